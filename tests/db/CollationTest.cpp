@@ -1,0 +1,86 @@
+#include "db/Collation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace scrivello {
+namespace {
+
+struct CollationCase {
+    std::uint32_t localeId;
+    std::uint32_t flags;
+    std::string a;
+    std::string b;
+    int expected;
+};
+
+class LocaleStringOrder : public ::testing::TestWithParam<CollationCase> {};
+
+TEST_P(LocaleStringOrder, ComparesThreeWay) {
+    const CollationCase& c = GetParam();
+    EXPECT_EQ(CompareLocaleString(c.localeId, c.flags, c.a, c.b), c.expected)
+        << c.a << " vs " << c.b << " in locale " << c.localeId;
+    EXPECT_EQ(CompareLocaleString(c.localeId, c.flags, c.b, c.a), -c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocaleStringOrder,
+    ::testing::Values(
+        CollationCase{1024, 0, "apple", "banana", -1},
+        CollationCase{1024, 0, "notes", "Notes", -1},  // case decides last, lower first
+        CollationCase{1024, kNormIgnoreCase, "notes", "Notes", 0},
+        CollationCase{1024, kNormIgnoreCase, "\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", 0},
+        CollationCase{1024, kNormIgnoreCase, "\xc3\xa9", "e", 1},  // accents still count
+        CollationCase{1024, 0, "Notes", "notes2", -1},  // letters decide before case
+        CollationCase{1024, 0, "", "a", -1},
+        CollationCase{1024, 0, "same", "same", 0},
+        CollationCase{0x0409, 0, "\xc3\xa4", "z", -1},  // English: a-umlaut sorts with a
+        CollationCase{0x041D, 0, "\xc3\xa4", "z", 1},   // Swedish: a-umlaut after z
+        CollationCase{0x0407, 0, "M\xc3\xbcller", "Muf", 1},     // German: u-umlaut as u
+        CollationCase{0x10407, 0, "M\xc3\xbcller", "Muf", -1},  // phone book sort: as ue
+        CollationCase{0x007F, kNormIgnoreCase, "ABC", "abc", 0}));
+
+TEST(Collation, WideTextComparesLikeUtf8) {
+    EXPECT_EQ(CompareLocaleString(1024, 0, std::u16string_view(u"apple"), u"Apple"), -1);
+    EXPECT_EQ(CompareLocaleString(1024, kNormIgnoreCase, std::u16string_view(u"\u00e9t\u00e9"),
+                                  u"\u00c9T\u00c9"),
+              0);
+    EXPECT_EQ(CompareLocaleString(0x041D, 0, std::u16string_view(u"\u00e4"), u"z"), 1);
+}
+
+TEST(Collation, UnknownLocaleIdentifierIsInvalidLocale) {
+    for (std::uint32_t localeId : {0x1234u, 0xFFFFu, 0x12345678u}) {
+        EXPECT_EQ(Collation::Find(localeId, false), nullptr) << localeId;
+        try {
+            CompareLocaleString(localeId, 0, "a", "b");
+            FAIL() << "no error for " << localeId;
+        } catch (const ECollationError& e) {
+            EXPECT_STREQ(e.what(), "Invalid locale.");
+        }
+    }
+}
+
+TEST(Collation, CollatorsAreCachedPerLocaleAndCaseMode) {
+    const Collation* sensitive = Collation::Find(0x0409, false);
+    const Collation* insensitive = Collation::Find(0x0409, true);
+    ASSERT_NE(sensitive, nullptr);
+    ASSERT_NE(insensitive, nullptr);
+    EXPECT_NE(sensitive, insensitive);
+    EXPECT_EQ(Collation::Find(0x0409, false), sensitive);
+    EXPECT_EQ(Collation::Find(0x0409, true), insensitive);
+    EXPECT_EQ(sensitive->LocaleName(), "en_US");
+    EXPECT_TRUE(insensitive->IgnoresCase());
+}
+
+TEST(Collation, LocaleIdentifierParts) {
+    EXPECT_EQ(MakeLocaleId(0, 1, 0), 1024u);
+    EXPECT_EQ(MakeLocaleId(0x07, 1, 1), 0x10407u);
+    EXPECT_EQ(LanguageOfLocale(0x10407), 0x07u);
+    EXPECT_EQ(SubLanguageOfLocale(0x10407), 1u);
+    EXPECT_EQ(SortOfLocale(0x10407), 1u);
+    EXPECT_EQ(SubLanguageOfLocale(1024), 1u);
+}
+
+}  // namespace
+}  // namespace scrivello
