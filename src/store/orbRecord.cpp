@@ -1,0 +1,298 @@
+#include "store/orbRecord.h"
+
+#include "store/orbErrors.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace scrivello {
+
+TorbVarBlock* NewVarBlock(std::int32_t size) {
+    if (size < 0) size = 0;
+    void* memory = ::operator new(sizeof(TorbVarBlock) + static_cast<std::size_t>(size));
+    std::memset(memory, 0, sizeof(TorbVarBlock) + static_cast<std::size_t>(size));
+    auto* block = static_cast<TorbVarBlock*>(memory);
+    block->Size = size;
+    return block;
+}
+
+TorbVarBlock* NewVarBlockFrom(const void* bytes, std::int32_t size) {
+    TorbVarBlock* block = NewVarBlock(size);
+    if (block->Size > 0 && bytes != nullptr) std::memcpy(block->Data(), bytes, block->Size);
+    return block;
+}
+
+TorbVarBlock* CloneVarBlock(const TorbVarBlock* block) {
+    return block ? NewVarBlockFrom(block->Data(), block->Size) : nullptr;
+}
+
+void FreeVarBlock(TorbVarBlock* block) { ::operator delete(block); }
+
+int FieldStorageSize(TFieldType type, int size) {
+    switch (type) {
+        case ftString:
+        case ftFixedChar:
+            return size + 1;
+        case ftSmallint:
+        case ftWord:
+        case ftBoolean:
+            return 2;
+        case ftInteger:
+        case ftAutoInc:
+        case ftDate:
+        case ftTime:
+            return 4;
+        case ftFloat:
+        case ftCurrency:
+        case ftDateTime:
+        case ftLargeint:
+            return 8;
+        case ftBCD:
+        case ftFMTBcd:
+            return 34;
+        case ftBytes:
+            return size;
+        case ftVarBytes:
+            return size + 2;
+        case ftWideString:
+            return size * 2 + 4;
+        case ftGuid:
+            return 39;
+        case ftTimeStamp:
+            return 16;
+        default:
+            return 0;
+    }
+}
+
+bool IsSupportedFieldType(TFieldType type) {
+    switch (type) {
+        case ftUnknown:
+        case ftCursor:
+        case ftReference:
+        case ftDataSet:
+        case ftVariant:
+        case ftInterface:
+        case ftIDispatch:
+            return false;
+        default:
+            return type < kFieldTypeCount;
+    }
+}
+
+bool UsesVarStorage(TFieldType type, int size, TorbPerformance policy) {
+    if (IsBlobType(type)) return true;
+    switch (type) {
+        case ftString:
+        case ftBytes:
+        case ftVarBytes:
+        case ftFixedChar:
+        case ftWideString:
+            return size > 12 && policy != mtpfFast;
+        default:
+            return false;
+    }
+}
+
+void TorbRecordLayout::ComputeLayout(const std::vector<TorbLayoutField>& fields, int calcSize,
+                                     int bookmarkCount, TorbPerformance policy,
+                                     const TorbSetupFieldHook& setupField) {
+    if (fields.empty()) throw EMemTableError("There must be at least one field");
+    if (fields.size() > static_cast<std::size_t>(ORB_MAX_FIELDS))
+        throw EMemTableError("Too many fielddefs. Please raise ORB_MAX_FIELDS value.");
+
+    m_fieldCount = static_cast<int>(fields.size());
+    m_bookmarkCount = bookmarkCount < 1 ? 1 : bookmarkCount;
+    m_offsets.fill(-1);
+    m_flags.fill(0);
+    m_varFields.clear();
+
+    // Pass 1: fixed slots in field-number order; variable-length fields wait for pass 2.
+    // A variable-length definition's children get no slot of their own, but keep their
+    // field numbers so that every later field stays at its own number.
+    int running = 0;
+    std::vector<bool> skipped(fields.size(), false);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const TorbLayoutField& def = fields[i];
+        if (skipped[i]) continue;
+        if (!IsSupportedFieldType(def.Type)) {
+            char tail[64];
+            std::snprintf(tail, sizeof tail, " Datatype %d not supported.",
+                          static_cast<int>(def.Type));
+            throw EMemTableError("Fielddef " + def.Name + " (" + def.DisplayName + ")" + tail);
+        }
+        std::uint8_t& flags = m_flags[i];
+        if (UsesVarStorage(def.Type, def.Size, policy)) flags |= kFieldFlagVarLength;
+        if (setupField && !IsBlobType(def.Type)) setupField(static_cast<int>(i), flags);
+        if (flags & kFieldFlagVarLength) {
+            for (int d = 1; d <= def.DescendantCount && i + d < fields.size(); ++d)
+                skipped[i + d] = true;
+            continue;
+        }
+        m_offsets[i] = running;
+        running += 1 + FieldStorageSize(def.Type, def.Size);
+    }
+
+    m_calcStart = running;
+    m_bookmarkStart = m_calcStart + (calcSize > 0 ? calcSize : 0);
+    m_varStart = m_bookmarkStart + m_bookmarkCount * kBookmarkEntrySize;
+
+    // Pass 2: variable-length slots in field-number order.
+    int varOffset = m_varStart;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (skipped[i] || !(m_flags[i] & kFieldFlagVarLength)) continue;
+        if (policy == mtpfSmall) m_flags[i] |= kFieldFlagCompressed;
+        m_offsets[i] = varOffset;
+        varOffset += kVarSlotSize;
+        m_varFields.push_back(static_cast<int>(i) + 1);
+    }
+    m_dataSize = varOffset;
+}
+
+int TorbRecordLayout::FieldOffset(int fieldNo) const {
+    if (fieldNo < 1 || fieldNo > m_fieldCount) return -1;
+    return m_offsets[fieldNo - 1];
+}
+
+std::uint8_t TorbRecordLayout::FieldFlags(int fieldNo) const {
+    if (fieldNo < 1 || fieldNo > m_fieldCount) return 0;
+    return m_flags[fieldNo - 1];
+}
+
+std::uint8_t* TorbRecordLayout::FieldSlot(const TorbRecord* record, int fieldNo,
+                                          int calcOffset) const {
+    if (record == nullptr || record->DataBlock == nullptr) return nullptr;
+    if (fieldNo >= 1) {
+        int offset = FieldOffset(fieldNo);
+        return offset < 0 ? nullptr : record->DataBlock + offset;
+    }
+    return record->DataBlock + m_calcStart + calcOffset;
+}
+
+TorbRecord* TorbRecordLayout::NewRecordBlock() const {
+    void* memory = ::operator new(static_cast<std::size_t>(RecordSize()));
+    auto* record = static_cast<TorbRecord*>(memory);
+    record->DataBlock = reinterpret_cast<std::uint8_t*>(record) + sizeof(TorbRecord);
+    InitRecordBlock(record);
+    return record;
+}
+
+void TorbRecordLayout::InitRecordBlock(TorbRecord* record) const {
+    record->CursorPos = -1;
+    record->SlotNo = -1;
+    record->SerialNo = 0xFFFFFFFFu;
+    record->HeaderFlags = 0;
+    record->ChangeStatus = csUnmodified;
+    record->TxLevel = -1;
+    record->PriorVersion = nullptr;
+    record->DataBlock = reinterpret_cast<std::uint8_t*>(record) + sizeof(TorbRecord);
+    std::memset(record->DataBlock, 0, static_cast<std::size_t>(m_dataSize));
+}
+
+TorbVarBlock* TorbRecordLayout::SlotBlock(const std::uint8_t* slot) {
+    TorbVarBlock* block;
+    std::memcpy(&block, slot + 1, sizeof block);
+    return block;
+}
+
+void TorbRecordLayout::SetSlotBlock(std::uint8_t* slot, TorbVarBlock* block) {
+    std::memcpy(slot + 1, &block, sizeof block);
+}
+
+void TorbRecordLayout::FreeVarBlocks(TorbRecord* record) const {
+    for (int fieldNo : m_varFields) {
+        std::uint8_t* slot = record->DataBlock + m_offsets[fieldNo - 1];
+        if (TorbVarBlock* block = SlotBlock(slot)) {
+            FreeVarBlock(block);
+            SetSlotBlock(slot, nullptr);
+            slot[0] = 0;
+        }
+    }
+}
+
+void TorbRecordLayout::FreeRecordBlock(TorbRecord* record, bool freeVarBlocks,
+                                       bool freeVersions) const {
+    while (record != nullptr) {
+        if (freeVarBlocks) FreeVarBlocks(record);
+        TorbRecord* prior = (record->OwnedByStore() && freeVersions) ? record->PriorVersion
+                                                                    : nullptr;
+        ::operator delete(record);
+        record = prior;
+        freeVarBlocks = true;
+    }
+}
+
+void TorbRecordLayout::CopyRecordFixed(const TorbRecord* source, TorbRecord* target) const {
+    target->CursorPos = source->CursorPos;
+    target->SlotNo = source->SlotNo;
+    target->SerialNo = source->SerialNo;
+    target->ChangeStatus = source->ChangeStatus;
+    target->PriorVersion = source->PriorVersion;
+    target->TxLevel = source->TxLevel;
+    std::memcpy(target->DataBlock, source->DataBlock, static_cast<std::size_t>(m_varStart));
+    for (int fieldNo : m_varFields) {
+        int offset = m_offsets[fieldNo - 1];
+        target->DataBlock[offset] = source->DataBlock[offset];
+    }
+}
+
+void TorbRecordLayout::TransferVarData(TorbRecord* source, TorbRecord* target) const {
+    for (int fieldNo : m_varFields) {
+        int offset = m_offsets[fieldNo - 1];
+        std::uint8_t* from = source->DataBlock + offset;
+        std::uint8_t* to = target->DataBlock + offset;
+        TorbVarBlock* sourceBlock = SlotBlock(from);
+        if (sourceBlock != nullptr) {
+            FreeVarBlock(SlotBlock(to));
+            SetSlotBlock(to, sourceBlock);
+            SetSlotBlock(from, nullptr);
+        } else if (from[0] == 0) {
+            FreeVarBlock(SlotBlock(to));
+            SetSlotBlock(to, nullptr);
+            to[0] = 0;
+        }
+    }
+    CopyRecordFixed(source, target);
+}
+
+TorbRecord* TorbRecordLayout::CloneRecord(const TorbRecord* source, bool withBlocks) const {
+    TorbRecord* copy = NewRecordBlock();
+    CopyRecordFixed(source, copy);
+    if (withBlocks) {
+        for (int fieldNo : m_varFields) {
+            int offset = m_offsets[fieldNo - 1];
+            if (const TorbVarBlock* block = SlotBlock(source->DataBlock + offset)) {
+                SetSlotBlock(copy->DataBlock + offset, CloneVarBlock(block));
+                copy->DataBlock[offset] = kMarkerPresent;
+            }
+        }
+    }
+    return copy;
+}
+
+std::uint8_t* TorbRecordLayout::BookmarkEntry(const TorbRecord* record, int tableNo) const {
+    return record->DataBlock + m_bookmarkStart + tableNo * kBookmarkEntrySize;
+}
+
+TorbRecord* TorbRecordLayout::BookmarkRecord(const TorbRecord* record, int tableNo) const {
+    TorbRecord* target;
+    std::memcpy(&target, BookmarkEntry(record, tableNo), sizeof target);
+    return target;
+}
+
+void TorbRecordLayout::SetBookmarkRecord(TorbRecord* record, int tableNo,
+                                         TorbRecord* target) const {
+    std::memcpy(BookmarkEntry(record, tableNo), &target, sizeof target);
+}
+
+std::uint8_t TorbRecordLayout::BookmarkFlag(const TorbRecord* record, int tableNo) const {
+    return BookmarkEntry(record, tableNo)[kRecordRefSize];
+}
+
+void TorbRecordLayout::SetBookmarkFlag(TorbRecord* record, int tableNo,
+                                       std::uint8_t flag) const {
+    BookmarkEntry(record, tableNo)[kRecordRefSize] = flag;
+}
+
+}  // namespace scrivello

@@ -1,0 +1,164 @@
+#pragma once
+// Records of the table engine: the record header, the data block layout computed
+// from a table's fields, variable-length blocks and the elementary block operations.
+// A record is one allocation (header then data block). Stored records and kept
+// versions belong to the record store (TorbCommon); cursor and work buffers to the
+// table that allocated them. Not thread-safe by itself: callers hold the store's lock.
+//
+// Data block: [fixed slots][calculated area][bookmark entries][variable-length slots]
+// A field slot is a null marker byte (0 = null, 2 = value written) then the value.
+// A variable-length slot is a marker byte then a TorbVarBlock pointer (unaligned).
+
+#include "db/FieldTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace scrivello {
+
+inline constexpr int ORB_MAX_FIELDS = 256;
+
+enum TorbChangeStatus : std::uint8_t { csUnmodified, csModified, csInserted, csDeleted };
+
+enum TorbPerformance : std::uint8_t { mtpfFast, mtpfBalanced, mtpfSmall };
+
+// Field flags byte of the layout: bit 0 variable-length, bit 1 compressed.
+inline constexpr std::uint8_t kFieldFlagVarLength = 0x01;
+inline constexpr std::uint8_t kFieldFlagCompressed = 0x02;
+
+// HeaderFlags bit 0: the record is owned by the store (stored record or kept version).
+inline constexpr std::uint8_t kHeaderOwnedByStore = 0x01;
+
+// The null marker the store writes for a present value.
+inline constexpr std::uint8_t kMarkerPresent = 2;
+
+struct TorbRecord {
+    std::int32_t CursorPos;
+    std::int32_t SlotNo;
+    std::uint32_t SerialNo;
+    std::uint8_t HeaderFlags;
+    std::uint8_t ChangeStatus;  // TorbChangeStatus
+    std::int32_t TxLevel;
+    TorbRecord* PriorVersion;
+    std::uint8_t* DataBlock;
+
+    bool OwnedByStore() const { return (HeaderFlags & kHeaderOwnedByStore) != 0; }
+};
+
+// A variable-length block: a signed 32-bit byte count followed by that many bytes.
+struct TorbVarBlock {
+    std::int32_t Size;
+    std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(this) + sizeof(TorbVarBlock); }
+    const std::uint8_t* Data() const {
+        return reinterpret_cast<const std::uint8_t*>(this) + sizeof(TorbVarBlock);
+    }
+};
+
+// A zero-filled block of size bytes (a negative size counts as 0).
+TorbVarBlock* NewVarBlock(std::int32_t size);
+// A block holding a copy of size bytes.
+TorbVarBlock* NewVarBlockFrom(const void* bytes, std::int32_t size);
+// A copy of block, or null for a null block.
+TorbVarBlock* CloneVarBlock(const TorbVarBlock* block);
+// Releases block; a null block is allowed.
+void FreeVarBlock(TorbVarBlock* block);
+
+// Bytes a value of the type takes in its slot after the null marker (0 for block types,
+// ftADT, ftArray and refused types).
+int FieldStorageSize(TFieldType type, int size);
+// Whether the engine accepts the type in a table.
+bool IsSupportedFieldType(TFieldType type);
+// Whether a field of the type and size is kept in a variable-length block under the policy.
+bool UsesVarStorage(TFieldType type, int size, TorbPerformance policy);
+
+// One field definition as the layout sees it, listed depth first with array children
+// repeated once per element. DescendantCount is the number of entries below it.
+struct TorbLayoutField {
+    std::string Name;
+    std::string DisplayName;
+    TFieldType Type = ftUnknown;
+    int Size = 0;
+    int DescendantCount = 0;
+};
+
+// Called for each non-blob definition (by index in the list) with its flags byte.
+using TorbSetupFieldHook = std::function<void(int index, std::uint8_t& flags)>;
+
+// The layout of one store's records and the operations on record blocks.
+class TorbRecordLayout {
+public:
+    TorbRecordLayout() = default;
+    TorbRecordLayout(const TorbRecordLayout&) = delete;
+    TorbRecordLayout& operator=(const TorbRecordLayout&) = delete;
+
+    // Places every field; fails with EMemTableError for no fields, more than 256 fields
+    // or a refused type. calcSize is the calculated area's size, bookmarkCount >= 1.
+    void ComputeLayout(const std::vector<TorbLayoutField>& fields, int calcSize,
+                       int bookmarkCount, TorbPerformance policy,
+                       const TorbSetupFieldHook& setupField);
+
+    int FieldCount() const { return m_fieldCount; }
+    // Slot offset of field number fieldNo (1-based) in the data block, -1 when it has none.
+    int FieldOffset(int fieldNo) const;
+    std::uint8_t FieldFlags(int fieldNo) const;
+    bool IsVarField(int fieldNo) const { return (FieldFlags(fieldNo) & kFieldFlagVarLength) != 0; }
+    bool IsCompressedField(int fieldNo) const {
+        return (FieldFlags(fieldNo) & kFieldFlagCompressed) != 0;
+    }
+    int CalcStart() const { return m_calcStart; }
+    int BookmarkStart() const { return m_bookmarkStart; }
+    int BookmarkCount() const { return m_bookmarkCount; }
+    int VarStart() const { return m_varStart; }
+    int FixedSize() const { return m_varStart; }
+    int DataSize() const { return m_dataSize; }
+    int RecordSize() const { return static_cast<int>(sizeof(TorbRecord)) + m_dataSize; }
+    // Field numbers of the variable-length fields, in slot order.
+    const std::vector<int>& VarFields() const { return m_varFields; }
+
+    // Address of a field's slot: a data field (fieldNo >= 1) at its offset, any other field
+    // at CalcStart() + calcOffset. Null for a null record or a field without a slot.
+    std::uint8_t* FieldSlot(const TorbRecord* record, int fieldNo, int calcOffset = 0) const;
+
+    TorbRecord* NewRecordBlock() const;
+    void InitRecordBlock(TorbRecord* record) const;
+    // REQUIRES: record was made by this layout (or is null).
+    void FreeRecordBlock(TorbRecord* record, bool freeVarBlocks, bool freeVersions) const;
+    void CopyRecordFixed(const TorbRecord* source, TorbRecord* target) const;
+    void TransferVarData(TorbRecord* source, TorbRecord* target) const;
+    TorbRecord* CloneRecord(const TorbRecord* source, bool withBlocks) const;
+    // Releases every block the record holds of its own and clears those slots.
+    void FreeVarBlocks(TorbRecord* record) const;
+
+    // The block reference held in a variable-length slot (slot = FieldSlot of the field).
+    static TorbVarBlock* SlotBlock(const std::uint8_t* slot);
+    static void SetSlotBlock(std::uint8_t* slot, TorbVarBlock* block);
+
+    // Bookmark entry of table number tableNo inside a record.
+    TorbRecord* BookmarkRecord(const TorbRecord* record, int tableNo) const;
+    void SetBookmarkRecord(TorbRecord* record, int tableNo, TorbRecord* target) const;
+    std::uint8_t BookmarkFlag(const TorbRecord* record, int tableNo) const;
+    void SetBookmarkFlag(TorbRecord* record, int tableNo, std::uint8_t flag) const;
+
+private:
+    std::uint8_t* BookmarkEntry(const TorbRecord* record, int tableNo) const;
+
+    int m_fieldCount = 0;
+    std::array<int, ORB_MAX_FIELDS> m_offsets{};
+    std::array<std::uint8_t, ORB_MAX_FIELDS> m_flags{};
+    std::vector<int> m_varFields;
+    int m_calcStart = 0;
+    int m_bookmarkStart = 0;
+    int m_bookmarkCount = 1;
+    int m_varStart = 0;
+    int m_dataSize = 0;
+};
+
+// Width of a reference inside a data block, and of one bookmark entry.
+inline constexpr int kRecordRefSize = static_cast<int>(sizeof(void*));
+inline constexpr int kBookmarkEntrySize = kRecordRefSize + 1;
+inline constexpr int kVarSlotSize = 1 + kRecordRefSize;
+
+}  // namespace scrivello
