@@ -1,0 +1,253 @@
+#include "db/MaskMatch.h"
+
+#include <cstring>
+
+namespace scrivello {
+
+namespace {
+
+// Code points given to bytes that start no valid UTF-8 sequence: each such byte is one
+// character of its own, distinct from every real character.
+constexpr std::uint32_t kRawByteBase = 0x110000;
+
+struct Decoded {
+    std::uint32_t ch;
+    std::size_t length;
+    bool valid;
+};
+
+// Decodes the character at pos. A malformed sequence yields its first byte alone.
+Decoded DecodeAt(std::string_view text, std::size_t pos) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead < 0x80) return {lead, 1, true};
+    std::size_t length = 0;
+    std::uint32_t ch = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        ch = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        ch = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        ch = lead & 0x07u;
+    } else {
+        return {kRawByteBase + lead, 1, false};
+    }
+    if (pos + length > text.size()) return {kRawByteBase + lead, 1, false};
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[pos + i]);
+        if ((next & 0xC0u) != 0x80u) return {kRawByteBase + lead, 1, false};
+        ch = (ch << 6) | (next & 0x3Fu);
+    }
+    return {ch, length, true};
+}
+
+constexpr std::uint32_t FoldChar(std::uint32_t ch) {
+    return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch;
+}
+
+constexpr char FoldByte(char b) {
+    return (b >= 'a' && b <= 'z') ? static_cast<char>(b - ('a' - 'A')) : b;
+}
+
+bool FoldedEqual(const char* text, const char* folded, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        if (FoldByte(text[i]) != folded[i]) return false;
+    return true;
+}
+
+// Finds the folded needle in text, folding text's "a" to "z" on the way.
+bool FoldedContains(std::string_view text, std::string_view needle) {
+    if (needle.size() > text.size()) return false;
+    const char first = needle[0];
+    const char firstLower = (first >= 'A' && first <= 'Z') ? static_cast<char>(first + ('a' - 'A')) : first;
+    const std::size_t last = text.size() - needle.size();
+    const char* data = text.data();
+    for (std::size_t i = 0; i <= last; ++i) {
+        const char c = data[i];
+        if ((c == first || c == firstLower) &&
+            FoldedEqual(data + i + 1, needle.data() + 1, needle.size() - 1))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void FoldAsciiUpper(std::string& text) {
+    for (char& c : text) c = FoldByte(c);
+}
+
+TMask::TMask(std::string_view mask) : m_text(mask) { Parse(); }
+
+void TMask::Fail(std::size_t charPosition) {
+    m_error = "'" + m_text + "' is an invalid mask at (" + std::to_string(charPosition) + ")";
+}
+
+void TMask::Parse() {
+    const std::string_view mask = m_text;
+    std::size_t pos = 0;
+    std::size_t charNo = 0;  // 1-based number of the character at pos once read
+    int starGroups = 0;
+    bool previousWasStar = false;
+    bool allValid = true;
+    while (pos < mask.size()) {
+        const Decoded d = DecodeAt(mask, pos);
+        ++charNo;
+        allValid = allValid && d.valid;
+        pos += d.length;
+        if (d.ch == '*') {
+            if (!m_items.empty() && m_items.back().kind == ItemKind::Star) {
+                previousWasStar = true;
+                continue;
+            }
+            if (++starGroups > kMaxStarGroups) return Fail(charNo);
+            m_items.push_back({ItemKind::Star, 0});
+            previousWasStar = true;
+            continue;
+        }
+        if (d.ch == '?') {
+            if (!previousWasStar) m_items.push_back({ItemKind::AnyChar, 0});
+            previousWasStar = false;
+            continue;
+        }
+        previousWasStar = false;
+        if (d.ch != '[') {
+            m_items.push_back({ItemKind::Literal, FoldChar(d.ch)});
+            continue;
+        }
+        const std::size_t openCharNo = charNo;
+        CharSet set;
+        if (pos < mask.size() && mask[pos] == '!') {
+            set.negated = true;
+            ++pos;
+            ++charNo;
+        }
+        bool closed = false;
+        while (pos < mask.size()) {
+            const Decoded first = DecodeAt(mask, pos);
+            ++charNo;
+            pos += first.length;
+            if (first.ch == ']') {
+                if (set.ranges.empty()) return Fail(charNo);
+                closed = true;
+                break;
+            }
+            if (first.ch == '-') return Fail(charNo);
+            std::uint32_t last = first.ch;
+            if (pos + 1 < mask.size() && mask[pos] == '-' && mask[pos + 1] != ']') {
+                const Decoded end = DecodeAt(mask, pos + 1);
+                charNo += 2;
+                pos += 1 + end.length;
+                last = end.ch;
+            }
+            set.ranges.push_back({FoldChar(first.ch), FoldChar(last)});
+        }
+        if (!closed) return Fail(openCharNo);
+        m_items.push_back({ItemKind::Set, static_cast<std::uint32_t>(m_sets.size())});
+        m_sets.push_back(std::move(set));
+    }
+
+    // Recognise [*]literals[*] so that matching becomes a direct search.
+    if (!allValid || m_sets.size() > 0) return;
+    std::size_t begin = 0;
+    std::size_t end = m_items.size();
+    const bool leadingStar = end > 0 && m_items[0].kind == ItemKind::Star;
+    if (leadingStar) ++begin;
+    const bool trailingStar = end > begin && m_items[end - 1].kind == ItemKind::Star;
+    if (trailingStar) --end;
+    std::string literal;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (m_items[i].kind != ItemKind::Literal) return;
+    }
+    // The literal bytes are the mask's own bytes with "a" to "z" folded, without the "*"
+    // and the dropped "?" that follow a "*".
+    for (char c : mask) {
+        if (c != '*' && c != '?') literal.push_back(FoldByte(c));
+    }
+    m_literal = std::move(literal);
+    if (leadingStar && trailingStar)
+        m_shape = Shape::Contains;
+    else if (leadingStar)
+        m_shape = Shape::Suffix;
+    else if (trailingStar)
+        m_shape = Shape::Prefix;
+    else
+        m_shape = Shape::Exact;
+}
+
+bool TMask::ItemMatches(const Item& item, std::uint32_t ch) const {
+    switch (item.kind) {
+    case ItemKind::Literal:
+        return FoldChar(ch) == item.value;
+    case ItemKind::AnyChar:
+        return true;
+    case ItemKind::Set: {
+        const CharSet& set = m_sets[item.value];
+        const std::uint32_t folded = FoldChar(ch);
+        bool inSet = false;
+        for (const CharRange& range : set.ranges) {
+            if (folded >= range.first && folded <= range.last) {
+                inSet = true;
+                break;
+            }
+        }
+        return inSet != set.negated;
+    }
+    case ItemKind::Star:
+        break;
+    }
+    return false;
+}
+
+bool TMask::MatchGeneral(std::string_view text) const {
+    const std::size_t itemCount = m_items.size();
+    std::size_t ti = 0;
+    std::size_t mi = 0;
+    std::size_t starItem = itemCount;  // none yet
+    std::size_t starText = 0;
+    while (ti < text.size()) {
+        if (mi < itemCount && m_items[mi].kind == ItemKind::Star) {
+            starItem = mi++;
+            starText = ti;
+            continue;
+        }
+        const Decoded d = DecodeAt(text, ti);
+        if (mi < itemCount && ItemMatches(m_items[mi], d.ch)) {
+            ti += d.length;
+            ++mi;
+            continue;
+        }
+        if (starItem == itemCount) return false;
+        // Let the last "*" swallow one more character and retry from there.
+        starText += DecodeAt(text, starText).length;
+        ti = starText;
+        mi = starItem + 1;
+    }
+    while (mi < itemCount && m_items[mi].kind == ItemKind::Star) ++mi;
+    return mi == itemCount;
+}
+
+bool TMask::Matches(std::string_view text) const {
+    if (!m_error.empty()) throw EMaskException(m_error);
+    const std::string_view literal = m_literal;
+    switch (m_shape) {
+    case Shape::General:
+        return MatchGeneral(text);
+    case Shape::Exact:
+        return text.size() == literal.size() && FoldedEqual(text.data(), literal.data(), literal.size());
+    case Shape::Prefix:
+        return text.size() >= literal.size() && FoldedEqual(text.data(), literal.data(), literal.size());
+    case Shape::Suffix:
+        return text.size() >= literal.size() &&
+               FoldedEqual(text.data() + text.size() - literal.size(), literal.data(), literal.size());
+    case Shape::Contains:
+        return FoldedContains(text, literal);
+    }
+    return false;
+}
+
+bool MatchesMask(std::string_view text, std::string_view mask) { return TMask(mask).Matches(text); }
+
+}  // namespace scrivello
