@@ -1,0 +1,40 @@
+#include "format/MemoryStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace scrivello {
+
+std::size_t MemoryStream::Read(void* buffer, std::size_t count) {
+    const auto size = static_cast<std::int64_t>(m_data.size());
+    if (m_position >= size || count == 0) return 0;
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(count), size - m_position));
+    std::memcpy(buffer, m_data.data() + m_position, n);
+    m_position += static_cast<std::int64_t>(n);
+    return n;
+}
+
+std::size_t MemoryStream::Write(const void* buffer, std::size_t count) {
+    if (count == 0) return 0;
+    const auto end = static_cast<std::size_t>(m_position) + count;
+    if (end > m_data.size()) m_data.resize(end);
+    std::memcpy(m_data.data() + m_position, buffer, count);
+    m_position = static_cast<std::int64_t>(end);
+    return count;
+}
+
+std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
+    std::int64_t base = 0;
+    if (origin == SeekOrigin::soCurrent) base = m_position;
+    else if (origin == SeekOrigin::soEnd) base = static_cast<std::int64_t>(m_data.size());
+    m_position = std::max<std::int64_t>(0, base + offset);
+    return m_position;
+}
+
+void MemoryStream::SetSize(std::int64_t size) {
+    m_data.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, size)));
+    m_position = std::min(m_position, static_cast<std::int64_t>(m_data.size()));
+}
+
+}  // namespace scrivello

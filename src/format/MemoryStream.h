@@ -1,0 +1,38 @@
+#pragma once
+// A Stream over a growable block of memory that the stream owns.
+// Used for the work stream of a compressed save or load and throughout the tests.
+
+#include "store/orbStream.h"
+
+#include <string_view>
+#include <vector>
+
+namespace scrivello {
+
+class MemoryStream : public Stream {
+public:
+    MemoryStream() = default;
+    // A stream holding a copy of bytes, positioned at 0.
+    explicit MemoryStream(std::string_view bytes) : m_data(bytes.begin(), bytes.end()) {}
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    std::size_t Write(const void* buffer, std::size_t count) override;
+    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+    void SetSize(std::int64_t size) override;
+
+    // The whole content, whatever the position.
+    const std::vector<std::uint8_t>& Data() const { return m_data; }
+    std::string_view View() const {
+        return {reinterpret_cast<const char*>(m_data.data()), m_data.size()};
+    }
+    void Clear() {
+        m_data.clear();
+        m_position = 0;
+    }
+
+private:
+    std::vector<std::uint8_t> m_data;
+    std::int64_t m_position = 0;
+};
+
+}  // namespace scrivello

@@ -1,0 +1,307 @@
+#include "format/orbItemStream.h"
+
+#include "format/orbExtended.h"
+#include "format/orbTextCodec.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace scrivello {
+
+namespace {
+
+constexpr char kSignature[4] = {'T', 'P', 'F', '0'};
+
+std::uint8_t Tag(TorbItemTag tag) { return static_cast<std::uint8_t>(tag); }
+
+std::size_t EffectiveBufferSize(int bufferSize) {
+    return static_cast<std::size_t>(std::max(bufferSize, kMinBufferSize));
+}
+
+}  // namespace
+
+void RaiseInvalidPropertyValue() { throw EReadError(kInvalidPropertyValue); }
+
+// ---- writer ----
+
+TorbItemWriter::TorbItemWriter(Stream& stream, int bufferSize)
+    : m_stream(stream), m_buffer(EffectiveBufferSize(bufferSize)) {}
+
+void TorbItemWriter::FlushBuffer() {
+    const std::size_t count = m_used;
+    m_used = 0;
+    m_stream.WriteBuffer(m_buffer.data(), count);
+}
+
+void TorbItemWriter::WriteBytes(const void* data, std::size_t count) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (count > 0) {
+        if (m_used == m_buffer.size()) FlushBuffer();
+        const std::size_t n = std::min(count, m_buffer.size() - m_used);
+        std::memcpy(m_buffer.data() + m_used, bytes, n);
+        m_used += n;
+        bytes += n;
+        count -= n;
+    }
+}
+
+void TorbItemWriter::WriteSignature() { WriteBytes(kSignature, sizeof kSignature); }
+
+void TorbItemWriter::WriteInteger(std::int32_t value) {
+    if (value >= -128 && value <= 127) {
+        WriteByte(Tag(TorbItemTag::Int8));
+        WriteByte(static_cast<std::uint8_t>(value));
+    } else if (value >= -32768 && value <= 32767) {
+        const auto v = static_cast<std::uint16_t>(value);
+        const std::uint8_t bytes[3] = {Tag(TorbItemTag::Int16), static_cast<std::uint8_t>(v),
+                                       static_cast<std::uint8_t>(v >> 8)};
+        WriteBytes(bytes, sizeof bytes);
+    } else {
+        const auto v = static_cast<std::uint32_t>(value);
+        const std::uint8_t bytes[5] = {Tag(TorbItemTag::Int32), static_cast<std::uint8_t>(v),
+                                       static_cast<std::uint8_t>(v >> 8),
+                                       static_cast<std::uint8_t>(v >> 16),
+                                       static_cast<std::uint8_t>(v >> 24)};
+        WriteBytes(bytes, sizeof bytes);
+    }
+}
+
+void TorbItemWriter::WriteBoolean(bool value) {
+    WriteByte(Tag(value ? TorbItemTag::True : TorbItemTag::False));
+}
+
+void TorbItemWriter::WriteFloat(double value) {
+    WriteByte(Tag(TorbItemTag::Extended));
+    const TorbExtendedBytes bytes = DoubleToExtended(value);
+    WriteBytes(bytes.data(), bytes.size());
+}
+
+void TorbItemWriter::WriteSevenBitOrUtf8(std::string_view utf8, bool sevenBit) {
+    const auto length = static_cast<std::uint32_t>(utf8.size());
+    if (!sevenBit) {
+        WriteByte(Tag(TorbItemTag::Utf8String));
+    } else if (length <= 255) {
+        WriteByte(Tag(TorbItemTag::ShortString));
+        WriteByte(static_cast<std::uint8_t>(length));
+        WriteBytes(utf8.data(), utf8.size());
+        return;
+    } else {
+        WriteByte(Tag(TorbItemTag::LongString));
+    }
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+        static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
+    WriteBytes(bytes, sizeof bytes);
+    WriteBytes(utf8.data(), utf8.size());
+}
+
+void TorbItemWriter::WriteString(std::string_view utf8) {
+    WriteSevenBitOrUtf8(utf8, IsSevenBit(utf8));
+}
+
+void TorbItemWriter::WriteAnsiString(std::string_view bytes) {
+    if (IsSevenBit(bytes)) WriteSevenBitOrUtf8(bytes, true);
+    else WriteSevenBitOrUtf8(Cp1252ToUtf8(bytes), false);
+}
+
+// ---- reader ----
+
+TorbItemReader::TorbItemReader(Stream& stream, int bufferSize)
+    : m_stream(stream), m_buffer(EffectiveBufferSize(bufferSize)) {
+    m_start = stream.Position();
+    m_total = std::max<std::int64_t>(0, stream.Size() - m_start);
+}
+
+TorbItemReader::~TorbItemReader() {
+    m_stream.Seek(m_start + m_consumed, SeekOrigin::soBeginning);
+}
+
+void TorbItemReader::Fill() {
+    const std::int64_t unread = m_total - m_consumed;
+    if (unread <= 0) throw EReadError(kStreamReadError);
+    const auto want =
+        static_cast<std::size_t>(std::min<std::int64_t>(unread, static_cast<std::int64_t>(m_buffer.size())));
+    const std::size_t got = m_stream.Read(m_buffer.data(), want);
+    if (got == 0) throw EReadError(kStreamReadError);
+    m_next = 0;
+    m_filled = got;
+}
+
+std::uint8_t TorbItemReader::ReadByte() {
+    if (m_next == m_filled) Fill();
+    ++m_consumed;
+    return m_buffer[m_next++];
+}
+
+std::uint8_t TorbItemReader::PeekByte() {
+    if (m_next == m_filled) Fill();
+    return m_buffer[m_next];
+}
+
+void TorbItemReader::ReadBytes(void* data, std::size_t count) {
+    if (static_cast<std::int64_t>(count) > BytesLeft()) throw EReadError(kStreamReadError);
+    auto* out = static_cast<std::uint8_t*>(data);
+    while (count > 0) {
+        if (m_next == m_filled) Fill();
+        const std::size_t n = std::min(count, m_filled - m_next);
+        std::memcpy(out, m_buffer.data() + m_next, n);
+        m_next += n;
+        m_consumed += static_cast<std::int64_t>(n);
+        out += n;
+        count -= n;
+    }
+}
+
+void TorbItemReader::ReadSignature() {
+    char bytes[4];
+    ReadBytes(bytes, sizeof bytes);
+    if (std::memcmp(bytes, kSignature, sizeof bytes) != 0) throw EReadError(kInvalidStreamFormat);
+}
+
+TorbItemTag TorbItemReader::NextTag() { return static_cast<TorbItemTag>(PeekByte()); }
+
+void TorbItemReader::ReadListBegin() {
+    if (ReadByte() != Tag(TorbItemTag::ListStart)) RaiseInvalidPropertyValue();
+}
+
+void TorbItemReader::ReadListEnd() {
+    if (ReadByte() != Tag(TorbItemTag::ListEnd)) RaiseInvalidPropertyValue();
+}
+
+bool TorbItemReader::EndOfList() { return PeekByte() == Tag(TorbItemTag::ListEnd); }
+
+std::int32_t TorbItemReader::ReadIntegerWithTag(TorbItemTag tag) {
+    std::uint8_t b[4];
+    switch (tag) {
+    case TorbItemTag::Int8:
+        ReadBytes(b, 1);
+        return static_cast<std::int8_t>(b[0]);
+    case TorbItemTag::Int16:
+        ReadBytes(b, 2);
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+    case TorbItemTag::Int32:
+        ReadBytes(b, 4);
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) |
+                                         (static_cast<std::uint32_t>(b[1]) << 8) |
+                                         (static_cast<std::uint32_t>(b[2]) << 16) |
+                                         (static_cast<std::uint32_t>(b[3]) << 24));
+    default:
+        RaiseInvalidPropertyValue();
+    }
+}
+
+std::int32_t TorbItemReader::ReadInteger() {
+    return ReadIntegerWithTag(static_cast<TorbItemTag>(ReadByte()));
+}
+
+bool TorbItemReader::ReadBoolean() { return ReadByte() == Tag(TorbItemTag::True); }
+
+double TorbItemReader::ReadFloat() {
+    const auto tag = static_cast<TorbItemTag>(ReadByte());
+    if (tag == TorbItemTag::Extended) {
+        TorbExtendedBytes bytes;
+        ReadBytes(bytes.data(), bytes.size());
+        return ExtendedToDouble(bytes);
+    }
+    if (tag == TorbItemTag::Int64) {
+        std::uint8_t b[8];
+        ReadBytes(b, sizeof b);
+        std::uint64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
+        return static_cast<double>(static_cast<std::int64_t>(v));
+    }
+    return static_cast<double>(ReadIntegerWithTag(tag));
+}
+
+std::size_t TorbItemReader::ReadLength(std::size_t unitSize) {
+    std::uint8_t b[4];
+    ReadBytes(b, sizeof b);
+    const std::uint32_t length = static_cast<std::uint32_t>(b[0]) |
+                                 (static_cast<std::uint32_t>(b[1]) << 8) |
+                                 (static_cast<std::uint32_t>(b[2]) << 16) |
+                                 (static_cast<std::uint32_t>(b[3]) << 24);
+    // A negative length counts as a huge one: the data cannot hold it.
+    if (static_cast<std::int64_t>(length) * static_cast<std::int64_t>(unitSize) > BytesLeft())
+        throw EReadError(kStreamReadError);
+    return length;
+}
+
+std::string TorbItemReader::ReadStringPayload(TorbItemTag tag, bool& codePage) {
+    std::size_t length = 0;
+    codePage = true;
+    switch (tag) {
+    case TorbItemTag::ShortString: {
+        const std::uint8_t b = ReadByte();
+        length = b;
+        break;
+    }
+    case TorbItemTag::LongString: length = ReadLength(1); break;
+    case TorbItemTag::Utf8String:
+        length = ReadLength(1);
+        codePage = false;
+        break;
+    case TorbItemTag::WideString: {
+        const std::size_t units = ReadLength(2);
+        std::string raw(units * 2, '\0');
+        ReadBytes(raw.data(), raw.size());
+        codePage = false;
+        return Utf16LeToUtf8(raw);
+    }
+    default: RaiseInvalidPropertyValue();
+    }
+    if (static_cast<std::int64_t>(length) > BytesLeft()) throw EReadError(kStreamReadError);
+    std::string bytes(length, '\0');
+    ReadBytes(bytes.data(), length);
+    return bytes;
+}
+
+std::string TorbItemReader::ReadString() {
+    bool codePage = true;
+    std::string bytes = ReadStringPayload(static_cast<TorbItemTag>(ReadByte()), codePage);
+    return codePage ? Cp1252ToUtf8(bytes) : SanitizeUtf8(bytes);
+}
+
+std::string TorbItemReader::ReadAnsiString() {
+    bool codePage = true;
+    std::string bytes = ReadStringPayload(static_cast<TorbItemTag>(ReadByte()), codePage);
+    return codePage ? bytes : Utf8ToCp1252(bytes);
+}
+
+void TorbItemReader::SkipItem() {
+    // Iterative, so that deeply nested lists in a damaged file cannot exhaust the stack.
+    std::int64_t depth = 0;
+    do {
+        const auto tag = static_cast<TorbItemTag>(ReadByte());
+        std::int64_t skip = 0;
+        switch (tag) {
+        case TorbItemTag::ListStart: ++depth; break;
+        case TorbItemTag::ListEnd:
+            if (depth == 0) RaiseInvalidPropertyValue();
+            --depth;
+            break;
+        case TorbItemTag::Int8: skip = 1; break;
+        case TorbItemTag::Int16: skip = 2; break;
+        case TorbItemTag::Int32: skip = 4; break;
+        case TorbItemTag::Int64: skip = 8; break;
+        case TorbItemTag::Extended: skip = 10; break;
+        case TorbItemTag::False:
+        case TorbItemTag::True: break;
+        case TorbItemTag::ShortString: skip = ReadByte(); break;
+        case TorbItemTag::LongString:
+        case TorbItemTag::Utf8String: skip = static_cast<std::int64_t>(ReadLength(1)); break;
+        case TorbItemTag::WideString: skip = 2 * static_cast<std::int64_t>(ReadLength(2)); break;
+        default: RaiseInvalidPropertyValue();
+        }
+        if (skip > BytesLeft()) throw EReadError(kStreamReadError);
+        while (skip > 0) {
+            if (m_next == m_filled) Fill();
+            const auto n = static_cast<std::size_t>(
+                std::min<std::int64_t>(skip, static_cast<std::int64_t>(m_filled - m_next)));
+            m_next += n;
+            m_consumed += static_cast<std::int64_t>(n);
+            skip -= static_cast<std::int64_t>(n);
+        }
+    } while (depth > 0);
+}
+
+}  // namespace scrivello

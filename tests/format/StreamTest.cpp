@@ -1,0 +1,115 @@
+#include "format/FileStream.h"
+#include "format/MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace scrivello {
+namespace {
+
+class FileStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("scrivello-stream-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+    static void Put(const std::string& path, const std::string& content) {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_F(FileStreamTest, CreateEmptiesAnExistingFile) {
+    const std::string path = Path("a.data");
+    Put(path, "old content");
+    {
+        FileStream f(path, FileOpenMode::fmCreate);
+        EXPECT_EQ(f.Size(), 0);
+        f.WriteBuffer("new", 3);
+    }
+    FileStream r(path, FileOpenMode::fmOpenRead);
+    char buf[8] = {};
+    EXPECT_EQ(r.Read(buf, sizeof buf), 3u);
+    EXPECT_EQ(std::string(buf), "new");
+}
+
+TEST_F(FileStreamTest, OpenAndCreateFailuresCarryTheFileNameAndReason) {
+    const std::string missing = Path("missing.data");
+    try {
+        FileStream f(missing, FileOpenMode::fmOpenRead);
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + missing + "\". No such file or directory");
+    }
+    const std::string inMissingDir = Path("no/such/dir.data");
+    try {
+        FileStream f(inMissingDir, FileOpenMode::fmCreate);
+        FAIL();
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + inMissingDir + "\". No such file or directory");
+    }
+}
+
+TEST_F(FileStreamTest, ReadersDenyingWriteShareButExcludeWriters) {
+    const std::string path = Path("shared.data");
+    Put(path, "abc");
+    {
+        FileStream reader1(path, FileOpenMode::fmOpenRead);
+        FileStream reader2(path, FileOpenMode::fmOpenRead);
+        EXPECT_THROW(FileStream(path, FileOpenMode::fmOpenReadWrite), EFOpenError);
+        EXPECT_THROW(FileStream(path, FileOpenMode::fmCreate), EFCreateError);
+    }
+    {
+        FileStream writer(path, FileOpenMode::fmOpenReadWrite);
+        EXPECT_THROW(FileStream(path, FileOpenMode::fmOpenRead), EFOpenError);
+        FileStream lenient(path, FileOpenMode::fmOpenRead, FileShareMode::fmShareDenyNone);
+        EXPECT_EQ(lenient.Size(), 3);
+    }
+    // A refused create leaves the file's content alone.
+    FileStream reader(path, FileOpenMode::fmOpenRead);
+    EXPECT_THROW(FileStream(path, FileOpenMode::fmCreate), EFCreateError);
+    EXPECT_EQ(reader.Size(), 3);
+}
+
+TEST_F(FileStreamTest, SeekSizeAndTruncate) {
+    FileStream f(Path("s.data"), FileOpenMode::fmCreate);
+    f.WriteBuffer("0123456789", 10);
+    EXPECT_EQ(f.Position(), 10);
+    f.SetSize(4);
+    EXPECT_EQ(f.Size(), 4);
+    EXPECT_EQ(f.Position(), 4);
+    f.SetPosition(1);
+    char c[3] = {};
+    f.ReadBuffer(c, 2);
+    EXPECT_EQ(std::string(c), "12");
+    EXPECT_THROW(f.ReadBuffer(c, 2), EReadError);
+}
+
+TEST(MemoryStream, ReadWriteSeekAndSize) {
+    MemoryStream m;
+    m.WriteBuffer("hello", 5);
+    m.SetPosition(8);
+    m.WriteBuffer("!", 1);
+    EXPECT_EQ(m.Size(), 9);
+    m.SetPosition(0);
+    char buf[9];
+    m.ReadBuffer(buf, 9);
+    EXPECT_EQ(std::string(buf, 9), std::string("hello\0\0\0!", 9));
+    EXPECT_EQ(m.Read(buf, 1), 0u);
+    m.SetSize(2);
+    EXPECT_EQ(m.Position(), 2);
+    EXPECT_EQ(m.View(), "he");
+}
+
+}  // namespace
+}  // namespace scrivello
