@@ -1,0 +1,361 @@
+#pragma once
+// DataSet: the base of every data set. It owns the state machine, the window of record
+// buffers shown to observers (plus the active buffer and the calculation buffer), the fields,
+// the event order of every public operation and the notification of observers (DataSource ->
+// DataLink). A derived class (the table) supplies the records through the protected hooks.
+// Record buffers are opaque to this layer: the derived class allocates, fills and frees them.
+// Single-threaded: a data set and its observers are used from one thread.
+//
+// REQUIRES of derived classes: call Close() in their own destructor (the base cannot reach the
+// derived hooks from its destructor).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/DbError.h"
+#include "db/FieldDefs.h"
+#include "db/Fields.h"
+#include "db/SmallSet.h"
+#include "db/Variant.h"
+
+namespace scrivello {
+
+class DataSource;
+
+enum TDataSetState : std::uint8_t {
+    dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue,
+    dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening
+};
+
+enum TDataEvent : std::uint8_t {
+    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
+    deUpdateRecord, deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange,
+    deFocusControl, deDisabledStateChange
+};
+
+enum TGetMode : std::uint8_t { gmCurrent, gmNext, gmPrior };
+enum TGetResult : std::uint8_t { grOK, grBOF, grEOF, grError };
+enum TBookmarkFlag : std::uint8_t { bfCurrent, bfBOF, bfEOF, bfInserted };
+enum TDataAction : std::uint8_t { daFail, daAbort, daRetry };
+enum TUpdateStatus : std::uint8_t { usUnmodified, usModified, usInserted, usDeleted };
+enum TLocateOption : std::uint8_t { loCaseInsensitive, loPartialKey };
+using TLocateOptions = SmallSet<TLocateOption>;
+enum TResyncModeItem : std::uint8_t { rmExact, rmCenter };
+using TResyncMode = SmallSet<TResyncModeItem>;
+enum TFilterOption : std::uint8_t { foCaseInsensitive, foNoPartialCompare };
+using TFilterOptions = SmallSet<TFilterOption>;
+
+using TRecordBuffer = std::uint8_t*;
+
+// A bookmark: up to kCapacity bytes that the derived class writes (GetBookmarkData) and reads
+// back (InternalGotoBookmark). A value type without heap; an empty bookmark means "none".
+class Bookmark {
+public:
+    static constexpr std::size_t kCapacity = 24;
+
+    Bookmark() = default;
+    bool IsEmpty() const { return m_size == 0; }
+    std::size_t Size() const { return m_size; }
+    const std::uint8_t* Data() const { return m_bytes.data(); }
+    std::uint8_t* Data() { return m_bytes.data(); }
+    void Resize(std::size_t size);  // REQUIRES: size <= kCapacity; new bytes are zero
+    void Clear() { Resize(0); }
+    bool operator==(const Bookmark& other) const;
+
+private:
+    std::array<std::uint8_t, kCapacity> m_bytes{};
+    std::uint8_t m_size = 0;
+};
+
+using TDataSetNotifyEvent = std::function<void(DataSet& dataSet)>;
+using TDataSetErrorEvent = std::function<void(DataSet& dataSet, EDatabaseError& error, TDataAction& action)>;
+using TFilterRecordEvent = std::function<void(DataSet& dataSet, bool& accept)>;
+
+class DataSet {
+public:
+    DataSet();
+    virtual ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    // The component name; errors raised on behalf of the data set read "<Name>: <message>".
+    const std::string& Name() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+
+    // --- opening and closing ---
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    bool Active() const { return m_state != dsInactive; }
+    void SetActive(bool active);
+    TDataSetState State() const { return m_state; }
+
+    // --- navigation (each settles pending changes first) ---
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    int MoveBy(int distance);  // returns the number of records actually moved (signed)
+    bool Bof() const { return m_bof; }
+    bool Eof() const { return m_eof; }
+    bool IsEmpty() const { return m_activeRecord >= m_recordCount; }
+    void Refresh();
+    // Refetches the window around the cursor; rmExact: the current record must still exist
+    // ("Record not found"); rmCenter: the current record goes to the middle of the window.
+    void Resync(TResyncMode mode);
+
+    // --- editing ---
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    // In edit or insert state: lets observers write pending edits, then posts when modified and
+    // cancels otherwise; in set-key state posts. A closed data set raises the closed error.
+    void CheckBrowseMode();
+    // Lets the observers write their pending edits (REQUIRES: a writing state).
+    void UpdateRecord();
+    bool Modified() const { return m_modified; }
+    bool CanModify() { return GetCanModify(); }
+
+    // --- observers ---
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount != 0; }
+
+    // --- bookmarks, counting, searching ---
+    Bookmark GetBookmark();  // empty when there is no current record
+    void GotoBookmark(const Bookmark& bookmark);  // nothing for an empty bookmark
+    virtual bool BookmarkValid(const Bookmark& bookmark);
+    virtual int CompareBookmarks(const Bookmark& left, const Bookmark& right);
+    bool BookmarkAvailable();
+    int RecordCount();  // the closed error when not open
+    int RecNo() { return GetRecNo(); }
+    // Record number of the current record (1-based), -1 when there is none.
+    virtual int GetRecNo() { return -1; }
+    // Moves to record number recNo; the base does nothing.
+    virtual void SetRecNo(int) {}
+    bool IsSequenced() { return GetIsSequenced(); }
+    virtual bool Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options);
+    virtual Variant Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields);
+    bool FindFirst() { return FindRecord(true, true); }
+    bool FindLast() { return FindRecord(true, false); }
+    bool FindNext() { return FindRecord(false, true); }
+    bool FindPrior() { return FindRecord(false, false); }
+    bool Found() const { return m_found; }
+    TUpdateStatus UpdateStatus() { return GetUpdateStatus(); }
+
+    // --- fields ---
+    FieldDefs& GetFieldDefs() { return m_fieldDefs; }
+    const FieldDefs& GetFieldDefs() const { return m_fieldDefs; }
+    Fields& GetFields() { return m_fields; }
+    const Fields& GetFields() const { return m_fields; }
+    // Every field, children included, depth first (the order of field numbers).
+    const std::vector<Field*>& FieldList() const { return m_fieldList; }
+    int FieldCount() const { return m_fields.Count(); }
+    Field* FindField(std::string_view name) const { return m_fields.FindField(name); }
+    Field& FieldByName(std::string_view name) const { return m_fields.FieldByName(name); }
+    Field* FieldByNumber(int fieldNo) const { return m_fields.FieldByNumber(fieldNo); }
+    // The fields named in a ';'-separated list, in order (unknown names raise).
+    void GetFieldList(std::vector<Field*>& list, std::string_view names) const;
+    // Adds a field object of its own (a persistent field). REQUIRES: the data set is closed.
+    Field& AddField(std::unique_ptr<Field> field);
+    bool DefaultFields() const { return m_defaultFields; }
+    bool AutoCalcFields() const { return m_autoCalcFields; }
+    void SetAutoCalcFields(bool on) { m_autoCalcFields = on; }
+    int CalcFieldsSize() const { return m_calcFieldsSize; }
+
+    // --- filtering (the derived class gives them effect) ---
+    bool Filtered() const { return m_filtered; }
+    virtual void SetFiltered(bool filtered);
+    const std::string& Filter() const { return m_filterText; }
+    virtual void SetFilter(std::string text);
+    TFilterOptions FilterOptions() const { return m_filterOptions; }
+    virtual void SetFilterOptions(TFilterOptions options);
+    const TFilterRecordEvent& OnFilterRecord() const { return m_onFilterRecord; }
+    virtual void SetOnFilterRecord(TFilterRecordEvent handler);
+
+    // The master data source of a detail data set, or null.
+    virtual DataSource* GetDataSource() const { return nullptr; }
+    // True when this data set is the data set of `source` or a master of it, however deep.
+    bool IsLinkedTo(const DataSource* source) const;
+
+    // --- field value access of the current record (called by Field) ---
+    virtual bool GetFieldData(const Field& field, void* buffer) = 0;
+    virtual void SetFieldData(Field& field, const void* buffer) = 0;
+    // Whole blob values; by default EDatabaseError "Capability not supported".
+    virtual bool ReadBlobData(const Field& field, std::string& bytes);
+    virtual void WriteBlobData(Field& field, std::string_view bytes);
+
+    // Sends a notification to the observers (subject to suppression); for deFieldChange the
+    // info is the Field* and the modified flag is set for data and internal-calculated fields.
+    virtual void DataEvent(TDataEvent event, std::intptr_t info = 0);
+
+    // The buffer field values are read from in browse, edit and insert states (null when none).
+    TRecordBuffer ActiveBuffer() const;
+
+    // --- events ---
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    TDataSetNotifyEvent BeforeRefresh, AfterRefresh, OnNewRecord, OnCalcFields;
+    TDataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
+
+protected:
+    // --- hooks the derived class implements ---
+    virtual TRecordBuffer AllocRecordBuffer() = 0;
+    virtual void FreeRecordBuffer(TRecordBuffer& buffer) = 0;  // sets buffer to null
+    virtual int GetRecordSize() const = 0;
+    // Fills buffer with the current, next or prior record and moves the cursor accordingly.
+    virtual TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) = 0;
+    virtual void InternalOpen() = 0;  // creates/binds fields, allocates the cursor
+    virtual void InternalClose() = 0;
+    virtual void InternalInitFieldDefs() = 0;
+    virtual bool IsCursorOpen() const = 0;
+    virtual void InternalFirst() = 0;  // cursor before the first record
+    virtual void InternalLast() = 0;   // cursor after the last record
+    virtual void InternalSetToRecord(TRecordBuffer buffer) = 0;
+    virtual void InternalInitRecord(TRecordBuffer buffer) = 0;
+    virtual void InternalInsert() {}
+    virtual void InternalEdit() {}
+    virtual void InternalPost();  // the base checks the required fields
+    virtual void InternalCancel() {}
+    virtual void InternalDelete() = 0;
+    virtual void InternalRefresh() {}
+    virtual void InternalGotoBookmark(const Bookmark& bookmark) = 0;
+    virtual void GetBookmarkData(TRecordBuffer buffer, Bookmark& bookmark) = 0;
+    virtual void SetBookmarkData(TRecordBuffer buffer, const Bookmark& bookmark) = 0;
+    virtual TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) = 0;
+    virtual void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) = 0;
+    virtual int GetRecordCount() { return -1; }
+    virtual bool GetIsSequenced() { return false; }
+    virtual bool GetCanModify() { return true; }
+    virtual TUpdateStatus GetUpdateStatus() { return usUnmodified; }
+    // The find step of FindFirst/Last/Next/Prior; the base finds nothing.
+    virtual bool FindRecord(bool restart, bool goForward);
+    // Zeroes the calculated area of a buffer; the base does nothing.
+    virtual void ClearCalcFields(TRecordBuffer buffer);
+    // Computes the calculated and lookup fields of the calculation buffer.
+    virtual void CalculateFields(TRecordBuffer buffer);
+
+    // Event steps; the derived class may add its own steps around them.
+    virtual void DoBeforeOpen();
+    virtual void DoAfterOpen();
+    virtual void DoBeforeClose();
+    virtual void DoAfterClose();
+    virtual void DoBeforeInsert();
+    virtual void DoAfterInsert();
+    virtual void DoBeforeEdit();
+    virtual void DoAfterEdit();
+    virtual void DoBeforePost();
+    virtual void DoAfterPost();
+    virtual void DoBeforeCancel();
+    virtual void DoAfterCancel();
+    virtual void DoBeforeDelete();
+    virtual void DoAfterDelete();
+    virtual void DoBeforeScroll();
+    virtual void DoAfterScroll();
+    virtual void DoBeforeRefresh();
+    virtual void DoAfterRefresh();
+    virtual void DoOnCalcFields();
+    virtual void DoOnNewRecord();  // the new-record step; the base fires OnNewRecord
+
+    // --- services for the derived class ---
+    void SetState(TDataSetState state);  // clears the modified flag, notifies on change
+    // Switches the state for an internal step: raises the suspension counter, clears the
+    // modified flag, no notification; returns the previous state for RestoreState.
+    TDataSetState SetTempState(TDataSetState state);
+    void RestoreState(TDataSetState state);
+    void SetModified(bool modified) { m_modified = modified; }
+    void SetFound(bool found) { m_found = found; }
+    void SetBookmarkSize(int size) { m_bookmarkSize = size; }
+    int BookmarkSize() const { return m_bookmarkSize; }
+    void CheckActive() const;     // the closed error when inactive
+    void CheckInactive() const;   // the open error when active
+    void CheckCanModifyOrFail();  // "Cannot modify a read-only dataset"
+    void CheckRequiredFields();   // "Field '%s' must have a value"
+    // Raises EDatabaseError with the message prefixed by this data set's name.
+    [[noreturn]] void Error(std::string_view message) const;
+
+    // Field objects made from the field definitions (default fields), bound, unbound.
+    void CreateFields();
+    void DestroyFields();  // removes default fields only
+    void BindFields(bool binding);
+    // Rebuilds the field definitions from fields of kind data and internal-calculated.
+    void InitFieldDefsFromFields();
+
+    // Buffer window.
+    TRecordBuffer CalcBuffer() const { return m_calcBuffer; }
+    void SetCalcBuffer(TRecordBuffer buffer) { m_calcBuffer = buffer; }
+    void GetCalcFields(TRecordBuffer buffer);  // computes calculated fields of buffer
+    int BufferCount() const { return m_bufferCount; }
+    int WindowRecordCount() const { return m_recordCount; }  // filled buffers in the window
+    int ActiveRecord() const { return m_activeRecord; }
+    TRecordBuffer Buffer(int index) const { return m_buffers[static_cast<std::size_t>(index)]; }
+    TRecordBuffer TempBuffer() const { return m_buffers[static_cast<std::size_t>(m_recordCount)]; }
+    void ClearBuffers();
+    void CursorPosChanged() { m_currentRecord = -1; }
+    void UpdateCursorPos();
+    bool GetNextRecord();
+    bool GetPriorRecord();
+    int GetNextRecords();
+    int GetPriorRecords();
+    // Observers ask for more rows: the window becomes the largest count any DataLink wants.
+    void UpdateBufferCount();
+
+private:
+    friend class DataSource;
+    friend class DataLink;
+
+    void OpenCursor();
+    void CloseCursor();
+    void SetBufferCount(int count);
+    void ActivateBuffers();
+    void SetCurrentRecord(int index);
+    void MoveBuffer(int curIndex, int newIndex);
+    void InitRecord(TRecordBuffer buffer);
+    void BeginInsertAppend();
+    void EndInsertAppend();
+    void CheckOperation(void (DataSet::*operation)(), const TDataSetErrorEvent& errorEvent);
+    void RebuildFieldList();
+    void AddDataSource(DataSource* source);
+    void RemoveDataSource(DataSource* source);
+
+    std::string m_name;
+    TDataSetState m_state = dsInactive;
+    TDataSetState m_disableState = dsInactive;
+    int m_disableCount = 0;
+    bool m_modified = false;
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_found = false;
+    bool m_defaultFields = false;
+    bool m_autoCalcFields = true;
+    bool m_internalOpenComplete = false;
+    bool m_filtered = false;
+    std::string m_filterText;
+    TFilterOptions m_filterOptions;
+    TFilterRecordEvent m_onFilterRecord;
+    int m_bookmarkSize = 0;
+    int m_calcFieldsSize = 0;
+
+    std::vector<TRecordBuffer> m_buffers;  // m_bufferCount + 1 (the last free one is the spare)
+    int m_bufferCount = 0;
+    int m_recordCount = 0;   // filled buffers in the window
+    int m_activeRecord = 0;  // index of the active buffer
+    int m_currentRecord = -1;  // buffer the cursor stands on, -1 when unknown
+    TRecordBuffer m_calcBuffer = nullptr;
+
+    FieldDefs m_fieldDefs;
+    Fields m_fields;
+    std::vector<Field*> m_fieldList;
+    std::vector<DataSource*> m_dataSources;
+};
+
+}  // namespace scrivello

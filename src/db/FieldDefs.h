@@ -1,0 +1,97 @@
+#pragma once
+// Field definitions: the ordered description of a data set's columns (name, type, size,
+// precision, attributes, children for ftADT and ftArray). A FieldDefs collection owns its
+// definitions; references to them stay valid until they are removed or the collection cleared.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/FieldTypes.h"
+#include "db/SmallSet.h"
+
+namespace scrivello {
+
+enum TFieldAttribute : std::uint8_t { faHiddenCol, faReadonly, faRequired, faLink, faUnNamed, faFixed };
+using TFieldAttributes = SmallSet<TFieldAttribute>;
+
+class FieldDefs;
+
+class FieldDef {
+public:
+    explicit FieldDef(FieldDefs* owner);
+    ~FieldDef();
+    FieldDef(const FieldDef&) = delete;
+    FieldDef& operator=(const FieldDef&) = delete;
+
+    const std::string& Name() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+    // The name, which is how a definition introduces itself in messages.
+    const std::string& DisplayName() const { return m_name; }
+    TFieldType DataType() const { return m_dataType; }
+    void SetDataType(TFieldType type) { m_dataType = type; }
+    int Size() const { return m_size; }
+    void SetSize(int size) { m_size = size; }
+    int Precision() const { return m_precision; }
+    void SetPrecision(int precision) { m_precision = precision; }
+    TFieldAttributes Attributes() const { return m_attributes; }
+    void SetAttributes(TFieldAttributes attributes) { m_attributes = attributes; }
+    bool Required() const { return m_attributes.Contains(faRequired); }
+    void SetRequired(bool required) { m_attributes.Set(faRequired, required); }
+    bool InternalCalcField() const { return m_internalCalc; }
+    void SetInternalCalcField(bool on) { m_internalCalc = on; }
+
+    // Children (ftADT members, or the one element definition of an ftArray).
+    FieldDefs& ChildDefs();
+    const FieldDefs& ChildDefs() const;
+    bool HasChildDefs() const;
+    FieldDefs* Collection() const { return m_owner; }
+    // Position in the owning collection.
+    int Index() const;
+    // Copies name, type, size, precision, attributes, internal-calculated flag and children.
+    void Assign(const FieldDef& source);
+
+private:
+    FieldDefs* m_owner;
+    std::string m_name;
+    TFieldType m_dataType = ftUnknown;
+    int m_size = 0;
+    int m_precision = 0;
+    TFieldAttributes m_attributes;
+    bool m_internalCalc = false;
+    std::unique_ptr<FieldDefs> m_children;
+};
+
+class FieldDefs {
+public:
+    explicit FieldDefs(FieldDef* parentDef = nullptr) : m_parentDef(parentDef) {}
+    FieldDefs(const FieldDefs&) = delete;
+    FieldDefs& operator=(const FieldDefs&) = delete;
+
+    // Adds a definition at the end. An existing name (compared case-insensitively) raises
+    // EDatabaseError "Duplicate name '%s' in FieldDefs" unless the name is empty.
+    FieldDef& Add(std::string_view name, TFieldType type, int size = 0, bool required = false);
+    FieldDef& AddFieldDef();
+    int Count() const { return static_cast<int>(m_items.size()); }
+    bool Empty() const { return m_items.empty(); }
+    FieldDef& operator[](int index) { return *m_items.at(static_cast<std::size_t>(index)); }
+    const FieldDef& operator[](int index) const { return *m_items.at(static_cast<std::size_t>(index)); }
+    // The definition of that name (case-insensitive), or null.
+    FieldDef* Find(std::string_view name) const;
+    int IndexOf(std::string_view name) const;  // -1 when absent
+    void Delete(int index);
+    void Clear();
+    void Assign(const FieldDefs& source);  // deep copy
+    FieldDef* ParentDef() const { return m_parentDef; }
+    // Set while the definitions match the data set's current structure.
+    bool Updated() const { return m_updated; }
+    void SetUpdated(bool updated) { m_updated = updated; }
+
+private:
+    FieldDef* m_parentDef;
+    std::vector<std::unique_ptr<FieldDef>> m_items;
+    bool m_updated = false;
+};
+
+}  // namespace scrivello

@@ -1,0 +1,380 @@
+#pragma once
+// The Field family: one object per column of an open data set, reading and writing the value
+// of the data set's current record (the record the data set's state selects) through the data
+// set's GetFieldData/SetFieldData in the record encoding of the field's type:
+//   ftString/ftFixedChar/ftGuid: Size+1 bytes, zero-terminated UTF-8; ftSmallint, ftWord,
+//   ftBoolean: 16 bits; ftInteger, ftAutoInc: 32 bits; ftLargeint: 64 bits; ftFloat,
+//   ftCurrency: double; ftDate: day number (1 = 1 January 0001); ftTime: milliseconds since
+//   midnight; ftDateTime: double of milliseconds (day number x 86400000 + time);
+//   ftBCD/ftFMTBcd: TBcd (34 bytes); ftTimeStamp: TSQLTimeStamp (16 bytes); ftBytes: Size
+//   bytes; ftVarBytes: 16-bit count + Size bytes; ftWideString: 32-bit byte count + UTF-16.
+// Blob values go whole through the data set's ReadBlobData/WriteBlobData.
+// A Fields collection owns its fields; a data set owns its top-level Fields.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/FieldTypes.h"
+#include "db/Variant.h"
+
+namespace scrivello {
+
+class DataSet;
+class Field;
+class ObjectField;
+
+using TFieldNotifyEvent = std::function<void(Field& field)>;
+
+class Field {
+public:
+    Field(TFieldType type, int size);
+    virtual ~Field();
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
+
+    // --- identity and layout ---
+    DataSet* GetDataSet() const { return m_dataSet; }
+    const std::string& FieldName() const { return m_fieldName; }
+    void SetFieldName(std::string name) { m_fieldName = std::move(name); }
+    TFieldType DataType() const { return m_dataType; }
+    TFieldKind FieldKind() const { return m_fieldKind; }
+    void SetFieldKind(TFieldKind kind) { m_fieldKind = kind; }
+    // 1-based, depth first over the data fields; below 1 for calculated and lookup fields.
+    int FieldNo() const { return m_fieldNo; }
+    void SetFieldNo(int fieldNo) { m_fieldNo = fieldNo; }
+    int Index() const;  // position among its siblings, -1 when not in a collection
+    int Size() const { return m_size; }
+    void SetSize(int size);
+    int Precision() const { return m_precision; }
+    void SetPrecision(int precision) { m_precision = precision; }
+    // Bytes of the value in the record encoding (0 for blobs and object fields).
+    virtual int DataSize() const = 0;
+    // Offset of a calculated or lookup field inside the calculated area (set when bound).
+    int Offset() const { return m_offset; }
+    void SetOffset(int offset) { m_offset = offset; }
+    bool Calculated() const { return m_fieldKind == fkCalculated; }
+    bool Lookup() const { return m_fieldKind == fkLookup; }
+    bool IsBlob() const { return IsBlobType(m_dataType); }
+    ObjectField* ParentField() const { return m_parent; }
+
+    // --- presentation and rules ---
+    const std::string& DisplayLabel() const { return m_displayLabel; }
+    void SetDisplayLabel(std::string label) { m_displayLabel = std::move(label); }
+    // The display label, or the field name when no label is set.
+    const std::string& DisplayName() const { return m_displayLabel.empty() ? m_fieldName : m_displayLabel; }
+    // The width set, or the class default (string: Size; date-time: 18; integer: 10; ...).
+    int DisplayWidth() const { return m_displayWidth >= 0 ? m_displayWidth : DefaultDisplayWidth(); }
+    void SetDisplayWidth(int width) { m_displayWidth = width; }
+    bool IsDisplayWidthSet() const { return m_displayWidth >= 0; }
+    bool Required() const { return m_required; }
+    void SetRequired(bool required) { m_required = required; }
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool visible) { m_visible = visible; }
+    const std::string& EditMask() const { return m_editMask; }
+    void SetEditMask(std::string mask) { m_editMask = std::move(mask); }
+    const std::string& DefaultExpression() const { return m_defaultExpression; }
+    void SetDefaultExpression(std::string expression) { m_defaultExpression = std::move(expression); }
+
+    // Lookup fields: the value of LookupResultField in LookupDataSet's record whose
+    // LookupKeyFields equal this data set's KeyFields.
+    DataSet* LookupDataSet() const { return m_lookupDataSet; }
+    void SetLookupDataSet(DataSet* dataSet) { m_lookupDataSet = dataSet; }
+    const std::string& KeyFields() const { return m_keyFields; }
+    void SetKeyFields(std::string names) { m_keyFields = std::move(names); }
+    const std::string& LookupKeyFields() const { return m_lookupKeyFields; }
+    void SetLookupKeyFields(std::string names) { m_lookupKeyFields = std::move(names); }
+    const std::string& LookupResultField() const { return m_lookupResultField; }
+    void SetLookupResultField(std::string name) { m_lookupResultField = std::move(name); }
+
+    // Called with the new value (record encoding) before it is stored; may raise to refuse it.
+    TFieldNotifyEvent OnValidate;
+    // Called after the value of the current record changed.
+    TFieldNotifyEvent OnChange;
+
+    // --- value of the current record ---
+    // Copies the value in the record encoding into buffer (when not null); false when null.
+    bool GetData(void* buffer) const;
+    // Stores the value from buffer (record encoding), or null when buffer is null.
+    void SetData(const void* buffer);
+    bool IsNull() const;
+    void Clear() { SetData(nullptr); }
+
+    std::string AsString() const { return GetAsString(); }
+    void SetAsString(std::string_view text) { SetAsStringValue(text); }
+    std::int32_t AsInteger() const { return GetAsInteger(); }
+    void SetAsInteger(std::int32_t value) { SetAsIntegerValue(value); }
+    std::int64_t AsLargeInt() const { return GetAsLargeInt(); }
+    void SetAsLargeInt(std::int64_t value) { SetAsLargeIntValue(value); }
+    double AsFloat() const { return GetAsFloat(); }
+    void SetAsFloat(double value) { SetAsFloatValue(value); }
+    std::int64_t AsCurrency() const { return GetAsCurrency(); }  // scaled by 10000
+    void SetAsCurrency(std::int64_t scaled) { SetAsCurrencyValue(scaled); }
+    bool AsBoolean() const { return GetAsBoolean(); }
+    void SetAsBoolean(bool value) { SetAsBooleanValue(value); }
+    double AsDateTime() const { return GetAsDateTime(); }  // date-time number
+    void SetAsDateTime(double value) { SetAsDateTimeValue(value); }
+    // Null when the field is null; otherwise the value in the field's natural kind.
+    Variant AsVariant() const { return IsNull() ? Variant::Null() : GetAsVariant(); }
+    // Null and empty clear the field; any other kind is converted to the field's type.
+    void SetAsVariant(const Variant& value);
+
+    // Runs OnValidate with the value about to be stored (the table calls it while writing).
+    void Validate(const void* buffer);
+    // Notification from the data set after this field's value changed (runs OnChange).
+    void Changed();
+
+protected:
+    virtual int DefaultDisplayWidth() const = 0;
+    // A non-null value of the current record in the field's natural kind.
+    virtual Variant GetAsVariant() const = 0;
+    // Stores a value that is neither null nor empty.
+    virtual void SetVarValue(const Variant& value) = 0;
+
+    virtual std::string GetAsString() const;
+    virtual void SetAsStringValue(std::string_view text);
+    virtual std::int32_t GetAsInteger() const;
+    virtual void SetAsIntegerValue(std::int32_t value);
+    virtual std::int64_t GetAsLargeInt() const;
+    virtual void SetAsLargeIntValue(std::int64_t value);
+    virtual double GetAsFloat() const;
+    virtual void SetAsFloatValue(double value);
+    virtual std::int64_t GetAsCurrency() const;
+    virtual void SetAsCurrencyValue(std::int64_t scaled);
+    virtual bool GetAsBoolean() const;
+    virtual void SetAsBooleanValue(bool value);
+    virtual double GetAsDateTime() const;
+    virtual void SetAsDateTimeValue(double value);
+
+    // EDatabaseError "Cannot access field '%s' as type %s".
+    [[noreturn]] void AccessError(std::string_view typeName) const;
+    // EDatabaseError "%s is not a valid value for field '%s'. The allowed range is %s to %s".
+    [[noreturn]] void RangeError(std::string_view value, std::string_view min, std::string_view max) const;
+
+private:
+    friend class DataSet;
+    friend class Fields;
+
+    DataSet* m_dataSet = nullptr;
+    ObjectField* m_parent = nullptr;
+    class Fields* m_collection = nullptr;
+    std::string m_fieldName;
+    TFieldType m_dataType;
+    TFieldKind m_fieldKind = fkData;
+    int m_fieldNo = 0;
+    int m_size;
+    int m_precision = 0;
+    int m_offset = 0;
+    int m_displayWidth = -1;
+    bool m_required = false;
+    bool m_readOnly = false;
+    bool m_visible = true;
+    std::string m_displayLabel;
+    std::string m_editMask;
+    std::string m_defaultExpression;
+    DataSet* m_lookupDataSet = nullptr;
+    std::string m_keyFields;
+    std::string m_lookupKeyFields;
+    std::string m_lookupResultField;
+    const void* m_validating = nullptr;  // the value under validation, read by GetData
+};
+
+// An ordered, owning collection of fields (a data set's top-level fields, or an object
+// field's children). Names are compared case-insensitively.
+class Fields {
+public:
+    explicit Fields(DataSet* dataSet, ObjectField* parent = nullptr) : m_dataSet(dataSet), m_parent(parent) {}
+    Fields(const Fields&) = delete;
+    Fields& operator=(const Fields&) = delete;
+    ~Fields();
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+    bool Empty() const { return m_items.empty(); }
+    Field& operator[](int index) const { return *m_items.at(static_cast<std::size_t>(index)); }
+    Field* FindField(std::string_view name) const;  // null when absent
+    // EDatabaseError "Field '%s' not found", prefixed with the data set's name.
+    Field& FieldByName(std::string_view name) const;
+    Field* FieldByNumber(int fieldNo) const;  // searches children too; null when absent
+    int IndexOf(const Field* field) const;
+    // Takes ownership and appends; a duplicate name raises "Duplicate name '%s' in Fields".
+    Field& Add(std::unique_ptr<Field> field);
+    std::unique_ptr<Field> Remove(Field& field);
+    void Clear();
+
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+
+private:
+    DataSet* m_dataSet;
+    ObjectField* m_parent;
+    std::vector<std::unique_ptr<Field>> m_items;
+};
+
+// --- the concrete field classes ---
+
+class StringField : public Field {  // ftString, ftFixedChar, ftGuid
+public:
+    explicit StringField(int size = 20, TFieldType type = ftString);
+    int DataSize() const override { return Size() + 1; }
+    // Reads the value into `value`, reusing its storage; false (and "") when null.
+    bool GetValue(std::string& value) const;
+
+protected:
+    int DefaultDisplayWidth() const override { return Size(); }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    std::string GetAsString() const override;
+    void SetAsStringValue(std::string_view text) override;  // cut to Size bytes, whole characters
+};
+
+class WideStringField : public Field {  // ftWideString: Size characters (UTF-16 units)
+public:
+    explicit WideStringField(int size = 20);
+    int DataSize() const override { return Size() * 2 + 4; }
+    std::u16string AsWideString() const;
+    void SetAsWideString(std::u16string_view text);  // cut to Size units, no split surrogate pair
+
+protected:
+    int DefaultDisplayWidth() const override { return Size(); }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+};
+
+class IntegerField : public Field {  // ftInteger, ftSmallint, ftWord, ftAutoInc
+public:
+    explicit IntegerField(TFieldType type = ftInteger);
+    int DataSize() const override;
+    std::int64_t MinValue() const;
+    std::int64_t MaxValue() const;
+
+protected:
+    int DefaultDisplayWidth() const override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    std::int32_t GetAsInteger() const override;
+    void SetAsIntegerValue(std::int32_t value) override;
+};
+
+class LargeintField : public Field {  // ftLargeint
+public:
+    LargeintField();
+    int DataSize() const override { return 8; }
+
+protected:
+    int DefaultDisplayWidth() const override { return 15; }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    std::int64_t GetAsLargeInt() const override;
+};
+
+class FloatField : public Field {  // ftFloat, ftCurrency
+public:
+    explicit FloatField(TFieldType type = ftFloat);
+    int DataSize() const override { return 8; }
+
+protected:
+    int DefaultDisplayWidth() const override { return 10; }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    double GetAsFloat() const override;
+};
+
+class BCDField : public Field {  // ftBCD, ftFMTBcd: packed decimal, values as currency
+public:
+    explicit BCDField(TFieldType type = ftBCD, int size = 4);
+    int DataSize() const override { return 34; }
+
+protected:
+    int DefaultDisplayWidth() const override { return 10; }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+};
+
+class BooleanField : public Field {  // ftBoolean
+public:
+    BooleanField();
+    int DataSize() const override { return 2; }
+
+protected:
+    int DefaultDisplayWidth() const override { return 5; }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+};
+
+class DateTimeField : public Field {  // ftDate, ftTime, ftDateTime
+public:
+    explicit DateTimeField(TFieldType type = ftDateTime);
+    int DataSize() const override { return DataType() == ftDateTime ? 8 : 4; }
+
+protected:
+    int DefaultDisplayWidth() const override { return DataType() == ftDateTime ? 18 : 10; }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+    double GetAsDateTime() const override;
+};
+
+class SQLTimeStampField : public Field {  // ftTimeStamp
+public:
+    SQLTimeStampField();
+    int DataSize() const override { return 16; }
+
+protected:
+    int DefaultDisplayWidth() const override { return 18; }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+};
+
+class BytesField : public Field {  // ftBytes, ftVarBytes; values as 8-bit strings of bytes
+public:
+    explicit BytesField(TFieldType type = ftBytes, int size = 16);
+    int DataSize() const override { return DataType() == ftVarBytes ? Size() + 2 : Size(); }
+
+protected:
+    int DefaultDisplayWidth() const override { return Size() * 2; }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+};
+
+class BlobField : public Field {  // the nine blob types; ftMemo and ftFmtMemo hold text
+public:
+    explicit BlobField(TFieldType type = ftBlob);
+    int DataSize() const override { return 0; }
+    // The whole value, read and written through the data set's blob access.
+    std::string Bytes() const;
+    void SetBytes(std::string_view bytes);
+
+protected:
+    int DefaultDisplayWidth() const override { return 10; }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+};
+
+class ObjectField : public Field {  // ftADT, ftArray: no value of their own, only children
+public:
+    explicit ObjectField(TFieldType type = ftADT, int size = 0);
+    int DataSize() const override { return 0; }
+    Fields& Children() { return m_children; }
+    const Fields& Children() const { return m_children; }
+
+protected:
+    int DefaultDisplayWidth() const override { return 10; }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+
+private:
+    Fields m_children;
+};
+
+// A new field object of the class that serves `type` (null for ftUnknown and the other types
+// no field class serves: ftCursor, ftReference, ftDataSet, ftVariant, ftInterface, ftIDispatch).
+std::unique_ptr<Field> CreateField(TFieldType type, int size = 0);
+
+// The next name of a ';'-separated list starting at pos, trimmed; advances pos past the ';'.
+std::string ExtractFieldName(std::string_view names, std::size_t& pos);
+
+}  // namespace scrivello

@@ -1,0 +1,75 @@
+#pragma once
+// Index definitions: name, fields (names separated by ';'), options, and the optional lists of
+// descending and case-insensitive fields. An IndexDefs collection owns its definitions.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/SmallSet.h"
+
+namespace scrivello {
+
+enum TIndexOption : std::uint8_t {
+    ixPrimary, ixUnique, ixDescending, ixCaseInsensitive, ixExpression, ixNonMaintained
+};
+using TIndexOptions = SmallSet<TIndexOption>;
+
+class IndexDef {
+public:
+    const std::string& Name() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+    const std::string& Fields() const { return m_fields; }
+    void SetFields(std::string fields) { m_fields = std::move(fields); }
+    TIndexOptions Options() const { return m_options; }
+    void SetOptions(TIndexOptions options) { m_options = options; }
+    const std::string& DescFields() const { return m_descFields; }
+    void SetDescFields(std::string fields) { m_descFields = std::move(fields); }
+    const std::string& CaseInsFields() const { return m_caseInsFields; }
+    void SetCaseInsFields(std::string fields) { m_caseInsFields = std::move(fields); }
+    const std::string& Expression() const { return m_expression; }
+    void SetExpression(std::string expression) { m_expression = std::move(expression); }
+    // The name, or "<Primary>" for an unnamed primary index.
+    std::string DisplayName() const;
+    void Assign(const IndexDef& source);
+
+private:
+    std::string m_name;
+    std::string m_fields;
+    TIndexOptions m_options;
+    std::string m_descFields;
+    std::string m_caseInsFields;
+    std::string m_expression;
+};
+
+class IndexDefs {
+public:
+    IndexDefs() = default;
+    IndexDefs(const IndexDefs&) = delete;
+    IndexDefs& operator=(const IndexDefs&) = delete;
+
+    // Adds a definition. An existing name (case-insensitive, not empty) raises EDatabaseError
+    // "Duplicate name '%s' in IndexDefs".
+    IndexDef& Add(std::string_view name, std::string_view fields, TIndexOptions options = {});
+    IndexDef& AddIndexDef();
+    int Count() const { return static_cast<int>(m_items.size()); }
+    bool Empty() const { return m_items.empty(); }
+    IndexDef& operator[](int index) { return *m_items.at(static_cast<std::size_t>(index)); }
+    const IndexDef& operator[](int index) const { return *m_items.at(static_cast<std::size_t>(index)); }
+    IndexDef* FindIndex(std::string_view name) const;  // by name, case-insensitive; null when absent
+    // The definition of that name; EDatabaseError "Index '%s' not found" when absent.
+    IndexDef& Find(std::string_view name) const;
+    int IndexOf(std::string_view name) const;
+    void Delete(int index);
+    void Clear();
+    void Assign(const IndexDefs& source);
+    bool Updated() const { return m_updated; }
+    void SetUpdated(bool updated) { m_updated = updated; }
+
+private:
+    std::vector<std::unique_ptr<IndexDef>> m_items;
+    bool m_updated = false;
+};
+
+}  // namespace scrivello
