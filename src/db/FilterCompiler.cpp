@@ -1,0 +1,653 @@
+#include "db/FilterCompiler.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "db/DbError.h"
+#include "db/FilterLexer.h"
+
+namespace scrivello {
+
+namespace {
+
+constexpr std::string_view kSExprTypeMismatch = "Type mismatch in expression";
+constexpr std::string_view kSExprFieldNotFound = "Field '%s' not found";
+constexpr std::string_view kSExprBadField = "Field '%s' cannot be used in a filter expression";
+constexpr std::string_view kSExprExpected = "Expression expected but %s found";
+constexpr std::string_view kSExprRParenExpected = "')' expected but %s found";
+constexpr std::string_view kSExprRParenOrCommaExpected = "')' or ',' expected but %s found";
+constexpr std::string_view kSExprLParenExpected = "'(' expected but %s found";
+constexpr std::string_view kSExprEmptyInList = "IN predicate list may not be empty";
+constexpr std::string_view kSExprInvalidKeyword = "Invalid use of keyword";
+constexpr std::string_view kSExprTermination = "Filter expression incorrectly terminated";
+constexpr std::string_view kSExprNoAggregates = "Aggregate expressions not allowed in filters";
+constexpr std::string_view kSExprIncorrect = "Incorrectly formed filter expression";
+constexpr std::string_view kSExprNoNull = "NULL only allowed with '=' and '<>'";
+constexpr std::string_view kSInvalidFloat = "'%s' is not a valid floating point value";
+
+// The value kind of an expression, as far as the compiler can tell.
+enum class ValueKind : std::uint8_t { Boolean, Text, Number, DateTime, Null, Other };
+
+struct Ast {
+    TNodeClass cls = nodeNull;
+    TCanOp op = canNOTDEFINED;
+    ValueKind kind = ValueKind::Other;
+    // Field: fieldNo and name; function: name.
+    int fieldNo = 0;
+    std::string name;
+    TFieldType fieldType = ftUnknown;
+    // Constant.
+    TFilterLogType logType = fldUNKNOWN;
+    std::vector<std::uint8_t> value;
+    std::string text;  // the string of a string constant
+    // Compare node.
+    std::uint16_t caseInsensitive = 0;
+    std::uint16_t partialLength = 0;
+    // Children: unary 1, binary/compare 2; function arguments and IN lists are chained.
+    std::vector<int> kids;
+    bool chainsRight = false;  // binary IN: kids[1..] form the list
+};
+
+enum class Func : std::uint8_t { None, Plain, GetDate, Aggregate, Count };
+
+struct FunctionName {
+    std::string_view name;
+    Func kind;
+    ValueKind result;
+};
+
+constexpr std::array<FunctionName, 20> kFunctions{{
+    {"UPPER", Func::Plain, ValueKind::Text},       {"LOWER", Func::Plain, ValueKind::Text},
+    {"SUBSTRING", Func::Plain, ValueKind::Text},   {"TRIM", Func::Plain, ValueKind::Text},
+    {"TRIMLEFT", Func::Plain, ValueKind::Text},    {"TRIMRIGHT", Func::Plain, ValueKind::Text},
+    {"YEAR", Func::Plain, ValueKind::Number},      {"MONTH", Func::Plain, ValueKind::Number},
+    {"DAY", Func::Plain, ValueKind::Number},       {"HOUR", Func::Plain, ValueKind::Number},
+    {"MINUTE", Func::Plain, ValueKind::Number},    {"SECOND", Func::Plain, ValueKind::Number},
+    {"GETDATE", Func::GetDate, ValueKind::DateTime}, {"DATE", Func::Plain, ValueKind::Other},
+    {"TIME", Func::Plain, ValueKind::Other},       {"SUM", Func::Aggregate, ValueKind::Number},
+    {"MIN", Func::Aggregate, ValueKind::Other},    {"MAX", Func::Aggregate, ValueKind::Other},
+    {"AVG", Func::Aggregate, ValueKind::Number},   {"COUNT", Func::Count, ValueKind::Number},
+}};
+
+const FunctionName* FindFunction(std::string_view name) {
+    for (const FunctionName& f : kFunctions)
+        if (SameTextAscii(f.name, name)) return &f;
+    return nullptr;
+}
+
+ValueKind KindOfField(TFieldType type) {
+    switch (type) {
+    case ftBoolean:
+        return ValueKind::Boolean;
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftGuid:
+    case ftMemo:
+    case ftFmtMemo:
+        return ValueKind::Text;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFMTBcd:
+        return ValueKind::Number;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return ValueKind::DateTime;
+    default:
+        return ValueKind::Other;
+    }
+}
+
+bool IsUncomparableField(TFieldType type) {
+    return IsBlobType(type) || type == ftBytes || type == ftVarBytes;
+}
+
+void PutWord(std::vector<std::uint8_t>& out, std::size_t at, std::size_t value) {
+    out[at] = static_cast<std::uint8_t>(value & 0xFF);
+    out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+void AppendLong(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF));
+}
+
+class Compiler {
+public:
+    Compiler(std::string_view text, TFilterOptions options, const std::vector<TFilterFieldInfo>& fields)
+        : m_tokens(TokenizeFilter(text)), m_options(options), m_fields(fields) {}
+
+    TFilterBuffer Compile() {
+        int root = ParseOr();
+        if (Current().kind != TokenKind::End) throw EDatabaseError(std::string(kSExprTermination));
+        if (m_sawAggregate) throw EDatabaseError(std::string(kSExprNoAggregates));
+        root = AsCondition(root, kSExprIncorrect);
+        return Write(root);
+    }
+
+private:
+    // Parsing.
+    const FilterToken& Current() const { return m_tokens[m_pos]; }
+    void Advance() {
+        if (m_tokens[m_pos].kind != TokenKind::End) ++m_pos;
+    }
+    bool AtKeyword(std::string_view word) const {
+        return Current().kind == TokenKind::Name && SameTextAscii(Current().text, word);
+    }
+    [[noreturn]] void Expected(std::string_view pattern) const {
+        DatabaseErrorFmt(pattern, {Current().Describe()});
+    }
+
+    int Add(Ast node) {
+        m_nodes.push_back(std::move(node));
+        return static_cast<int>(m_nodes.size()) - 1;
+    }
+
+    int ParseOr() {
+        int left = ParseAnd();
+        while (AtKeyword("OR")) {
+            Advance();
+            const int right = ParseAnd();
+            left = Logical(canOR, left, right);
+        }
+        return left;
+    }
+
+    int ParseAnd() {
+        int left = ParseNot();
+        while (AtKeyword("AND")) {
+            Advance();
+            const int right = ParseNot();
+            left = Logical(canAND, left, right);
+        }
+        return left;
+    }
+
+    int ParseNot() {
+        if (!AtKeyword("NOT")) return ParseComparison();
+        Advance();
+        const int operand = AsCondition(ParseComparison(), kSExprTypeMismatch);
+        Ast node;
+        node.cls = nodeUnary;
+        node.op = canNOT;
+        node.kind = ValueKind::Boolean;
+        node.kids = {operand};
+        return Add(std::move(node));
+    }
+
+    int Logical(TCanOp op, int left, int right) {
+        Ast node;
+        node.cls = nodeBinary;
+        node.op = op;
+        node.kind = ValueKind::Boolean;
+        node.kids = {AsCondition(left, kSExprTypeMismatch), AsCondition(right, kSExprTypeMismatch)};
+        return Add(std::move(node));
+    }
+
+    // A boolean field used as a condition becomes field <> false; any other operand must
+    // have a boolean (or unknown) value.
+    int AsCondition(int index, std::string_view error) {
+        const Ast& node = m_nodes[index];
+        if (node.cls == nodeField && node.kind == ValueKind::Boolean) {
+            Ast falseConst = BooleanConstant(false);
+            const int constant = Add(std::move(falseConst));
+            Ast compare;
+            compare.cls = nodeBinary;
+            compare.op = canNE;
+            compare.kind = ValueKind::Boolean;
+            compare.kids = {index, constant};
+            return Add(std::move(compare));
+        }
+        if (node.kind == ValueKind::Boolean) return index;
+        if (error == kSExprTypeMismatch && (node.kind == ValueKind::Null || node.kind == ValueKind::Other))
+            return index;
+        throw EDatabaseError(std::string(error));
+    }
+
+    int ParseComparison() {
+        const int left = ParseAdditive();
+        const FilterToken& t = Current();
+        TCanOp op = canNOTDEFINED;
+        switch (t.kind) {
+        case TokenKind::Eq: op = canEQ; break;
+        case TokenKind::Ne: op = canNE; break;
+        case TokenKind::Lt: op = canLT; break;
+        case TokenKind::Gt: op = canGT; break;
+        case TokenKind::Le: op = canLE; break;
+        case TokenKind::Ge: op = canGE; break;
+        default: break;
+        }
+        if (op == canNOTDEFINED && t.kind == TokenKind::Name) {
+            if (SameTextAscii(t.text, "LIKE")) op = canLIKE;
+            else if (SameTextAscii(t.text, "IN")) return ParseIn(left);
+            else if (SameTextAscii(t.text, "IS")) return ParseIs(left);
+        }
+        if (op == canNOTDEFINED) return left;
+        Advance();
+        const int right = ParseAdditive();
+        return Comparison(op, left, right);
+    }
+
+    void CheckComparable(int index) const {
+        const Ast& node = m_nodes[index];
+        if (node.cls == nodeField && IsUncomparableField(node.fieldType))
+            throw EDatabaseError(std::string(kSExprTypeMismatch));
+    }
+
+    static TCanOp Mirror(TCanOp op) {
+        switch (op) {
+        case canLT: return canGT;
+        case canGT: return canLT;
+        case canLE: return canGE;
+        case canGE: return canLE;
+        default: return op;
+        }
+    }
+
+    int Comparison(TCanOp op, int left, int right) {
+        CheckComparable(left);
+        CheckComparable(right);
+        // constant op field is turned around (LIKE keeps its sides: they differ in meaning).
+        if (op != canLIKE && m_nodes[left].cls == nodeConst && m_nodes[right].cls == nodeField) {
+            std::swap(left, right);
+            op = Mirror(op);
+        }
+        const Ast& l = m_nodes[left];
+        const Ast& r = m_nodes[right];
+        if (l.cls == nodeField && r.cls == nodeConst && r.kind == ValueKind::Null) {
+            if (op != canEQ && op != canNE) throw EDatabaseError(std::string(kSExprNoNull));
+            Ast node;
+            node.cls = nodeUnary;
+            node.op = op == canEQ ? canISBLANK : canNOTBLANK;
+            node.kind = ValueKind::Boolean;
+            node.kids = {left};
+            return Add(std::move(node));
+        }
+        if (l.cls == nodeField && r.cls == nodeConst && r.logType == fldZSTRING &&
+            (op == canEQ || op == canNE || op == canLIKE)) {
+            const bool caseInsensitive = m_options.Contains(foCaseInsensitive);
+            const bool partial = !m_options.Contains(foNoPartialCompare) && Utf8Length(r.text) >= 2 &&
+                                 r.text.back() == '*';
+            if (caseInsensitive || partial) {
+                Ast node;
+                node.cls = nodeCompare;
+                node.op = op;
+                node.kind = ValueKind::Boolean;
+                node.caseInsensitive = caseInsensitive ? 1 : 0;
+                if (partial) {
+                    const std::string stripped = r.text.substr(0, r.text.size() - 1);
+                    node.partialLength = static_cast<std::uint16_t>(std::min<std::size_t>(stripped.size(), 0xFFFF));
+                    right = Add(StringConstant(stripped));
+                }
+                node.kids = {left, right};
+                return Add(std::move(node));
+            }
+        }
+        Ast node;
+        node.cls = nodeBinary;
+        node.op = op;
+        node.kind = ValueKind::Boolean;
+        node.kids = {left, right};
+        return Add(std::move(node));
+    }
+
+    int ParseIn(int left) {
+        Advance();
+        if (Current().kind != TokenKind::LParen) Expected(kSExprLParenExpected);
+        Advance();
+        if (Current().kind == TokenKind::RParen) throw EDatabaseError(std::string(kSExprEmptyInList));
+        CheckComparable(left);
+        Ast node;
+        node.cls = nodeBinary;
+        node.op = canIN;
+        node.kind = ValueKind::Boolean;
+        node.chainsRight = true;
+        node.kids = {left};
+        for (;;) {
+            const int item = ParseOr();
+            node.kids.push_back(item);
+            if (Current().kind == TokenKind::Comma) {
+                Advance();
+                continue;
+            }
+            if (Current().kind != TokenKind::RParen) Expected(kSExprRParenOrCommaExpected);
+            Advance();
+            break;
+        }
+        return Add(std::move(node));
+    }
+
+    int ParseIs(int left) {
+        Advance();
+        TCanOp op = canISBLANK;
+        if (AtKeyword("NOT")) {
+            op = canNOTBLANK;
+            Advance();
+        }
+        if (!AtKeyword("NULL")) throw EDatabaseError(std::string(kSExprInvalidKeyword));
+        Advance();
+        Ast node;
+        node.cls = nodeUnary;
+        node.op = op;
+        node.kind = ValueKind::Boolean;
+        node.kids = {left};
+        return Add(std::move(node));
+    }
+
+    int ParseAdditive() {
+        int left = ParseMultiplicative();
+        for (;;) {
+            const TokenKind k = Current().kind;
+            if (k != TokenKind::Plus && k != TokenKind::Minus) return left;
+            Advance();
+            const int right = ParseMultiplicative();
+            left = Arithmetic(k == TokenKind::Plus ? canADD : canSUB, left, right);
+        }
+    }
+
+    int ParseMultiplicative() {
+        int left = ParsePrimary();
+        for (;;) {
+            const TokenKind k = Current().kind;
+            if (k != TokenKind::Star && k != TokenKind::Slash) return left;
+            Advance();
+            const int right = ParsePrimary();
+            left = Arithmetic(k == TokenKind::Star ? canMUL : canDIV, left, right);
+        }
+    }
+
+    int Arithmetic(TCanOp op, int left, int right) {
+        Ast node;
+        node.cls = nodeBinary;
+        node.op = op;
+        const ValueKind l = m_nodes[left].kind;
+        const ValueKind r = m_nodes[right].kind;
+        if (op == canADD && l == ValueKind::Text && r == ValueKind::Text) node.kind = ValueKind::Text;
+        else if (l == ValueKind::Number && r == ValueKind::Number) node.kind = ValueKind::Number;
+        else node.kind = ValueKind::Other;
+        node.kids = {left, right};
+        return Add(std::move(node));
+    }
+
+    int ParsePrimary() {
+        const FilterToken& t = Current();
+        switch (t.kind) {
+        case TokenKind::LParen: {
+            Advance();
+            const int inner = ParseOr();
+            if (Current().kind != TokenKind::RParen) Expected(kSExprRParenExpected);
+            Advance();
+            return inner;
+        }
+        case TokenKind::String: {
+            const std::string text = t.text;
+            Advance();
+            return Add(StringConstant(text));
+        }
+        case TokenKind::Number:
+            return NumberConstant();
+        case TokenKind::QuotedName:
+            return FieldNode();
+        case TokenKind::Name:
+            break;
+        default:
+            Expected(kSExprExpected);
+        }
+        if (m_tokens[m_pos + 1].kind == TokenKind::LParen) {
+            if (const FunctionName* f = FindFunction(t.text)) return FunctionCall(*f);
+        }
+        if (SameTextAscii(t.text, "NULL")) {
+            Advance();
+            Ast node;
+            node.cls = nodeConst;
+            node.op = canNOTDEFINED;  // evaluates to an empty value, which counts as null
+            node.kind = ValueKind::Null;
+            return Add(std::move(node));
+        }
+        if (SameTextAscii(t.text, "TRUE") || SameTextAscii(t.text, "FALSE")) {
+            const bool value = SameTextAscii(t.text, "TRUE");
+            Advance();
+            return Add(BooleanConstant(value));
+        }
+        for (std::string_view keyword : {"AND", "OR", "NOT", "LIKE", "IN", "IS"})
+            if (SameTextAscii(t.text, keyword)) throw EDatabaseError(std::string(kSExprInvalidKeyword));
+        return FieldNode();
+    }
+
+    int FieldNode() {
+        const std::string name = Current().text;
+        const TFilterFieldInfo* found = nullptr;
+        for (const TFilterFieldInfo& field : m_fields) {
+            if (SameTextAscii(field.Name, name)) {
+                found = &field;
+                break;
+            }
+        }
+        if (!found) DatabaseErrorFmt(kSExprFieldNotFound, {name});
+        if (found->Kind != fkData && found->Kind != fkInternalCalc) DatabaseErrorFmt(kSExprBadField, {name});
+        Advance();
+        Ast node;
+        node.cls = nodeField;
+        node.op = canFIELD;
+        node.kind = KindOfField(found->DataType);
+        node.fieldNo = found->FieldNo;
+        node.name = found->Name;
+        node.fieldType = found->DataType;
+        return Add(std::move(node));
+    }
+
+    int FunctionCall(const FunctionName& f) {
+        Ast node;
+        node.cls = nodeFunc;
+        node.op = canFUNC;
+        node.kind = f.result;
+        node.name = Current().text;
+        Advance();  // the name
+        Advance();  // "("
+        if (f.kind == Func::Aggregate || f.kind == Func::Count) m_sawAggregate = true;
+        if (f.kind == Func::Count && Current().kind == TokenKind::Star &&
+            m_tokens[m_pos + 1].kind == TokenKind::RParen) {
+            Advance();
+            Advance();
+            return Add(std::move(node));
+        }
+        if (Current().kind == TokenKind::RParen) {
+            if (f.kind != Func::GetDate) throw EDatabaseError(std::string(kSExprTypeMismatch));
+            Advance();
+            return Add(std::move(node));
+        }
+        for (;;) {
+            node.kids.push_back(ParseOr());
+            if (Current().kind == TokenKind::Comma) {
+                Advance();
+                continue;
+            }
+            if (Current().kind != TokenKind::RParen) Expected(kSExprRParenOrCommaExpected);
+            Advance();
+            break;
+        }
+        if (SameTextAscii(node.name, "DATE") || SameTextAscii(node.name, "TIME"))
+            node.kind = node.kids.size() >= 2 ? ValueKind::DateTime : ValueKind::Number;
+        return Add(std::move(node));
+    }
+
+    static Ast StringConstant(const std::string& text) {
+        Ast node;
+        node.cls = nodeConst;
+        node.op = canCONST;
+        node.kind = ValueKind::Text;
+        node.logType = fldZSTRING;
+        node.text = text;
+        node.value.assign(text.begin(), text.end());
+        node.value.push_back(0);
+        return node;
+    }
+
+    static Ast BooleanConstant(bool value) {
+        Ast node;
+        node.cls = nodeConst;
+        node.op = canCONST;
+        node.kind = ValueKind::Boolean;
+        node.logType = fldBOOL;
+        node.value = {static_cast<std::uint8_t>(value ? 1 : 0), 0};
+        return node;
+    }
+
+    int NumberConstant() {
+        const std::string text = Current().text;
+        Ast node;
+        node.cls = nodeConst;
+        node.op = canCONST;
+        node.kind = ValueKind::Number;
+        const char* first = text.data();
+        const char* last = text.data() + text.size();
+        std::int64_t whole = 0;
+        const auto [wholeEnd, wholeError] = std::from_chars(first, last, whole);
+        double real = 0;
+        const auto [realEnd, realError] = std::from_chars(first, last, real, std::chars_format::fixed);
+        if (wholeError == std::errc() && wholeEnd == last && whole >= INT32_MIN && whole <= INT32_MAX) {
+            node.logType = fldINT32;
+            AppendLong(node.value, static_cast<std::uint32_t>(static_cast<std::int32_t>(whole)));
+        } else if (realError == std::errc() && realEnd == last) {
+            node.logType = fldFLOAT;
+            node.value.resize(sizeof(double));
+            std::memcpy(node.value.data(), &real, sizeof(double));
+        } else {
+            DatabaseErrorFmt(kSInvalidFloat, {text});
+        }
+        Advance();
+        return Add(std::move(node));
+    }
+
+    // Writing: a node, then its literals and children in operand order (parents first).
+    std::size_t AddLiteral(const std::uint8_t* bytes, std::size_t size) {
+        const std::size_t offset = m_literals.size();
+        m_literals.insert(m_literals.end(), bytes, bytes + size);
+        return offset;
+    }
+
+    std::size_t AddName(const std::string& name) {
+        const std::size_t offset = AddLiteral(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
+        m_literals.push_back(0);
+        return offset;
+    }
+
+    std::size_t BeginNode(TNodeClass cls, std::uint32_t op, int operandCount) {
+        const std::size_t offset = m_area.size();
+        AppendLong(m_area, cls);
+        AppendLong(m_area, op);
+        m_area.resize(m_area.size() + 2 * static_cast<std::size_t>(operandCount), 0);
+        return offset;
+    }
+
+    void SetOperand(std::size_t node, int index, std::size_t value) {
+        PutWord(m_area, node + kFilterNodeHeaderSize + 2 * static_cast<std::size_t>(index), value);
+    }
+
+    // Writes list elements for kids[first..] and returns the first element's offset.
+    std::size_t WriteChain(const std::vector<int>& kids, std::size_t first) {
+        const std::size_t node = BeginNode(nodeListElem, canLISTELEM, 2);
+        SetOperand(node, 0, WriteNode(kids[first]));
+        if (first + 1 < kids.size()) SetOperand(node, 1, WriteChain(kids, first + 1));
+        return node;
+    }
+
+    std::size_t WriteNode(int index) {
+        const Ast& a = m_nodes[index];
+        switch (a.cls) {
+        case nodeUnary: {
+            const std::size_t node = BeginNode(nodeUnary, a.op, 1);
+            SetOperand(node, 0, WriteNode(a.kids[0]));
+            return node;
+        }
+        case nodeBinary: {
+            const std::size_t node = BeginNode(nodeBinary, a.op, 2);
+            SetOperand(node, 0, WriteNode(a.kids[0]));
+            SetOperand(node, 1, a.chainsRight ? WriteChain(a.kids, 1) : WriteNode(a.kids[1]));
+            return node;
+        }
+        case nodeCompare: {
+            const std::size_t node = BeginNode(nodeCompare, a.op, 4);
+            SetOperand(node, 0, a.caseInsensitive);
+            SetOperand(node, 1, a.partialLength);
+            SetOperand(node, 2, WriteNode(a.kids[0]));
+            SetOperand(node, 3, WriteNode(a.kids[1]));
+            return node;
+        }
+        case nodeField: {
+            const std::size_t node = BeginNode(nodeField, canFIELD, 2);
+            SetOperand(node, 0, static_cast<std::size_t>(a.fieldNo));
+            SetOperand(node, 1, AddName(a.name));
+            return node;
+        }
+        case nodeConst: {
+            const std::size_t node = BeginNode(nodeConst, a.op, 3);
+            if (a.op == canCONST) {
+                SetOperand(node, 0, a.logType);
+                SetOperand(node, 1, a.value.size());
+                SetOperand(node, 2, AddLiteral(a.value.data(), a.value.size()));
+            }
+            return node;
+        }
+        case nodeFunc: {
+            const std::size_t node = BeginNode(nodeFunc, canFUNC, 2);
+            SetOperand(node, 0, AddName(a.name));
+            if (!a.kids.empty()) SetOperand(node, 1, WriteChain(a.kids, 0));
+            return node;
+        }
+        default:
+            throw EDatabaseError(std::string(kSExprIncorrect));
+        }
+    }
+
+    TFilterBuffer Write(int root) {
+        WriteNode(root);
+        const std::size_t literalStart = kFilterHeaderSize + m_area.size();
+        const std::size_t total = literalStart + m_literals.size();
+        if (total > 0xFFFF) throw EDatabaseError(std::string(kSFilterTooLong));
+        TFilterBuffer buffer(kFilterHeaderSize, 0);
+        PutWord(buffer, kFilterOffVersion, kFilterVersion);
+        PutWord(buffer, kFilterOffTotalSize, total);
+        PutWord(buffer, kFilterOffNodeCount, kFilterNodeCountMark);
+        PutWord(buffer, kFilterOffNodeStart, kFilterHeaderSize);
+        PutWord(buffer, kFilterOffLiteralStart, literalStart);
+        buffer.insert(buffer.end(), m_area.begin(), m_area.end());
+        buffer.insert(buffer.end(), m_literals.begin(), m_literals.end());
+        return buffer;
+    }
+
+    std::vector<FilterToken> m_tokens;
+    std::size_t m_pos = 0;
+    TFilterOptions m_options;
+    const std::vector<TFilterFieldInfo>& m_fields;
+    std::vector<Ast> m_nodes;
+    bool m_sawAggregate = false;
+    std::vector<std::uint8_t> m_area;
+    std::vector<std::uint8_t> m_literals;
+};
+
+}  // namespace
+
+std::string_view TrimFilterText(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+    return text.substr(begin, end - begin);
+}
+
+TFilterBuffer CompileFilterExpression(std::string_view text, TFilterOptions options,
+                                      const std::vector<TFilterFieldInfo>& fields) {
+    return Compiler(text, options, fields).Compile();
+}
+
+}  // namespace scrivello

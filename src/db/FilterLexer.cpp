@@ -1,0 +1,204 @@
+#include "db/FilterLexer.h"
+
+#include <array>
+
+#include "db/DbError.h"
+
+namespace scrivello {
+
+namespace {
+
+constexpr std::string_view kSExprInvalidChar = "Invalid filter expression character: '%s'";
+constexpr std::string_view kSExprNameError = "Unterminated field name";
+constexpr std::string_view kSExprStringError = "Unterminated string constant";
+
+// Words after which a single quote inside a string constant ends the constant.
+constexpr std::array<std::string_view, 9> kQuoteEndingWords{"AND", "OR", "NOT", "LIKE", "IN",
+                                                            "IS", "NULL", "SELECT", "FROM"};
+
+bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsNameStart(unsigned char c) { return IsLetter(c) || c == '_' || (c >= 129 && c <= 254); }
+bool IsNameChar(unsigned char c) {
+    return IsLetter(c) || IsDigit(c) || c == '_' || c == '.' || c == '[' || c == ']' || c >= 128;
+}
+
+class Lexer {
+public:
+    explicit Lexer(std::string_view text) : m_text(text) {}
+
+    std::vector<FilterToken> Run() {
+        std::vector<FilterToken> tokens;
+        for (;;) {
+            FilterToken token = Next();
+            const bool end = token.kind == TokenKind::End;
+            m_previous = token.kind;
+            tokens.push_back(std::move(token));
+            if (end) return tokens;
+        }
+    }
+
+private:
+    unsigned char At(std::size_t i) const {
+        return i < m_text.size() ? static_cast<unsigned char>(m_text[i]) : 0;
+    }
+
+    void SkipBlanksAndComments() {
+        for (;;) {
+            while (m_pos < m_text.size() && At(m_pos) <= ' ') ++m_pos;
+            if (At(m_pos) != '/' || At(m_pos + 1) != '*') return;
+            const std::size_t close = m_text.find("*/", m_pos + 2);
+            if (close == std::string_view::npos) DatabaseErrorFmt(kSExprInvalidChar, {"/"});
+            m_pos = close + 2;
+        }
+    }
+
+    FilterToken Make(TokenKind kind, std::size_t start, std::string text = {}) {
+        FilterToken token;
+        token.kind = kind;
+        token.text = std::move(text);
+        token.source = m_text.substr(start, m_pos - start);
+        return token;
+    }
+
+    bool AfterOperand() const {
+        return m_previous == TokenKind::Name || m_previous == TokenKind::QuotedName ||
+               m_previous == TokenKind::String || m_previous == TokenKind::Number ||
+               m_previous == TokenKind::RParen;
+    }
+
+    FilterToken Next() {
+        SkipBlanksAndComments();
+        const std::size_t start = m_pos;
+        if (m_pos >= m_text.size()) return Make(TokenKind::End, start);
+        const unsigned char c = At(m_pos);
+        if (IsNameStart(c)) {
+            while (m_pos < m_text.size() && IsNameChar(At(m_pos))) ++m_pos;
+            return Make(TokenKind::Name, start, std::string(m_text.substr(start, m_pos - start)));
+        }
+        if (c == '[') {
+            const std::size_t close = m_text.find(']', m_pos + 1);
+            if (close == std::string_view::npos) throw EDatabaseError(std::string(kSExprNameError));
+            m_pos = close + 1;
+            return Make(TokenKind::QuotedName, start, std::string(m_text.substr(start + 1, close - start - 1)));
+        }
+        if (c == '\'') return ReadString();
+        if (c == '-' || IsDigit(c)) {
+            if (AfterOperand()) {
+                ++m_pos;  // a digit here is consumed as the operator too
+                return Make(TokenKind::Minus, start);
+            }
+            ++m_pos;
+            while (m_pos < m_text.size() && (IsDigit(At(m_pos)) || At(m_pos) == '.')) ++m_pos;
+            return Make(TokenKind::Number, start, std::string(m_text.substr(start, m_pos - start)));
+        }
+        ++m_pos;
+        switch (c) {
+        case '=': return Make(TokenKind::Eq, start);
+        case '+': return Make(TokenKind::Plus, start);
+        case '*': return Make(TokenKind::Star, start);
+        case '/': return Make(TokenKind::Slash, start);
+        case '(': return Make(TokenKind::LParen, start);
+        case ')': return Make(TokenKind::RParen, start);
+        case ',': return Make(TokenKind::Comma, start);
+        case '<':
+            if (At(m_pos) == '>') {
+                ++m_pos;
+                return Make(TokenKind::Ne, start);
+            }
+            if (At(m_pos) == '=') {
+                ++m_pos;
+                return Make(TokenKind::Le, start);
+            }
+            return Make(TokenKind::Lt, start);
+        case '>':
+            if (At(m_pos) == '=') {
+                ++m_pos;
+                return Make(TokenKind::Ge, start);
+            }
+            return Make(TokenKind::Gt, start);
+        default:
+            break;
+        }
+        // Report the whole character, also when it takes several bytes.
+        std::size_t end = m_pos;
+        while (c >= 0xC0 && end < m_text.size() && (At(end) & 0xC0) == 0x80) ++end;
+        DatabaseErrorFmt(kSExprInvalidChar, {m_text.substr(start, end - start)});
+    }
+
+    // A single quote inside a constant belongs to the text when a further quote follows
+    // later and the next token (past blanks and closing parentheses) is a plain name.
+    bool QuoteBelongsToText(std::size_t quote) const {
+        if (m_text.find('\'', quote + 1) == std::string_view::npos) return false;
+        std::size_t i = quote + 1;
+        while (i < m_text.size() && (At(i) <= ' ' || At(i) == ')')) ++i;
+        if (!IsNameStart(At(i))) return false;
+        const std::size_t begin = i;
+        while (i < m_text.size() && IsNameChar(At(i))) ++i;
+        const std::string_view word = m_text.substr(begin, i - begin);
+        for (std::string_view keyword : kQuoteEndingWords)
+            if (SameTextAscii(word, keyword)) return false;
+        return true;
+    }
+
+    FilterToken ReadString() {
+        const std::size_t start = m_pos;
+        std::string value;
+        std::size_t i = m_pos + 1;
+        for (;;) {
+            if (i >= m_text.size()) throw EDatabaseError(std::string(kSExprStringError));
+            const char c = m_text[i];
+            if (c != '\'') {
+                value.push_back(c);
+                ++i;
+                continue;
+            }
+            if (At(i + 1) == '\'') {
+                value.push_back('\'');
+                i += 2;
+                continue;
+            }
+            if (QuoteBelongsToText(i)) {
+                value.push_back('\'');
+                ++i;
+                continue;
+            }
+            m_pos = i + 1;
+            return Make(TokenKind::String, start, std::move(value));
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    TokenKind m_previous = TokenKind::End;
+};
+
+}  // namespace
+
+std::string FilterToken::Describe() const {
+    if (kind == TokenKind::End) return "nothing";
+    return "'" + std::string(source) + "'";
+}
+
+std::vector<FilterToken> TokenizeFilter(std::string_view text) { return Lexer(text).Run(); }
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::size_t Utf8Length(std::string_view text) {
+    std::size_t count = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+}  // namespace scrivello

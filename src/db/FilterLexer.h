@@ -1,0 +1,35 @@
+#pragma once
+// The tokens of the filter-expression language, read by the filter compiler. Names,
+// quoted [names], string constants (with the rule for single quotes inside them),
+// numbers, operators and comments. Errors are EDatabaseError with fixed messages.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scrivello {
+
+enum class TokenKind {
+    End, Name, QuotedName, String, Number,
+    Eq, Ne, Lt, Gt, Le, Ge, Plus, Minus, Star, Slash, LParen, RParen, Comma
+};
+
+struct FilterToken {
+    TokenKind kind = TokenKind::End;
+    std::string text;         // a name, the value of a string constant, a number's digits
+    std::string_view source;  // the token as it stands in the filter text
+
+    // The token for error messages: 'source', or nothing at the end of the text.
+    std::string Describe() const;
+};
+
+// Splits a filter text into tokens; the last token is End.
+std::vector<FilterToken> TokenizeFilter(std::string_view text);
+
+// Equality of two names, ignoring the case of "a" to "z".
+bool SameTextAscii(std::string_view a, std::string_view b);
+
+// The number of UTF-8 characters in text (a malformed byte counts as one).
+std::size_t Utf8Length(std::string_view text);
+
+}  // namespace scrivello
