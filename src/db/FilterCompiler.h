@@ -11,14 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "db/DataSet.h"  // TFilterOptions
 #include "db/FieldTypes.h"
 #include "db/FilterNodes.h"
-#include "db/SmallSet.h"
 
 namespace scrivello {
-
-enum TFilterOption : std::uint8_t { foCaseInsensitive, foNoPartialCompare };
-using TFilterOptions = SmallSet<TFilterOption>;
 
 // One field of the table as the compiler sees it.
 struct TFilterFieldInfo {
