@@ -1,0 +1,126 @@
+#include "app/Configuration.h"
+
+#include <limits>
+
+#include "app/ProfileFile.h"
+
+namespace scrivello {
+
+namespace {
+
+const QString kForm = QStringLiteral("form");
+const QString kFont = QStringLiteral("font");
+const QString kData = QStringLiteral("data");
+const QString kHelp = QStringLiteral("help");
+
+std::optional<std::uint64_t> ParseDigits(QStringView digits, int base) {
+    if (digits.isEmpty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const QChar c : digits) {
+        const int digit =
+            c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
+            : base == 16 && c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')
+                ? c.toLower().unicode() - 'a' + 10
+                : -1;
+        if (digit < 0) return std::nullopt;
+        value = value * base + digit;
+        if (value > std::numeric_limits<std::uint32_t>::max() + std::uint64_t{1}) {
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
+QString ConfigurationBasePath(const QString& programDirectory) {
+    return programDirectory + QStringLiteral("quorvel");
+}
+
+QString ConfigurationPath(const QString& programDirectory) {
+    return ConfigurationBasePath(programDirectory) + QStringLiteral(".config");
+}
+
+TConfiguration DefaultConfiguration(const QString& programDirectory) {
+    TConfiguration configuration;
+    configuration.dataFile = programDirectory + QStringLiteral("mydata.data");
+    configuration.detailFile = programDirectory + QStringLiteral("mydetails.data");
+    configuration.helpFile = programDirectory + QStringLiteral("quorvel.chm");
+    return configuration;
+}
+
+int ProfileInteger(const QString& text, int defaultValue) {
+    if (text.size() > 2 && text.at(0) == QLatin1Char('0') &&
+        (text.at(1) == QLatin1Char('x') || text.at(1) == QLatin1Char('X'))) {
+        // Hexadecimal takes the full 32 bits, so FFFFFFFF reads as -1.
+        const auto value = ParseDigits(QStringView(text).mid(2), 16);
+        if (!value || *value > std::numeric_limits<std::uint32_t>::max()) return defaultValue;
+        return static_cast<int>(static_cast<std::uint32_t>(*value));
+    }
+    QStringView digits(text);
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative || digits.startsWith(QLatin1Char('+'))) digits = digits.mid(1);
+    const auto value = ParseDigits(digits, 10);
+    if (!value) return defaultValue;
+    const std::int64_t signedValue =
+        negative ? -static_cast<std::int64_t>(*value) : static_cast<std::int64_t>(*value);
+    if (signedValue < std::numeric_limits<int>::min() ||
+        signedValue > std::numeric_limits<int>::max()) {
+        return defaultValue;
+    }
+    return static_cast<int>(signedValue);
+}
+
+std::optional<std::uint32_t> ProfileColor(const QString& text) {
+    const auto value = ParseDigits(text, 16);
+    if (!value || *value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
+}
+
+QString ColorText(std::uint32_t color) {
+    return QStringLiteral("%1").arg(color, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+TConfiguration ReadConfiguration(const QString& configPath, const QString& programDirectory) {
+    const TProfileFile file(configPath);
+    TConfiguration c = DefaultConfiguration(programDirectory);
+    auto readInteger = [&file](const QString& section, const QString& key, int defaultValue) {
+        return ProfileInteger(file.ReadString(section, key, QString()), defaultValue);
+    };
+    c.bounds.top = readInteger(kForm, QStringLiteral("top"), c.bounds.top);
+    c.bounds.left = readInteger(kForm, QStringLiteral("left"), c.bounds.left);
+    c.bounds.width = readInteger(kForm, QStringLiteral("width"), c.bounds.width);
+    c.bounds.height = readInteger(kForm, QStringLiteral("height"), c.bounds.height);
+    c.maximized = readInteger(kForm, QStringLiteral("maximized"), 0) != 0;
+    c.textStyle.fontName = file.ReadString(kFont, QStringLiteral("name"), c.textStyle.fontName);
+    // A colour that is not hexadecimal keeps the default; the other keys still count.
+    c.textStyle.color =
+        ProfileColor(file.ReadString(kFont, QStringLiteral("color"), ColorText(c.textStyle.color)))
+            .value_or(c.textStyle.color);
+    c.textStyle.size = readInteger(kFont, QStringLiteral("size"), c.textStyle.size);
+    c.dataFile = file.ReadString(kData, QStringLiteral("data_file"), c.dataFile);
+    c.detailFile = file.ReadString(kData, QStringLiteral("detail_file"), c.detailFile);
+    c.helpFile = file.ReadString(kHelp, QStringLiteral("help_file"), c.helpFile);
+    return c;
+}
+
+void WriteConfiguration(const QString& configPath, const TConfiguration& c) {
+    TProfileFile file(configPath);
+    if (!c.maximized) {
+        file.WriteString(kForm, QStringLiteral("top"), QString::number(c.bounds.top));
+        file.WriteString(kForm, QStringLiteral("left"), QString::number(c.bounds.left));
+        file.WriteString(kForm, QStringLiteral("width"), QString::number(c.bounds.width));
+        file.WriteString(kForm, QStringLiteral("height"), QString::number(c.bounds.height));
+    }
+    file.WriteString(kForm, QStringLiteral("maximized"),
+                     c.maximized ? QStringLiteral("1") : QStringLiteral("0"));
+    file.WriteString(kFont, QStringLiteral("name"), c.textStyle.fontName);
+    file.WriteString(kFont, QStringLiteral("color"), ColorText(c.textStyle.color));
+    file.WriteString(kFont, QStringLiteral("size"), QString::number(c.textStyle.size));
+    file.WriteString(kData, QStringLiteral("data_file"), c.dataFile);
+    file.WriteString(kData, QStringLiteral("detail_file"), c.detailFile);
+    file.WriteString(kHelp, QStringLiteral("help_file"), c.helpFile);
+    file.Flush();
+}
+
+}  // namespace scrivello

@@ -1,0 +1,69 @@
+#pragma once
+// The configuration file quorvel.config beside the program: the main window's place,
+// size and maximised state, the text style of the detail rows and the paths of the
+// data files and the help file. Values are read once at start-up and written on every
+// close request; ReadConfiguration/WriteConfiguration work on a TConfiguration that the
+// main window applies and collects.
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace scrivello {
+
+struct TWindowBounds {
+    int left = 100;
+    int top = 100;
+    int width = 644;
+    int height = 579;
+    bool operator==(const TWindowBounds&) const = default;
+};
+
+// Text style of the detail rows. The colour keeps red in the low byte, then green,
+// then blue (black is 0).
+struct TTextStyle {
+    QString fontName = QStringLiteral("Courier New");
+    std::uint32_t color = 0;
+    int size = 10;
+    bool operator==(const TTextStyle&) const = default;
+};
+
+struct TConfiguration {
+    TWindowBounds bounds;
+    bool maximized = false;
+    TTextStyle textStyle;
+    QString dataFile;
+    QString detailFile;
+    QString helpFile;
+    bool operator==(const TConfiguration&) const = default;
+};
+
+// The configuration base path: the program directory followed by "quorvel".
+QString ConfigurationBasePath(const QString& programDirectory);
+
+// The configuration file: the base path followed by ".config".
+QString ConfigurationPath(const QString& programDirectory);
+
+// Every key at its default; the paths lie in the program directory.
+TConfiguration DefaultConfiguration(const QString& programDirectory);
+
+// A profile integer: decimal, or hexadecimal after "0x"/"0X" when longer than two
+// characters; empty or unreadable text (also out of the 32-bit range) gives defaultValue.
+int ProfileInteger(const QString& text, int defaultValue);
+
+// A colour read as hexadecimal digits (either case); empty for text that is not a
+// hexadecimal number of at most 32 bits.
+std::optional<std::uint32_t> ProfileColor(const QString& text);
+
+// A colour written as exactly 8 upper-case hexadecimal digits ("000000FF" is red).
+QString ColorText(std::uint32_t color);
+
+// Reads the configuration file; a missing file, key or unreadable value gives the
+// key's default. Paths are taken unchanged.
+TConfiguration ReadConfiguration(const QString& configPath, const QString& programDirectory);
+
+// Writes every key (the bounds only when not maximised), keeping all other lines of an
+// existing file. Raises EAppError "Unable to write to %s" when the file cannot be written.
+void WriteConfiguration(const QString& configPath, const TConfiguration& configuration);
+
+}  // namespace scrivello

@@ -1,0 +1,35 @@
+#pragma once
+// TTableFile: what the application shell needs of one data table to keep it in a file.
+// The main window adapts its tables to it; tests use fakes that fail on demand.
+
+#include <QString>
+
+namespace scrivello {
+
+class TTableFile {
+  public:
+    virtual ~TTableFile() = default;
+
+    // Closes the table (emptying it) and loads it from the file; raises on any failure.
+    virtual void ReadFromFile(const QString& path) = 0;
+
+    // Writes the whole table to the file, creating or emptying it; raises on any failure.
+    virtual void WriteToFile(const QString& path) = 0;
+
+    // True when the table is in edit or insert mode.
+    virtual bool IsEditing() const = 0;
+
+    // True when a field of the current record has a change that is not posted.
+    virtual bool IsModified() const = 0;
+
+    // Posts the pending edit or insert; raises when the record is refused.
+    virtual void Post() = 0;
+};
+
+// Whether the data counts as changed: the folders table has an unposted field change,
+// or the data-changed flag is set, or the folders table is in edit or insert mode.
+inline bool IsDataChanged(const TTableFile& folders, bool dataChangedFlag) {
+    return folders.IsModified() || dataChangedFlag || folders.IsEditing();
+}
+
+}  // namespace scrivello

@@ -1,0 +1,123 @@
+#include "ui/Main.h"
+
+#include <QCloseEvent>
+
+#include "app/AppError.h"
+#include "app/FileUtils.h"
+#include "app/SingleInstance.h"
+#include "app/UserDialogs.h"
+
+namespace scrivello {
+
+TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidget* parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_programDirectory(programDirectory) {
+    setWindowTitle(kApplicationTitle);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QString TfrmMain::ConfigurationPath() const {
+    return scrivello::ConfigurationPath(m_programDirectory);
+}
+
+void TfrmMain::FormCreate() {
+    try {
+        m_dataChanged = false;
+        m_firstRun =
+            !FileExists(ConfigurationBasePath(m_programDirectory) + QStringLiteral(".config"));
+        ReadConfiguration();
+        if (m_firstRun) {
+            if (FileExists(m_configuration.dataFile) && FileExists(m_configuration.detailFile)) {
+                m_mustEnd = !LoadDataFiles();
+            } else {
+                SaveDataFiles();
+            }
+            if (!m_mustEnd) WriteConfiguration();
+        } else {
+            m_mustEnd = !LoadDataFiles();
+        }
+        if (m_mustEnd) return;
+        UpdateCommandState();
+        ShowTextStyle();
+    } catch (const std::exception& error) {
+        m_dialogs.ShowError(ErrorText(error));
+    }
+}
+
+void TfrmMain::FormClose(TCloseAction& action) {
+    try {
+        WriteConfiguration();
+    } catch (const std::exception& error) {
+        // The window must stay closable when the configuration cannot be written.
+        m_dialogs.ShowError(ErrorText(error));
+    }
+    action = caFree;
+    if (!IsDataChanged()) return;
+    switch (m_dialogs.AskSaveChanges()) {
+        case mrNo:
+            break;
+        case mrYes:
+            try {
+                SaveDataFiles();
+            } catch (const std::exception& error) {
+                m_dialogs.ShowError(ErrorText(error));
+                action = caNone;
+            }
+            break;
+        default:
+            action = caNone;
+            break;
+    }
+}
+
+bool TfrmMain::IsDataChanged() const {
+    return m_dataChanged;
+}
+
+void TfrmMain::ReadConfiguration() {
+    m_configuration = scrivello::ReadConfiguration(ConfigurationPath(), m_programDirectory);
+    const TWindowBounds& bounds = m_configuration.bounds;
+    move(bounds.left, bounds.top);
+    resize(bounds.width, bounds.height);
+    setWindowState(m_configuration.maximized ? windowState() | Qt::WindowMaximized
+                                             : windowState() & ~Qt::WindowMaximized);
+}
+
+void TfrmMain::WriteConfiguration() {
+    m_configuration.maximized = isMaximized();
+    if (!m_configuration.maximized) {
+        m_configuration.bounds = TWindowBounds{x(), y(), width(), height()};
+    }
+    scrivello::WriteConfiguration(ConfigurationPath(), m_configuration);
+}
+
+bool TfrmMain::LoadDataFiles() {
+    return true;
+}
+
+void TfrmMain::SaveDataFiles() {
+    m_dataChanged = false;
+}
+
+void TfrmMain::UpdateCommandState() {}
+
+void TfrmMain::ShowTextStyle() {}
+
+void TfrmMain::BringToFront() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    TCloseAction action = caFree;
+    FormClose(action);
+    if (action == caNone) {
+        event->ignore();
+    } else {
+        event->accept();
+    }
+}
+
+}  // namespace scrivello

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <future>
+
+#include "app/AppTestSupport.h"
+#include "app/SingleInstance.h"
+#include "ui/Main.h"
+
+namespace scrivello {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    QString Dir() const { return m_dir.path() + "/"; }
+    QString ConfigPath() const { return Dir() + "quorvel.config"; }
+
+    std::unique_ptr<TfrmMain> Start() {
+        auto window = std::make_unique<TfrmMain>(m_dialogs, Dir());
+        window->FormCreate();
+        return window;
+    }
+
+    QTemporaryDir m_dir;
+    TScriptedDialogs m_dialogs;
+};
+
+TEST_F(MainWindowTest, FirstStartPlacesTheWindowAtTheDefaultsAndWritesTheConfiguration) {
+    auto window = Start();
+    EXPECT_TRUE(window->IsFirstRun());
+    EXPECT_FALSE(window->MustEnd());
+    EXPECT_EQ(window->windowTitle(), "Scrivello");
+    EXPECT_EQ(window->pos(), QPoint(100, 100));
+    EXPECT_EQ(window->size(), QSize(644, 579));
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(window->DataFilePath(), Dir() + "mydata.data");
+    EXPECT_EQ(ReadBytes(ConfigPath()),
+              ("[form]\ntop=100\nleft=100\nwidth=644\nheight=579\nmaximized=0\n"
+               "[font]\nname=Courier New\ncolor=00000000\nsize=10\n"
+               "[data]\ndata_file=" +
+               Dir() + "mydata.data\ndetail_file=" + Dir() +
+               "mydetails.data\n[help]\nhelp_file=" + Dir() + "quorvel.chm\n")
+                  .toUtf8());
+    EXPECT_TRUE(m_dialogs.errors.isEmpty());
+    EXPECT_FALSE(Start()->IsFirstRun());
+}
+
+TEST_F(MainWindowTest, WindowTakesPlaceSizeStateAndStyleFromTheConfiguration) {
+    WriteBytes(ConfigPath(),
+               "[form]\ntop=40\nleft=30\nwidth=abc\nheight=300\nmaximized=0x1\n"
+               "[font]\nname=Liberation Mono\ncolor=000000ff\nsize=14\n");
+    auto window = Start();
+    EXPECT_FALSE(window->IsFirstRun());
+    EXPECT_EQ(window->pos(), QPoint(30, 40));
+    EXPECT_EQ(window->size(), QSize(644, 300));
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(window->TextStyle(), (TTextStyle{"Liberation Mono", 0xFF, 14}));
+}
+
+TEST_F(MainWindowTest, CloseWithoutChangesClosesWithoutAQuestionAndWritesTheConfiguration) {
+    auto window = Start();
+    window->move(120, 130);
+    TCloseAction action = caNone;
+    window->FormClose(action);
+    EXPECT_EQ(action, caFree);
+    EXPECT_EQ(m_dialogs.saveQuestions, 0);
+    EXPECT_TRUE(ReadBytes(ConfigPath()).contains("top=130\nleft=120\n"));
+}
+
+TEST_F(MainWindowTest, SaveQuestionDecidesWhetherTheWindowCloses) {
+    const struct {
+        TModalResult answer;
+        TCloseAction action;
+        bool changedAfter;
+    } cases[] = {
+        {mrYes, caFree, false},
+        {mrNo, caFree, true},
+        {mrCancel, caNone, true},
+    };
+    auto window = Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        window->SetDataChanged();
+        window->move(10 + c.answer, 20);
+        m_dialogs.saveAnswers = {c.answer};
+        TCloseAction action = caNone;
+        window->FormClose(action);
+        EXPECT_EQ(action, c.action);
+        EXPECT_EQ(window->IsDataChanged(), c.changedAfter);
+        // Written before the question, so also when the close is cancelled.
+        EXPECT_TRUE(ReadBytes(ConfigPath())
+                        .contains(QStringLiteral("left=%1\n").arg(10 + c.answer).toUtf8()));
+    }
+    EXPECT_EQ(m_dialogs.saveQuestions, 3);
+}
+
+TEST_F(MainWindowTest, CancelledCloseKeepsTheRealWindowOpen) {
+    auto window = Start();
+    window->show();
+    window->SetDataChanged();
+    m_dialogs.saveAnswers = {mrCancel};
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    m_dialogs.saveAnswers = {mrNo};
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, ConfigurationThatCannotBeWrittenIsReportedAndTheWindowStillCloses) {
+    // A directory where the configuration file should be: it can be neither read nor written.
+    QDir(m_dir.path()).mkdir("quorvel.config");
+    auto window = Start();
+    EXPECT_TRUE(window->IsFirstRun());
+    EXPECT_EQ(m_dialogs.errors, QStringList{"Unable to write to " + ConfigPath()});
+    TCloseAction action = caNone;
+    window->FormClose(action);
+    EXPECT_EQ(action, caFree);
+    EXPECT_EQ(m_dialogs.errors.size(), 2);
+}
+
+TEST_F(MainWindowTest, ActivationRequestRestoresRaisesAndActivatesTheWindow) {
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+    auto window = Start();
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listen());
+    QObject::connect(&server, &TInstanceServer::ActivationRequested, window.get(),
+                     &TfrmMain::BringToFront);
+    window->showMinimized();
+    QTRY_VERIFY(window->isMinimized());
+
+    auto found = std::async(std::launch::async, ActivateRunningInstance);
+    while (found.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(found.get());
+    QTRY_VERIFY(!window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+    QTRY_VERIFY(window->isActiveWindow());
+    qputenv("XDG_RUNTIME_DIR", previous);
+}
+
+}  // namespace
+}  // namespace scrivello

@@ -1,0 +1,58 @@
+#pragma once
+// Runs the real program from a prepared program directory: the program file is copied
+// there (the program keeps its files beside itself), on the offscreen platform and with
+// its own runtime directory, so the test neither sees nor disturbs another instance.
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace scrivello {
+
+class TProgramDirectory {
+  public:
+    TProgramDirectory() {
+        QDir(m_root.path()).mkdir("program");
+        QDir(m_root.path()).mkdir("runtime");
+        QFile::setPermissions(RuntimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::copy(QStringLiteral(SCRIVELLO_PROGRAM), Program());
+    }
+
+    QString Path() const { return m_root.filePath("program") + "/"; }
+    QString Program() const { return Path() + "scrivello"; }
+    QString RuntimeDir() const { return m_root.filePath("runtime"); }
+
+    // Starts the program; the caller waits for it.
+    std::unique_ptr<QProcess> Start() const {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_RUNTIME_DIR", RuntimeDir());
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(m_root.path());
+        process->start(Program(), {});
+        process->waitForStarted();
+        return process;
+    }
+
+    // Every file of the program directory with its size and modification time.
+    QMap<QString, QString> Snapshot() const {
+        QMap<QString, QString> files;
+        const QFileInfoList entries =
+            QDir(Path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QFileInfo& info : entries) {
+            files.insert(info.fileName(),
+                         QString::number(info.size()) + " " +
+                             QString::number(info.lastModified().toMSecsSinceEpoch()));
+        }
+        return files;
+    }
+
+  private:
+    QTemporaryDir m_root;
+};
+
+}  // namespace scrivello
