@@ -1,0 +1,240 @@
+#pragma once
+// Indexes of a table: ordered lists of references to the stored records of the shared store.
+// Each table owns one TorbIndexes collection holding the row-order index "__MT__ROWORDER"
+// (insertion order, never deleted) and the sorted indexes made from its IndexDefs. An index
+// never owns records. Loading, sorting and searching run under the store's lock; maintenance
+// after every insert, edit and delete keeps each index in step (MaintainIndexes).
+//
+//   TorbIndex* rows = table.Indexes().RowOrder();
+//   for (int i = 0; i < rows->Count(); ++i) Use(rows->Record(i));
+
+#include "db/SmallSet.h"
+#include "store/orbCompare.h"
+#include "store/orbRecord.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scrivello {
+
+class DataSet;
+class IndexDef;
+class TorbCustomMemTable;
+class TorbIndex;
+
+inline constexpr const char* kRowOrderIndexName = "__MT__ROWORDER";
+
+enum TorbIndexKind : std::uint8_t { ikRowOrder, ikSorted };
+
+// A change of a stored record that the indexes follow.
+enum TorbIndexChange : std::uint8_t { icInsert, icEdit, icDelete };
+
+using TorbChangeStatuses = SmallSet<TorbChangeStatus>;
+
+// Decides whether an index lists the record under test; the table's field values read
+// from that record while it runs.
+using TorbIndexFilterMethod = std::function<bool(TorbIndex& index)>;
+
+// The table's index filter event: (DataSet, Index, Accept).
+using TorbOnFilterIndex = std::function<void(DataSet* dataSet, TorbIndex* index, bool& accept)>;
+
+// Outcome of a key search in one index.
+struct TorbKeySearch {
+    bool found = false;
+    int position = -1;
+    int lastCompare = 0;
+};
+
+// A list of record references that keeps a gap at the place of the last change, so that
+// runs of inserts and removals at one place (the cursor) cost no more than appends.
+class TorbRecordList {
+public:
+    int Count() const { return static_cast<int>(m_items.size() - m_gapLength); }
+    TorbRecord* At(int i) const {
+        const auto index = static_cast<std::size_t>(i);
+        return m_items[index < m_gapStart ? index : index + m_gapLength];
+    }
+    void Set(int i, TorbRecord* record) {
+        const auto index = static_cast<std::size_t>(i);
+        m_items[index < m_gapStart ? index : index + m_gapLength] = record;
+    }
+    void Insert(int i, TorbRecord* record);
+    void Append(TorbRecord* record) { Insert(Count(), record); }
+    void RemoveAt(int i);
+    void Clear();
+    void Reserve(int capacity);
+    // The references as one array of Count() entries (closes the gap).
+    TorbRecord** Contiguous();
+
+private:
+    void MoveGapTo(std::size_t position);
+
+    std::vector<TorbRecord*> m_items;
+    std::size_t m_gapStart = 0;
+    std::size_t m_gapLength = 0;
+};
+
+class TorbIndex {
+public:
+    // Builds the field list from fieldNames and applies the per-field options of options.
+    // Ordered exactly when the store holds no records.
+    TorbIndex(TorbCustomMemTable& table, std::string name, std::string fieldNames,
+              TorbMemTableCompareOptions options, TorbIndexKind kind);
+    TorbIndex(const TorbIndex&) = delete;
+    TorbIndex& operator=(const TorbIndex&) = delete;
+
+    const std::string& Name() const { return m_name; }
+    const std::string& FieldNames() const { return m_fieldNames; }
+    const TorbFieldList& FieldList() const { return m_fieldList; }
+    TorbMemTableCompareOptions Options() const { return m_options; }
+    TorbIndexKind Kind() const { return m_kind; }
+    bool IsRowOrder() const { return m_kind == ikRowOrder; }
+    // The row-order index is internal: it shows no name or fields in IndexName/IndexFieldNames.
+    bool Internal() const { return m_kind == ikRowOrder; }
+    TorbCustomMemTable& Table() const { return m_table; }
+    int Position() const { return m_position; }
+    void SetPosition(int position) { m_position = position; }
+
+    bool Ordered() const { return m_ordered; }
+    void SetOrdered(bool ordered) { m_ordered = ordered; }
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool View() const { return m_view; }
+    void SetView(bool view) { m_view = view; }
+    TorbChangeStatuses AcceptedStatuses() const { return m_acceptedStatuses; }
+    void SetAcceptedStatuses(TorbChangeStatuses statuses) { m_acceptedStatuses = statuses; }
+
+    // Index filter: the flag, a method and an expression evaluator (with its text).
+    bool IndexFilter() const { return m_indexFilter; }
+    void SetIndexFilter(bool on) { m_indexFilter = on; }
+    void SetFilterMethod(TorbIndexFilterMethod method) { m_filterMethod = std::move(method); }
+    const std::string& FilterExpression() const { return m_filterExpression; }
+    void SetFilterExpression(std::string text, TorbIndexFilterMethod evaluator);
+    // Whether the record passes the index filter (always true without one).
+    bool AcceptsRecord(TorbRecord* record);
+
+    // The record list.
+    int Count() const { return m_records.Count(); }
+    bool Empty() const { return m_records.Count() == 0; }
+    // REQUIRES: 0 <= position < Count().
+    TorbRecord* Record(int position) const { return m_records.At(position); }
+    void InsertRecord(int position, TorbRecord* record) { m_records.Insert(position, record); }
+    void AppendRecord(TorbRecord* record) { m_records.Append(record); }
+    void RemoveRecord(int position) { m_records.RemoveAt(position); }
+    // Empties the record list (the ordered flag is kept).
+    void Clear() { m_records.Clear(); }
+
+    // Refills the list from the store's slots in SlotNo order; clears the ordered flag.
+    void Load();
+    // Load (unless a view) and sort on an open table; on a closed table only sets ordered.
+    void Reload();
+    // Sorts the list (the row-order index only becomes ordered). Raises EMemTableDupKey for
+    // equal keys in a unique index; the list stays sorted and ordered then.
+    void Sort();
+
+    // Orders key against record over list (ignore-null off, lexical), with the SlotNo tie-break.
+    int CompareInIndexOrder(const TorbFieldList& list, const TorbRecord* key,
+                            const TorbRecord* record, bool tieBreak, bool partial) const;
+
+    // Searches key (list null: the index's own list); bisection on ordered sorted indexes of
+    // more than 20 records, else a scan. Found records pass the table's filter when
+    // respectFilter is set; with nearest, the first record the key sorts below is taken too.
+    TorbKeySearch FindKeyPosition(const TorbFieldList* list, const TorbRecord* key,
+                                  bool respectFilter, bool nearest);
+    // Position of the stored record (same SlotNo), or -1.
+    int FindRecordPosition(const TorbRecord* record, bool respectFilter);
+    // Position of the record with this SlotNo, or -1. A hint is tried first when given.
+    int FindRecordIdPosition(std::int32_t slotNo, int hint = -1);
+
+    // Follows one change of a stored record. Returns the record's position in this index
+    // after the change (-1 when not listed or unknown). hint: see TorbIndexes::MaintainIndexes.
+    int Maintain(TorbIndexChange change, TorbRecord* record, const TorbRecord* newValues,
+                 int hint, bool isCurrent);
+
+private:
+    int ScanForKey(const TorbFieldList& list, const TorbRecord* key, bool respectFilter,
+                   bool nearest, TorbKeySearch& search);
+    void Bisect(const TorbFieldList& list, const TorbRecord* key, bool respectFilter,
+                bool nearest, TorbKeySearch& search);
+    int InsertSorted(TorbRecord* record, const TorbRecord* keyValues);
+    bool RecordFilterAccepts(TorbRecord* record) const;
+    void QuickSort(TorbRecord** items, int left, int right);
+    void InsertionSort(TorbRecord** items, int count);
+    bool HasFilter() const;
+
+    TorbCustomMemTable& m_table;
+    std::string m_name;
+    std::string m_fieldNames;
+    TorbFieldList m_fieldList;
+    TorbMemTableCompareOptions m_options;
+    TorbIndexKind m_kind;
+    TorbRecordList m_records;
+    int m_position = -1;
+    bool m_ordered = false;
+    bool m_enabled = true;
+    bool m_view = false;
+    bool m_indexFilter = false;
+    TorbIndexFilterMethod m_filterMethod;
+    std::string m_filterExpression;
+    TorbIndexFilterMethod m_filterEvaluator;
+    TorbChangeStatuses m_acceptedStatuses{csUnmodified, csModified, csInserted};
+};
+
+// The indexes of one table; always holds the row-order index at position 0.
+class TorbIndexes {
+public:
+    explicit TorbIndexes(TorbCustomMemTable& table);
+    TorbIndexes(const TorbIndexes&) = delete;
+    TorbIndexes& operator=(const TorbIndexes&) = delete;
+    ~TorbIndexes();
+
+    int Count() const { return static_cast<int>(m_indexes.size()); }
+    TorbIndex& operator[](int i) const { return *m_indexes[static_cast<std::size_t>(i)]; }
+    TorbIndex* RowOrder() const { return m_rowOrder; }
+    // The table's current index (the row-order index unless another is chosen).
+    TorbIndex* Current() const { return m_current; }
+    void SetCurrent(TorbIndex* index) { m_current = index != nullptr ? index : m_rowOrder; }
+
+    // First index whose name equals name, ignoring ASCII case; or null.
+    TorbIndex* FindByName(std::string_view name) const;
+    // First index whose field-name string equals fieldNames, ignoring ASCII case; or null.
+    TorbIndex* FindByFieldNames(std::string_view fieldNames) const;
+
+    // Creates and appends a sorted index from a definition; raises EMemTableError
+    // "Missing Name or FieldNames in IndexDef!" for a definition without fields.
+    TorbIndex& AddIndexDef(const IndexDef& def);
+    // Appends an index and records its position.
+    TorbIndex& Add(std::unique_ptr<TorbIndex> index);
+    // Takes an index out (never the row-order index; null then). A current index is
+    // replaced by the row-order index; later positions move down by one.
+    std::unique_ptr<TorbIndex> Remove(TorbIndex* index);
+    // Frees every index but the row-order index, which is emptied.
+    void Clear();
+    void EmptyAll();
+    void ReloadAll();
+    void MarkIndexesUnsorted();
+
+    // Passes one change of a stored record to every index. hint: for an insert the 1-based
+    // record number current when the insert began (-1 for an append), for an edit the
+    // record's position in the current index, else -1. repositionNo receives the record's
+    // new position in the current index when that index is maintained.
+    void MaintainIndexes(TorbIndexChange change, TorbRecord* record,
+                         const TorbRecord* newValues, int hint, int& repositionNo);
+    // Raises EMemTableDupKey "Duplicate index value. Operation aborted." when a maintained,
+    // enabled unique index already holds newValues' key at a record other than edited.
+    void CheckUniqueKeys(const TorbRecord* newValues, const TorbRecord* edited);
+    // Whether the index follows changes of the given kind now.
+    bool IsMaintained(const TorbIndex& index, TorbIndexChange change) const;
+
+private:
+    TorbCustomMemTable& m_table;
+    std::vector<std::unique_ptr<TorbIndex>> m_indexes;
+    TorbIndex* m_rowOrder = nullptr;
+    TorbIndex* m_current = nullptr;
+};
+
+}  // namespace scrivello
