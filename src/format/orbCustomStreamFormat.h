@@ -1,0 +1,135 @@
+#pragma once
+// The stream-format framework: fixes the order of the steps of every save and load of a
+// table, prepares the table before writing or reading and puts it back afterwards, and
+// decides through its option sets which fields take part. It writes and reads no bytes
+// itself; a concrete format overrides the definition and record steps. The format holds its
+// stream references only while a run lasts; one format serves any number of tables.
+
+#include "db/SmallSet.h"
+#include "format/orbStreamTable.h"
+#include "store/orbStreamFormatBase.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace scrivello {
+
+enum TorbStreamFormatOption : std::uint8_t {
+    sfSaveData, sfLoadData, sfSaveCalculated, sfLoadCalculated, sfSaveLookup, sfLoadLookup,
+    sfSaveNonVisible, sfLoadNonVisible, sfSaveBlobs, sfLoadBlobs, sfSaveDef, sfLoadDef,
+    sfSaveIndexDef, sfLoadIndexDef, sfSaveFiltered, sfSaveIgnoreRange, sfSaveIgnoreMasterDetail,
+    sfSaveDeltas, sfLoadDeltas, sfSaveDontFilterDeltas, sfSaveAppend, sfSaveInsert,
+    sfSaveFieldKind, sfLoadFieldKind, sfLoadFromStart,
+    // The binary format's own.
+    sfSaveUsingIndex, sfSaveDataTypeHeader, sfLoadDataTypeHeader,
+};
+
+using TorbStreamFormatOptions = SmallSet<TorbStreamFormatOption>;
+
+class TorbCustomStreamFormat;
+
+using TorbFormatNotifyEvent = std::function<void(TorbCustomStreamFormat& sender)>;
+// Receives the written work stream (at its end) and must write the stored form to the outer.
+using TorbOnCompress =
+    std::function<void(TorbStreamTable& dataset, Stream& unCompressedStream, Stream& compressedStream)>;
+// Receives the outer stream and an empty memory stream to fill with the readable form.
+using TorbOnDeCompress =
+    std::function<void(TorbStreamTable& dataset, Stream& compressedStream, Stream& deCompressedStream)>;
+
+class TorbCustomStreamFormat {
+public:
+    TorbCustomStreamFormat() = default;
+    virtual ~TorbCustomStreamFormat();
+    TorbCustomStreamFormat(const TorbCustomStreamFormat&) = delete;
+    TorbCustomStreamFormat& operator=(const TorbCustomStreamFormat&) = delete;
+
+    // The format's version name; "1.00" for the framework.
+    virtual std::string Version() const { return "1.00"; }
+    // Assigning the version has no effect.
+    void SetVersion(const std::string&) {}
+
+    // Copies the fifteen option sets of another format, nothing else.
+    void Assign(const TorbCustomStreamFormat& source);
+
+    // ---- the run cores over any table (the memory table's overloads wrap these)
+    // REQUIRES: no other run of this format is in progress.
+    void RunSave(TorbStreamTable& table, Stream& stream);
+    void RunLoad(TorbStreamTable& table, Stream& stream);
+
+    // The file a save writes to (appending with sfSaveAppend) and the file a load reads.
+    std::unique_ptr<Stream> OpenSaveFile(const std::string& fileName);
+    std::unique_ptr<Stream> OpenLoadFile(const std::string& fileName);
+
+    // ---- the steps, in the order of a run
+    virtual void SelectSaveFields(TorbStreamTable& table);
+    virtual void BeginSave(TorbStreamTable& table);
+    virtual void WriteDefinitions(TorbStreamTable& table);
+    virtual void WriteRecords(TorbStreamTable& table);
+    virtual void Save(TorbStreamTable& table);
+    virtual void EndSave(TorbStreamTable& table);
+    // Clears the list and adds the display name of every field in order.
+    virtual void ListTableFields(TorbStreamTable& table, std::vector<std::string>& list);
+    // Builds the load map; stage 0 before the file's definitions are read, 1 after.
+    virtual void SelectLoadFields(TorbStreamTable& table, int stage);
+    // Sets one load-map entry; the framework leaves it at -1.
+    virtual void MapLoadField(TorbStreamTable& table, const std::string& name, int stage,
+                              int& entry, int position, int count);
+    virtual void BeginLoad(TorbStreamTable& table);
+    virtual void ReadDefinitions(TorbStreamTable& table);
+    virtual void ReadRecords(TorbStreamTable& table);
+    virtual void Load(TorbStreamTable& table);
+    virtual void EndLoad(TorbStreamTable& table);
+
+    // ---- option sets (defaults as a new format has them)
+    TorbStreamFormatOptions sfData{sfSaveData, sfLoadData};
+    TorbStreamFormatOptions sfCalculated{};
+    TorbStreamFormatOptions sfLookup{};
+    TorbStreamFormatOptions sfNonVisible{sfSaveNonVisible, sfLoadNonVisible};
+    TorbStreamFormatOptions sfBlobs{sfSaveBlobs, sfLoadBlobs};
+    TorbStreamFormatOptions sfDef{sfSaveDef, sfLoadDef};
+    TorbStreamFormatOptions sfIndexDef{sfSaveIndexDef, sfLoadIndexDef};
+    TorbStreamFormatOptions sfFiltered{sfSaveFiltered};
+    TorbStreamFormatOptions sfIgnoreRange{sfSaveIgnoreRange};
+    TorbStreamFormatOptions sfIgnoreMasterDetail{sfSaveIgnoreMasterDetail};
+    TorbStreamFormatOptions sfDeltas{};
+    TorbStreamFormatOptions sfDontFilterDeltas{};
+    TorbStreamFormatOptions sfAppend{};
+    TorbStreamFormatOptions sfFieldKind{sfSaveFieldKind};
+    TorbStreamFormatOptions sfFromStart{sfLoadFromStart};
+
+    // ---- events
+    TorbFormatNotifyEvent OnBeforeSave;
+    TorbFormatNotifyEvent OnAfterSave;
+    TorbFormatNotifyEvent OnBeforeLoad;
+    TorbFormatNotifyEvent OnAfterLoad;
+    TorbOnCompress OnCompress;
+    TorbOnDeCompress OnDeCompress;
+
+    // The save map (field index or -1 per table field) and load map (per load position).
+    const std::vector<int>& SaveMap() const { return m_saveMap; }
+    const std::vector<int>& LoadMap() const { return m_loadMap; }
+
+protected:
+    // The stream the concrete format writes or reads during a run (null outside one).
+    Stream* WorkStream() const { return m_workStream; }
+    // Whether the member is in its option set.
+    bool HasOption(TorbStreamFormatOption option) const;
+
+private:
+
+    Stream* m_outerStream = nullptr;
+    Stream* m_workStream = nullptr;
+    std::unique_ptr<Stream> m_ownWorkStream;
+    std::vector<int> m_saveMap;
+    std::vector<int> m_loadMap;
+    bool m_wasFiltered = false;
+    bool m_wasRangeActive = false;
+    bool m_wasMasterDetailActive = false;
+    bool m_wasPersistent = false;
+    bool m_wasEnableIndexes = false;
+    bool m_keptPosition = false;
+};
+
+}  // namespace scrivello

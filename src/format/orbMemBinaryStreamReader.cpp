@@ -1,0 +1,338 @@
+// The load half of the binary table format: signature and version, field and index
+// definitions, the data-type header and the records of every version from 100 up.
+#include "format/orbMemBinaryStreamFormat.h"
+
+#include "db/DbError.h"
+#include "store/orbErrors.h"
+
+#include <cmath>
+#include <exception>
+
+namespace scrivello {
+
+namespace {
+
+// Where each version of the format adds something.
+constexpr int kVersionIndexDefs = 200;
+constexpr int kVersionRecordLists = 230;
+constexpr int kVersionNullFlags = 249;
+constexpr int kVersionKindName = 250;
+constexpr int kVersionDefaultExpression = 251;
+
+// Largest size a field kept inside the record may declare.
+constexpr int kMaxInlineFieldSize = 8192;
+
+bool SizeIsValid(TFieldType type, int size) {
+    if (size < 0) return false;
+    switch (type) {
+    case ftString:
+    case ftFixedChar:
+    case ftBytes:
+    case ftVarBytes:
+    case ftWideString:
+    case ftArray: return size <= kMaxInlineFieldSize;
+    default: return true;
+    }
+}
+
+// Date-time numbers beyond the years 1 to 9999 (with room to spare) cannot be stored.
+constexpr double kMaxDateTimeMagnitude = 3.0e6;
+// 2^63: the first double outside the 64-bit integers.
+constexpr double kInt64Limit = 9223372036854775808.0;
+
+}  // namespace
+
+void TorbCustomBinaryStreamFormat::BeginLoad(TorbStreamTable& table) {
+    TorbCustomStreamFormat::BeginLoad(table);
+    m_streamSize = WorkStream()->Size();
+    m_indexDefsApplied = false;
+    m_reader = std::make_unique<TorbItemReader>(*WorkStream(), m_bufferSize);
+    m_reader->ReadSignature();
+    if (m_reader->NextTag() == TorbItemTag::ListStart) {
+        m_fileVersion = 100;
+    } else {
+        m_fileVersion = m_reader->ReadInteger();
+        if (m_fileVersion > kBinaryFormatVersion) m_fileVersion = kBinaryFormatVersion;
+    }
+}
+
+void TorbCustomBinaryStreamFormat::ReadDefinitions(TorbStreamTable& table) {
+    m_fieldEntriesRead = false;
+    try {
+        ReadFieldDefinitions(table);
+        if (m_fileVersion >= kVersionIndexDefs) ReadIndexDefinitions(table);
+    } catch (...) {
+        // The table is reopened with the definitions read so far; the failure is the one
+        // reported, not a second one from reopening a table left without fields.
+        if (m_fieldEntriesRead) {
+            try {
+                table.Open();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    if (m_fieldEntriesRead) table.Open();
+}
+
+void TorbCustomBinaryStreamFormat::ReadFieldDefinitions(TorbStreamTable& table) {
+    TorbItemReader& r = *m_reader;
+    const bool apply = HasOption(sfLoadDef);
+    bool closed = false;
+    r.ReadListBegin();
+    while (!r.EndOfList()) {
+        if (apply && !closed) {
+            table.CloseForDefinitions();
+            closed = true;
+        }
+        TorbStreamFieldInfo info;
+        info.FieldName = r.ReadString();
+        const std::string typeName = r.ReadString();
+        info.Size = r.ReadInteger();
+        info.DisplayName = r.ReadString();
+        info.EditMask = r.ReadString();
+        info.DisplayWidth = r.ReadInteger();
+        info.Required = r.ReadBoolean();
+        info.ReadOnly = r.ReadBoolean();
+        const std::string kindName =
+            m_fileVersion >= kVersionKindName ? r.ReadString() : std::string("Data");
+        if (m_fileVersion >= kVersionDefaultExpression) info.DefaultExpression = r.ReadString();
+        m_fieldEntriesRead = true;
+        const std::optional<TFieldType> type = AcceptedBinaryType(typeName);
+        if (!type) throw EMemTableError(FormatMessage("Unknown field type (%s)", {typeName}));
+        info.DataType = *type;
+        info.Kind = BinaryKindFromName(kindName);
+        if (apply) {
+            if (!SizeIsValid(info.DataType, info.Size)) DatabaseError("Invalid field size");
+            table.AddField(info);
+        }
+    }
+    r.ReadListEnd();
+}
+
+void TorbCustomBinaryStreamFormat::ReadIndexDefinitions(TorbStreamTable& table) {
+    TorbItemReader& r = *m_reader;
+    const bool apply = HasOption(sfLoadDef) && HasOption(sfLoadIndexDef);
+    bool cleared = false;
+    r.ReadListBegin();
+    while (!r.EndOfList()) {
+        if (apply && !cleared) {
+            table.ClearIndexDefs();
+            cleared = true;
+        }
+        TorbStreamIndexInfo info;
+        info.Name = r.ReadString();
+        info.Fields = r.ReadString();
+        info.DisplayName = r.ReadString();
+        info.Descending = r.ReadBoolean();
+        info.CaseInsensitive = r.ReadBoolean();
+        info.NonMaintained = r.ReadBoolean();
+        info.Unique = r.ReadBoolean();
+        if (apply) {
+            table.AddIndexDef(info);
+            m_indexDefsApplied = true;
+        }
+    }
+    r.ReadListEnd();
+}
+
+void TorbCustomBinaryStreamFormat::ReadValue(TorbStreamTable& table, int field, TFieldType type) {
+    TorbItemReader& r = *m_reader;
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+        table.SetInteger(field, r.ReadInteger());
+        break;
+    case ftAutoInc: {
+        const std::int32_t value = r.ReadInteger();
+        table.SetInteger(field, value);
+        table.NoteAutoIncValue(value);
+        break;
+    }
+    case ftBoolean: table.SetBoolean(field, r.ReadBoolean()); break;
+    case ftFloat: table.SetFloat(field, r.ReadFloat()); break;
+    case ftCurrency:
+    case ftBCD: {
+        const double scaled = std::nearbyint(r.ReadFloat() * 10000.0);
+        if (!(std::fabs(scaled) < kInt64Limit)) RaiseInvalidPropertyValue();
+        table.SetCurrency(field, static_cast<std::int64_t>(scaled));
+        break;
+    }
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+        const double value = r.ReadFloat();
+        if (value == 0.0) {
+            table.SetNull(field);
+            break;
+        }
+        if (!(std::fabs(value) < kMaxDateTimeMagnitude)) RaiseInvalidPropertyValue();
+        table.SetFloat(field, value);
+        break;
+    }
+    case ftLargeint: {
+        const double value = r.ReadFloat();
+        if (!(std::fabs(value) < kInt64Limit)) RaiseInvalidPropertyValue();
+        table.SetFloat(field, value);
+        break;
+    }
+    case ftWideString:
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob: table.SetText(field, r.ReadAnsiString()); break;
+    default: table.SetText(field, r.ReadString()); break;
+    }
+}
+
+void TorbCustomBinaryStreamFormat::SkipValue(int position) {
+    TorbItemReader& r = *m_reader;
+    if (position >= static_cast<int>(m_headerTypes.size())) {
+        r.SkipItem();
+        return;
+    }
+    switch (m_headerTypes[static_cast<std::size_t>(position)]) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: r.ReadInteger(); break;
+    case ftBoolean: r.ReadBoolean(); break;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftLargeint: r.ReadFloat(); break;
+    default: r.ReadAnsiString(); break;
+    }
+}
+
+void TorbCustomBinaryStreamFormat::ReadRecordVersion(TorbStreamTable& table, TorbRecord* record,
+                                                     bool first,
+                                                     const std::vector<TFieldType>& types) {
+    TorbItemReader& r = *m_reader;
+    table.SetOverrideRecord(record);
+    if (m_fileVersion >= kVersionRecordLists) {
+        const std::int32_t status = r.ReadInteger();
+        if (status < csUnmodified || status > csDeleted) RaiseInvalidPropertyValue();
+        record->ChangeStatus = static_cast<std::uint8_t>(status);
+    }
+    const bool nullFlags = m_fileVersion >= kVersionNullFlags;
+    const std::vector<int>& map = LoadMap();
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        const int field = map[i];
+        if (field >= 0) {
+            const bool isNull = nullFlags && r.ReadBoolean();
+            if (isNull) table.SetNull(field);
+            else ReadValue(table, field, types[i]);
+            if (first) table.DoLoadField(static_cast<int>(i));
+        } else {
+            // A position that is not loaded is skipped: by the header's type when the file
+            // carries one for it, else as whatever item is there.
+            const bool isNull = nullFlags && r.ReadBoolean();
+            if (!isNull) SkipValue(static_cast<int>(i));
+        }
+    }
+}
+
+void TorbCustomBinaryStreamFormat::ReadRecords(TorbStreamTable& table) {
+    TorbItemReader& r = *m_reader;
+    table.BeginRecordLoad();
+    TorbRecord* record = nullptr;
+    try {
+        table.ResetAutoInc();
+        table.ReserveForLoad(m_streamSize);
+        const std::vector<int>& map = LoadMap();
+        std::vector<TFieldType> types(map.size(), ftUnknown);
+        for (std::size_t i = 0; i < map.size(); ++i)
+            if (map[i] >= 0) types[i] = table.FieldInfo(map[i]).DataType;
+
+        m_headerTypes.clear();
+        m_hasHeader = sfDataTypeHeader.Contains(sfLoadDataTypeHeader);
+        if (m_hasHeader) {
+            r.ReadListBegin();
+            const std::int32_t count = r.ReadInteger();
+            // Each entry takes at least two bytes, so the loop ends at the data's end.
+            for (std::int32_t k = 0; k < count; ++k) m_headerTypes.push_back(r.ReadInteger());
+            r.ReadListEnd();
+        }
+
+        int loaded = 0;
+        bool complete = true;
+        table.SetLoadResult(0, true);
+        const int limit = table.LoadLimit();
+        const bool recordLists = m_fileVersion >= kVersionRecordLists;
+        std::int64_t counted = 0;
+        r.ReadListBegin();
+        while (!r.EndOfList()) {
+            if (++counted % 100 == 0 && m_streamSize > 0)
+                table.Progress(static_cast<int>(r.Position() * 100 / m_streamSize), false);
+            if (limit > 0 && loaded >= limit) {
+                complete = false;
+                table.SetLoadResult(loaded, false);
+                break;
+            }
+            const std::int64_t before = r.BytesLeft();
+            record = table.NewRecord();
+            if (recordLists) r.ReadListBegin();
+            ReadRecordVersion(table, record, true, types);
+            if (recordLists) {
+                TorbRecord* newer = record;
+                while (!r.EndOfList()) {
+                    TorbRecord* older = table.NewRecord();
+                    newer->PriorVersion = older;
+                    ReadRecordVersion(table, older, false, types);
+                    newer = older;
+                }
+                r.ReadListEnd();
+            }
+            // A record that takes no bytes would repeat for ever.
+            if (r.BytesLeft() == before) RaiseInvalidPropertyValue();
+            table.SetOverrideRecord(record);
+            if (table.DoLoadRecord()) {
+                TorbRecord* stored = record;
+                record = nullptr;
+                table.StoreLoadedRecord(stored);
+                table.SetLoadResult(++loaded, true);
+            } else {
+                TorbRecord* rejected = record;
+                record = nullptr;
+                table.FreeLoadedRecord(rejected);
+            }
+        }
+        if (complete) r.ReadListEnd();
+    } catch (...) {
+        if (record != nullptr) table.FreeLoadedRecord(record);
+        table.SetOverrideRecord(nullptr);
+        table.EndRecordLoad();
+        throw;
+    }
+    table.SetOverrideRecord(nullptr);
+    table.EndRecordLoad();
+}
+
+void TorbCustomBinaryStreamFormat::EndLoad(TorbStreamTable& table) {
+    std::exception_ptr failure;
+    m_reader.reset();
+    try {
+        if (m_indexDefsApplied) table.RebuildIndexesFromDefs();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_indexDefsApplied = false;
+    try {
+        table.SetOverrideRecord(nullptr);
+        TorbCustomStreamFormat::EndLoad(table);
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace scrivello
