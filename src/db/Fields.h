@@ -182,6 +182,7 @@ private:
     std::string m_lookupKeyFields;
     std::string m_lookupResultField;
     const void* m_validating = nullptr;  // the value under validation, read by GetData
+    bool m_inValidation = false;
 };
 
 // An ordered, owning collection of fields (a data set's top-level fields, or an object
@@ -316,6 +317,7 @@ protected:
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
     double GetAsDateTime() const override;
+    std::string GetAsString() const override;  // ftTime: "HH:MM:SS"; else the date-time text
 };
 
 class SQLTimeStampField : public Field {  // ftTimeStamp
@@ -370,8 +372,21 @@ private:
     Fields m_children;
 };
 
-// A new field object of the class that serves `type` (null for ftUnknown and the other types
-// no field class serves: ftCursor, ftReference, ftDataSet, ftVariant, ftInterface, ftIDispatch).
+// A field of a type that holds no value this layer can read (ftUnknown, ftCursor,
+// ftReference, ftDataSet, ftVariant, ftInterface, ftIDispatch). It exists so that a data set
+// can describe such a column and refuse it with its own message; value access raises.
+class OpaqueField : public Field {
+public:
+    explicit OpaqueField(TFieldType type, int size = 0) : Field(type, size) {}
+    int DataSize() const override { return 0; }
+
+protected:
+    int DefaultDisplayWidth() const override { return 10; }
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant& value) override;
+};
+
+// A new field object of the class that serves `type`.
 std::unique_ptr<Field> CreateField(TFieldType type, int size = 0);
 
 // The next name of a ';'-separated list starting at pos, trimmed; advances pos past the ';'.

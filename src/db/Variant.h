@@ -129,6 +129,8 @@ inline Variant operator/(const Variant& l, const Variant& r) { return VarDiv(l, 
 inline Variant operator-(const Variant& v) { return VarNeg(v); }
 
 // Text helpers shared by fields and variants.
+// Equality of two names ignoring ASCII case (field, index and data set names).
+bool SameText(std::string_view left, std::string_view right);
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 // The longest prefix of `text` of at most maxBytes bytes that does not split a UTF-8 character.

@@ -1,0 +1,105 @@
+#include "db/FieldDefs.h"
+
+#include "db/DbError.h"
+#include "db/Variant.h"
+
+namespace scrivello {
+
+FieldDef::FieldDef(FieldDefs* owner) : m_owner(owner) {}
+
+FieldDef::~FieldDef() = default;
+
+FieldDefs& FieldDef::ChildDefs() {
+    if (!m_children) {
+        m_children = std::make_unique<FieldDefs>(this);
+    }
+    return *m_children;
+}
+
+const FieldDefs& FieldDef::ChildDefs() const {
+    return const_cast<FieldDef*>(this)->ChildDefs();
+}
+
+bool FieldDef::HasChildDefs() const {
+    return m_children && !m_children->Empty();
+}
+
+int FieldDef::Index() const {
+    if (m_owner == nullptr) {
+        return -1;
+    }
+    for (int i = 0; i < m_owner->Count(); ++i) {
+        if (&(*m_owner)[i] == this) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void FieldDef::Assign(const FieldDef& source) {
+    m_name = source.m_name;
+    m_dataType = source.m_dataType;
+    m_size = source.m_size;
+    m_precision = source.m_precision;
+    m_attributes = source.m_attributes;
+    m_internalCalc = source.m_internalCalc;
+    if (source.HasChildDefs()) {
+        ChildDefs().Assign(*source.m_children);
+    } else if (m_children) {
+        m_children->Clear();
+    }
+}
+
+FieldDef& FieldDefs::Add(std::string_view name, TFieldType type, int size, bool required) {
+    if (!name.empty() && Find(name) != nullptr) {
+        DatabaseErrorFmt(kSDuplicateName, {name, "FieldDefs"});
+    }
+    FieldDef& def = AddFieldDef();
+    def.SetName(std::string(name));
+    def.SetDataType(type);
+    def.SetSize(size);
+    def.SetRequired(required);
+    return def;
+}
+
+FieldDef& FieldDefs::AddFieldDef() {
+    m_items.push_back(std::make_unique<FieldDef>(this));
+    m_updated = false;
+    return *m_items.back();
+}
+
+FieldDef* FieldDefs::Find(std::string_view name) const {
+    const int index = IndexOf(name);
+    return index < 0 ? nullptr : m_items[static_cast<std::size_t>(index)].get();
+}
+
+int FieldDefs::IndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (SameText(m_items[i]->Name(), name)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void FieldDefs::Delete(int index) {
+    m_items.erase(m_items.begin() + index);
+    m_updated = false;
+}
+
+void FieldDefs::Clear() {
+    m_items.clear();
+    m_updated = false;
+}
+
+void FieldDefs::Assign(const FieldDefs& source) {
+    if (&source == this) {
+        return;
+    }
+    Clear();
+    for (const auto& item : source.m_items) {
+        AddFieldDef().Assign(*item);
+    }
+}
+
+}  // namespace scrivello

@@ -1,0 +1,714 @@
+#include "db/Fields.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "db/Bcd.h"
+#include "db/DataSet.h"
+#include "db/DateTime.h"
+#include "db/DbError.h"
+
+namespace scrivello {
+namespace {
+
+std::string_view DataSetName(const DataSet* dataSet) {
+    return dataSet != nullptr ? std::string_view(dataSet->Name()) : std::string_view();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Field
+
+Field::Field(TFieldType type, int size) : m_dataType(type), m_size(size) {}
+
+Field::~Field() = default;
+
+int Field::Index() const {
+    return m_collection != nullptr ? m_collection->IndexOf(this) : -1;
+}
+
+void Field::SetSize(int size) {
+    if (m_dataSet != nullptr && m_dataSet->Active()) {
+        DatabaseError(kSDataSetOpen, DataSetName(m_dataSet));
+    }
+    m_size = size;
+}
+
+bool Field::GetData(void* buffer) const {
+    if (m_inValidation) {
+        if (m_validating == nullptr) {
+            return false;
+        }
+        if (buffer != nullptr) {
+            std::memcpy(buffer, m_validating, static_cast<std::size_t>(DataSize()));
+        }
+        return true;
+    }
+    if (m_dataSet == nullptr) {
+        return false;
+    }
+    return m_dataSet->GetFieldData(*this, buffer);
+}
+
+void Field::SetData(const void* buffer) {
+    if (m_dataSet == nullptr) {
+        DatabaseErrorFmt("Field '%s' has no dataset", {DisplayName()});
+    }
+    m_dataSet->SetFieldData(*this, buffer);
+}
+
+bool Field::IsNull() const {
+    return !GetData(nullptr);
+}
+
+void Field::SetAsVariant(const Variant& value) {
+    if (value.IsNullOrEmpty()) {
+        Clear();
+    } else {
+        SetVarValue(value);
+    }
+}
+
+void Field::Validate(const void* buffer) {
+    if (!OnValidate) {
+        return;
+    }
+    struct Restore {
+        Field& field;
+        ~Restore() {
+            field.m_inValidation = false;
+            field.m_validating = nullptr;
+        }
+    } restore{*this};
+    m_inValidation = true;
+    m_validating = buffer;
+    OnValidate(*this);
+}
+
+void Field::Changed() {
+    if (OnChange) {
+        OnChange(*this);
+    }
+}
+
+std::string Field::GetAsString() const {
+    return IsNull() ? std::string() : GetAsVariant().AsString();
+}
+
+void Field::SetAsStringValue(std::string_view text) {
+    if (text.empty()) {
+        Clear();
+    } else {
+        SetVarValue(Variant(text));
+    }
+}
+
+std::int32_t Field::GetAsInteger() const {
+    return IsNull() ? 0 : GetAsVariant().AsInteger();
+}
+
+void Field::SetAsIntegerValue(std::int32_t value) {
+    SetVarValue(Variant(value));
+}
+
+std::int64_t Field::GetAsLargeInt() const {
+    return IsNull() ? 0 : GetAsVariant().AsInt64();
+}
+
+void Field::SetAsLargeIntValue(std::int64_t value) {
+    SetVarValue(Variant(value));
+}
+
+double Field::GetAsFloat() const {
+    return IsNull() ? 0 : GetAsVariant().AsDouble();
+}
+
+void Field::SetAsFloatValue(double value) {
+    SetVarValue(Variant(value));
+}
+
+std::int64_t Field::GetAsCurrency() const {
+    return IsNull() ? 0 : GetAsVariant().AsCurrency();
+}
+
+void Field::SetAsCurrencyValue(std::int64_t scaled) {
+    SetVarValue(Variant::FromCurrency(scaled));
+}
+
+bool Field::GetAsBoolean() const {
+    return IsNull() ? false : GetAsVariant().AsBoolean();
+}
+
+void Field::SetAsBooleanValue(bool value) {
+    SetVarValue(Variant(value));
+}
+
+double Field::GetAsDateTime() const {
+    return IsNull() ? 0 : GetAsVariant().AsDateTime();
+}
+
+void Field::SetAsDateTimeValue(double value) {
+    SetVarValue(Variant::FromDateTime(value));
+}
+
+void Field::AccessError(std::string_view typeName) const {
+    DatabaseErrorFmt("Cannot access field '%s' as type %s", {DisplayName(), typeName});
+}
+
+void Field::RangeError(std::string_view value, std::string_view min, std::string_view max) const {
+    DatabaseErrorFmt(kSFieldRangeError, {value, DisplayName(), min, max});
+}
+
+// ---------------------------------------------------------------- Fields
+
+Fields::~Fields() = default;
+
+Field* Fields::FindField(std::string_view name) const {
+    for (const auto& field : m_items) {
+        if (SameText(field->FieldName(), name)) {
+            return field.get();
+        }
+    }
+    return nullptr;
+}
+
+Field& Fields::FieldByName(std::string_view name) const {
+    Field* field = FindField(name);
+    if (field == nullptr) {
+        DatabaseErrorFmt(kSFieldNotFound, {name}, DataSetName(m_dataSet));
+    }
+    return *field;
+}
+
+Field* Fields::FieldByNumber(int fieldNo) const {
+    for (const auto& field : m_items) {
+        if (field->FieldNo() == fieldNo) {
+            return field.get();
+        }
+        if (auto* object = dynamic_cast<ObjectField*>(field.get())) {
+            if (Field* child = object->Children().FieldByNumber(fieldNo)) {
+                return child;
+            }
+        }
+    }
+    return nullptr;
+}
+
+int Fields::IndexOf(const Field* field) const {
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].get() == field) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+Field& Fields::Add(std::unique_ptr<Field> field) {
+    if (!field->FieldName().empty() && FindField(field->FieldName()) != nullptr) {
+        DatabaseErrorFmt(kSDuplicateName, {field->FieldName(), "Fields"}, DataSetName(m_dataSet));
+    }
+    field->m_collection = this;
+    field->m_parent = m_parent;
+    field->m_dataSet = m_dataSet;
+    m_items.push_back(std::move(field));
+    return *m_items.back();
+}
+
+std::unique_ptr<Field> Fields::Remove(Field& field) {
+    const int index = IndexOf(&field);
+    if (index < 0) {
+        return nullptr;
+    }
+    std::unique_ptr<Field> removed = std::move(m_items[static_cast<std::size_t>(index)]);
+    m_items.erase(m_items.begin() + index);
+    removed->m_collection = nullptr;
+    removed->m_parent = nullptr;
+    removed->m_dataSet = nullptr;
+    return removed;
+}
+
+void Fields::Clear() {
+    m_items.clear();
+}
+
+// ---------------------------------------------------------------- StringField
+
+StringField::StringField(int size, TFieldType type) : Field(type, type == ftGuid ? 38 : size) {}
+
+bool StringField::GetValue(std::string& value) const {
+    value.resize(static_cast<std::size_t>(Size()) + 1);
+    if (!GetData(value.data())) {
+        value.clear();
+        return false;
+    }
+    value.resize(::strnlen(value.data(), value.size()));
+    return true;
+}
+
+std::string StringField::GetAsString() const {
+    std::string value;
+    GetValue(value);
+    return value;
+}
+
+Variant StringField::GetAsVariant() const {
+    return Variant(GetAsString());
+}
+
+void StringField::SetAsStringValue(std::string_view text) {
+    const std::string_view cut = Utf8Prefix(text.substr(0, std::min(text.size(), text.find('\0'))),
+                                            static_cast<std::size_t>(Size()));
+    std::string buffer(static_cast<std::size_t>(Size()) + 1, '\0');
+    std::memcpy(buffer.data(), cut.data(), cut.size());
+    SetData(buffer.data());
+}
+
+void StringField::SetVarValue(const Variant& value) {
+    SetAsStringValue(value.AsString());
+}
+
+// ---------------------------------------------------------------- WideStringField
+
+WideStringField::WideStringField(int size) : Field(ftWideString, size) {}
+
+std::u16string WideStringField::AsWideString() const {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(DataSize()));
+    if (!GetData(buffer.data())) {
+        return {};
+    }
+    std::int32_t byteCount = 0;
+    std::memcpy(&byteCount, buffer.data(), 4);
+    const auto units = static_cast<std::size_t>(std::clamp(byteCount, 0, Size() * 2) / 2);
+    std::u16string text(units, u'\0');
+    std::memcpy(text.data(), buffer.data() + 4, units * 2);
+    return text;
+}
+
+void WideStringField::SetAsWideString(std::u16string_view text) {
+    std::size_t units = std::min(text.size(), static_cast<std::size_t>(Size()));
+    if (units > 0 && units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) {
+        --units;
+    }
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(DataSize()), 0);
+    const auto byteCount = static_cast<std::int32_t>(units * 2);
+    std::memcpy(buffer.data(), &byteCount, 4);
+    std::memcpy(buffer.data() + 4, text.data(), units * 2);
+    SetData(buffer.data());
+}
+
+Variant WideStringField::GetAsVariant() const {
+    return Variant(AsWideString());
+}
+
+void WideStringField::SetVarValue(const Variant& value) {
+    SetAsWideString(value.AsWideString());
+}
+
+// ---------------------------------------------------------------- IntegerField
+
+IntegerField::IntegerField(TFieldType type) : Field(type, 0) {}
+
+int IntegerField::DataSize() const {
+    return DataType() == ftSmallint || DataType() == ftWord ? 2 : 4;
+}
+
+std::int64_t IntegerField::MinValue() const {
+    switch (DataType()) {
+    case ftSmallint:
+        return std::numeric_limits<std::int16_t>::min();
+    case ftWord:
+        return 0;
+    default:
+        return std::numeric_limits<std::int32_t>::min();
+    }
+}
+
+std::int64_t IntegerField::MaxValue() const {
+    switch (DataType()) {
+    case ftSmallint:
+        return std::numeric_limits<std::int16_t>::max();
+    case ftWord:
+        return std::numeric_limits<std::uint16_t>::max();
+    default:
+        return std::numeric_limits<std::int32_t>::max();
+    }
+}
+
+int IntegerField::DefaultDisplayWidth() const {
+    switch (DataType()) {
+    case ftSmallint:
+        return 6;
+    case ftWord:
+        return 5;
+    default:
+        return 10;
+    }
+}
+
+std::int32_t IntegerField::GetAsInteger() const {
+    switch (DataType()) {
+    case ftSmallint: {
+        std::int16_t value = 0;
+        return GetData(&value) ? value : 0;
+    }
+    case ftWord: {
+        std::uint16_t value = 0;
+        return GetData(&value) ? value : 0;
+    }
+    default: {
+        std::int32_t value = 0;
+        return GetData(&value) ? value : 0;
+    }
+    }
+}
+
+Variant IntegerField::GetAsVariant() const {
+    const TVarType kind = DataType() == ftSmallint ? varSmallint : (DataType() == ftWord ? varWord : varInteger);
+    return Variant::FromKind(kind, GetAsInteger());
+}
+
+void IntegerField::SetAsIntegerValue(std::int32_t value) {
+    if (value < MinValue() || value > MaxValue()) {
+        RangeError(std::to_string(value), std::to_string(MinValue()), std::to_string(MaxValue()));
+    }
+    switch (DataType()) {
+    case ftSmallint: {
+        const auto raw = static_cast<std::int16_t>(value);
+        SetData(&raw);
+        break;
+    }
+    case ftWord: {
+        const auto raw = static_cast<std::uint16_t>(value);
+        SetData(&raw);
+        break;
+    }
+    default:
+        SetData(&value);
+        break;
+    }
+}
+
+void IntegerField::SetVarValue(const Variant& value) {
+    const std::int64_t number = value.IsText() ? TextToInt64(value.AsString()) : value.AsInt64();
+    if (number < MinValue() || number > MaxValue()) {
+        RangeError(std::to_string(number), std::to_string(MinValue()), std::to_string(MaxValue()));
+    }
+    SetAsIntegerValue(static_cast<std::int32_t>(number));
+}
+
+// ---------------------------------------------------------------- LargeintField
+
+LargeintField::LargeintField() : Field(ftLargeint, 0) {}
+
+std::int64_t LargeintField::GetAsLargeInt() const {
+    std::int64_t value = 0;
+    return GetData(&value) ? value : 0;
+}
+
+Variant LargeintField::GetAsVariant() const {
+    return Variant(GetAsLargeInt());
+}
+
+void LargeintField::SetVarValue(const Variant& value) {
+    const std::int64_t number = value.IsText() ? TextToInt64(value.AsString()) : value.AsInt64();
+    SetData(&number);
+}
+
+// ---------------------------------------------------------------- FloatField
+
+FloatField::FloatField(TFieldType type) : Field(type, 0) {}
+
+double FloatField::GetAsFloat() const {
+    double value = 0;
+    return GetData(&value) ? value : 0;
+}
+
+Variant FloatField::GetAsVariant() const {
+    return Variant(GetAsFloat());
+}
+
+void FloatField::SetVarValue(const Variant& value) {
+    const double number = value.AsDouble();
+    SetData(&number);
+}
+
+// ---------------------------------------------------------------- BCDField
+
+BCDField::BCDField(TFieldType type, int size) : Field(type, size) {}
+
+Variant BCDField::GetAsVariant() const {
+    TBcd bcd;
+    if (!GetData(&bcd)) {
+        return Variant::Null();
+    }
+    std::int64_t scaled = 0;
+    if (BCDToCurr(bcd, scaled)) {
+        return Variant::FromCurrency(scaled);
+    }
+    return Variant(BCDToDouble(bcd));
+}
+
+void BCDField::SetVarValue(const Variant& value) {
+    int precision = Precision() > 0 ? Precision() : 32;
+    const int places = std::clamp(Size(), 0, 63);
+    if (places >= precision) {
+        precision = places + 1;
+    }
+    precision = std::min(precision, 64);
+    TBcd bcd;
+    if (!CurrToBCD(value.AsCurrency(), bcd, precision, places)) {
+        RangeError(value.AsString(), "-" + std::string(static_cast<std::size_t>(precision - places), '9'),
+                   std::string(static_cast<std::size_t>(precision - places), '9'));
+    }
+    SetData(&bcd);
+}
+
+// ---------------------------------------------------------------- BooleanField
+
+BooleanField::BooleanField() : Field(ftBoolean, 0) {}
+
+Variant BooleanField::GetAsVariant() const {
+    std::int16_t value = 0;
+    GetData(&value);
+    return Variant(value != 0);
+}
+
+void BooleanField::SetVarValue(const Variant& value) {
+    const std::int16_t raw = value.AsBoolean() ? 1 : 0;
+    SetData(&raw);
+}
+
+// ---------------------------------------------------------------- DateTimeField
+
+DateTimeField::DateTimeField(TFieldType type) : Field(type, 0) {}
+
+double DateTimeField::GetAsDateTime() const {
+    switch (DataType()) {
+    case ftDate: {
+        std::int32_t day = 0;
+        return GetData(&day) ? static_cast<double>(day) - kDateDelta : 0;
+    }
+    case ftTime: {
+        std::int32_t msecs = 0;
+        return GetData(&msecs) ? static_cast<double>(msecs) / kMSecsPerDay : 0;
+    }
+    default: {
+        double msecs = 0;
+        return GetData(&msecs) ? TimeStampToDateTime(MSecsToTimeStamp(msecs)) : 0;
+    }
+    }
+}
+
+Variant DateTimeField::GetAsVariant() const {
+    return Variant::FromDateTime(GetAsDateTime());
+}
+
+void DateTimeField::SetVarValue(const Variant& value) {
+    const TTimeStamp stamp = DateTimeToTimeStamp(value.AsDateTime());
+    switch (DataType()) {
+    case ftDate:
+        SetData(&stamp.Date);
+        break;
+    case ftTime:
+        SetData(&stamp.Time);
+        break;
+    default: {
+        const double msecs = TimeStampToMSecs(stamp);
+        SetData(&msecs);
+        break;
+    }
+    }
+}
+
+std::string DateTimeField::GetAsString() const {
+    if (IsNull()) {
+        return {};
+    }
+    const double value = GetAsDateTime();
+    if (DataType() != ftTime) {
+        return DateTimeToText(value);
+    }
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int msec = 0;
+    DecodeTime(value, hour, minute, second, msec);
+    char text[16];
+    if (msec == 0) {
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, minute, second);
+    } else {
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", hour, minute, second, msec);
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------- SQLTimeStampField
+
+SQLTimeStampField::SQLTimeStampField() : Field(ftTimeStamp, 0) {}
+
+Variant SQLTimeStampField::GetAsVariant() const {
+    TSQLTimeStamp stamp;
+    GetData(&stamp);
+    return Variant::FromDateTime(SQLTimeStampToDateTime(stamp));
+}
+
+void SQLTimeStampField::SetVarValue(const Variant& value) {
+    const TSQLTimeStamp stamp = DateTimeToSQLTimeStamp(value.AsDateTime());
+    SetData(&stamp);
+}
+
+// ---------------------------------------------------------------- BytesField
+
+BytesField::BytesField(TFieldType type, int size) : Field(type, size) {}
+
+Variant BytesField::GetAsVariant() const {
+    std::string buffer(static_cast<std::size_t>(DataSize()), '\0');
+    if (!GetData(buffer.data())) {
+        return Variant::Null();
+    }
+    if (DataType() == ftVarBytes) {
+        std::uint16_t count = 0;
+        std::memcpy(&count, buffer.data(), 2);
+        return Variant(buffer.substr(2, std::min<std::size_t>(count, static_cast<std::size_t>(Size()))));
+    }
+    return Variant(std::move(buffer));
+}
+
+void BytesField::SetVarValue(const Variant& value) {
+    const std::string bytes = value.AsString();
+    const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(Size()));
+    std::string buffer(static_cast<std::size_t>(DataSize()), '\0');
+    if (DataType() == ftVarBytes) {
+        const auto count16 = static_cast<std::uint16_t>(count);
+        std::memcpy(buffer.data(), &count16, 2);
+        std::memcpy(buffer.data() + 2, bytes.data(), count);
+    } else {
+        std::memcpy(buffer.data(), bytes.data(), count);
+    }
+    SetData(buffer.data());
+}
+
+// ---------------------------------------------------------------- BlobField
+
+BlobField::BlobField(TFieldType type) : Field(type, 0) {}
+
+std::string BlobField::Bytes() const {
+    std::string bytes;
+    if (GetDataSet() != nullptr) {
+        GetDataSet()->ReadBlobData(*this, bytes);
+    }
+    return bytes;
+}
+
+void BlobField::SetBytes(std::string_view bytes) {
+    if (GetDataSet() == nullptr) {
+        DatabaseErrorFmt("Field '%s' has no dataset", {DisplayName()});
+    }
+    GetDataSet()->WriteBlobData(*this, bytes);
+}
+
+Variant BlobField::GetAsVariant() const {
+    return Variant(Bytes());
+}
+
+void BlobField::SetVarValue(const Variant& value) {
+    SetBytes(value.AsString());
+}
+
+// ---------------------------------------------------------------- ObjectField
+
+ObjectField::ObjectField(TFieldType type, int size) : Field(type, size), m_children(nullptr, this) {}
+
+Variant ObjectField::GetAsVariant() const {
+    std::vector<Variant> items;
+    items.reserve(static_cast<std::size_t>(m_children.Count()));
+    for (const auto& child : m_children) {
+        items.push_back(child->AsVariant());
+    }
+    return Variant::Array(std::move(items));
+}
+
+void ObjectField::SetVarValue(const Variant& value) {
+    if (!value.IsArray()) {
+        AccessError(VarTypeName(value.Type()));
+    }
+    const std::size_t count = std::min(value.ArrayLength(), static_cast<std::size_t>(m_children.Count()));
+    for (std::size_t i = 0; i < count; ++i) {
+        m_children[static_cast<int>(i)].SetAsVariant(value[i]);
+    }
+}
+
+// ---------------------------------------------------------------- OpaqueField
+
+Variant OpaqueField::GetAsVariant() const {
+    AccessError(FieldTypeName(DataType()));
+}
+
+void OpaqueField::SetVarValue(const Variant&) {
+    AccessError(FieldTypeName(DataType()));
+}
+
+// ---------------------------------------------------------------- factory and names
+
+std::unique_ptr<Field> CreateField(TFieldType type, int size) {
+    switch (type) {
+    case ftString:
+    case ftFixedChar:
+    case ftGuid:
+        return std::make_unique<StringField>(size, type);
+    case ftWideString:
+        return std::make_unique<WideStringField>(size);
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return std::make_unique<IntegerField>(type);
+    case ftLargeint:
+        return std::make_unique<LargeintField>();
+    case ftFloat:
+    case ftCurrency:
+        return std::make_unique<FloatField>(type);
+    case ftBCD:
+    case ftFMTBcd:
+        return std::make_unique<BCDField>(type, size);
+    case ftBoolean:
+        return std::make_unique<BooleanField>();
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        return std::make_unique<DateTimeField>(type);
+    case ftTimeStamp:
+        return std::make_unique<SQLTimeStampField>();
+    case ftBytes:
+    case ftVarBytes:
+        return std::make_unique<BytesField>(type, size);
+    case ftADT:
+    case ftArray:
+        return std::make_unique<ObjectField>(type, size);
+    default:
+        if (IsBlobType(type)) {
+            return std::make_unique<BlobField>(type);
+        }
+        return std::make_unique<OpaqueField>(type, size);
+    }
+}
+
+std::string ExtractFieldName(std::string_view names, std::size_t& pos) {
+    std::size_t end = pos;
+    while (end < names.size() && names[end] != ';') {
+        ++end;
+    }
+    std::string_view name = names.substr(std::min(pos, names.size()), end - std::min(pos, names.size()));
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) {
+        name.remove_prefix(1);
+    }
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
+        name.remove_suffix(1);
+    }
+    pos = end < names.size() ? end + 1 : end;
+    return std::string(name);
+}
+
+}  // namespace scrivello

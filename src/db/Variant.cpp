@@ -1,0 +1,706 @@
+#include "db/Variant.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "db/DateTime.h"
+#include "db/DbError.h"
+
+namespace scrivello {
+namespace {
+
+constexpr std::int64_t kCurrencyScale = 10000;
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+[[noreturn]] void ConvertError(TVarType from, TVarType to) {
+    throw EVariantError(
+        FormatMessage("Could not convert variant of type (%s) into type (%s)", {VarTypeName(from), VarTypeName(to)}));
+}
+
+[[noreturn]] void InvalidOperation() {
+    throw EVariantError("Invalid variant operation");
+}
+
+bool IsIntegerKind(TVarType type) {
+    return type >= varShortInt && type <= varUInt64;
+}
+
+bool IsFloatKind(TVarType type) {
+    return type == varSingle || type == varDouble;
+}
+
+std::string CurrencyToText(std::int64_t scaled) {
+    const bool negative = scaled < 0;
+    const std::uint64_t magnitude =
+        negative ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    std::string text = std::to_string(magnitude / kCurrencyScale);
+    std::uint64_t fraction = magnitude % kCurrencyScale;
+    if (fraction != 0) {
+        char digits[5] = {'0', '0', '0', '0', '\0'};
+        for (int i = 3; i >= 0; --i) {
+            digits[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        int length = 4;
+        while (digits[length - 1] == '0') {
+            --length;
+        }
+        text += '.';
+        text.append(digits, static_cast<std::size_t>(length));
+    }
+    return negative ? "-" + text : text;
+}
+
+std::int64_t RoundToInt64(double value, TVarType from, TVarType to) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) {
+        ConvertError(from, to);
+    }
+    return static_cast<std::int64_t>(rounded);
+}
+
+}  // namespace
+
+std::string_view VarTypeName(TVarType type) {
+    static constexpr std::array<std::string_view, varArray + 1> kNames = {
+        "Empty", "Null", "ShortInt", "Smallint", "Integer", "Byte", "Word", "LongWord", "Int64",
+        "UInt64", "Single", "Double", "Currency", "Date", "Boolean", "String", "WideString", "Array"};
+    return type <= varArray ? kNames[type] : std::string_view("Unknown");
+}
+
+Variant::Variant(bool value) : m_type(varBoolean) { m_bool = value; }
+Variant::Variant(std::int32_t value) : m_type(varInteger) { m_int = value; }
+Variant::Variant(std::int64_t value) : m_type(varInt64) { m_int = value; }
+Variant::Variant(double value) : m_type(varDouble) { m_double = value; }
+Variant::Variant(const char* text) : m_type(varString), m_text(text != nullptr ? text : "") {}
+Variant::Variant(std::string text) : m_type(varString), m_text(std::move(text)) {}
+Variant::Variant(std::string_view text) : m_type(varString), m_text(text) {}
+Variant::Variant(std::u16string text) : m_type(varWideString), m_wide(std::move(text)) {}
+
+Variant Variant::Null() {
+    Variant v;
+    v.m_type = varNull;
+    return v;
+}
+
+Variant Variant::FromKind(TVarType type, std::int64_t value) {
+    if (!IsIntegerKind(type)) {
+        InvalidOperation();
+    }
+    Variant v;
+    v.m_type = type;
+    v.m_int = value;
+    return v;
+}
+
+Variant Variant::FromUInt64(std::uint64_t value) {
+    Variant v;
+    v.m_type = varUInt64;
+    v.m_uint = value;
+    return v;
+}
+
+Variant Variant::FromSingle(float value) {
+    Variant v;
+    v.m_type = varSingle;
+    v.m_double = value;
+    return v;
+}
+
+Variant Variant::FromCurrency(std::int64_t scaled) {
+    Variant v;
+    v.m_type = varCurrency;
+    v.m_int = scaled;
+    return v;
+}
+
+Variant Variant::FromDateTime(double dateTime) {
+    Variant v;
+    v.m_type = varDate;
+    v.m_double = dateTime;
+    return v;
+}
+
+Variant Variant::Array(std::vector<Variant> items) {
+    Variant v;
+    v.m_type = varArray;
+    v.m_items = std::move(items);
+    return v;
+}
+
+bool Variant::IsNumeric() const {
+    return IsIntegerKind(m_type) || IsFloatKind(m_type) || m_type == varCurrency;
+}
+
+bool Variant::IsOrdinal() const {
+    return IsIntegerKind(m_type);
+}
+
+std::int64_t Variant::AsInt64() const {
+    switch (m_type) {
+    case varEmpty:
+    case varNull:
+        return 0;
+    case varUInt64:
+        if (m_uint > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            ConvertError(m_type, varInt64);
+        }
+        return static_cast<std::int64_t>(m_uint);
+    case varShortInt:
+    case varSmallint:
+    case varInteger:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+        return m_int;
+    case varSingle:
+    case varDouble:
+    case varDate:
+        return RoundToInt64(m_double, m_type, varInt64);
+    case varCurrency:
+        return RoundToInt64(static_cast<double>(m_int) / kCurrencyScale, m_type, varInt64);
+    case varBoolean:
+        return m_bool ? 1 : 0;
+    case varString:
+    case varWideString: {
+        const std::string text = AsString();
+        try {
+            return TextToInt64(text);
+        } catch (const EConvertError&) {
+            return RoundToInt64(TextToFloat(text), m_type, varInt64);
+        }
+    }
+    case varArray:
+        break;
+    }
+    ConvertError(m_type, varInt64);
+}
+
+std::int32_t Variant::AsInteger() const {
+    const std::int64_t value = AsInt64();
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+        ConvertError(m_type, varInteger);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+double Variant::AsDouble() const {
+    switch (m_type) {
+    case varEmpty:
+    case varNull:
+        return 0;
+    case varUInt64:
+        return static_cast<double>(m_uint);
+    case varShortInt:
+    case varSmallint:
+    case varInteger:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+        return static_cast<double>(m_int);
+    case varSingle:
+    case varDouble:
+    case varDate:
+        return m_double;
+    case varCurrency:
+        return static_cast<double>(m_int) / kCurrencyScale;
+    case varBoolean:
+        return m_bool ? 1 : 0;
+    case varString:
+    case varWideString:
+        return TextToFloat(AsString());
+    case varArray:
+        break;
+    }
+    ConvertError(m_type, varDouble);
+}
+
+std::int64_t Variant::AsCurrency() const {
+    switch (m_type) {
+    case varCurrency:
+        return m_int;
+    case varShortInt:
+    case varSmallint:
+    case varInteger:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+    case varUInt64:
+    case varBoolean: {
+        const std::int64_t value = AsInt64();
+        std::int64_t scaled = 0;
+        if (__builtin_mul_overflow(value, kCurrencyScale, &scaled)) {
+            ConvertError(m_type, varCurrency);
+        }
+        return scaled;
+    }
+    case varArray:
+        ConvertError(m_type, varCurrency);
+    default: {
+        const double scaled = std::round(AsDouble() * kCurrencyScale);
+        if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0)) {
+            ConvertError(m_type, varCurrency);
+        }
+        return static_cast<std::int64_t>(scaled);
+    }
+    }
+}
+
+bool Variant::AsBoolean() const {
+    switch (m_type) {
+    case varEmpty:
+    case varNull:
+        return false;
+    case varBoolean:
+        return m_bool;
+    case varString:
+    case varWideString: {
+        const std::string text = AsString();
+        const std::string_view trimmed = Trim(text);
+        if (SameText(trimmed, "true")) {
+            return true;
+        }
+        if (SameText(trimmed, "false")) {
+            return false;
+        }
+        try {
+            return TextToFloat(trimmed) != 0;
+        } catch (const EConvertError&) {
+            throw EConvertError(FormatMessage("'%s' is not a valid boolean value", {text}));
+        }
+    }
+    case varArray:
+        ConvertError(m_type, varBoolean);
+    default:
+        return AsDouble() != 0;
+    }
+}
+
+double Variant::AsDateTime() const {
+    switch (m_type) {
+    case varString:
+    case varWideString:
+        return TextToDateTime(AsString());
+    case varBoolean:
+    case varArray:
+        ConvertError(m_type, varDate);
+    default:
+        return AsDouble();
+    }
+}
+
+std::string Variant::AsString() const {
+    switch (m_type) {
+    case varEmpty:
+    case varNull:
+        return {};
+    case varUInt64:
+        return std::to_string(m_uint);
+    case varShortInt:
+    case varSmallint:
+    case varInteger:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+        return std::to_string(m_int);
+    case varSingle:
+        return FloatToText(static_cast<float>(m_double));
+    case varDouble:
+        return FloatToText(m_double);
+    case varCurrency:
+        return CurrencyToText(m_int);
+    case varDate:
+        return DateTimeToText(m_double);
+    case varBoolean:
+        return m_bool ? "True" : "False";
+    case varString:
+        return m_text;
+    case varWideString:
+        return Utf16ToUtf8(m_wide);
+    case varArray:
+        break;
+    }
+    ConvertError(m_type, varString);
+}
+
+std::u16string Variant::AsWideString() const {
+    return m_type == varWideString ? m_wide : Utf8ToUtf16(AsString());
+}
+
+const std::vector<Variant>& Variant::Items() const {
+    if (m_type != varArray) {
+        ConvertError(m_type, varArray);
+    }
+    return m_items;
+}
+
+bool Variant::SameAs(const Variant& other) const {
+    if (m_type != other.m_type) {
+        return false;
+    }
+    switch (m_type) {
+    case varEmpty:
+    case varNull:
+        return true;
+    case varSingle:
+    case varDouble:
+    case varDate:
+        return m_double == other.m_double;
+    case varBoolean:
+        return m_bool == other.m_bool;
+    case varString:
+        return m_text == other.m_text;
+    case varWideString:
+        return m_wide == other.m_wide;
+    case varArray:
+        if (m_items.size() != other.m_items.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            if (!m_items[i].SameAs(other.m_items[i])) {
+                return false;
+            }
+        }
+        return true;
+    default:
+        return m_int == other.m_int;
+    }
+}
+
+namespace {
+
+template <typename T>
+int Sign(T left, T right) {
+    return left < right ? -1 : (right < left ? 1 : 0);
+}
+
+bool FitsInt64(const Variant& v) {
+    return v.Type() != varUInt64 || v.AsDouble() < 9223372036854775808.0;
+}
+
+}  // namespace
+
+int VarCompare(const Variant& left, const Variant& right) {
+    if (left.IsNullOrEmpty() || right.IsNullOrEmpty()) {
+        return Sign(left.IsNullOrEmpty() ? 0 : 1, right.IsNullOrEmpty() ? 0 : 1);
+    }
+    if (left.IsArray() || right.IsArray()) {
+        InvalidOperation();
+    }
+    if (left.IsText() && right.IsText()) {
+        const int c = left.AsString().compare(right.AsString());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if (left.Type() == varDate || right.Type() == varDate) {
+        return Sign(left.AsDateTime(), right.AsDateTime());
+    }
+    if (left.Type() == varCurrency && right.Type() == varCurrency) {
+        return Sign(left.AsCurrency(), right.AsCurrency());
+    }
+    const bool leftOrdinal = left.IsOrdinal() || left.Type() == varBoolean;
+    const bool rightOrdinal = right.IsOrdinal() || right.Type() == varBoolean;
+    if (leftOrdinal && rightOrdinal && FitsInt64(left) && FitsInt64(right)) {
+        return Sign(left.AsInt64(), right.AsInt64());
+    }
+    return Sign(left.AsDouble(), right.AsDouble());
+}
+
+namespace {
+
+enum class ArithOp { kAdd, kSub, kMul };
+
+bool IsSmallIntKind(TVarType type) {
+    return type == varShortInt || type == varSmallint || type == varInteger || type == varByte ||
+           type == varWord || type == varBoolean;
+}
+
+Variant IntegerResult(std::int64_t value, bool small) {
+    if (small && value >= std::numeric_limits<std::int32_t>::min() &&
+        value <= std::numeric_limits<std::int32_t>::max()) {
+        return Variant(static_cast<std::int32_t>(value));
+    }
+    return Variant(value);
+}
+
+Variant Arith(const Variant& left, const Variant& right, ArithOp op) {
+    if (left.IsNullOrEmpty() || right.IsNullOrEmpty()) {
+        return Variant::Null();
+    }
+    if (left.IsArray() || right.IsArray()) {
+        InvalidOperation();
+    }
+    if (op == ArithOp::kAdd && left.IsText() && right.IsText()) {
+        if (left.Type() == varWideString && right.Type() == varWideString) {
+            return Variant(left.AsWideString() + right.AsWideString());
+        }
+        return Variant(left.AsString() + right.AsString());
+    }
+    const TVarType lt = left.Type();
+    const TVarType rt = right.Type();
+    if (lt == varDate || rt == varDate) {
+        const double l = left.AsDateTime();
+        const double r = right.AsDateTime();
+        switch (op) {
+        case ArithOp::kAdd:
+            return Variant::FromDateTime(l + r);
+        case ArithOp::kSub:
+            return lt == varDate && rt == varDate ? Variant(l - r) : Variant::FromDateTime(l - r);
+        case ArithOp::kMul:
+            return Variant(l * r);
+        }
+    }
+    const bool lInt = left.IsOrdinal() || lt == varBoolean;
+    const bool rInt = right.IsOrdinal() || rt == varBoolean;
+    if ((lt == varCurrency || rt == varCurrency) && (lt == varCurrency || lInt) && (rt == varCurrency || rInt)) {
+        const std::int64_t l = left.AsCurrency();
+        const std::int64_t r = right.AsCurrency();
+        std::int64_t result = 0;
+        bool overflow = false;
+        switch (op) {
+        case ArithOp::kAdd:
+            overflow = __builtin_add_overflow(l, r, &result);
+            break;
+        case ArithOp::kSub:
+            overflow = __builtin_sub_overflow(l, r, &result);
+            break;
+        case ArithOp::kMul:
+            return Variant(left.AsDouble() * right.AsDouble());
+        }
+        if (!overflow) {
+            return Variant::FromCurrency(result);
+        }
+    } else if (lInt && rInt && FitsInt64(left) && FitsInt64(right)) {
+        const std::int64_t l = left.AsInt64();
+        const std::int64_t r = right.AsInt64();
+        std::int64_t result = 0;
+        bool overflow = false;
+        switch (op) {
+        case ArithOp::kAdd:
+            overflow = __builtin_add_overflow(l, r, &result);
+            break;
+        case ArithOp::kSub:
+            overflow = __builtin_sub_overflow(l, r, &result);
+            break;
+        case ArithOp::kMul:
+            overflow = __builtin_mul_overflow(l, r, &result);
+            break;
+        }
+        if (!overflow) {
+            return IntegerResult(result, IsSmallIntKind(lt) && IsSmallIntKind(rt));
+        }
+    }
+    const double l = left.AsDouble();
+    const double r = right.AsDouble();
+    switch (op) {
+    case ArithOp::kAdd:
+        return Variant(l + r);
+    case ArithOp::kSub:
+        return Variant(l - r);
+    case ArithOp::kMul:
+        return Variant(l * r);
+    }
+    InvalidOperation();
+}
+
+}  // namespace
+
+Variant VarAdd(const Variant& left, const Variant& right) {
+    return Arith(left, right, ArithOp::kAdd);
+}
+
+Variant VarSub(const Variant& left, const Variant& right) {
+    return Arith(left, right, ArithOp::kSub);
+}
+
+Variant VarMul(const Variant& left, const Variant& right) {
+    return Arith(left, right, ArithOp::kMul);
+}
+
+Variant VarDiv(const Variant& left, const Variant& right) {
+    if (left.IsNullOrEmpty() || right.IsNullOrEmpty()) {
+        return Variant::Null();
+    }
+    if (left.IsArray() || right.IsArray()) {
+        InvalidOperation();
+    }
+    const double divisor = right.AsDouble();
+    if (divisor == 0) {
+        throw EVariantError("Division by zero");
+    }
+    return Variant(left.AsDouble() / divisor);
+}
+
+Variant VarNeg(const Variant& value) {
+    switch (value.Type()) {
+    case varEmpty:
+    case varNull:
+        return Variant::Null();
+    case varCurrency:
+        if (value.AsCurrency() != std::numeric_limits<std::int64_t>::min()) {
+            return Variant::FromCurrency(-value.AsCurrency());
+        }
+        return Variant(-value.AsDouble());
+    case varDate:
+        return Variant::FromDateTime(-value.AsDateTime());
+    case varSingle:
+    case varDouble:
+    case varString:
+    case varWideString:
+        return Variant(-value.AsDouble());
+    case varBoolean:
+    case varArray:
+        InvalidOperation();
+    default:
+        if (FitsInt64(value) && value.AsInt64() != std::numeric_limits<std::int64_t>::min()) {
+            return IntegerResult(-value.AsInt64(), IsSmallIntKind(value.Type()));
+        }
+        return Variant(-value.AsDouble());
+    }
+}
+
+bool SameText(std::string_view left, std::string_view right) {
+    if (left.size() != right.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(left[i])) != std::tolower(static_cast<unsigned char>(right[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            result += static_cast<char>(c);
+        } else if (c < 0x800) {
+            result += static_cast<char>(0xC0 | (c >> 6));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            result += static_cast<char>(0xE0 | (c >> 12));
+            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            result += static_cast<char>(0xF0 | (c >> 18));
+            result += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return result;
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    std::u16string result;
+    result.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        char32_t c = 0xFFFD;
+        std::size_t length = 1;
+        if (lead < 0x80) {
+            c = lead;
+        } else if (lead >= 0xC2 && lead <= 0xF4) {
+            const std::size_t need = lead < 0xE0 ? 2 : (lead < 0xF0 ? 3 : 4);
+            char32_t value = lead & (need == 2 ? 0x1F : (need == 3 ? 0x0F : 0x07));
+            std::size_t k = 1;
+            for (; k < need && i + k < text.size(); ++k) {
+                const auto next = static_cast<unsigned char>(text[i + k]);
+                if ((next & 0xC0) != 0x80) {
+                    break;
+                }
+                value = (value << 6) | (next & 0x3F);
+            }
+            const char32_t minimum = need == 2 ? 0x80 : (need == 3 ? 0x800 : 0x10000);
+            if (k == need && value >= minimum && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) {
+                c = value;
+                length = need;
+            } else {
+                length = k;
+            }
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            result += static_cast<char16_t>(0xD800 + (c >> 10));
+            result += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            result += static_cast<char16_t>(c);
+        }
+        i += length;
+    }
+    return result;
+}
+
+std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return text;
+    }
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return text.substr(0, cut);
+}
+
+std::string FloatToText(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+double TextToFloat(std::string_view text) {
+    std::string_view trimmed = Trim(text);
+    std::string_view digits = trimmed;
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    double value = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size() ||
+        !std::isfinite(value)) {
+        throw EConvertError(FormatMessage("'%s' is not a valid floating point value", {text}));
+    }
+    return value;
+}
+
+std::int64_t TextToInt64(std::string_view text) {
+    std::string_view digits = Trim(text);
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    std::int64_t value = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
+        throw EConvertError(FormatMessage("'%s' is not a valid integer value", {text}));
+    }
+    return value;
+}
+
+}  // namespace scrivello
