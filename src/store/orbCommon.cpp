@@ -58,6 +58,13 @@ void TorbCommon::UnstoreRecord(TorbRecord* record) {
     m_freeSlots.push_back(slotNo);
 }
 
+void TorbCommon::ReplaceSlotRecord(std::int32_t slotNo, TorbRecord* record) {
+    if (RecordAtSlot(slotNo) == nullptr) return;
+    m_slots[static_cast<std::size_t>(slotNo)] = record;
+    record->SlotNo = slotNo;
+    record->HeaderFlags |= kHeaderOwnedByStore;
+}
+
 void TorbCommon::EmptyStore() {
     TorbStoreLock lock(*this);
     for (TorbRecord* record : m_slots) FreeRecordBlock(record, true, true);

@@ -38,6 +38,8 @@ public:
     void StoreRecord(TorbRecord* record);
     // Empties the record's slot and puts it on the free-slot list; the record is not released.
     void UnstoreRecord(TorbRecord* record);
+    // Puts another record (a kept version) into an occupied slot in place of the one there.
+    void ReplaceSlotRecord(std::int32_t slotNo, TorbRecord* record);
     // Releases every stored record with its blocks and versions, resets the counters and
     // draws a new store generation.
     void EmptyStore();

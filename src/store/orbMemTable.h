@@ -1,0 +1,441 @@
+#pragma once
+// TorbCustomMemTable / TorbMemTable: the in-memory table. It fulfils the DataSet contract
+// over a record store (TorbCommon) that it owns, or shares with the table it is attached to.
+// The table owns its indexes (TorbIndexes; the row-order index is the cursor's default
+// order), its cursor and the record buffers handed to the DataSet window. Stored records
+// belong to the store. Single-threaded use; every step that touches the store takes the
+// store's lock (nothing under Standalone).
+//
+//   TorbMemTable cards;
+//   cards.GetFieldDefs().Add("NAME", ftString, 50, true);
+//   cards.Open();
+//   cards.Append(); cards.FieldByName("NAME").SetAsString("Letters"); cards.Post();
+//
+// Members are defined in: orbMemTable.cpp (settings, open/close, field values),
+// orbMemTableCursor.cpp (buffers, fetch, count, bookmarks, find), orbMemTableEdit.cpp
+// (new record, post, cancel, delete, auto-increment, PutFieldValue), orbMemTableVersions.cpp
+// (versioning, transactions, attached tables), orbMemTableIndexes.cpp (index switching),
+// orbMemTableCopy.cpp (copying), orbMemTableFilter.cpp (record filter, master/detail).
+
+#include "db/DataSet.h"
+#include "db/DataSource.h"
+#include "db/IndexDefs.h"
+#include "store/orbCommon.h"
+#include "store/orbCompare.h"
+#include "store/orbFilterEvaluator.h"
+#include "store/orbIndex.h"
+#include "store/orbRecord.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scrivello {
+
+class TorbMemTable;
+class TorbCustomMemTable;
+
+enum TorbProgressCode : std::uint8_t {
+    mtpcLoad, mtpcSave, mtpcCopy, mtpcEmpty, mtpcSearch, mtpcSort, mtpcCommit, mtpcRollback,
+    mtpcTransaction, mtpcCheckPoint, mtpcDeInitIndex, mtpcInitIndex, mtpcUpdateIndex
+};
+using TorbProgressCodes = SmallSet<TorbProgressCode>;
+
+using TorbOnProgress =
+    std::function<void(DataSet& dataSet, int percentage, TorbProgressCode code)>;
+// (DataSet, Field, var FieldFlags): may change the layout flags of a non-blob field.
+using TorbOnSetupField = std::function<void(DataSet& dataSet, Field& field, std::uint8_t& flags)>;
+// (DataSet, Field, const Buffer, var Size, var ResultBuffer): the handler may replace the
+// bytes (ResultBuffer) and their count (Size).
+using TorbOnCompressField = std::function<void(DataSet& dataSet, Field& field,
+                                               const std::string& buffer, int& size,
+                                               std::string& resultBuffer)>;
+using TorbOnDecompressField = TorbOnCompressField;
+// (DataSet, Field, FromStream content, var ToStream content).
+using TorbOnCompressBlobStream = std::function<void(DataSet& dataSet, Field& field,
+                                                    const std::string& from, std::string& to)>;
+using TorbOnDecompressBlobStream = TorbOnCompressBlobStream;
+
+inline constexpr const char* kMemTableVersion = "5.52";
+
+// The bookmark the table writes: the stored record, the store generation, and the record's
+// slot and serial number, by which a record deleted since the bookmark was taken is detected.
+struct TorbBookmarkData {
+    TorbRecord* Record = nullptr;
+    std::int32_t Generation = -1;
+    std::int32_t SlotNo = -1;
+    std::uint32_t SerialNo = 0;
+};
+
+class TorbCustomMemTable : public DataSet {
+public:
+    TorbCustomMemTable();
+    ~TorbCustomMemTable() override;
+
+    // --- store, indexes, cursor (engine services for indexes, filter, formats) ---
+    TorbCommon& Common() const { return *m_store; }
+    TorbIndexes& Indexes() const { return *m_indexes; }
+    TorbIndex& CurrentIndex() const { return *m_indexes->Current(); }
+    int TableNo() const { return m_tableNo; }
+    // Whether the cursor is open (between the open and close steps).
+    bool IsOpen() const { return m_cursorOpen; }
+    // Position of the cursor in the current index (-1 before first, Count() after last).
+    int CursorPos() const { return m_cursorPos; }
+    void SetCursorPos(int position) { m_cursorPos = position; }
+    // The stored record at the cursor, or null when the cursor is off the records.
+    TorbRecord* RecordAtCursor() const;
+    // The record field values are read from and written to in the current state.
+    TorbRecord* CurrentRecordForState() const;
+    // A stored record that field access reaches ahead of every state (index filters, filter
+    // expressions, formats); null ends the override.
+    TorbRecord* OverrideRecord() const { return m_overrideRecord; }
+    void SetOverrideRecord(TorbRecord* record) { m_overrideRecord = record; }
+    // The record under test in the filtering state.
+    void SetFilterRecord(TorbRecord* record) { m_filterRecord = record; }
+    TorbRecord* FilterRecord() const { return m_filterRecord; }
+    // The key record of the set-key state.
+    TorbRecord* KeyRecord() const { return m_keyRecord; }
+    void SetKeyRecord(TorbRecord* record) { m_keyRecord = record; }
+
+    // Whether the record filter is in force (recomputed by UpdateFilterState).
+    bool IsFiltered() const { return m_isFiltered; }
+    void SetIsFiltered(bool filtered) { m_isFiltered = filtered; }
+    // --- record filter and master/detail (orbMemTableFilter.cpp) ---
+    // Whether the table shows the stored record; force runs the event and expression
+    // stages even when Filtered is false.
+    bool AcceptRecord(TorbRecord* record, bool force);
+    // Recomputes IsFiltered().
+    void UpdateFilterState();
+    // The new-record step of a detail table: copies the master's key values into the new
+    // record when the master link is active.
+    void ApplyMasterKeysToNewRecord();
+    // Filter settings: each recompiles, recomputes IsFiltered() and refreshes as needed.
+    void SetFilter(std::string text) override;
+    void SetFiltered(bool filtered) override;
+    void SetOnFilterRecord(TFilterRecordEvent handler) override;
+    // The compiled filter expression, or null.
+    TorbTableFilter* CompiledFilter() const { return m_compiledFilter.get(); }
+    // Master/detail link: the master's data source ("Selfreferencing master/detail relations
+    // not allowed." when it leads back to this table).
+    DataSource* MasterSource() const { return m_masterLink->GetDataSource(); }
+    void SetMasterSource(DataSource* source);
+    DataSource* GetDataSource() const override { return MasterSource(); }
+    MasterDataLink& MasterLink() const { return *m_masterLink; }
+    // The link-in-use switch (a stream format may turn it off around a save).
+    bool MasterLinkInUse() const { return m_masterLinkInUse; }
+    void SetMasterLinkInUse(bool inUse);
+    // Whether the master/detail stage of the record filter runs.
+    bool MasterLinkInForce() const;
+    // The detail key list built from DetailFields.
+    const TorbFieldList& DetailKeyList() const { return m_detailKeys; }
+    // Master notifications (called through the master link).
+    void MasterChanged();
+    void MasterDisabled();
+    // Engine steps: at the end of opening (key lists, filter compilation, IsFiltered) and
+    // at closing (releases the compiled filter and the master key record).
+    void OpenFilterAndLink();
+    void CloseFilterAndLink();
+
+    // --- field values ---
+    // Whether the field of the current record has a value; copies it into buffer when given.
+    bool ReadFieldValue(const Field& field, void* buffer);
+    // Stores buffer (null: null) into the current record's field.
+    void WriteFieldValue(Field& field, const void* buffer);
+    // Stores a variant (null/empty clears) into a record without state, read-only or
+    // validation checks and without notification.
+    void PutFieldValue(TorbRecord* record, Field& field, const Variant& value);
+    // PutFieldValue for each name of a ';'-separated list with a value or a value array.
+    void PutFieldValues(TorbRecord* record, std::string_view fieldNames, const Variant& values);
+    // A field value read straight from a record (the store's encoding), or null.
+    Variant GetRecordFieldValue(const TorbRecord* record, const Field& field);
+
+    // DataSet field access.
+    bool GetFieldData(const Field& field, void* buffer) override;
+    void SetFieldData(Field& field, const void* buffer) override;
+    bool ReadBlobData(const Field& field, std::string& bytes) override;
+    void WriteBlobData(Field& field, std::string_view bytes) override;
+    void DataEvent(TDataEvent event, std::intptr_t info = 0) override;
+
+    // --- published settings ---
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool value) { m_readOnly = value; }
+    std::int32_t AutoIncMinValue() const { return m_store->AutoIncMin(); }
+    void SetAutoIncMinValue(std::int32_t value) { m_store->SetAutoIncMin(value); }
+    Field* AutoIncField() const { return m_autoIncField; }
+    bool EnableVersioning() const { return m_store->EnableVersioning(); }
+    void SetEnableVersioning(bool value);
+    TorbVersioningMode VersioningMode() const { return m_store->VersioningMode(); }
+    void SetVersioningMode(TorbVersioningMode value) { m_store->SetVersioningMode(value); }
+    TorbPerformance Performance() const { return m_store->Performance(); }
+    // REQUIRES: the table is closed ("Table must be closed for this operation.").
+    void SetPerformance(TorbPerformance value);
+    bool Standalone() const { return m_store->Standalone(); }
+    void SetStandalone(bool value);
+    int AttachMaxCount() const { return static_cast<int>(m_store->Tables().size()); }
+    void SetAttachMaxCount(int value);
+    TorbCustomMemTable* AttachedTo() const { return m_attachedTo; }
+    void SetAttachedTo(TorbCustomMemTable* table);
+    bool AttachedAutoRefresh() const { return m_attachedAutoRefresh; }
+    void SetAttachedAutoRefresh(bool value) { m_attachedAutoRefresh = value; }
+    bool DesignActivation() const { return m_designActivation; }
+    void SetDesignActivation(bool value) { m_designActivation = value; }
+    bool PersistentBackup() const { return m_persistentBackup; }
+    void SetPersistentBackup(bool value) { m_persistentBackup = value; }
+    const std::string& PersistentBackupExt() const { return m_persistentBackupExt; }
+    void SetPersistentBackupExt(std::string value) { m_persistentBackupExt = std::move(value); }
+    bool Persistent() const { return m_persistent; }
+    void SetPersistent(bool value) { m_persistent = value; }
+    const std::string& PersistentFile() const { return m_persistentFile; }
+    void SetPersistentFile(std::string value) { m_persistentFile = std::move(value); }
+    bool StoreDataOnForm() const { return m_storeDataOnForm; }
+    void SetStoreDataOnForm(bool value) { m_storeDataOnForm = value; }
+    TorbProgressCodes ProgressFlags() const { return m_progressFlags; }
+    void SetProgressFlags(TorbProgressCodes value) { m_progressFlags = value; }
+    bool LoadedCompletely() const { return m_loadedCompletely; }
+    void SetLoadedCompletely(bool value) { m_loadedCompletely = value; }
+    bool SavedCompletely() const { return m_savedCompletely; }
+    void SetSavedCompletely(bool value) { m_savedCompletely = value; }
+    int LoadLimit() const { return m_loadLimit; }
+    void SetLoadLimit(int value) { m_loadLimit = value; }
+    int SaveLimit() const { return m_saveLimit; }
+    void SetSaveLimit(int value) { m_saveLimit = value; }
+    bool RecalcOnFetch() const { return m_recalcOnFetch; }
+    void SetRecalcOnFetch(bool value) { m_recalcOnFetch = value; }
+    bool RecalcOnIndex() const { return m_recalcOnIndex; }
+    void SetRecalcOnIndex(bool value) { m_recalcOnIndex = value; }
+    bool EnableIndexes() const { return m_enableIndexes; }
+    void SetEnableIndexes(bool value) { m_enableIndexes = value; }
+    bool AutoAddIndexes() const { return m_autoAddIndexes; }
+    void SetAutoAddIndexes(bool value) { m_autoAddIndexes = value; }
+    bool AutoReposition() const { return m_autoReposition; }
+    void SetAutoReposition(bool value) { m_autoReposition = value; }
+    bool RangeIgnoreNullKeyValues() const { return m_rangeIgnoreNullKeyValues; }
+    void SetRangeIgnoreNullKeyValues(bool value) { m_rangeIgnoreNullKeyValues = value; }
+    TorbMemTableCompareOptions SortOptions() const { return m_sortOptions; }
+    void SetSortOptions(TorbMemTableCompareOptions value) { m_sortOptions = value; }
+    const std::string& SortFields() const { return m_sortFields; }
+    void SetSortFields(std::string value) { m_sortFields = std::move(value); }
+    std::string Version() const { return kMemTableVersion; }
+    void SetVersion(std::string_view) {}
+    std::uint32_t LocaleID() const { return m_store->LocaleID(); }
+    void SetLocaleID(std::uint32_t value) { m_store->SetLocaleID(value); }
+    std::uint32_t LanguageID() const { return m_store->LanguageID(); }
+    void SetLanguageID(std::uint32_t value) { m_store->SetLanguageID(value); }
+    std::uint32_t SubLanguageID() const { return m_store->SubLanguageID(); }
+    void SetSubLanguageID(std::uint32_t value) { m_store->SetSubLanguageID(value); }
+    std::uint32_t SortID() const { return m_store->SortID(); }
+    void SetSortID(std::uint32_t value) { m_store->SetSortID(value); }
+    IndexDefs& GetIndexDefs() { return m_indexDefs; }
+    const IndexDefs& GetIndexDefs() const { return m_indexDefs; }
+    const std::string& IndexName() const { return m_indexName; }
+    const std::string& IndexFieldNames() const { return m_indexFieldNames; }
+    const std::string& MasterFields() const { return m_masterFields; }
+    void SetMasterFields(std::string value);
+    const std::string& DetailFields() const { return m_detailFields; }
+    void SetDetailFields(std::string value);
+
+    // --- events of the engine ---
+    TorbOnProgress OnProgress;
+    TorbOnSetupField OnSetupField;
+    TorbOnCompressField OnCompressField;
+    TorbOnDecompressField OnDecompressField;
+    TorbOnCompressBlobStream OnCompressBlobStream;
+    TorbOnDecompressBlobStream OnDecompressBlobStream;
+    TorbOnCompareFields OnCompareFields;
+    TorbOnFilterIndex OnFilterIndex;
+
+    // Reports progress when code is in ProgressFlags and a handler is assigned.
+    void Progress(int percentage, TorbProgressCode code);
+
+    // --- loading support for stream formats ---
+    // While set, writes skip read-only checks and new records get no auto-increment value.
+    bool Loading() const { return m_loading; }
+    void SetLoading(bool loading) { m_loading = loading; }
+    // Raises the auto-increment maximum to value when greater (a loaded record).
+    void NoteLoadedAutoIncValue(std::int32_t value);
+
+    // --- store operations of the table ---
+    // Empties the records of this table's store (all attached tables follow).
+    void EmptyTable();
+    // Takes the store's lock for this table from outside; no notifications while locked.
+    void LockTable();
+    void UnlockTable();
+
+    // --- versioning and transactions (orbMemTableVersions.cpp) ---
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    int TransactionLevel() const { return m_store->TxLevel(); }
+
+    // --- copying (orbMemTableCopy.cpp) ---
+    // Copies the records (and with copyStructure the field definitions first) of source;
+    // without append the table is emptied first. Returns the number of records copied.
+    int LoadFromDataSet(DataSet& source, bool copyStructure, bool append);
+
+    // --- indexes of the table (orbMemTableIndexes.cpp) ---
+    // Makes index current (null: the row-order index), keeping the current record.
+    void SwitchIndex(TorbIndex* index);
+    void SetIndexName(std::string name);
+    void SetIndexFieldNames(std::string names);
+    // Drops indexes without definition, adds one for each new definition, reloads unordered.
+    void SyncIndexesWithDefs();
+    // Adds a definition and a sorted index for it; removed again when anything fails.
+    TorbIndex& AddSortedIndex(std::string name, std::string fieldNames, TIndexOptions options);
+    // --- locate and lookup (orbMemTableLocate.cpp) ---
+    bool Locate(std::string_view keyFields, const Variant& keyValues,
+                TLocateOptions options) override;
+    Variant Lookup(std::string_view keyFields, const Variant& keyValues,
+                   std::string_view resultFields) override;
+    // Position in the current index of the first visible record whose key fields equal
+    // keyValues (options: case-insensitive, partial key), or -1.
+    int FindRecordByKeys(std::string_view keyFields, const Variant& keyValues,
+                         TLocateOptions options);
+    // Searches keyRecord over keys in an ordered index led by the key fields (added under
+    // autoAdd) or by a scan of the current index; position is in the current index.
+    bool FindInIndexes(const TorbFieldList& keys, const TorbRecord* keyRecord, bool autoAdd,
+                       bool respectFilter, bool nearest, int& position);
+
+    int RepositionNo() const { return m_repositionNo; }
+    void SetRepositionNo(int value) { m_repositionNo = value; }
+    const TorbFieldList& CurrentIndexFieldList() const { return m_currentIndexFields; }
+    // Computes the calculated fields of a stored record about to be compared.
+    void RecalcIndexRecord(TorbRecord* record);
+
+    // Broadcasts to the open tables of this table's store.
+    void MaintainAllIndexes(TorbIndexChange change, TorbRecord* record,
+                            const TorbRecord* newValues, int hint);
+    void RefreshOtherTables();
+
+    // Insert position of the last insert (record number current when it began).
+    int InsertPosition() const { return m_insertPos; }
+
+protected:
+    // DataSet hooks.
+    TRecordBuffer AllocRecordBuffer() override;
+    void FreeRecordBuffer(TRecordBuffer& buffer) override;
+    int GetRecordSize() const override;
+    TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalInitFieldDefs() override;
+    bool IsCursorOpen() const override { return m_cursorOpen; }
+    void InternalFirst() override { m_cursorPos = -1; }
+    void InternalLast() override;
+    void InternalSetToRecord(TRecordBuffer buffer) override;
+    void InternalInitRecord(TRecordBuffer buffer) override;
+    void InternalInsert() override;
+    void InternalEdit() override;
+    void InternalPost() override;
+    void InternalCancel() override;
+    void InternalDelete() override;
+    void InternalRefresh() override;
+    void InternalGotoBookmark(const Bookmark& bookmark) override;
+    void GetBookmarkData(TRecordBuffer buffer, Bookmark& bookmark) override;
+    void SetBookmarkData(TRecordBuffer buffer, const Bookmark& bookmark) override;
+    TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override;
+    void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override;
+    int GetRecordCount() override;
+    int GetRecNo() override;
+    void SetRecNo(int recNo) override;
+    bool GetIsSequenced() override { return !Filtered(); }
+    bool GetCanModify() override { return !m_readOnly; }
+    TUpdateStatus GetUpdateStatus() override;
+    bool FindRecord(bool restart, bool goForward) override;
+    void ClearCalcFields(TRecordBuffer buffer) override;
+    bool BookmarkValid(const Bookmark& bookmark) override;
+    int CompareBookmarks(const Bookmark& left, const Bookmark& right) override;
+
+    void DoAfterOpen() override;
+    void DoBeforeClose() override;
+    void DoBeforeInsert() override;
+    void DoBeforePost() override;
+    void DoOnNewRecord() override;
+    void DoAfterPost() override;
+    void DoAfterDelete() override;
+
+    static TorbRecord* AsRecord(TRecordBuffer buffer) { return reinterpret_cast<TorbRecord*>(buffer); }
+    static TRecordBuffer AsBuffer(TorbRecord* record) { return reinterpret_cast<TRecordBuffer>(record); }
+
+private:
+    friend class TorbBlobStream;
+
+    void ComputeStoreLayout();
+    void LookupAutoIncField();
+    void EmptyOtherTables();
+    void ResetCursorAndIndexes();
+    bool IsValidBookmarkData(const TorbBookmarkData& data) const;
+    static TorbBookmarkData ReadBookmark(const Bookmark& bookmark);
+    void StoreFieldBytes(TorbRecord* record, const Field& field, std::uint8_t* slot,
+                         const void* buffer, bool notNull);
+    void RaiseReadOnlyField(const Field& field) const;
+    void CheckClosedForSetting() const;
+    void PostEdited();
+    void PostInserted();
+
+    std::unique_ptr<TorbCommon> m_ownStore;
+    TorbCommon* m_store = nullptr;
+    std::unique_ptr<TorbIndexes> m_indexes;
+    TorbCustomMemTable* m_attachedTo = nullptr;
+    int m_tableNo = 0;
+    int m_cursorPos = -1;
+    bool m_cursorOpen = false;
+    bool m_afterOpenRunning = false;
+    bool m_isFiltered = false;
+    bool m_loading = false;
+    TorbRecord* m_overrideRecord = nullptr;
+    TorbRecord* m_filterRecord = nullptr;
+    TorbRecord* m_keyRecord = nullptr;
+    Field* m_autoIncField = nullptr;
+    int m_insertPos = -1;
+    int m_repositionNo = -1;
+    TorbFieldList m_currentIndexFields;
+    std::string m_scratch;    // reused for variable-length reads
+    std::string m_putBuffer;  // reused by PutFieldValue
+
+    bool m_readOnly = false;
+    bool m_attachedAutoRefresh = true;
+    bool m_designActivation = true;
+    bool m_persistentBackup = false;
+    std::string m_persistentBackupExt = ".bak";
+    bool m_persistent = false;
+    std::string m_persistentFile;
+    bool m_storeDataOnForm = false;
+    TorbProgressCodes m_progressFlags{mtpcLoad, mtpcSave, mtpcCopy};
+    bool m_loadedCompletely = false;
+    bool m_savedCompletely = false;
+    int m_loadLimit = -1;
+    int m_saveLimit = -1;
+    bool m_recalcOnFetch = true;
+    bool m_recalcOnIndex = false;
+    bool m_enableIndexes = true;
+    bool m_autoAddIndexes = false;
+    bool m_autoReposition = false;
+    bool m_rangeIgnoreNullKeyValues = true;
+    TorbMemTableCompareOptions m_sortOptions = 0;
+    std::string m_sortFields;
+    IndexDefs m_indexDefs;
+    std::string m_indexName;
+    std::string m_indexFieldNames;
+    std::string m_masterFields;
+    std::string m_detailFields;
+
+    // Record filter and master/detail (orbMemTableFilter.cpp).
+    const TorbFieldList& LinkKeyList() const;
+    void CompileFilterText();
+    void ReleaseMasterKeyRecord();
+    std::unique_ptr<TorbTableFilter> m_compiledFilter;
+    std::unique_ptr<MasterDataLink> m_masterLink = std::make_unique<MasterDataLink>(this);
+    TorbFieldList m_detailKeys;
+    TorbRecord* m_masterKeyRecord = nullptr;
+    bool m_masterLinkInUse = true;
+};
+
+class TorbMemTable : public TorbCustomMemTable {
+public:
+    TorbMemTable() = default;
+};
+
+}  // namespace scrivello

@@ -1,0 +1,206 @@
+// The record filter of the table and its master/detail link: which stored records the
+// cursor, the record count and the searches may rest on, and the settings that change it
+// (Filter, Filtered, OnFilterRecord, MasterSource, MasterFields, DetailFields).
+
+#include <algorithm>
+
+#include "db/FilterCompiler.h"
+#include "store/orbMemTable.h"
+
+namespace scrivello {
+
+namespace {
+
+constexpr std::string_view kSSelfReferencingLink = "Selfreferencing master/detail relations not allowed.";
+
+}  // namespace
+
+bool TorbCustomMemTable::AcceptRecord(TorbRecord* record, bool force) {
+    if (!force && !m_isFiltered) return true;
+
+    // Field values are read from the record under test until the test ends, however it ends.
+    struct FilterScope {
+        TorbCustomMemTable& table;
+        TDataSetState previousState;
+        TorbRecord* previousRecord;
+        ~FilterScope() {
+            table.m_filterRecord = previousRecord;
+            table.RestoreState(previousState);
+        }
+    } scope{*this, SetTempState(dsFilter), m_filterRecord};
+    m_filterRecord = record;
+
+    if (m_recalcOnIndex) RecalcIndexRecord(record);
+
+    if (MasterLinkInForce()) {
+        const TorbFieldList& keys = LinkKeyList();
+        if (m_masterKeyRecord == nullptr) {
+            m_masterKeyRecord = Common().NewRecordBlock();
+            Common().InitRecordBlock(m_masterKeyRecord);
+        }
+        const int masterCount = static_cast<int>(m_masterLink->GetFields().size());
+        if (CompareRecordKeys(Common(), keys, masterCount, m_masterKeyRecord, record, false, false,
+                              cmLexical) != 0)
+            return false;
+    }
+
+    if (force || Filtered()) {
+        if (const TFilterRecordEvent& handler = OnFilterRecord()) {
+            bool accept = true;
+            handler(*this, accept);
+            if (!accept) return false;
+        }
+        if (m_compiledFilter) return m_compiledFilter->Evaluate(record);
+    }
+    return true;
+}
+
+void TorbCustomMemTable::UpdateFilterState() {
+    TorbStoreLock lock(Common());
+    m_isFiltered = Common().DeletedCount() > 0 ||
+                   (Filtered() && (m_compiledFilter != nullptr || OnFilterRecord() != nullptr)) ||
+                   MasterLinkInForce();
+}
+
+const TorbFieldList& TorbCustomMemTable::LinkKeyList() const {
+    return m_detailKeys.Empty() ? m_currentIndexFields : m_detailKeys;
+}
+
+bool TorbCustomMemTable::MasterLinkInForce() const {
+    return m_masterLinkInUse && MasterSource() != nullptr && !m_masterLink->FieldNames().empty() &&
+           !LinkKeyList().Empty();
+}
+
+void TorbCustomMemTable::CompileFilterText() {
+    m_compiledFilter.reset();
+    const std::string_view text = TrimFilterText(Filter());
+    if (text.empty()) return;
+    std::vector<TFilterFieldInfo> fields;
+    fields.reserve(FieldList().size());
+    for (const Field* field : FieldList())
+        fields.push_back({field->FieldName(), field->DataType(), field->FieldKind(), field->FieldNo()});
+    TFilterBuffer buffer = CompileFilterExpression(text, FilterOptions(), fields);
+    m_compiledFilter = std::make_unique<TorbTableFilter>(*this, std::move(buffer));
+}
+
+void TorbCustomMemTable::SetFilter(std::string text) {
+    DataSet::SetFilter(std::move(text));
+    m_compiledFilter.reset();
+    if (!IsOpen()) return;
+    CompileFilterText();
+    UpdateFilterState();
+    if (Filtered()) {
+        ClearBuffers();
+        First();
+    }
+}
+
+void TorbCustomMemTable::SetFiltered(bool filtered) {
+    if (filtered == Filtered()) return;
+    DataSet::SetFiltered(filtered);
+    if (!IsOpen()) return;
+    if (filtered && m_compiledFilter == nullptr && !Filter().empty()) {
+        SetFilter(Filter());
+        UpdateFilterState();
+        return;
+    }
+    UpdateFilterState();
+    ClearBuffers();
+    First();
+}
+
+void TorbCustomMemTable::SetOnFilterRecord(TFilterRecordEvent handler) {
+    DataSet::SetOnFilterRecord(std::move(handler));
+    UpdateFilterState();
+}
+
+void TorbCustomMemTable::SetMasterSource(DataSource* source) {
+    if (source != nullptr && IsLinkedTo(source)) Error(kSSelfReferencingLink);
+    m_masterLink->OnMasterChange = [this](MasterDataLink&) { MasterChanged(); };
+    m_masterLink->OnMasterDisable = [this](MasterDataLink&) { MasterDisabled(); };
+    m_masterLink->SetDataSource(source);
+}
+
+void TorbCustomMemTable::SetMasterFields(std::string value) {
+    m_masterFields = value;
+    m_masterLink->SetFieldNames(std::move(value));
+}
+
+void TorbCustomMemTable::SetDetailFields(std::string value) {
+    m_detailFields = std::move(value);
+    if (!IsOpen()) return;
+    if (m_detailFields.empty())
+        m_detailKeys.Clear();
+    else
+        BuildFieldList(*this, m_detailKeys, m_detailFields);
+}
+
+void TorbCustomMemTable::SetMasterLinkInUse(bool inUse) {
+    m_masterLinkInUse = inUse;
+    UpdateFilterState();
+}
+
+void TorbCustomMemTable::MasterChanged() {
+    UpdateFilterState();
+    const std::vector<Field*>& masterFields = m_masterLink->GetFields();
+    if (masterFields.empty() || !IsOpen()) return;
+    const TorbFieldList& keys = LinkKeyList();
+    if (!keys.Empty()) {
+        if (m_masterKeyRecord == nullptr) {
+            m_masterKeyRecord = Common().NewRecordBlock();
+            Common().InitRecordBlock(m_masterKeyRecord);
+        }
+        const int count = std::min(static_cast<int>(masterFields.size()), keys.Count());
+        for (int i = 0; i < count; ++i)
+            PutFieldValue(m_masterKeyRecord, *keys[i].field, masterFields[static_cast<std::size_t>(i)]->AsVariant());
+    }
+    First();
+}
+
+void TorbCustomMemTable::MasterDisabled() {
+    UpdateFilterState();
+    if (IsOpen()) First();
+}
+
+void TorbCustomMemTable::OpenFilterAndLink() {
+    if (m_detailFields.empty())
+        m_detailKeys.Clear();
+    else
+        BuildFieldList(*this, m_detailKeys, m_detailFields);
+    CompileFilterText();
+    UpdateFilterState();
+    // A master that is already open gives the detail its current key at once.
+    const std::vector<Field*>& masterFields = m_masterLink->GetFields();
+    const TorbFieldList& keys = LinkKeyList();
+    if (!m_masterLink->Active() || masterFields.empty() || keys.Empty()) return;
+    if (m_masterKeyRecord == nullptr) {
+        m_masterKeyRecord = Common().NewRecordBlock();
+        Common().InitRecordBlock(m_masterKeyRecord);
+    }
+    const int count = std::min(static_cast<int>(masterFields.size()), keys.Count());
+    for (int i = 0; i < count; ++i)
+        PutFieldValue(m_masterKeyRecord, *keys[i].field, masterFields[static_cast<std::size_t>(i)]->AsVariant());
+}
+
+void TorbCustomMemTable::CloseFilterAndLink() {
+    m_compiledFilter.reset();
+    ReleaseMasterKeyRecord();
+    m_detailKeys.Clear();
+}
+
+void TorbCustomMemTable::ReleaseMasterKeyRecord() {
+    if (m_masterKeyRecord == nullptr) return;
+    Common().FreeRecordBlock(m_masterKeyRecord, true, false);
+    m_masterKeyRecord = nullptr;
+}
+
+void TorbCustomMemTable::ApplyMasterKeysToNewRecord() {
+    if (!m_masterLink->Active()) return;
+    const std::vector<Field*>& masterFields = m_masterLink->GetFields();
+    const TorbFieldList& keys = LinkKeyList();
+    const int count = std::min(static_cast<int>(masterFields.size()), keys.Count());
+    for (int i = 0; i < count; ++i)
+        keys[i].field->SetAsVariant(masterFields[static_cast<std::size_t>(i)]->AsVariant());
+}
+
+}  // namespace scrivello
