@@ -2,7 +2,12 @@
 
 #include "store/orbCompare.h"
 
+#include "db/DbError.h"
 #include "store/orbErrors.h"
+#include "store/orbMemTable.h"
+
+#include <algorithm>
+#include <string>
 
 namespace scrivello {
 
@@ -33,14 +38,36 @@ ValueRef ValueOf(const TorbCommon& store, const TorbFieldListEntry& entry,
 
 // The table's handlers that take part in a comparison.
 struct CompareHooks {
-    DataSet* dataSet = nullptr;
+    TorbCustomMemTable* table = nullptr;
     const TorbOnCompareFields* compareFields = nullptr;
+    bool decompress = false;
 };
 
 CompareHooks CompareHooksOf(TorbCustomMemTable* table) {
     CompareHooks hooks;
-    (void)table;
+    if (table == nullptr) return hooks;
+    hooks.table = table;
+    if (table->OnCompareFields) hooks.compareFields = &table->OnCompareFields;
+    hooks.decompress = static_cast<bool>(table->OnDecompressField);
     return hooks;
+}
+
+// Passes a compressed value through the table's decompression handler. side 0 is the key,
+// 1 the record; each side has scratch memory of its own, reused per thread.
+ValueRef Decompress(const CompareHooks& hooks, const TorbFieldListEntry& entry, ValueRef value,
+                    int side) {
+    thread_local std::string input[2];
+    thread_local std::string output[2];
+    std::string& in = input[side];
+    std::string& out = output[side];
+    in.assign(static_cast<const char*>(value.data), value.limit);
+    out = in;
+    int size = static_cast<int>(in.size());
+    hooks.table->OnDecompressField(*hooks.table, *entry.field, in, size, out);
+    if (size < 0) size = 0;
+    const std::size_t bytes = std::min(static_cast<std::size_t>(size), out.size());
+    if (bytes < MinimumValueSize(entry.type)) return {kZeroValue, 0};
+    return {out.data(), bytes};
 }
 
 bool StopsHere(TorbCompareMode mode, int result, bool fullCompare) {
@@ -80,6 +107,15 @@ int TorbFieldList::IndexOf(const Field* field) const {
     return -1;
 }
 
+TorbMemTableCompareOptions CompareOptionsFromIndexOptions(TIndexOptions options) {
+    TorbMemTableCompareOptions result = 0;
+    if (options.Contains(ixUnique)) result |= mtcoUnique;
+    if (options.Contains(ixDescending)) result |= mtcoDescending;
+    if (options.Contains(ixCaseInsensitive)) result |= mtcoCaseInsensitive;
+    if (options.Contains(ixNonMaintained)) result |= mtcoNonMaintained;
+    return result;
+}
+
 int CompareRecordKeys(const TorbCommon& store, const TorbFieldList& list, int maxFields,
                       const TorbRecord* keyRecord, const TorbRecord* record, bool ignoreNull,
                       bool partial, TorbCompareMode mode) {
@@ -94,6 +130,7 @@ int CompareRecordKeys(const TorbCommon& store, const TorbFieldList& list, int ma
     int result = 0;
     for (int i = 0; i < count; ++i) {
         const TorbFieldListEntry& entry = list[i];
+        if (entry.offset < 0) continue;
         TorbifoOptions options = entry.options;
         if (mode != cmLexical) options &= static_cast<TorbifoOptions>(~mtifoDescending);
         if (partial) options |= mtifoPartial;
@@ -108,9 +145,13 @@ int CompareRecordKeys(const TorbCommon& store, const TorbFieldList& list, int ma
         if (!keyNull && !recordNull) {
             ValueRef keyValue = ValueOf(store, entry, keyRecord, keySlot);
             ValueRef recordValue = ValueOf(store, entry, record, recordSlot);
+            if (entry.compressed && hooks.decompress) {
+                keyValue = Decompress(hooks, entry, keyValue, 0);
+                recordValue = Decompress(hooks, entry, recordValue, 1);
+            }
             if (hooks.compareFields != nullptr) {
                 result = 0;
-                (*hooks.compareFields)(hooks.dataSet, entry.field, keyValue.data, recordValue.data,
+                (*hooks.compareFields)(hooks.table, entry.field, keyValue.data, recordValue.data,
                                     entry.type, options, fullCompare, result);
             } else {
                 result = CompareStoredValues(keyValue.data, keyValue.limit, recordValue.data,
@@ -128,6 +169,103 @@ int CompareRecordKeys(const TorbCommon& store, const TorbFieldList& list, int ma
         if (StopsHere(mode, result, fullCompare)) return result;
     }
     return compared ? result : 0;
+}
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+TorbifoOptions OptionsFromLetters(std::string_view letters) {
+    TorbifoOptions options = 0;
+    for (char c : letters) {
+        switch (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) {
+            case 'C': options |= mtifoCaseInsensitive; break;
+            case 'D': options |= mtifoDescending; break;
+            case 'N': options |= mtifoIgnoreNull; break;
+            case 'P': options |= mtifoPartial; break;
+            case 'L': options |= mtifoIgnoreLocale; break;
+            default: break;
+        }
+    }
+    return options;
+}
+
+bool IsComparableFieldKind(TFieldKind kind) {
+    return kind == fkData || kind == fkCalculated || kind == fkLookup || kind == fkInternalCalc;
+}
+
+// Fills an entry's place in the record from the store's layout.
+void PlaceEntry(const TorbCommon& store, TorbFieldListEntry& entry) {
+    const Field& field = *entry.field;
+    entry.type = field.DataType();
+    entry.fieldNo = field.FieldNo();
+    entry.valueSize = FieldStorageSize(entry.type, field.Size());
+    if (entry.fieldNo >= 1) {
+        entry.offset = store.FieldOffset(entry.fieldNo);
+        entry.varLength = store.IsVarField(entry.fieldNo);
+        entry.compressed = store.IsCompressedField(entry.fieldNo);
+    } else {
+        entry.offset = store.CalcStart() + field.Offset();
+        entry.varLength = false;
+        entry.compressed = false;
+    }
+}
+
+}  // namespace
+
+bool IsComparableFieldType(TFieldType type) {
+    switch (type) {
+        case ftString: case ftSmallint: case ftInteger: case ftWord: case ftBoolean:
+        case ftFloat: case ftCurrency: case ftBCD: case ftDate: case ftTime: case ftDateTime:
+        case ftAutoInc: case ftFixedChar: case ftWideString: case ftLargeint: case ftADT:
+        case ftArray: case ftGuid: case ftTimeStamp: case ftFMTBcd:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void BuildFieldList(TorbCustomMemTable& table, TorbFieldList& list, std::string_view fieldNames) {
+    list.Clear();
+    list.SetTable(&table);
+    std::size_t start = 0;
+    while (start < fieldNames.size()) {
+        std::size_t end = fieldNames.find(';', start);
+        if (end == std::string_view::npos) end = fieldNames.size();
+        std::string_view item = Trim(fieldNames.substr(start, end - start));
+        start = end + 1;
+        if (item.empty()) continue;
+        TorbifoOptions options = 0;
+        if (const std::size_t colon = item.find(':'); colon != std::string_view::npos) {
+            options = OptionsFromLetters(item.substr(colon + 1));
+            item = Trim(item.substr(0, colon));
+        }
+        Field& field = table.FieldByName(item);
+        if (!IsComparableFieldKind(field.FieldKind()) || !IsComparableFieldType(field.DataType())) {
+            throw EDatabaseError(FormatMessage("Can't index on field %s", {field.DisplayName()}));
+        }
+        if (field.Calculated()) table.SetRecalcOnIndex(true);
+        list.Add(&field, options);
+        PlaceEntry(table.Common(), list[list.Count() - 1]);
+    }
+}
+
+void SetFieldListOption(TorbCustomMemTable& table, TorbFieldList& list, TorbifoOption option,
+                        std::string_view fieldNames) {
+    TorbFieldList named;
+    BuildFieldList(table, named, fieldNames);
+    for (TorbFieldListEntry& entry : list) {
+        if (named.IndexOf(entry.field) >= 0) {
+            entry.options |= option;
+        } else {
+            entry.options &= static_cast<TorbifoOptions>(~option);
+        }
+    }
 }
 
 }  // namespace scrivello

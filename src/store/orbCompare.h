@@ -10,6 +10,7 @@
 //   int order = CompareRecordKeys(store, keys, 0, keyRecord, record, false, false, cmLexical);
 
 #include "db/FieldTypes.h"
+#include "db/IndexDefs.h"
 #include "store/orbCommon.h"
 
 #include <cstdint>
@@ -133,6 +134,10 @@ void BuildFieldList(TorbCustomMemTable& table, TorbFieldList& list, std::string_
 // Sets option on every entry whose field is named in fieldNames and clears it on the others.
 void SetFieldListOption(TorbCustomMemTable& table, TorbFieldList& list, TorbifoOption option,
                         std::string_view fieldNames);
+
+// The compare options of an index definition's options: ixUnique, ixDescending,
+// ixCaseInsensitive and ixNonMaintained map to their mtco options; the others are dropped.
+TorbMemTableCompareOptions CompareOptionsFromIndexOptions(TIndexOptions options);
 
 // Whether a field of the type can take part in a comparison.
 bool IsComparableFieldType(TFieldType type);

@@ -2,6 +2,7 @@
 
 #include "store/orbCompare.h"
 
+#include "db/Bcd.h"
 #include "db/Collation.h"
 #include "store/orbErrors.h"
 
@@ -43,49 +44,12 @@ int CompareTimeStamps(const std::uint8_t* key, const std::uint8_t* record) {
     return diff < 0 ? -1 : (diff > 0 ? 1 : 0);
 }
 
-// Converts a packed decimal (precision byte, sign-and-places byte, 32 bytes of digit
-// nibbles) to a currency value scaled by 10000, rounding half away from zero beyond four
-// decimals. False when the value is malformed or does not fit.
-bool PackedDecimalToCurrency(const std::uint8_t* bcd, std::int64_t& currency) {
-    const int precision = bcd[0];
-    const int places = bcd[1] & 0x3F;
-    const bool negative = (bcd[1] & 0x80) != 0;
-    if (precision > 64 || places > precision) return false;
-    const int integerDigits = precision - places;
-    std::uint64_t magnitude = 0;
-    int roundDigit = 0;
-    for (int i = 0; i < precision; ++i) {
-        const std::uint8_t byte = bcd[2 + i / 2];
-        const int digit = (i % 2 == 0) ? (byte >> 4) : (byte & 0x0F);
-        if (digit > 9) return false;
-        const int fractionIndex = i - integerDigits;  // 0 = first decimal
-        if (fractionIndex >= 4) {
-            if (fractionIndex == 4) roundDigit = digit;
-            continue;
-        }
-        if (__builtin_mul_overflow(magnitude, 10u, &magnitude) ||
-            __builtin_add_overflow(magnitude, static_cast<std::uint64_t>(digit), &magnitude)) {
-            return false;
-        }
-    }
-    for (int missing = std::max(0, 4 - places); missing > 0; --missing) {
-        if (__builtin_mul_overflow(magnitude, 10u, &magnitude)) return false;
-    }
-    if (roundDigit >= 5 && __builtin_add_overflow(magnitude, 1u, &magnitude)) return false;
-    const auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (magnitude > limit) return false;
-    currency = negative ? -static_cast<std::int64_t>(magnitude)
-                        : static_cast<std::int64_t>(magnitude);
-    return true;
-}
-
 int ComparePackedDecimals(const std::uint8_t* key, const std::uint8_t* record) {
+    const TBcd keyBcd = Load<TBcd>(key);
+    const TBcd recordBcd = Load<TBcd>(record);
     std::int64_t keyCurrency = 0;
     std::int64_t recordCurrency = 0;
-    if (!PackedDecimalToCurrency(key, keyCurrency) ||
-        !PackedDecimalToCurrency(record, recordCurrency)) {
-        return 0;
-    }
+    if (!BCDToCurr(keyBcd, keyCurrency) || !BCDToCurr(recordBcd, recordCurrency)) return 0;
     return ThreeWay(keyCurrency, recordCurrency);
 }
 

@@ -184,6 +184,11 @@ private:
     TorbChangeStatuses m_acceptedStatuses{csUnmodified, csModified, csInserted};
 };
 
+// True when indexList has at least as many fields as keys and begins with the key fields in
+// the same order; with checkCase each pair must also agree on mtifoCaseInsensitive.
+bool FieldListIsPrefixOf(const TorbFieldList& indexList, const TorbFieldList& keys,
+                         bool checkCase);
+
 // The indexes of one table; always holds the row-order index at position 0.
 class TorbIndexes {
 public:

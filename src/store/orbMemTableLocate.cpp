@@ -1,0 +1,181 @@
+// Locate, lookup and key search of the table: a key record is built from the key values and
+// searched in a sorted index led by the key fields, or by a scan of the current index.
+
+#include "store/orbErrors.h"
+#include "store/orbMemTable.h"
+
+#include <memory>
+
+namespace scrivello {
+
+namespace {
+
+constexpr int kIndexedSearchMinimum = 20;  // an index is looked for only above this many records
+constexpr const char* kAutoIndexPrefix = "__MT__AUTO_";
+
+// Frees a work record with its own blocks (never with versions: it shares none).
+struct WorkRecordDeleter {
+    const TorbCommon* store;
+    void operator()(TorbRecord* record) const { store->FreeRecordBlock(record, true, false); }
+};
+using WorkRecord = std::unique_ptr<TorbRecord, WorkRecordDeleter>;
+
+std::string JoinedFieldNames(const TorbFieldList& keys) {
+    std::string names;
+    for (const TorbFieldListEntry& entry : keys) {
+        if (!names.empty()) names += ';';
+        names += entry.field->FieldName();
+    }
+    return names;
+}
+
+}  // namespace
+
+bool FieldListIsPrefixOf(const TorbFieldList& indexList, const TorbFieldList& keys,
+                         bool checkCase) {
+    if (indexList.Count() < keys.Count()) return false;
+    for (int i = 0; i < keys.Count(); ++i) {
+        if (indexList[i].field != keys[i].field) return false;
+        if (checkCase && ((indexList[i].options ^ keys[i].options) & mtifoCaseInsensitive) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TorbCustomMemTable::FindInIndexes(const TorbFieldList& keys, const TorbRecord* keyRecord,
+                                       bool autoAdd, bool respectFilter, bool nearest,
+                                       int& position) {
+    position = -1;
+    TorbIndex& current = CurrentIndex();
+    TorbIndex* chosen = nullptr;
+    if (current.Ordered() && current.Count() > kIndexedSearchMinimum) {
+        for (int i = m_indexes->Count() - 1; i >= 0 && chosen == nullptr; --i) {
+            TorbIndex& index = (*m_indexes)[i];
+            if (index.Ordered() && FieldListIsPrefixOf(index.FieldList(), keys, true)) {
+                chosen = &index;
+            }
+        }
+        if (chosen == nullptr && autoAdd) {
+            const std::string names = JoinedFieldNames(keys);
+            const std::string name = kAutoIndexPrefix + names;
+            // An automatic index of this name exists but does not fit (its case rule
+            // differs): the current index is scanned instead of adding a second one.
+            if (m_indexes->FindByName(name) == nullptr) {
+                chosen = &AddSortedIndex(name, names, {ixCaseInsensitive});
+            }
+        }
+    }
+
+    if (chosen != nullptr) {
+        TorbFieldList merged = keys;
+        const TorbFieldList& indexFields = chosen->FieldList();
+        for (int i = 0; i < merged.Count(); ++i) merged[i].options |= indexFields[i].options;
+        const TorbKeySearch search =
+            chosen->FindKeyPosition(&merged, keyRecord, respectFilter, nearest);
+        if (search.lastCompare != 0 && !(nearest && search.lastCompare < 0)) return false;
+        if (search.position < 0 || search.position >= chosen->Count()) return false;
+        if (chosen == &current) {
+            position = search.position;
+        } else {
+            position = current.FindRecordPosition(chosen->Record(search.position), respectFilter);
+        }
+        return position >= 0;
+    }
+
+    const bool filtered = respectFilter && IsFiltered();
+    const bool recalc = RecalcOnIndex();
+    for (int i = 0; i < current.Count(); ++i) {
+        TorbRecord* record = current.Record(i);
+        if (recalc) RecalcIndexRecord(record);
+        const int result = current.CompareInIndexOrder(keys, keyRecord, record, false, nearest);
+        if (result != 0 && !(nearest && result < 0)) continue;
+        if (filtered && !AcceptRecord(record, false)) continue;
+        position = i;
+        return true;
+    }
+    return false;
+}
+
+int TorbCustomMemTable::FindRecordByKeys(std::string_view keyFields, const Variant& keyValues,
+                                         TLocateOptions options) {
+    if (keyValues.IsArray()) {
+        for (const Variant& item : keyValues.Items()) {
+            if (item.IsArray()) {
+                throw EMemTableError("Values variant array has invalid dimension count");
+            }
+        }
+    }
+    CheckBrowseMode();
+    CursorPosChanged();
+
+    TorbFieldList keys;
+    BuildFieldList(*this, keys, keyFields);
+    if (options.Contains(loCaseInsensitive)) {
+        SetFieldListOption(*this, keys, mtifoCaseInsensitive, keyFields);
+    }
+    if (options.Contains(loPartialKey)) {
+        SetFieldListOption(*this, keys, mtifoPartial, keyFields);
+    }
+
+    TorbCommon& store = Common();
+    WorkRecord keyRecord(store.NewRecordBlock(), WorkRecordDeleter{&store});
+    PutFieldValues(keyRecord.get(), keyFields, keyValues);
+
+    int position = -1;
+    TorbStoreLock lock(store);
+    if (!FindInIndexes(keys, keyRecord.get(), AutoAddIndexes(), true, false, position)) {
+        return -1;
+    }
+    return position;
+}
+
+bool TorbCustomMemTable::Locate(std::string_view keyFields, const Variant& keyValues,
+                                TLocateOptions options) {
+    DoBeforeScroll();
+    const int position = FindRecordByKeys(keyFields, keyValues, options);
+    const bool found = position >= 0;
+    SetFound(found);
+    if (found) {
+        m_cursorPos = position;
+        Resync({rmExact, rmCenter});
+        DoAfterScroll();
+    }
+    return found;
+}
+
+Variant TorbCustomMemTable::Lookup(std::string_view keyFields, const Variant& keyValues,
+                                   std::string_view resultFields) {
+    Variant result = Variant::Null();
+    const int position = FindRecordByKeys(keyFields, keyValues, {});
+    const bool found = position >= 0;
+    SetFound(found);
+    if (!found) return result;
+
+    std::vector<Field*> fields;
+    GetFieldList(fields, resultFields);
+    TRecordBuffer record = AsBuffer(CurrentIndex().Record(position));
+    const TRecordBuffer savedCalcBuffer = CalcBuffer();
+    const TDataSetState savedState = SetTempState(dsCalcFields);
+    try {
+        SetCalcBuffer(record);
+        GetCalcFields(record);
+        if (fields.size() == 1) {
+            result = fields.front()->AsVariant();
+        } else {
+            std::vector<Variant> values;
+            values.reserve(fields.size());
+            for (const Field* field : fields) values.push_back(field->AsVariant());
+            result = Variant::Array(std::move(values));
+        }
+    } catch (...) {
+        SetCalcBuffer(savedCalcBuffer);
+        RestoreState(savedState);
+        throw;
+    }
+    SetCalcBuffer(savedCalcBuffer);
+    RestoreState(savedState);
+    return result;
+}
+
+}  // namespace scrivello
