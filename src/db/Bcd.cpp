@@ -106,27 +106,29 @@ double BCDToDouble(const TBcd& bcd) {
 std::string BCDToText(const TBcd& bcd) {
     const int precision = bcd.Precision > 64 ? 64 : bcd.Precision;
     const int places = Places(bcd) > precision ? precision : Places(bcd);
-    std::string whole;
-    std::string fraction;
-    for (int p = 0; p < precision; ++p) {
-        const char c = static_cast<char>('0' + Digit(bcd, p));
-        if (p < precision - places) {
-            if (!whole.empty() || c != '0') {
-                whole += c;
-            }
-        } else {
-            fraction += c;
+    int first = 0;  // first significant digit of the whole part
+    while (first < precision - places && Digit(bcd, first) == 0) {
+        ++first;
+    }
+    int last = precision;  // one past the last significant fraction digit
+    while (last > precision - places && Digit(bcd, last - 1) == 0) {
+        --last;
+    }
+    std::string text;
+    text.reserve(68);
+    if (Negative(bcd) && (first < precision - places || last > precision - places)) {
+        text.push_back('-');
+    }
+    if (first == precision - places) {
+        text.push_back('0');
+    }
+    for (int p = first; p < last; ++p) {
+        if (p == precision - places) {
+            text.push_back('.');
         }
+        text.push_back(static_cast<char>('0' + Digit(bcd, p)));
     }
-    while (!fraction.empty() && fraction.back() == '0') {
-        fraction.pop_back();
-    }
-    if (whole.empty()) {
-        whole = "0";
-    }
-    std::string text = fraction.empty() ? whole : whole + "." + fraction;
-    const bool zero = whole == "0" && fraction.empty();
-    return Negative(bcd) && !zero ? "-" + text : text;
+    return text;
 }
 
 }  // namespace scrivello

@@ -459,8 +459,8 @@ void BCDField::SetVarValue(const Variant& value) {
     precision = std::min(precision, 64);
     TBcd bcd;
     if (!CurrToBCD(value.AsCurrency(), bcd, precision, places)) {
-        RangeError(value.AsString(), "-" + std::string(static_cast<std::size_t>(precision - places), '9'),
-                   std::string(static_cast<std::size_t>(precision - places), '9'));
+        const std::string nines(static_cast<std::size_t>(precision - places), '9');
+        RangeError(value.AsString(), "-" + nines, nines);
     }
     SetData(&bcd);
 }

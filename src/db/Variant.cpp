@@ -61,7 +61,10 @@ std::string CurrencyToText(std::int64_t scaled) {
         text += '.';
         text.append(digits, static_cast<std::size_t>(length));
     }
-    return negative ? "-" + text : text;
+    if (negative) {
+        text.insert(text.begin(), '-');
+    }
+    return text;
 }
 
 std::int64_t RoundToInt64(double value, TVarType from, TVarType to) {

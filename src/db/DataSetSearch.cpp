@@ -1,0 +1,141 @@
+// The data set's generic key searches: a scan of the records in cursor order that compares
+// field values. A table with indexes replaces both with its own searches.
+
+#include <cctype>
+
+#include "db/DataSet.h"
+
+namespace scrivello {
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+bool ValueMatches(const Field& field, const Variant& key, TLocateOptions options) {
+    const bool fieldNull = field.IsNull();
+    if (key.IsNullOrEmpty() || fieldNull) {
+        return key.IsNullOrEmpty() && fieldNull;
+    }
+    if (key.IsText() && (options.Contains(loCaseInsensitive) || options.Contains(loPartialKey))) {
+        std::string value = field.AsString();
+        std::string wanted = key.AsString();
+        if (options.Contains(loCaseInsensitive)) {
+            value = Lower(std::move(value));
+            wanted = Lower(std::move(wanted));
+        }
+        return options.Contains(loPartialKey) ? value.compare(0, wanted.size(), wanted) == 0 : value == wanted;
+    }
+    return VarCompare(field.AsVariant(), key) == 0;
+}
+
+// Scans the records from the first for one whose key fields match, reading each candidate
+// through the calculation buffer. Leaves the cursor on the match; the caller repositions.
+bool ScanForKey(DataSet& dataSet, const std::vector<Field*>& keys, const Variant& keyValues,
+                       TLocateOptions options, const std::function<void()>& internalFirst,
+                       const std::function<bool()>& fetchNext) {
+    const std::size_t count = keys.size();
+    if (count > 1 && keyValues.ArrayLength() < count) {
+        DatabaseError("More fields than values", dataSet.Name());
+    }
+    internalFirst();
+    while (fetchNext()) {
+        bool match = true;
+        for (std::size_t i = 0; i < count && match; ++i) {
+            match = ValueMatches(*keys[i], count == 1 && !keyValues.IsArray() ? keyValues : keyValues[i], options);
+        }
+        if (match) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool DataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) {
+    CheckBrowseMode();
+    DoBeforeScroll();
+    std::vector<Field*> keys;
+    GetFieldList(keys, keyFields);
+    CursorPosChanged();
+    TRecordBuffer buffer = TempBuffer();
+    const TRecordBuffer savedCalc = m_calcBuffer;
+    const TDataSetState saved = SetTempState(dsCalcFields);
+    m_calcBuffer = buffer;
+    bool found = false;
+    try {
+        found = ScanForKey(
+            *this, keys, keyValues, options, [this] { InternalFirst(); },
+            [this, buffer] {
+                const bool ok = GetRecord(buffer, gmNext, true) == grOK;
+                m_calcBuffer = buffer;
+                return ok;
+            });
+    } catch (...) {
+        RestoreState(saved);
+        m_calcBuffer = savedCalc;
+        UpdateCursorPos();
+        throw;
+    }
+    RestoreState(saved);
+    m_calcBuffer = savedCalc;
+    SetFound(found);
+    if (!found) {
+        UpdateCursorPos();
+        return false;
+    }
+    Resync({rmExact, rmCenter});
+    DoAfterScroll();
+    return true;
+}
+
+Variant DataSet::Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields) {
+    CheckBrowseMode();
+    std::vector<Field*> keys;
+    GetFieldList(keys, keyFields);
+    std::vector<Field*> results;
+    GetFieldList(results, resultFields);
+    CursorPosChanged();
+    TRecordBuffer buffer = TempBuffer();
+    const TRecordBuffer savedCalc = m_calcBuffer;
+    const TDataSetState saved = SetTempState(dsCalcFields);
+    m_calcBuffer = buffer;
+    Variant result = Variant::Null();
+    bool found = false;
+    try {
+        found = ScanForKey(
+            *this, keys, keyValues, {}, [this] { InternalFirst(); },
+            [this, buffer] {
+                const bool ok = GetRecord(buffer, gmNext, true) == grOK;
+                m_calcBuffer = buffer;
+                return ok;
+            });
+        if (found && results.size() == 1) {
+            result = results[0]->AsVariant();
+        } else if (found) {
+            std::vector<Variant> values;
+            for (Field* field : results) {
+                values.push_back(field->AsVariant());
+            }
+            result = Variant::Array(std::move(values));
+        }
+    } catch (...) {
+        RestoreState(saved);
+        m_calcBuffer = savedCalc;
+        CursorPosChanged();
+        UpdateCursorPos();
+        throw;
+    }
+    RestoreState(saved);
+    m_calcBuffer = savedCalc;
+    SetFound(found);
+    CursorPosChanged();
+    UpdateCursorPos();
+    return result;
+}
+
+}  // namespace scrivello

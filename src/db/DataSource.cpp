@@ -1,0 +1,277 @@
+#include "db/DataSource.h"
+
+#include <algorithm>
+
+namespace scrivello {
+
+// ---------------------------------------------------------------- DataSource
+
+DataSource::~DataSource() {
+    SetDataSet(nullptr);
+    for (DataLink* link : m_links) {
+        link->m_dataSource = nullptr;
+        link->m_active = false;
+        link->m_editing = false;
+    }
+}
+
+void DataSource::SetDataSet(DataSet* dataSet) {
+    if (dataSet == m_dataSet) {
+        return;
+    }
+    for (const DataSet* master = dataSet; master != nullptr;) {
+        const DataSource* source = master->GetDataSource();
+        if (source == this) {
+            DatabaseError(kSCircularDataLink);
+        }
+        master = source != nullptr ? source->GetDataSet() : nullptr;
+    }
+    if (m_dataSet != nullptr) {
+        m_dataSet->RemoveDataSource(this);
+    }
+    m_dataSet = dataSet;
+    if (m_dataSet != nullptr) {
+        m_dataSet->AddDataSource(this);
+    }
+    UpdateState();
+}
+
+void DataSource::SetEnabled(bool enabled) {
+    m_enabled = enabled;
+    UpdateState();
+}
+
+bool DataSource::Edit() {
+    if (m_autoEdit && m_state == dsBrowse && m_dataSet != nullptr) {
+        m_dataSet->Edit();
+    }
+    return m_state == dsEdit || m_state == dsInsert;
+}
+
+void DataSource::UpdateState() {
+    const TDataSetState state = m_enabled && m_dataSet != nullptr ? m_dataSet->State() : dsInactive;
+    if (state == m_state) {
+        return;
+    }
+    const TDataSetState prior = m_state;
+    m_state = state;
+    NotifyLinks(deUpdateState, 0);
+    if (OnStateChange) {
+        OnStateChange(*this);
+    }
+    if (prior == dsInactive && OnDataChange) {
+        OnDataChange(*this, nullptr);
+    }
+}
+
+void DataSource::DataEvent(TDataEvent event, std::intptr_t info) {
+    if (event == deUpdateState) {
+        UpdateState();
+        return;
+    }
+    if (m_state == dsInactive) {
+        return;
+    }
+    NotifyLinks(event, info);
+    switch (event) {
+    case deFieldChange:
+    case deRecordChange:
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange:
+        if (OnDataChange) {
+            OnDataChange(*this, event == deFieldChange ? reinterpret_cast<Field*>(info) : nullptr);
+        }
+        break;
+    case deUpdateRecord:
+        if (OnUpdateData) {
+            OnUpdateData(*this);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void DataSource::NotifyLinks(TDataEvent event, std::intptr_t info) {
+    const std::vector<DataLink*> links = m_links;
+    for (DataLink* link : links) {
+        if (std::find(m_links.begin(), m_links.end(), link) != m_links.end()) {
+            link->DataEvent(event, info);
+        }
+    }
+}
+
+void DataSource::AddLink(DataLink* link) {
+    m_links.push_back(link);
+    if (m_dataSet != nullptr) {
+        m_dataSet->UpdateBufferCount();
+    }
+}
+
+void DataSource::RemoveLink(DataLink* link) {
+    m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
+    if (m_dataSet != nullptr) {
+        m_dataSet->UpdateBufferCount();
+    }
+}
+
+// ---------------------------------------------------------------- DataLink
+
+DataLink::~DataLink() {
+    if (m_dataSource != nullptr) {
+        m_dataSource->RemoveLink(this);
+    }
+}
+
+void DataLink::SetDataSource(DataSource* source) {
+    if (source == m_dataSource) {
+        return;
+    }
+    if (m_dataSource != nullptr) {
+        m_dataSource->RemoveLink(this);
+    }
+    m_dataSource = source;
+    if (m_dataSource != nullptr) {
+        m_dataSource->AddLink(this);
+    }
+    UpdateState();
+}
+
+DataSet* DataLink::GetDataSet() const {
+    return m_dataSource != nullptr ? m_dataSource->GetDataSet() : nullptr;
+}
+
+void DataLink::SetBufferCount(int count) {
+    m_bufferCount = std::max(1, count);
+    if (DataSet* dataSet = GetDataSet()) {
+        dataSet->UpdateBufferCount();
+    }
+}
+
+bool DataLink::Edit() {
+    if (m_dataSource != nullptr && !m_readOnly) {
+        return m_dataSource->Edit();
+    }
+    return m_editing;
+}
+
+void DataLink::DataSetScrolled(int) {
+    DataSetChanged();
+}
+
+void DataLink::UpdateState() {
+    const TDataSetState state = m_dataSource != nullptr ? m_dataSource->State() : dsInactive;
+    const bool active = state != dsInactive;
+    if (active != m_active) {
+        m_active = active;
+        ActiveChanged();
+    }
+    const bool editing = active && (state == dsEdit || state == dsInsert || state == dsSetKey);
+    if (editing != m_editing) {
+        m_editing = editing;
+        EditingChanged();
+    }
+    StateChanged();
+}
+
+void DataLink::DataEvent(TDataEvent event, std::intptr_t info) {
+    if (event == deUpdateState) {
+        UpdateState();
+        return;
+    }
+    if (!m_active) {
+        return;
+    }
+    switch (event) {
+    case deFieldChange:
+    case deRecordChange:
+        if (!m_updating) {
+            RecordChanged(reinterpret_cast<Field*>(info));
+        }
+        break;
+    case deDataSetChange:
+        DataSetChanged();
+        break;
+    case deDataSetScroll:
+        DataSetScrolled(static_cast<int>(info));
+        break;
+    case deLayoutChange:
+        LayoutChanged();
+        break;
+    case deUpdateRecord:
+        m_updating = true;
+        try {
+            UpdateData();
+        } catch (...) {
+            m_updating = false;
+            throw;
+        }
+        m_updating = false;
+        break;
+    case deCheckBrowseMode:
+        CheckBrowseMode();
+        break;
+    case deFocusControl:
+        FocusControl(reinterpret_cast<Field*>(info));
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- MasterDataLink
+
+void MasterDataLink::SetFieldNames(std::string names) {
+    if (names == m_fieldNames) {
+        return;
+    }
+    m_fieldNames = std::move(names);
+    ActiveChanged();
+}
+
+void MasterDataLink::ActiveChanged() {
+    m_fields.clear();
+    if (Active()) {
+        try {
+            GetDataSet()->GetFieldList(m_fields, m_fieldNames);
+        } catch (...) {
+            m_fields.clear();
+            throw;
+        }
+    }
+    if (m_detail != nullptr && m_detail->Active()) {
+        if (Active() && !m_fields.empty()) {
+            if (OnMasterChange) {
+                OnMasterChange(*this);
+            }
+        } else if (OnMasterDisable) {
+            OnMasterDisable(*this);
+        }
+    }
+}
+
+void MasterDataLink::CheckBrowseMode() {
+    if (m_detail != nullptr && m_detail->Active()) {
+        m_detail->CheckBrowseMode();
+    }
+}
+
+void MasterDataLink::DataSetChanged() {
+    if (GetDataSource()->State() != dsSetKey && m_detail != nullptr && m_detail->Active() && !m_fields.empty() &&
+        OnMasterChange) {
+        OnMasterChange(*this);
+    }
+}
+
+void MasterDataLink::RecordChanged(Field* field) {
+    if (field == nullptr || GetDataSource()->State() == dsSetKey || m_detail == nullptr || !m_detail->Active() ||
+        std::find(m_fields.begin(), m_fields.end(), field) == m_fields.end()) {
+        return;
+    }
+    if (OnMasterChange) {
+        OnMasterChange(*this);
+    }
+}
+
+}  // namespace scrivello
