@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "store/orbStream.h"
+
 namespace scrivello {
 
 class TTableFile {
@@ -13,8 +15,8 @@ class TTableFile {
     // Closes the table (emptying it) and loads it from the file; raises on any failure.
     virtual void ReadFromFile(const QString& path) = 0;
 
-    // Writes the whole table to the file, creating or emptying it; raises on any failure.
-    virtual void WriteToFile(const QString& path) = 0;
+    // Writes the whole table image into the stream; raises on any failure.
+    virtual void WriteToStream(Stream& stream) = 0;
 
     // True when the table is in edit or insert mode.
     virtual bool IsEditing() const = 0;

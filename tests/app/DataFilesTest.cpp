@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "app/AppError.h"
+#include "app/AppTestSupport.h"
+#include "app/DataFiles.h"
+#include "app/FakeTableFile.h"
+#include "app/FileUtils.h"
+
+namespace scrivello {
+namespace {
+
+TEST(BackupPathTest, ExtensionOfTheFileNameIsReplaced) {
+    const struct {
+        const char* path;
+        const char* backup;
+    } cases[] = {
+        {"/p/mydata.data", "/p/mydata.backup"}, {"/p/x.tar.gz", "/p/x.tar.backup"},
+        {"/p/noext", "/p/noext.backup"},        {"/p.d/noext", "/p.d/noext.backup"},
+        {"bare.data", "bare.backup"},           {"/p/.data", "/p/.backup"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(BackupPath(c.path), c.backup);
+    }
+}
+
+class DataFilesTest : public ::testing::Test {
+  protected:
+    DataFilesTest() : m_files(m_folders, m_details, m_dialogs) {
+        m_files.SetPaths(DataPath(), DetailPath());
+    }
+    QString Dir() const { return m_dir.path() + "/"; }
+    QString DataPath() const { return Dir() + "mydata.data"; }
+    QString DetailPath() const { return Dir() + "mydetails.data"; }
+    QString DataBackup() const { return Dir() + "mydata.backup"; }
+    QString DetailBackup() const { return Dir() + "mydetails.backup"; }
+    QStringList Files() const {
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    QStringList Question(const QString& problem, const QString& backup) const {
+        return {problem, "Would you like to use the backup file " + backup + "?",
+                "(If you choose \"No\" the program will close.)"};
+    }
+
+    QTemporaryDir m_dir;
+    TFakeTableFile m_folders;
+    TFakeTableFile m_details;
+    TScriptedDialogs m_dialogs;
+    TDataFiles m_files;
+};
+
+TEST_F(DataFilesTest, BothFilesLoadWithoutAQuestion) {
+    WriteBytes(DataPath(), FakeImage("folders"));
+    WriteBytes(DetailPath(), FakeImage("rows"));
+    EXPECT_TRUE(m_files.LoadDataFiles());
+    EXPECT_EQ(m_folders.payload, "folders");
+    EXPECT_EQ(m_details.payload, "rows");
+    EXPECT_TRUE(m_dialogs.backupQuestions.isEmpty());
+    EXPECT_TRUE(m_dialogs.messages.isEmpty());
+}
+
+TEST_F(DataFilesTest, MissingFileRestoredFromItsBackupLetsTheProgramRun) {
+    WriteBytes(DataBackup(), FakeImage("old folders"));
+    WriteBytes(DetailPath(), FakeImage("rows"));
+    for (TModalResult answer : {mrYes, mrCancel}) {  // the title-bar close counts as yes
+        SCOPED_TRACE(answer);
+        QFile::remove(DataPath());
+        m_dialogs.backupQuestions.clear();
+        m_dialogs.backupAnswers = {answer};
+        EXPECT_TRUE(m_files.LoadDataFiles());
+        EXPECT_EQ(
+            m_dialogs.backupQuestions,
+            QList<QStringList>{Question("Data file " + DataPath() + " not found", DataBackup())});
+        EXPECT_EQ(ReadBytes(DataPath()), FakeImage("old folders"));
+        EXPECT_EQ(m_folders.payload, "old folders");
+        EXPECT_EQ(m_details.payload, "rows");
+        EXPECT_TRUE(m_dialogs.messages.isEmpty());
+    }
+}
+
+TEST_F(DataFilesTest, NoToTheQuestionEndsAtOnceWithoutWritingOrLookingFurther) {
+    WriteBytes(DataBackup(), FakeImage("old folders"));
+    WriteBytes(DetailPath(), "garbage");
+    m_dialogs.backupAnswers = {mrNo};
+    EXPECT_FALSE(m_files.LoadDataFiles());
+    EXPECT_EQ(m_dialogs.backupQuestions.size(), 1);
+    EXPECT_EQ(m_details.reads, 0);
+    EXPECT_EQ(Files(), (QStringList{"mydata.backup", "mydetails.data"}));
+}
+
+TEST_F(DataFilesTest, UnreadableFileRestoredFromItsBackupEndsWithTheRestartMessage) {
+    for (const QByteArray& damaged : {QByteArray("garbage"), QByteArray("FA"), QByteArray()}) {
+        SCOPED_TRACE(damaged.toStdString());
+        WriteBytes(DataPath(), damaged);
+        WriteBytes(DataBackup(), FakeImage("old folders"));
+        WriteBytes(DetailPath(), FakeImage("rows"));
+        m_dialogs.backupQuestions.clear();
+        m_dialogs.messages.clear();
+        m_dialogs.backupAnswers = {mrYes};
+        m_details.reads = 0;
+        EXPECT_FALSE(m_files.LoadDataFiles());
+        EXPECT_EQ(m_dialogs.backupQuestions,
+                  QList<QStringList>{Question(
+                      "Cannot load data file " + DataPath() + ". It appears to be corrput.",
+                      DataBackup())});
+        EXPECT_EQ(m_dialogs.messages,
+                  QStringList{"Data file was restored from backup. This will take effect after "
+                              "you restart the program"});
+        EXPECT_EQ(ReadBytes(DataPath()), FakeImage("old folders"));
+        EXPECT_EQ(m_details.reads, 0);
+    }
+    // The next start loads the restored file without a question.
+    m_dialogs.backupQuestions.clear();
+    EXPECT_TRUE(m_files.LoadDataFiles());
+    EXPECT_TRUE(m_dialogs.backupQuestions.isEmpty());
+}
+
+TEST_F(DataFilesTest, UnreadableDetailFileIsOfferedAfterTheFoldersLoaded) {
+    WriteBytes(DataPath(), FakeImage("folders"));
+    WriteBytes(DetailPath(), "garbage");
+    m_dialogs.backupAnswers = {mrNo};
+    EXPECT_FALSE(m_files.LoadDataFiles());
+    EXPECT_EQ(m_folders.payload, "folders");
+    EXPECT_EQ(m_dialogs.backupQuestions,
+              QList<QStringList>{
+                  Question("Cannot load data file " + DetailPath() + ". It appears to be corrput.",
+                           DetailBackup())});
+}
+
+TEST_F(DataFilesTest, BackupThatIsMissingOrUnreadableEndsTheProgram) {
+    const struct {
+        const char* name;
+        std::optional<QByteArray> backup;
+        QString message;
+    } cases[] = {
+        {"missing", std::nullopt,
+         "Backup file " + DataBackup() + " not found. The program will now close."},
+        {"unreadable", QByteArray("junk"),
+         "Cannot load backup file " + DataBackup() +
+             ". It appears to be corrput. The program will now close."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(DataPath());
+        QFile::remove(DataBackup());
+        if (c.backup) WriteBytes(DataBackup(), *c.backup);
+        m_dialogs.messages.clear();
+        m_dialogs.backupAnswers = {mrYes};
+        EXPECT_FALSE(m_files.LoadDataFiles());
+        EXPECT_EQ(m_dialogs.messages, QStringList{c.message});
+        // A copied backup has replaced the data file, whatever happened next.
+        EXPECT_EQ(FileExists(DataPath()), c.backup.has_value());
+    }
+}
+
+TEST_F(DataFilesTest, BackupThatCannotBeCopiedRaises) {
+    // A folder where the data file should be: the copy of the backup cannot create it.
+    QDir(m_dir.path()).mkdir("mydata.data");
+    WriteBytes(DataBackup(), FakeImage("old folders"));
+    m_dialogs.backupAnswers = {mrYes};
+    try {
+        m_files.LoadDataFiles();
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& error) {
+        EXPECT_TRUE(ErrorText(error).startsWith("Cannot create file \"" + DataPath() + "\". "))
+            << error.what();
+    }
+}
+
+TEST_F(DataFilesTest, FirstSaveMakesNoBackupAndTwoSavesKeepTheFirstInTheBackup) {
+    m_folders.payload = "first folders";
+    m_details.payload = "first rows";
+    m_files.SetDataChanged();
+    m_files.SaveDataFiles();
+    EXPECT_FALSE(m_files.DataChanged());
+    EXPECT_EQ(Files(), (QStringList{"mydata.data", "mydetails.data"}));
+
+    m_folders.payload = "second folders";
+    m_details.payload = "second rows";
+    m_files.SaveDataFiles();
+    m_files.SaveDataFiles();
+    EXPECT_EQ(ReadBytes(DataPath()), FakeImage("second folders"));
+    EXPECT_EQ(ReadBytes(DetailPath()), FakeImage("second rows"));
+    EXPECT_EQ(ReadBytes(DataBackup()), FakeImage("second folders"));
+
+    m_folders.payload = "third";
+    m_files.SaveDataFiles();
+    EXPECT_EQ(ReadBytes(DataBackup()), FakeImage("second folders"));
+    EXPECT_EQ(Files(),
+              (QStringList{"mydata.backup", "mydata.data", "mydetails.backup", "mydetails.data"}));
+}
+
+TEST_F(DataFilesTest, PendingEditsArePostedBeforeSaving) {
+    m_folders.editing = true;
+    m_folders.pendingEdit = "+renamed";
+    m_details.editing = true;
+    m_details.pendingEdit = "+row";
+    m_files.SaveDataFiles();
+    EXPECT_EQ(ReadBytes(DataPath()), FakeImage("+renamed"));
+    EXPECT_EQ(ReadBytes(DetailPath()), FakeImage("+row"));
+}
+
+TEST_F(DataFilesTest, RefusedPostWritesNothing) {
+    WriteBytes(DataPath(), FakeImage("saved"));
+    m_folders.editing = true;
+    m_folders.postError = "Field 'NAME' must have a value";
+    m_files.SetDataChanged();
+    EXPECT_THROW(m_files.SaveDataFiles(), std::runtime_error);
+    EXPECT_EQ(Files(), QStringList{"mydata.data"});
+    EXPECT_TRUE(m_files.DataChanged());
+}
+
+// A full disk at any point of either file: the file keeps its previous, complete
+// content, its backup holds the same, no temporary file is left and the data still
+// counts as changed.
+TEST_F(DataFilesTest, FullDiskLeavesThePreviousFilesCompleteAndTheDataChanged) {
+    const QByteArray oldFolders(200 * 1024, 'o'), oldDetails(200 * 1024, 'r');
+    const QByteArray newFolders(150 * 1024, 'O'), newDetails(150 * 1024, 'R');
+    for (TFakeTableFile* failing : {&m_folders, &m_details}) {
+        for (std::size_t capacity : {std::size_t{0}, std::size_t{3}, std::size_t{70000}}) {
+            const bool foldersFail = failing == &m_folders;
+            SCOPED_TRACE(testing::Message() << (foldersFail ? "folders " : "details ") << capacity);
+            for (const QString& file : Files()) QFile::remove(Dir() + file);
+            m_folders.payload = oldFolders;
+            m_details.payload = oldDetails;
+            m_files.SaveDataFiles();
+            m_files.SaveDataFiles();
+
+            m_folders.payload = newFolders;
+            m_details.payload = newDetails;
+            failing->failAfterBytes = capacity;
+            m_files.SetDataChanged();
+            EXPECT_THROW(m_files.SaveDataFiles(), EWriteError);
+            failing->failAfterBytes.reset();
+
+            EXPECT_TRUE(m_files.DataChanged());
+            EXPECT_EQ(ReadBytes(DataPath()), FakeImage(foldersFail ? oldFolders : newFolders));
+            EXPECT_EQ(ReadBytes(DataBackup()), FakeImage(oldFolders));
+            EXPECT_EQ(ReadBytes(DetailPath()), FakeImage(oldDetails));
+            EXPECT_EQ(ReadBytes(DetailBackup()), FakeImage(oldDetails));
+            EXPECT_EQ(Files(), (QStringList{"mydata.backup", "mydata.data", "mydetails.backup",
+                                            "mydetails.data"}));
+        }
+    }
+}
+
+TEST_F(DataFilesTest, ReadOnlyDirectoryKeepsTheFilesAndReportsTheDataFile) {
+    if (IgnoresPermissions()) GTEST_SKIP() << "read-only directories are writable for this user";
+    m_folders.payload = "saved";
+    m_files.SaveDataFiles();
+    m_folders.payload = "newer";
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    try {
+        m_files.SaveDataFiles();
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& error) {
+        // The backup is the first thing that cannot be written.
+        EXPECT_TRUE(ErrorText(error).startsWith("Cannot create file \"" + DataBackup() + "\""))
+            << error.what();
+    }
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(ReadBytes(DataPath()), FakeImage("saved"));
+}
+
+}  // namespace
+}  // namespace scrivello

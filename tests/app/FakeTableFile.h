@@ -1,0 +1,88 @@
+#pragma once
+// A stand-in for a data table that keeps its image as bytes: the file is a signature
+// followed by the payload. Writes can be made to fail after a number of bytes (a full
+// disk) or to go slowly, and the pending edit's post can be refused.
+
+#include <QFile>
+#include <QString>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "app/TableFile.h"
+
+namespace scrivello {
+
+inline const QByteArray kFakeSignature = QByteArrayLiteral("FAKE");
+
+// A stream that takes at most a fixed number of bytes, then reports short writes.
+class TFullDiskStream : public Stream {
+  public:
+    TFullDiskStream(Stream& inner, std::size_t capacity) : m_inner(inner), m_left(capacity) {}
+    std::size_t Read(void* buffer, std::size_t count) override {
+        return m_inner.Read(buffer, count);
+    }
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        const std::size_t n = std::min(count, m_left);
+        m_left -= n;
+        return m_inner.Write(buffer, n);
+    }
+    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
+        return m_inner.Seek(offset, origin);
+    }
+    void SetSize(std::int64_t size) override { m_inner.SetSize(size); }
+
+  private:
+    Stream& m_inner;
+    std::size_t m_left;
+};
+
+class TFakeTableFile : public TTableFile {
+  public:
+    void ReadFromFile(const QString& path) override {
+        ++reads;
+        payload.clear();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw EFOpenError("Cannot open file");
+        const QByteArray bytes = file.readAll();
+        if (!bytes.startsWith(kFakeSignature)) throw EReadError(kInvalidStreamFormat);
+        payload = bytes.mid(kFakeSignature.size());
+    }
+    void WriteToStream(Stream& stream) override {
+        std::optional<TFullDiskStream> fullDisk;
+        if (failAfterBytes) fullDisk.emplace(stream, *failAfterBytes);
+        Stream& out = fullDisk ? static_cast<Stream&>(*fullDisk) : stream;
+        const QByteArray bytes = kFakeSignature + payload;
+        for (qsizetype at = 0; at < bytes.size(); at += kChunk) {
+            out.WriteBuffer(bytes.constData() + at,
+                            static_cast<std::size_t>(std::min(kChunk, bytes.size() - at)));
+            if (slowWrite) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    bool IsEditing() const override { return editing; }
+    bool IsModified() const override { return false; }
+    void Post() override {
+        if (!postError.isEmpty()) throw std::runtime_error(postError.toStdString());
+        editing = false;
+        payload += pendingEdit;
+        pendingEdit.clear();
+    }
+
+    QByteArray payload;
+    QByteArray pendingEdit;
+    bool editing = false;
+    QString postError;
+    std::optional<std::size_t> failAfterBytes;
+    bool slowWrite = false;
+    int reads = 0;
+
+  private:
+    static constexpr qsizetype kChunk = 64 * 1024;
+};
+
+// The bytes of a file that the fake table would write for a payload.
+inline QByteArray FakeImage(const QByteArray& payload) {
+    return kFakeSignature + payload;
+}
+
+}  // namespace scrivello
