@@ -1,15 +1,20 @@
 #include "ui/UiDialogs.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 #include "app/SingleInstance.h"
 #include "ui/dlgClose.h"
+#include "ui/dlgYesNo.h"
 
 namespace scrivello {
 
 TUiDialogs::TUiDialogs() = default;
 
-TUiDialogs::~TUiDialogs() = default;
+TUiDialogs::~TUiDialogs() {
+    delete m_frmClose;
+    delete m_frmDlgYesNo;
+}
 
 void TUiDialogs::SetOwner(QWidget* owner) {
     m_owner = owner;
@@ -20,8 +25,13 @@ void TUiDialogs::CreateDialogs() {
 }
 
 TfrmClose* TUiDialogs::frmClose() {
-    if (!m_frmClose) m_frmClose = std::make_unique<TfrmClose>(m_owner);
-    return m_frmClose.get();
+    if (!m_frmClose) m_frmClose = new TfrmClose(m_owner);
+    return m_frmClose;
+}
+
+TfrmDlgYesNo* TUiDialogs::frmDlgYesNo() {
+    if (!m_frmDlgYesNo) m_frmDlgYesNo = new TfrmDlgYesNo(m_owner);
+    return m_frmDlgYesNo;
 }
 
 void TUiDialogs::ShowMessage(const QString& text) {
@@ -39,11 +49,12 @@ TModalResult TUiDialogs::AskSaveChanges() {
 
 TModalResult TUiDialogs::AskUseBackup(const QString& line1, const QString& line2,
                                       const QString& line3) {
-    QMessageBox box(QMessageBox::Question, kApplicationTitle,
-                    line1 + QLatin1Char('\n') + line2 + QLatin1Char('\n') + line3,
-                    QMessageBox::Yes | QMessageBox::No, m_owner);
-    const int result = box.exec();
-    return result == QMessageBox::No ? mrNo : mrYes;
+    TfrmDlgYesNo* dialog = frmDlgYesNo();
+    dialog->Label1->setText(line1);
+    dialog->Label2->setText(line2);
+    dialog->Label3->setText(line3);
+    const int result = dialog->exec();
+    return result == mrYes || result == mrNo ? static_cast<TModalResult>(result) : mrCancel;
 }
 
 }  // namespace scrivello

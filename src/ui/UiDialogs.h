@@ -1,10 +1,9 @@
 #pragma once
 // TUiDialogs: the real message boxes and dialogs behind TUserDialogs. It owns the dialog
-// windows, creates them in start-up order (CreateDialogs) or on first use, and centres
-// them on the main window given by SetOwner.
+// windows (or their owner window does, once they are its children), creates them in start-up order
+// (CreateDialogs) or on first use, and centres them on the main window given by SetOwner.
 
 #include <QPointer>
-#include <memory>
 
 #include "app/UserDialogs.h"
 
@@ -13,6 +12,7 @@ class QWidget;
 namespace scrivello {
 
 class TfrmClose;
+class TfrmDlgYesNo;
 
 class TUiDialogs : public TUserDialogs {
   public:
@@ -31,11 +31,15 @@ class TUiDialogs : public TUserDialogs {
     TModalResult AskUseBackup(const QString& line1, const QString& line2,
                               const QString& line3) override;
 
+    // The dialogs, each created on first use.
     TfrmClose* frmClose();
+    TfrmDlgYesNo* frmDlgYesNo();
 
   private:
     QPointer<QWidget> m_owner;
-    std::unique_ptr<TfrmClose> m_frmClose;
+    // Children of the owner, which may delete them first; the rest are deleted here.
+    QPointer<TfrmClose> m_frmClose;
+    QPointer<TfrmDlgYesNo> m_frmDlgYesNo;
 };
 
 }  // namespace scrivello
