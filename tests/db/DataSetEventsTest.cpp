@@ -1,0 +1,415 @@
+// Event order of the data set operations, the required-field check and the error events.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "db/TestDataSet.h"
+
+namespace scrivello::testing {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class DataSetEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ds.GetFieldDefs().Add("ID", ftInteger, 0, true);
+        ds.GetFieldDefs().Add("NAME", ftString, 10);
+        for (int i = 1; i <= 3; ++i) {
+            ds.AddRow({TestDataSet::Int(i), TestDataSet::Str("row" + std::to_string(i), 10)});
+        }
+        ds.Open();
+        recorder = std::make_unique<EventRecorder>(ds);
+        recorder->Clear();
+    }
+
+    Log& log() { return recorder->log; }
+
+    TestDataSet ds;
+    std::unique_ptr<EventRecorder> recorder;
+};
+
+struct EventOrderCase {
+    const char* name;
+    std::function<void(TestDataSet&)> prepare;
+    std::function<void(TestDataSet&)> action;
+    Log expected;
+};
+
+class EventOrderTest : public DataSetEventsTest, public ::testing::WithParamInterface<EventOrderCase> {};
+
+TEST_P(EventOrderTest, FollowsTheOperationOrder) {
+    GetParam().prepare(ds);
+    recorder->Clear();
+    GetParam().action(ds);
+    EXPECT_EQ(log(), GetParam().expected);
+}
+
+const auto kNothing = [](TestDataSet&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, EventOrderTest,
+    ::testing::Values(
+        EventOrderCase{"Append", kNothing, [](TestDataSet& d) { d.Append(); },
+                       {"link:CheckBrowseMode", "BeforeInsert", "BeforeScroll", "link:State(dsInsert)", "OnNewRecord",
+                        "link:DataSetChanged", "AfterInsert", "AfterScroll"}},
+        EventOrderCase{"Insert", kNothing, [](TestDataSet& d) { d.Insert(); },
+                       {"link:CheckBrowseMode", "BeforeInsert", "BeforeScroll", "link:State(dsInsert)", "OnNewRecord",
+                        "link:DataSetChanged", "AfterInsert", "AfterScroll"}},
+        EventOrderCase{"Edit", kNothing, [](TestDataSet& d) { d.Edit(); },
+                       {"link:CheckBrowseMode", "BeforeEdit", "InternalEdit", "link:State(dsEdit)",
+                        "link:RecordChanged()", "AfterEdit"}},
+        EventOrderCase{"PostOfEdit",
+                       [](TestDataSet& d) {
+                           d.Edit();
+                           d.FieldByName("NAME").SetAsString("x");
+                       },
+                       [](TestDataSet& d) { d.Post(); },
+                       {"link:CheckBrowseMode", "BeforePost", "InternalPost", "link:State(dsBrowse)",
+                        "link:DataSetChanged", "AfterPost"}},
+        EventOrderCase{"CancelOfEdit", [](TestDataSet& d) { d.Edit(); }, [](TestDataSet& d) { d.Cancel(); },
+                       {"link:CheckBrowseMode", "BeforeCancel", "InternalCancel", "link:State(dsBrowse)",
+                        "link:DataSetChanged", "AfterCancel"}},
+        EventOrderCase{"CancelOfInsert", [](TestDataSet& d) { d.Insert(); }, [](TestDataSet& d) { d.Cancel(); },
+                       {"link:CheckBrowseMode", "BeforeCancel", "BeforeScroll", "InternalCancel",
+                        "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel", "AfterScroll"}},
+        EventOrderCase{"Delete", kNothing, [](TestDataSet& d) { d.Delete(); },
+                       {"link:CheckBrowseMode", "BeforeDelete", "BeforeScroll", "InternalDelete",
+                        "link:DataSetChanged", "AfterDelete", "AfterScroll"}},
+        EventOrderCase{"DeleteWhileInsertingCancels", [](TestDataSet& d) { d.Append(); },
+                       [](TestDataSet& d) { d.Delete(); },
+                       {"link:CheckBrowseMode", "BeforeCancel", "BeforeScroll", "InternalCancel",
+                        "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel", "AfterScroll"}},
+        EventOrderCase{"EditWhileEditingDoesNothing", [](TestDataSet& d) { d.Edit(); },
+                       [](TestDataSet& d) { d.Edit(); }, {}},
+        EventOrderCase{"FieldWriteNotifiesTheField", [](TestDataSet& d) { d.Edit(); },
+                       [](TestDataSet& d) { d.FieldByName("NAME").SetAsString("y"); }, {"link:RecordChanged(NAME)"}}),
+    [](const ::testing::TestParamInfo<EventOrderCase>& info) { return info.param.name; });
+
+TEST_F(DataSetEventsTest, AppendPlacesTheNewRecordAfterTheLastAndPostStoresItThere) {
+    ds.Append();
+    EXPECT_EQ(ds.State(), dsInsert);
+    ds.FieldByName("ID").SetAsInteger(9);
+    ds.Post();
+    ASSERT_EQ(ds.rows.size(), 4u);
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 9);
+    EXPECT_EQ(ds.RecNo(), 4);
+}
+
+TEST_F(DataSetEventsTest, InsertPlacesTheNewRecordBeforeTheCurrentOne) {
+    ds.Next();
+    ds.Insert();
+    ds.FieldByName("ID").SetAsInteger(7);
+    ds.Post();
+    EXPECT_EQ(ds.RecNo(), 2);
+    ds.Next();
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 2);
+}
+
+TEST_F(DataSetEventsTest, ModifiedFlagIsSetByAFieldWriteAndClearedByTheStateChange) {
+    ds.Append();
+    EXPECT_FALSE(ds.Modified());
+    ds.FieldByName("NAME").SetAsString("a");
+    EXPECT_TRUE(ds.Modified());
+    ds.FieldByName("ID").SetAsInteger(4);
+    ds.Post();
+    EXPECT_FALSE(ds.Modified());
+}
+
+TEST_F(DataSetEventsTest, FieldWritesInTheNewRecordStepDoNotCountAsModified) {
+    ds.OnNewRecord = [](DataSet& d) { d.FieldByName("ID").SetAsInteger(42); };
+    ds.Append();
+    EXPECT_FALSE(ds.Modified());
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 42);
+}
+
+TEST_F(DataSetEventsTest, FailingNewRecordStepCancelsTheInsertAndIsRaisedAgain) {
+    ds.OnNewRecord = [](DataSet&) { throw EDatabaseError("no folder"); };
+    EXPECT_THROW(ds.Append(), EDatabaseError);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.rows.size(), 3u);
+    EXPECT_NE(std::find(log().begin(), log().end(), "InternalCancel"), log().end());
+    EXPECT_EQ(std::find(log().begin(), log().end(), "AfterInsert"), log().end());
+}
+
+TEST_F(DataSetEventsTest, EditOfAnEmptyDataSetStartsAnInsert) {
+    ds.Close();
+    ds.rows.clear();
+    ds.Open();
+    recorder->Clear();
+    ds.Edit();
+    EXPECT_EQ(ds.State(), dsInsert);
+    EXPECT_EQ(log().at(1), "BeforeInsert");
+}
+
+TEST_F(DataSetEventsTest, RefusedOperationsCarryTheDataSetName) {
+    struct Case {
+        std::function<void()> action;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&] { ds.Post(); }, "Tbl: Dataset not in edit or insert mode"},
+        {[&] { ds.FieldByName("NAME").SetAsString("z"); }, "Tbl: Dataset is not in edit mode."},
+        {[&] { ds.FieldByName("NOPE"); }, "Tbl: Field 'NOPE' not found"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.action();
+            ADD_FAILURE() << c.message;
+        } catch (const EDatabaseError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST_F(DataSetEventsTest, DeleteOfAnEmptyDataSetFails) {
+    while (!ds.IsEmpty()) {
+        ds.Delete();
+    }
+    EXPECT_EQ(ds.State(), dsBrowse);
+    try {
+        ds.Delete();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Tbl: Cannot perform this operation on an empty dataset");
+    }
+}
+
+TEST_F(DataSetEventsTest, ReadOnlyDataSetRefusesEveryChangeBeforeAnyEvent) {
+    ds.readOnly = true;
+    for (const auto& action : std::vector<std::function<void()>>{[&] { ds.Append(); }, [&] { ds.Insert(); },
+                                                                 [&] { ds.Edit(); }}) {
+        recorder->Clear();
+        try {
+            action();
+            FAIL();
+        } catch (const EDatabaseError& e) {
+            EXPECT_STREQ(e.what(), "Tbl: Cannot modify a read-only dataset");
+        }
+        EXPECT_EQ(log(), Log{"link:CheckBrowseMode"});
+        EXPECT_EQ(ds.State(), dsBrowse);
+    }
+}
+
+TEST_F(DataSetEventsTest, ClosedDataSetRefusesNavigationCountingAndChanges) {
+    ds.Close();
+    for (const auto& action : std::vector<std::function<void()>>{
+             [&] { ds.First(); }, [&] { ds.Next(); }, [&] { ds.RecordCount(); }, [&] { ds.Append(); },
+             [&] { ds.Edit(); }, [&] { ds.Delete(); }}) {
+        try {
+            action();
+            FAIL();
+        } catch (const EDatabaseError& e) {
+            EXPECT_STREQ(e.what(), "Tbl: Cannot perform this operation on a closed dataset");
+        }
+    }
+}
+
+TEST_F(DataSetEventsTest, RequiredFieldWithoutValueStopsThePostAndKeepsTheBuffer) {
+    ds.Append();
+    ds.FieldByName("NAME").SetAsString("kept");
+    try {
+        ds.Post();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Field 'ID' must have a value");
+    }
+    EXPECT_EQ(ds.State(), dsInsert);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "kept");
+    EXPECT_EQ(ds.rows.size(), 3u);
+
+    ds.FieldByName("ID").SetDisplayLabel("Identifier");
+    EXPECT_THROW(
+        {
+            try {
+                ds.Post();
+            } catch (const EDatabaseError& e) {
+                EXPECT_STREQ(e.what(), "Field 'Identifier' must have a value");
+                throw;
+            }
+        },
+        EDatabaseError);
+}
+
+TEST_F(DataSetEventsTest, RequiredCheckSkipsReadOnlyFields) {
+    ds.Append();
+    ds.FieldByName("ID").SetReadOnly(true);
+    ds.Post();
+    EXPECT_EQ(ds.rows.size(), 4u);
+}
+
+struct ErrorEventCase {
+    const char* name;
+    TDataAction action;
+};
+
+class ErrorEventTest : public DataSetEventsTest, public ::testing::WithParamInterface<ErrorEventCase> {};
+
+TEST_P(ErrorEventTest, PostErrorIsRetriedAbortedOrRaised) {
+    const TDataAction answer = GetParam().action;
+    int calls = 0;
+    ds.OnPostError = [&](DataSet&, EDatabaseError& error, TDataAction& action) {
+        ++calls;
+        EXPECT_STREQ(error.what(), "Tbl: Post failed");
+        action = answer;
+    };
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("new");
+    ds.failPosts = 1;
+    switch (answer) {
+    case daRetry:
+        ds.Post();
+        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_EQ(ds.FieldByName("NAME").AsString(), "new");
+        break;
+    case daAbort:
+        EXPECT_THROW(ds.Post(), EAbort);
+        EXPECT_EQ(ds.State(), dsEdit);
+        break;
+    case daFail:
+        EXPECT_THROW(ds.Post(), EDatabaseError);
+        EXPECT_EQ(ds.State(), dsEdit);
+        EXPECT_EQ(ds.FieldByName("NAME").AsString(), "new");
+        break;
+    }
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_P(ErrorEventTest, EditAndDeleteErrorsGoThroughTheirOwnEvents) {
+    const TDataAction answer = GetParam().action;
+    int editCalls = 0;
+    int deleteCalls = 0;
+    ds.OnEditError = [&](DataSet&, EDatabaseError&, TDataAction& action) {
+        ++editCalls;
+        action = answer;
+    };
+    ds.OnDeleteError = [&](DataSet&, EDatabaseError&, TDataAction& action) {
+        ++deleteCalls;
+        action = answer;
+    };
+    ds.failEdits = 1;
+    ds.failDeletes = 1;
+    if (answer == daRetry) {
+        ds.Edit();
+        EXPECT_EQ(ds.State(), dsEdit);
+        ds.Cancel();
+        ds.Delete();
+        EXPECT_EQ(ds.rows.size(), 2u);
+    } else {
+        EXPECT_ANY_THROW(ds.Edit());
+        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_ANY_THROW(ds.Delete());
+        EXPECT_EQ(ds.rows.size(), 3u);
+    }
+    EXPECT_EQ(editCalls, 1);
+    EXPECT_EQ(deleteCalls, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ErrorEventTest,
+                         ::testing::Values(ErrorEventCase{"Retry", daRetry}, ErrorEventCase{"Abort", daAbort},
+                                           ErrorEventCase{"Fail", daFail}),
+                         [](const ::testing::TestParamInfo<ErrorEventCase>& info) { return info.param.name; });
+
+TEST_F(DataSetEventsTest, ErrorWithoutHandlerReachesTheCaller) {
+    ds.Edit();
+    ds.failPosts = 1;
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    EXPECT_EQ(ds.State(), dsEdit);
+}
+
+TEST_F(DataSetEventsTest, UntouchedNewRecordIsCancelledWhenTheCursorMoves) {
+    ds.Append();
+    recorder->Clear();
+    ds.First();
+    EXPECT_EQ(ds.rows.size(), 3u);
+    EXPECT_EQ(log().at(2), "BeforeCancel");
+    EXPECT_EQ(std::find(log().begin(), log().end(), "BeforePost"), log().end());
+}
+
+TEST_F(DataSetEventsTest, ModifiedNewRecordIsPostedWhenAnotherRecordIsBegun) {
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(5);
+    recorder->Clear();
+    ds.Append();
+    EXPECT_EQ(ds.rows.size(), 4u);
+    EXPECT_EQ(log().at(2), "BeforePost");
+    EXPECT_EQ(ds.State(), dsInsert);
+}
+
+TEST_F(DataSetEventsTest, CloseWhileInsertingDiscardsTheNewRecord) {
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(5);
+    recorder->Clear();
+    ds.Close();
+    EXPECT_EQ(ds.rows.size(), 3u);
+    EXPECT_EQ(log().at(1), "BeforeCancel");
+    EXPECT_EQ(ds.allocatedBuffers, 0);
+}
+
+TEST_F(DataSetEventsTest, DisabledControlsHearNothingUntilEnabledThenOneStateAndOneChange) {
+    ds.DisableControls();
+    ds.DisableControls();
+    ds.Next();
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("quiet");
+    EXPECT_TRUE(ds.Modified());
+    ds.EnableControls();
+    Log events;
+    for (const auto& entry : log()) {
+        if (entry.rfind("link:", 0) == 0) {
+            events.push_back(entry);
+        }
+    }
+    EXPECT_TRUE(events.empty());
+    ds.EnableControls();
+    EXPECT_EQ(log().back(), "link:DataSetChanged");
+    EXPECT_EQ(log()[log().size() - 2], "link:State(dsEdit)");
+}
+
+TEST_F(DataSetEventsTest, EnablingControlsWithoutStateChangeSendsOnlyTheDataSetChange) {
+    ds.DisableControls();
+    ds.Next();
+    recorder->Clear();
+    ds.EnableControls();
+    EXPECT_EQ(log(), Log{"link:DataSetChanged"});
+}
+
+TEST_F(DataSetEventsTest, TemporaryStateSwitchesSilentlyAndClearsTheModifiedFlag) {
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("m");
+    recorder->Clear();
+    const TDataSetState previous = ds.SetTempState(dsFilter);
+    EXPECT_EQ(previous, dsEdit);
+    EXPECT_EQ(ds.State(), dsFilter);
+    EXPECT_FALSE(ds.Modified());
+    EXPECT_TRUE(ds.ControlsDisabled());
+    ds.RestoreState(previous);
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_FALSE(ds.ControlsDisabled());
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(DataSetEventsTest, OpenWithoutFieldDefinitionsFailsAndStaysClosed) {
+    TestDataSet empty;
+    try {
+        empty.Open();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Tbl: There must be at least one field");
+    }
+    EXPECT_FALSE(empty.Active());
+    EXPECT_EQ(empty.allocatedBuffers, 0);
+}
+
+TEST_F(DataSetEventsTest, OpenAndCloseFireTheirEventsAndNotifyTheObservers) {
+    ds.Close();
+    EXPECT_EQ(log(), (Log{"BeforeClose", "link:Inactive", "link:State(dsInactive)", "AfterClose"}));
+    recorder->Clear();
+    ds.Open();
+    EXPECT_EQ(log(), (Log{"BeforeOpen", "link:Active", "link:State(dsBrowse)", "AfterOpen", "AfterScroll"}));
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 1);
+}
+
+}  // namespace
+}  // namespace scrivello::testing
