@@ -152,6 +152,12 @@ public:
     // A field value read straight from a record (the store's encoding), or null.
     Variant GetRecordFieldValue(const TorbRecord* record, const Field& field);
 
+    // DataSet cursor services.
+    int GetRecNo() override;
+    void SetRecNo(int recNo) override;
+    bool BookmarkValid(const Bookmark& bookmark) override;
+    int CompareBookmarks(const Bookmark& left, const Bookmark& right) override;
+
     // DataSet field access.
     bool GetFieldData(const Field& field, void* buffer) override;
     void SetFieldData(Field& field, const void* buffer) override;
@@ -338,15 +344,11 @@ protected:
     TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override;
     void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override;
     int GetRecordCount() override;
-    int GetRecNo() override;
-    void SetRecNo(int recNo) override;
     bool GetIsSequenced() override { return !Filtered(); }
     bool GetCanModify() override { return !m_readOnly; }
     TUpdateStatus GetUpdateStatus() override;
     bool FindRecord(bool restart, bool goForward) override;
     void ClearCalcFields(TRecordBuffer buffer) override;
-    bool BookmarkValid(const Bookmark& bookmark) override;
-    int CompareBookmarks(const Bookmark& left, const Bookmark& right) override;
 
     void DoAfterOpen() override;
     void DoBeforeClose() override;

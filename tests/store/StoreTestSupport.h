@@ -1,0 +1,105 @@
+#pragma once
+// Test support for the record store: the application's two tables defined as the main window
+// defines them, and an observer that records the order of a table's events.
+
+#include "db/DataSource.h"
+#include "store/orbMemTable.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace scrivello::testing {
+
+// Folders: FOLDER_ID auto-increment, NAME string(50), DATE_CREATED date-time, all required.
+inline void DefineCards(TorbMemTable& table) {
+    table.SetName("orbCards");
+    FieldDefs& defs = table.GetFieldDefs();
+    defs.Clear();
+    defs.Add("FOLDER_ID", ftAutoInc, 0, true);
+    defs.Add("NAME", ftString, 50, true);
+    defs.Add("DATE_CREATED", ftDateTime, 0, true);
+}
+
+// Detail rows: ID auto-increment (required), FOLDER_ID integer (required), TEXT string(3000).
+inline void DefineMemos(TorbMemTable& table) {
+    table.SetName("orbMemos");
+    FieldDefs& defs = table.GetFieldDefs();
+    defs.Clear();
+    defs.Add("ID", ftAutoInc, 0, true);
+    defs.Add("FOLDER_ID", ftInteger, 0, true);
+    defs.Add("TEXT", ftString, 3000, false);
+}
+
+// Appends one folder the way the application does (minimum 1 before each new folder).
+inline void AppendFolder(TorbMemTable& cards, const std::string& name, double created = 46000.5) {
+    cards.SetAutoIncMinValue(1);
+    cards.Append();
+    cards.FieldByName("NAME").SetAsString(name);
+    cards.FieldByName("DATE_CREATED").SetAsDateTime(created);
+    cards.Post();
+}
+
+inline void AppendRow(TorbMemTable& memos, std::int32_t folderId, const std::string& text) {
+    memos.Append();
+    memos.FieldByName("FOLDER_ID").SetAsInteger(folderId);
+    memos.FieldByName("TEXT").SetAsString(text);
+    memos.Post();
+}
+
+// The values of one field over every record, in cursor order (moves the cursor).
+inline std::vector<std::string> Column(TorbMemTable& table, const char* field) {
+    std::vector<std::string> values;
+    for (table.First(); !table.Eof(); table.Next())
+        values.push_back(table.FieldByName(field).AsString());
+    return values;
+}
+
+// Records the table's events by name, in the order they fire, and the observers'
+// data-set and record notifications ("dataset-change", "record-change", "field-change").
+class EventLog : public DataLink {
+public:
+    explicit EventLog(TorbMemTable& table) : m_source(&table) {
+        auto on = [this](const char* name) {
+            return [this, name](DataSet&) { m_events.emplace_back(name); };
+        };
+        table.BeforeInsert = on("BeforeInsert");
+        table.AfterInsert = on("AfterInsert");
+        table.BeforeEdit = on("BeforeEdit");
+        table.AfterEdit = on("AfterEdit");
+        table.BeforePost = on("BeforePost");
+        table.AfterPost = on("AfterPost");
+        table.BeforeCancel = on("BeforeCancel");
+        table.AfterCancel = on("AfterCancel");
+        table.BeforeDelete = on("BeforeDelete");
+        table.AfterDelete = on("AfterDelete");
+        table.BeforeScroll = on("BeforeScroll");
+        table.AfterScroll = on("AfterScroll");
+        table.OnNewRecord = on("OnNewRecord");
+        table.BeforeOpen = on("BeforeOpen");
+        table.AfterOpen = on("AfterOpen");
+        table.BeforeClose = on("BeforeClose");
+        table.AfterClose = on("AfterClose");
+        SetDataSource(&m_source);
+    }
+    ~EventLog() override { SetDataSource(nullptr); }
+
+    std::vector<std::string> Take() { return std::exchange(m_events, {}); }
+    void Clear() { m_events.clear(); }
+    bool notifications = false;  // when set, observer notifications are logged too
+
+protected:
+    void DataSetChanged() override {
+        if (notifications) m_events.emplace_back("dataset-change");
+    }
+    void RecordChanged(Field* field) override {
+        if (notifications) m_events.emplace_back(field ? "field-change" : "record-change");
+    }
+
+private:
+    DataSource m_source;
+    std::vector<std::string> m_events;
+};
+
+}  // namespace scrivello::testing

@@ -1,0 +1,467 @@
+// The application's two tables through the whole table contract: layout, auto-increment,
+// slots, events, cursor, bookmarks and the failure messages.
+
+#include "store/orbMemTable.h"
+
+#include "store/StoreTestSupport.h"
+#include "store/orbErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace scrivello {
+namespace {
+
+using testing::AppendFolder;
+using testing::AppendRow;
+using testing::Column;
+using testing::EventLog;
+
+class AppTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::DefineCards(cards);
+        testing::DefineMemos(memos);
+        cards.Open();
+        memos.Open();
+    }
+    TorbMemTable cards;
+    TorbMemTable memos;
+};
+
+// Runs action and returns the message of the database error it raises ("" when none).
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EDatabaseError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST_F(AppTables, LayoutKeepsEveryFieldInsideTheRecord) {
+    const TorbCommon& folders = cards.Common();
+    EXPECT_EQ(folders.FieldOffset(1), 0);
+    EXPECT_EQ(folders.FieldOffset(2), 5);
+    EXPECT_EQ(folders.FieldOffset(3), 57);
+    EXPECT_EQ(folders.BookmarkStart(), 66);
+    EXPECT_EQ(folders.DataSize(), 66 + kBookmarkEntrySize);
+    const TorbCommon& rows = memos.Common();
+    EXPECT_EQ(rows.FieldOffset(3), 10);
+    EXPECT_EQ(rows.BookmarkStart(), 10 + 3002);
+    EXPECT_EQ(rows.DataSize(), 3012 + kBookmarkEntrySize);
+    EXPECT_TRUE(rows.VarFields().empty());
+    EXPECT_EQ(memos.FieldByName("TEXT").FieldNo(), 3);
+}
+
+TEST_F(AppTables, PublishedSettingsHaveTheirDefaults) {
+    EXPECT_EQ(cards.Version(), "5.52");
+    cards.SetVersion("1.0");
+    EXPECT_EQ(cards.Version(), "5.52");
+    EXPECT_EQ(cards.AttachMaxCount(), 1);
+    EXPECT_TRUE(cards.AttachedAutoRefresh());
+    EXPECT_TRUE(cards.DesignActivation());
+    EXPECT_EQ(cards.AutoIncMinValue(), 0);
+    EXPECT_EQ(cards.Performance(), mtpfFast);
+    EXPECT_FALSE(cards.ReadOnly());
+    EXPECT_TRUE(cards.RecalcOnFetch());
+    EXPECT_TRUE(cards.EnableIndexes());
+    EXPECT_FALSE(cards.AutoAddIndexes());
+    EXPECT_EQ(cards.LoadLimit(), -1);
+    EXPECT_EQ(cards.SaveLimit(), -1);
+    EXPECT_TRUE(cards.RangeIgnoreNullKeyValues());
+    EXPECT_EQ(cards.ProgressFlags(), (TorbProgressCodes{mtpcLoad, mtpcSave, mtpcCopy}));
+    EXPECT_EQ(cards.LocaleID(), 1024u);
+    EXPECT_EQ(cards.LanguageID(), 0u);
+    EXPECT_EQ(cards.SubLanguageID(), 1u);
+    EXPECT_EQ(cards.SortID(), 0u);
+    EXPECT_FALSE(cards.EnableVersioning());
+    EXPECT_EQ(cards.VersioningMode(), mtvm1SinceCheckPoint);
+    EXPECT_FALSE(cards.Standalone());
+}
+
+TEST_F(AppTables, FirstFolderGetsOneAndFirstRowGetsZero) {
+    AppendFolder(cards, "Letters");
+    EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 1);
+    AppendRow(memos, 1, "Dear Sir");
+    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 0);
+    AppendRow(memos, 1, "Yours faithfully");
+    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 1);
+}
+
+TEST_F(AppTables, CancelledNewRecordHandsItsNumberOn) {
+    AppendRow(memos, 1, "a");
+    memos.Append();
+    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 1);
+    memos.Cancel();
+    memos.Append();
+    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 1);
+    memos.Cancel();
+}
+
+TEST_F(AppTables, NumberSetByHandRaisesTheNextNumber) {
+    memos.Append();
+    memos.FieldByName("ID").SetAsInteger(100);
+    memos.FieldByName("FOLDER_ID").SetAsInteger(1);
+    memos.Post();
+    memos.Append();
+    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 101);
+    memos.Cancel();
+}
+
+TEST_F(AppTables, DeletedTopNumberIsNotReusedUntilReopen) {
+    AppendRow(memos, 1, "a");
+    AppendRow(memos, 1, "b");
+    memos.Last();
+    memos.Delete();
+    AppendRow(memos, 1, "c");
+    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 2);
+    memos.Close();
+    memos.Open();
+    EXPECT_EQ(memos.RecordCount(), 0);
+    EXPECT_EQ(memos.Common().AutoIncMax(), -1);
+    AppendRow(memos, 1, "d");
+    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 0);
+}
+
+TEST_F(AppTables, DeletedSlotsAreReusedLastFreedFirst) {
+    for (const char* text : {"a", "b", "c", "d"}) AppendRow(memos, 1, text);
+    memos.First();
+    memos.Next();
+    memos.Delete();  // b, slot 1
+    memos.Delete();  // c, slot 2
+    AppendRow(memos, 1, "e");
+    AppendRow(memos, 1, "f");
+    const TorbCommon& store = memos.Common();
+    ASSERT_NE(store.RecordAtSlot(2), nullptr);
+    ASSERT_NE(store.RecordAtSlot(1), nullptr);
+    EXPECT_EQ(store.RecordAtSlot(2)->SerialNo, 4u);  // e took the slot freed last
+    EXPECT_EQ(store.RecordAtSlot(1)->SerialNo, 5u);
+    EXPECT_EQ(store.NextSerial(), 6u);
+    EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"a", "d", "e", "f"}));
+}
+
+TEST_F(AppTables, LongNameIsCutToFiftyCharacters) {
+    AppendFolder(cards, std::string(60, 'x'));
+    EXPECT_EQ(cards.FieldByName("NAME").AsString(), std::string(50, 'x'));
+}
+
+TEST_F(AppTables, ChangeStatusFollowsEditsThatWrote) {
+    AppendFolder(cards, "A");
+    EXPECT_EQ(cards.UpdateStatus(), usUnmodified);
+    cards.Edit();
+    cards.Post();  // nothing written: cancelled, status kept
+    EXPECT_EQ(cards.UpdateStatus(), usUnmodified);
+    cards.Edit();
+    cards.FieldByName("NAME").SetAsString("B");
+    cards.Post();
+    EXPECT_EQ(cards.UpdateStatus(), usModified);
+    EXPECT_EQ(cards.FieldByName("NAME").AsString(), "B");
+}
+
+struct EventCase {
+    const char* name;
+    std::function<void(TorbMemTable&)> action;
+    std::vector<std::string> events;
+};
+
+TEST_F(AppTables, OperationsFireTheirEventsInOrder) {
+    AppendRow(memos, 1, "first");
+    AppendRow(memos, 1, "second");
+    memos.First();
+    const EventCase cases[] = {
+        {"append",
+         [](TorbMemTable& t) { t.Append(); },
+         {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
+        {"post insert",
+         [](TorbMemTable& t) {
+             t.FieldByName("FOLDER_ID").SetAsInteger(1);
+             t.Post();
+         },
+         {"BeforePost", "AfterPost"}},
+        {"edit", [](TorbMemTable& t) { t.Edit(); }, {"BeforeEdit", "AfterEdit"}},
+        {"cancel edit", [](TorbMemTable& t) { t.Cancel(); }, {"BeforeCancel", "AfterCancel"}},
+        {"insert",
+         [](TorbMemTable& t) { t.Insert(); },
+         {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
+        {"cancel insert",
+         [](TorbMemTable& t) { t.Cancel(); },
+         {"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}},
+        {"delete",
+         [](TorbMemTable& t) { t.Delete(); },
+         {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
+        {"unwritten new record is cancelled by a move",
+         [](TorbMemTable& t) {
+             t.Append();
+             t.First();
+         },
+         {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll",
+          "BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll", "BeforeScroll",
+          "AfterScroll"}},
+        {"close",
+         [](TorbMemTable& t) { t.Close(); },
+         {"BeforeClose", "AfterClose"}},
+    };
+    EventLog log(memos);
+    for (const EventCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        c.action(memos);
+        EXPECT_EQ(log.Take(), c.events);
+    }
+}
+
+TEST_F(AppTables, NewRecordStepRunsBeforeTheNumberIsDrawn) {
+    std::vector<std::string> seen;
+    memos.OnNewRecord = [&](DataSet& d) {
+        seen.push_back(d.FieldByName("ID").IsNull() ? "null" : "set");
+        d.FieldByName("FOLDER_ID").SetAsInteger(7);
+    };
+    memos.Append();
+    EXPECT_EQ(seen, (std::vector<std::string>{"null"}));
+    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 0);
+    EXPECT_FALSE(memos.Modified());
+    memos.Post();
+    EXPECT_EQ(memos.FieldByName("FOLDER_ID").AsInteger(), 7);
+}
+
+TEST_F(AppTables, InsertGoesBeforeTheCurrentRowAndAppendGoesLast) {
+    for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
+    memos.First();
+    memos.Next();  // b
+    memos.Insert();
+    memos.FieldByName("FOLDER_ID").SetAsInteger(1);
+    memos.FieldByName("TEXT").SetAsString("x");
+    memos.Post();
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "x");
+    EXPECT_EQ(memos.RecNo(), 2);
+    AppendRow(memos, 1, "z");
+    EXPECT_EQ(memos.RecNo(), 5);
+    EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"a", "x", "b", "c", "z"}));
+}
+
+TEST_F(AppTables, DeleteLeavesTheCursorOnTheNextOrNewLastRecord) {
+    for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
+    memos.First();
+    memos.Delete();
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
+    memos.Last();
+    memos.Delete();
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
+    EXPECT_EQ(memos.RecordCount(), 1);
+    memos.Delete();
+    EXPECT_TRUE(memos.IsEmpty());
+    EXPECT_EQ(memos.State(), dsBrowse);
+    EXPECT_EQ(memos.RecNo(), -1);
+}
+
+TEST_F(AppTables, CursorCountAndRecordNumberFollowTheRowOrder) {
+    for (const char* text : {"a", "b", "c", "d"}) AppendRow(memos, 1, text);
+    EXPECT_EQ(memos.RecordCount(), 4);
+    memos.First();
+    EXPECT_TRUE(memos.Bof());
+    EXPECT_EQ(memos.RecNo(), 1);
+    memos.MoveBy(2);
+    EXPECT_EQ(memos.RecNo(), 3);
+    memos.SetRecNo(2);
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
+    memos.SetRecNo(9);  // out of range: nothing happens
+    EXPECT_EQ(memos.RecNo(), 2);
+    memos.Last();
+    memos.Next();
+    EXPECT_TRUE(memos.Eof());
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "d");
+    EXPECT_TRUE(memos.IsSequenced());
+}
+
+TEST_F(AppTables, HiddenRowIsSkippedButKeepsItsRecordNumber) {
+    for (const char* text : {"hide", "b", "c"}) AppendRow(memos, 1, text);
+    memos.SetOnFilterRecord([](DataSet& d, bool& accept) {
+        accept = d.FieldByName("TEXT").AsString() != "hide";
+    });
+    memos.SetFiltered(true);
+    memos.First();
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
+    EXPECT_EQ(memos.RecNo(), 2);  // position among all rows plus one
+    EXPECT_EQ(memos.RecordCount(), 2);
+    memos.Prior();
+    EXPECT_TRUE(memos.Bof());
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
+    EXPECT_FALSE(memos.IsSequenced());
+}
+
+TEST_F(AppTables, BookmarkReturnsToItsRecord) {
+    for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
+    memos.First();
+    memos.Next();
+    const Bookmark b = memos.GetBookmark();
+    memos.Last();
+    const Bookmark c = memos.GetBookmark();
+    EXPECT_TRUE(memos.BookmarkValid(b));
+    EXPECT_EQ(memos.CompareBookmarks(b, c), -1);
+    EXPECT_EQ(memos.CompareBookmarks(c, b), 1);
+    EXPECT_EQ(memos.CompareBookmarks(b, b), 0);
+    memos.GotoBookmark(b);
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
+}
+
+TEST_F(AppTables, BookmarkOfADeletedRecordIsInvalidAndNotFollowed) {
+    for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
+    memos.First();
+    memos.Next();
+    const Bookmark b = memos.GetBookmark();
+    memos.Delete();
+    AppendRow(memos, 1, "reuses the slot");  // may even take the same memory
+    EXPECT_FALSE(memos.BookmarkValid(b));
+    memos.First();
+    EXPECT_EQ(ErrorOf([&] { memos.GotoBookmark(b); }), "orbMemos: Record not found");
+    EXPECT_EQ(memos.CompareBookmarks(b, memos.GetBookmark()), 0);
+}
+
+TEST_F(AppTables, BookmarkTakenBeforeCloseIsInvalidAfterReopen) {
+    AppendRow(memos, 1, "a");
+    const Bookmark a = memos.GetBookmark();
+    memos.Close();
+    memos.Open();
+    AppendRow(memos, 1, "a again");
+    EXPECT_FALSE(memos.BookmarkValid(a));
+}
+
+TEST_F(AppTables, ClosingDiscardsRecordsAndAPendingInsert) {
+    AppendFolder(cards, "A");
+    cards.Append();
+    cards.FieldByName("NAME").SetAsString("pending");
+    cards.Close();
+    cards.Open();
+    EXPECT_EQ(cards.RecordCount(), 0);
+    EXPECT_TRUE(cards.Common().Slots().empty());
+}
+
+TEST_F(AppTables, EditingAnEmptyTableStartsAnInsert) {
+    memos.Edit();
+    EXPECT_EQ(memos.State(), dsInsert);
+    memos.Cancel();
+}
+
+TEST_F(AppTables, FailuresCarryTheComponentPrefixOnlyWhereDue) {
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        std::string message;
+    } const cases[] = {
+        {"write while browsing",
+         [&] { memos.FieldByName("TEXT").SetAsString("x"); },
+         "orbMemos: Dataset is not in edit mode."},
+        {"delete on empty", [&] { memos.Delete(); },
+         "orbMemos: Cannot perform this operation on an empty dataset"},
+        {"post while browsing", [&] { memos.Post(); }, "orbMemos: Dataset not in edit or insert mode"},
+        {"required field",
+         [&] {
+             cards.Append();
+             cards.Post();
+         },
+         "Field 'NAME' must have a value"},
+        {"read-only table",
+         [&] {
+             cards.Cancel();
+             cards.SetReadOnly(true);
+             cards.Append();
+         },
+         "orbCards: Cannot modify a read-only dataset"},
+        {"count of a closed table",
+         [&] {
+             cards.SetReadOnly(false);
+             cards.Close();
+             cards.RecordCount();
+         },
+         "orbCards: Cannot perform this operation on a closed dataset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ErrorOf(c.action), c.message);
+    }
+}
+
+TEST_F(AppTables, ReadOnlyFieldRefusesWritesWithoutPrefix) {
+    cards.Close();
+    cards.GetFieldDefs()[1].SetAttributes({faReadonly});
+    cards.Open();
+    cards.Append();
+    EXPECT_EQ(ErrorOf([&] { cards.FieldByName("NAME").SetAsString("x"); }), "Field NAME is read only");
+    EXPECT_TRUE(cards.FieldByName("NAME").IsNull());
+    cards.Cancel();
+}
+
+TEST_F(AppTables, WritingWhileBrowsingChangesNothing) {
+    AppendRow(memos, 1, "kept");
+    EXPECT_NE(ErrorOf([&] { memos.FieldByName("TEXT").SetAsString("x"); }), "");
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "kept");
+}
+
+TEST_F(AppTables, OpeningWithoutFieldsFailsAndStaysClosed) {
+    TorbMemTable empty;
+    empty.SetName("empty");
+    try {
+        empty.Open();
+        FAIL() << "no error";
+    } catch (const EMemTableError& e) {
+        EXPECT_STREQ(e.what(), "There must be at least one field");
+    }
+    EXPECT_FALSE(empty.Active());
+}
+
+TEST_F(AppTables, RefusedFieldTypeKeepsTheTableClosed) {
+    TorbMemTable table;
+    table.GetFieldDefs().Add("OK", ftInteger);
+    table.GetFieldDefs().Add("X", ftVariant);
+    try {
+        table.Open();
+        FAIL() << "no error";
+    } catch (const EMemTableError& e) {
+        EXPECT_STREQ(e.what(), "Fielddef X (X) Datatype 32 not supported.");
+    }
+    EXPECT_FALSE(table.Active());
+}
+
+TEST_F(AppTables, PutFieldValuesRefusesBadValueLists) {
+    TorbRecord* key = memos.Common().NewRecordBlock();
+    struct Case {
+        const char* fields;
+        Variant values;
+        const char* message;
+    } const cases[] = {
+        {"ID;FOLDER_ID", Variant(1), "More fields than values"},
+        {"", Variant(1), "There must be at least one field"},
+        {"ID", Variant::Array({Variant::Array({Variant(1)})}),
+         "Values variant array has invalid dimension count"},
+    };
+    for (const Case& c : cases) {
+        try {
+            memos.PutFieldValues(key, c.fields, c.values);
+            ADD_FAILURE() << c.message;
+        } catch (const EMemTableError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    memos.PutFieldValues(key, "ID;TEXT", Variant::Array({Variant(5), Variant("five")}));
+    EXPECT_EQ(memos.GetRecordFieldValue(key, memos.FieldByName("ID")).AsInteger(), 5);
+    EXPECT_EQ(memos.GetRecordFieldValue(key, memos.FieldByName("TEXT")).AsString(), "five");
+    EXPECT_TRUE(memos.GetRecordFieldValue(key, memos.FieldByName("FOLDER_ID")).IsNull());
+    memos.Common().FreeRecordBlock(key, true, false);
+}
+
+TEST_F(AppTables, PutFieldValueConvertsDateTimesAndText) {
+    TorbRecord* key = cards.Common().NewRecordBlock();
+    cards.PutFieldValue(key, cards.FieldByName("DATE_CREATED"), Variant("2026-12-12 10:30:00"));
+    const Variant value = cards.GetRecordFieldValue(key, cards.FieldByName("DATE_CREATED"));
+    EXPECT_EQ(value.AsString(), "2026-12-12 10:30:00");
+    cards.PutFieldValue(key, cards.FieldByName("DATE_CREATED"), Variant::Null());
+    EXPECT_TRUE(cards.GetRecordFieldValue(key, cards.FieldByName("DATE_CREATED")).IsNull());
+    cards.Common().FreeRecordBlock(key, true, false);
+}
+
+}  // namespace
+}  // namespace scrivello
