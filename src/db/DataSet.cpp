@@ -103,9 +103,8 @@ void DataSet::OpenCursor() {
     m_defaultFields = m_fields.Empty();
     InternalOpen();
     m_internalOpenComplete = true;
-    m_bof = true;
-    m_eof = true;
     UpdateBufferCount();
+    m_bof = true;
 }
 
 void DataSet::CloseCursor() {

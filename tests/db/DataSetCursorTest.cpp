@@ -1,0 +1,227 @@
+// Navigation over the record-buffer window, Bof/Eof, MoveBy, bookmarks, record numbers and the
+// generic key searches, on the in-memory test data set.
+
+#include <gtest/gtest.h>
+
+#include "db/TestDataSet.h"
+
+namespace scrivello::testing {
+namespace {
+
+class DataSetCursorTest : public ::testing::Test {
+protected:
+    void Fill(int count) {
+        ds.GetFieldDefs().Add("ID", ftInteger);
+        ds.GetFieldDefs().Add("NAME", ftString, 10);
+        for (int i = 1; i <= count; ++i) {
+            ds.AddRow({TestDataSet::Int(i), TestDataSet::Str("Row" + std::to_string(i), 10)});
+        }
+        ds.Open();
+    }
+    int Id() { return ds.FieldByName("ID").AsInteger(); }
+
+    TestDataSet ds;
+};
+
+TEST_F(DataSetCursorTest, EmptyDataSetIsAtBothEnds) {
+    Fill(0);
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_EQ(ds.MoveBy(1), 0);
+    EXPECT_EQ(ds.RecNo(), -1);
+    EXPECT_TRUE(ds.FieldByName("ID").IsNull());
+    EXPECT_TRUE(ds.GetBookmark().IsEmpty());
+}
+
+TEST_F(DataSetCursorTest, MoveByStopsAtTheEndsAndReportsTheDistanceMoved) {
+    Fill(5);
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_FALSE(ds.Eof());
+    struct Step {
+        int distance;
+        int moved;
+        int id;
+        bool bof;
+        bool eof;
+    };
+    const Step steps[] = {
+        {2, 2, 3, false, false}, {10, 2, 5, false, true}, {1, 0, 5, false, true},
+        {-1, -1, 4, false, false}, {-10, -3, 1, true, false}, {-1, 0, 1, true, false},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(ds.MoveBy(step.distance), step.moved) << step.distance;
+        EXPECT_EQ(Id(), step.id);
+        EXPECT_EQ(ds.Bof(), step.bof);
+        EXPECT_EQ(ds.Eof(), step.eof);
+    }
+}
+
+TEST_F(DataSetCursorTest, FirstAndLastSetTheirFlagsAndFireScrollEvents) {
+    Fill(3);
+    std::vector<std::string> log;
+    ds.BeforeScroll = [&](DataSet&) { log.push_back("before"); };
+    ds.AfterScroll = [&](DataSet&) { log.push_back("after"); };
+    ds.Last();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(Id(), 3);
+    ds.First();
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(Id(), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"before", "after", "before", "after"}));
+}
+
+TEST_F(DataSetCursorTest, SteppingThroughAWindowKeepsRecordsInOrderWithoutNewBuffers) {
+    Fill(10);
+    TestDataSet& d = ds;
+    EventRecorder recorder(d);
+    recorder.SetBufferCount(3);
+    EXPECT_EQ(ds.BufferCount(), 3);
+    EXPECT_EQ(ds.allocatedBuffers, 4);
+    for (int expected = 1; expected <= 10; ++expected) {
+        EXPECT_EQ(Id(), expected);
+        EXPECT_EQ(ds.RecNo(), expected);
+        ds.Next();
+    }
+    EXPECT_TRUE(ds.Eof());
+    for (int expected = 10; expected >= 1; --expected) {
+        EXPECT_EQ(Id(), expected);
+        ds.Prior();
+    }
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(ds.maxAllocatedBuffers, 4);
+}
+
+TEST_F(DataSetCursorTest, ScrollingPastTheWindowNotifiesTheShift) {
+    Fill(5);
+    EventRecorder recorder(ds);
+    recorder.SetBufferCount(2);
+    recorder.Clear();
+    ds.Next();
+    ds.Next();
+    std::vector<std::string> scrolls;
+    for (const std::string& entry : recorder.log) {
+        if (entry.rfind("link:Scrolled", 0) == 0) {
+            scrolls.push_back(entry);
+        }
+    }
+    EXPECT_EQ(scrolls, (std::vector<std::string>{"link:Scrolled(0)", "link:Scrolled(-1)"}));
+    EXPECT_EQ(ds.ActiveRecord(), 1);
+    EXPECT_EQ(ds.WindowRecordCount(), 2);
+}
+
+TEST_F(DataSetCursorTest, ShrinkingTheWindowKeepsTheActiveRecord) {
+    Fill(6);
+    EventRecorder recorder(ds);
+    recorder.SetBufferCount(4);
+    ds.MoveBy(3);
+    EXPECT_EQ(Id(), 4);
+    recorder.SetBufferCount(2);
+    EXPECT_EQ(Id(), 4);
+    EXPECT_EQ(ds.allocatedBuffers, 3);
+    ds.Next();
+    EXPECT_EQ(Id(), 5);
+}
+
+TEST_F(DataSetCursorTest, BookmarkReturnsToItsRecord) {
+    Fill(6);
+    ds.MoveBy(3);
+    const Bookmark mark = ds.GetBookmark();
+    EXPECT_FALSE(mark.IsEmpty());
+    EXPECT_TRUE(ds.BookmarkValid(mark));
+    ds.First();
+    EXPECT_LT(ds.CompareBookmarks(ds.GetBookmark(), mark), 0);
+    ds.GotoBookmark(mark);
+    EXPECT_EQ(Id(), 4);
+    EXPECT_EQ(ds.CompareBookmarks(ds.GetBookmark(), mark), 0);
+    ds.Delete();
+    EXPECT_FALSE(ds.BookmarkValid(mark));
+    static_assert(sizeof(Bookmark) <= 32);
+}
+
+TEST_F(DataSetCursorTest, EmptyBookmarkIsIgnored) {
+    Fill(3);
+    ds.Next();
+    int scrolls = 0;
+    ds.BeforeScroll = [&](DataSet&) { ++scrolls; };
+    ds.GotoBookmark(Bookmark());
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(Id(), 2);
+}
+
+TEST_F(DataSetCursorTest, NewRecordHasNoBookmarkUntilPosted) {
+    Fill(2);
+    ds.Append();
+    EXPECT_TRUE(ds.GetBookmark().IsEmpty());
+    ds.FieldByName("ID").SetAsInteger(3);
+    ds.Post();
+    EXPECT_FALSE(ds.GetBookmark().IsEmpty());
+}
+
+TEST_F(DataSetCursorTest, DeletingTheLastRecordLeavesTheCursorOnTheNewLast) {
+    Fill(3);
+    ds.Last();
+    ds.Delete();
+    EXPECT_EQ(Id(), 2);
+    ds.Delete();
+    ds.Delete();
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_EQ(ds.State(), dsBrowse);
+}
+
+TEST_F(DataSetCursorTest, LocateFindsTheFirstMatchAndLeavesTheCursorWhenNothingMatches) {
+    Fill(5);
+    ds.AddRow({TestDataSet::Int(6), TestDataSet::Str("Row3", 10)});
+    ds.Refresh();
+    std::vector<std::string> log;
+    ds.BeforeScroll = [&](DataSet&) { log.push_back("before"); };
+    ds.AfterScroll = [&](DataSet&) { log.push_back("after"); };
+
+    EXPECT_TRUE(ds.Locate("NAME", Variant("Row3"), {}));
+    EXPECT_EQ(Id(), 3);
+    EXPECT_TRUE(ds.Found());
+    EXPECT_EQ(log, (std::vector<std::string>{"before", "after"}));
+
+    log.clear();
+    EXPECT_FALSE(ds.Locate("NAME", Variant("row4"), {}));
+    EXPECT_FALSE(ds.Found());
+    EXPECT_EQ(Id(), 3);
+    EXPECT_EQ(log, (std::vector<std::string>{"before"}));
+
+    EXPECT_TRUE(ds.Locate("NAME", Variant("row4"), {loCaseInsensitive}));
+    EXPECT_EQ(Id(), 4);
+    EXPECT_TRUE(ds.Locate("NAME", Variant("Row"), {loPartialKey}));
+    EXPECT_EQ(Id(), 1);
+    EXPECT_TRUE(ds.Locate("ID;NAME", Variant::Array({Variant(6), Variant("Row3")}), {}));
+    EXPECT_EQ(Id(), 6);
+    EXPECT_EQ(ds.RecNo(), 6);
+}
+
+TEST_F(DataSetCursorTest, LookupReadsAnotherRecordWithoutMoving) {
+    Fill(4);
+    ds.Next();
+    int scrolls = 0;
+    ds.AfterScroll = [&](DataSet&) { ++scrolls; };
+    EXPECT_EQ(ds.Lookup("ID", Variant(3), "NAME").AsString(), "Row3");
+    EXPECT_TRUE(ds.Lookup("ID", Variant(99), "NAME").IsNull());
+    EXPECT_FALSE(ds.Found());
+    const Variant both = ds.Lookup("NAME", Variant("Row4"), "ID;NAME");
+    ASSERT_TRUE(both.IsArray());
+    EXPECT_EQ(both[0].AsInteger(), 4);
+    EXPECT_EQ(Id(), 2);
+    EXPECT_EQ(scrolls, 0);
+    ds.Next();
+    EXPECT_EQ(Id(), 3);
+}
+
+TEST_F(DataSetCursorTest, RecordCountAndRecNoFollowTheRows) {
+    Fill(4);
+    EXPECT_EQ(ds.RecordCount(), 4);
+    ds.Last();
+    EXPECT_EQ(ds.RecNo(), 4);
+    ds.Append();
+    EXPECT_EQ(ds.RecNo(), -1);
+}
+
+}  // namespace
+}  // namespace scrivello::testing
