@@ -1,0 +1,253 @@
+#include "format/orbMemBinaryStreamFormat.h"
+
+#include "format/FakeStreamTable.h"
+#include "format/FormatTestSupport.h"
+#include "store/orbErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace scrivello {
+namespace {
+
+using test::FakeRow;
+using test::FakeStreamTable;
+
+// A detail-rows table of two folders (1 and 2) whose current folder is 1 and whose search
+// filter lets only the text "keep" through.
+class RestrictedDetails : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::MakeDetailsTable(table);
+        table.AddRow({std::int32_t{0}, std::int32_t{1}, std::string("keep")});
+        table.AddRow({std::int32_t{1}, std::int32_t{1}, std::string("other")});
+        table.AddRow({std::int32_t{2}, std::int32_t{2}, std::string("keep")});
+        table.filtered = true;
+        table.filterPredicate = [](const FakeRow& row) { return std::get<std::string>(*row[2]) == "keep"; };
+        table.masterDetail = true;
+        table.masterPredicate = [](const FakeRow& row) { return std::get<std::int32_t>(*row[1]) == 1; };
+    }
+    int SavedRows() {
+        MemoryStream stream;
+        format.RunSave(table, stream);
+        return table.savedRecordCount;
+    }
+
+    FakeStreamTable table;
+    TorbBinaryStreamFormat format;
+};
+
+TEST_F(RestrictedDetails, EveryRowOfEveryFolderIsSavedAndTheRestrictionsComeBack) {
+    EXPECT_EQ(SavedRows(), 3);
+    EXPECT_TRUE(table.filtered);
+    EXPECT_TRUE(table.masterDetail);
+    EXPECT_EQ(table.lockDepth, 0);
+    EXPECT_EQ(table.controlsDisabled, 0);
+}
+
+TEST_F(RestrictedDetails, FilterAndMasterDetailApplyWhenTheirOptionsAreRemoved) {
+    format.sfFiltered = {};
+    EXPECT_EQ(SavedRows(), 2);  // filter on, master/detail off
+    format.sfIgnoreMasterDetail = {};
+    EXPECT_EQ(SavedRows(), 1);
+    format.sfFiltered = {sfSaveFiltered};
+    EXPECT_EQ(SavedRows(), 2);
+    EXPECT_TRUE(table.filtered);
+    EXPECT_TRUE(table.masterDetail);
+}
+
+TEST_F(RestrictedDetails, ARangeIsIgnoredUnlessAsked) {
+    table.rangeActive = true;
+    table.rangePredicate = [](const FakeRow& row) { return std::get<std::int32_t>(*row[0]) == 2; };
+    EXPECT_EQ(SavedRows(), 3);
+    format.sfIgnoreRange = {};
+    EXPECT_EQ(SavedRows(), 1);
+    EXPECT_TRUE(table.rangeActive);
+}
+
+TEST_F(RestrictedDetails, AFailedWriteLeavesTheFileAsWrittenAndTheTableGivenBack) {
+    test::FullDiskStream disk(100);
+    for (int i = 0; i < 2000; ++i) table.AddRow({std::int32_t{i + 3}, std::int32_t{1}, std::string(50, 'x')});
+    EXPECT_THROW(format.RunSave(table, disk), EWriteError);
+    EXPECT_EQ(disk.Size(), 100);
+    EXPECT_TRUE(table.filtered);
+    EXPECT_TRUE(table.masterDetail);
+    EXPECT_EQ(table.lockDepth, 0);
+    EXPECT_EQ(table.controlsDisabled, 0);
+}
+
+TEST(StreamFormatFramework, SaveStepsRunInOrder) {
+    FakeStreamTable table;
+    test::MakeFoldersTable(table);
+    table.filtered = true;
+    TorbBinaryStreamFormat format;
+    format.OnBeforeSave = [&](TorbCustomStreamFormat&) { table.log.push_back("BeforeSave"); };
+    format.OnAfterSave = [&](TorbCustomStreamFormat&) { table.log.push_back("AfterSave"); };
+    MemoryStream stream;
+    format.RunSave(table, stream);
+    const std::vector<std::string> expected = {
+        "DisableControls", "Lock", "SaveProgress 0", "Filtered off", "UpdateFilterState",
+        "BeforeSave", "AfterSave", "Filtered on", "SaveProgress 100", "Unlock",
+        "UpdateFilterState", "EnableControls"};
+    EXPECT_EQ(table.log, expected);
+}
+
+TEST(StreamFormatFramework, LoadStepsRunInOrder) {
+    FakeStreamTable source;
+    test::MakeFoldersTable(source);
+    TorbBinaryStreamFormat format;
+    MemoryStream stream;
+    format.RunSave(source, stream);
+
+    FakeStreamTable table;
+    table.persistent = true;
+    format.OnBeforeLoad = [&](TorbCustomStreamFormat&) {
+        EXPECT_FALSE(table.persistent);
+        EXPECT_FALSE(table.enableIndexes);
+        EXPECT_TRUE(table.loading);
+        table.log.push_back("BeforeLoad");
+    };
+    format.OnAfterLoad = [&](TorbCustomStreamFormat&) { table.log.push_back("AfterLoad"); };
+    format.RunLoad(table, stream);
+    const std::vector<std::string> expected = {
+        "DisableControls", "Lock", "LoadProgress 0", "BeforeLoad", "Close", "Open",
+        "BeginRecordLoad", "EndRecordLoad", "AfterLoad", "RebuildIndexes", "Unlock", "First",
+        "EnableControls", "LoadProgress 100"};
+    EXPECT_EQ(table.log, expected);
+    EXPECT_TRUE(table.persistent);
+    EXPECT_TRUE(table.enableIndexes);
+    EXPECT_FALSE(table.loading);
+}
+
+TEST(StreamFormatFramework, TheBareFrameworkCannotLoad) {
+    FakeStreamTable table;
+    test::MakeFoldersTable(table);
+    TorbCustomStreamFormat format;
+    MemoryStream stream;
+    try {
+        format.RunLoad(table, stream);
+        FAIL();
+    } catch (const EMemTableError& e) {
+        EXPECT_STREQ(e.what(), "Couldnt determine field count for load.");
+    }
+    EXPECT_EQ(table.lockDepth, 0);
+}
+
+TEST(StreamFormatFramework, AppendingTwiceKeepsTwoImagesAndLoadingReadsTheFirst) {
+    FakeStreamTable table;
+    table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
+    table.AddRow({std::int32_t{1}});
+    TorbBinaryStreamFormat format;
+    format.sfAppend = {sfSaveAppend};
+    MemoryStream stream;
+    format.RunSave(table, stream);
+    const std::int64_t one = stream.Size();
+    table.AddRow({std::int32_t{2}});
+    format.RunSave(table, stream);
+    EXPECT_GT(stream.Size(), 2 * one);
+    EXPECT_EQ(stream.View().substr(static_cast<std::size_t>(one), 4), "TPF0");
+
+    FakeStreamTable loaded;
+    stream.SetPosition(stream.Size());
+    format.RunLoad(loaded, stream);
+    EXPECT_EQ(loaded.StoredCount(), 1u);
+    EXPECT_EQ(stream.Position(), one);
+
+    // Without sfLoadFromStart reading starts where the stream stands: the second image.
+    format.sfFromStart = {};
+    FakeStreamTable second;
+    format.RunLoad(second, stream);
+    EXPECT_EQ(second.StoredCount(), 2u);
+}
+
+TEST(StreamFormatFramework, InsertWritesAtThePositionWithoutTruncating) {
+    FakeStreamTable table;
+    table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
+    TorbBinaryStreamFormat format;
+    MemoryStream stream(std::string(200, '\xEE'));
+    stream.SetPosition(10);
+    format.sfAppend = {sfSaveInsert};
+    format.RunSave(table, stream);
+    EXPECT_EQ(stream.Size(), 200);
+    EXPECT_EQ(stream.View().substr(10, 4), "TPF0");
+    format.sfAppend = {};
+    format.RunSave(table, stream);
+    EXPECT_EQ(stream.View().substr(0, 4), "TPF0");
+    EXPECT_LT(stream.Size(), 200);
+}
+
+TEST(StreamFormatFramework, CompressHooksSeeTheWorkStream) {
+    FakeStreamTable table;
+    table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
+    table.AddRow({std::int32_t{77}});
+    TorbBinaryStreamFormat format;
+    // A reversible "compression": every byte inverted.
+    format.OnCompress = [](TorbStreamTable&, Stream& plain, Stream& stored) {
+        EXPECT_EQ(plain.Position(), plain.Size());
+        plain.SetPosition(0);
+        char c;
+        while (plain.Read(&c, 1) == 1) {
+            c = static_cast<char>(~c);
+            stored.WriteBuffer(&c, 1);
+        }
+    };
+    format.OnDeCompress = [](TorbStreamTable&, Stream& stored, Stream& plain) {
+        char c;
+        while (stored.Read(&c, 1) == 1) {
+            c = static_cast<char>(~c);
+            plain.WriteBuffer(&c, 1);
+        }
+    };
+    MemoryStream stream;
+    format.RunSave(table, stream);
+    EXPECT_NE(stream.View().substr(0, 4), "TPF0");
+    FakeStreamTable loaded;
+    format.RunLoad(loaded, stream);
+    ASSERT_EQ(loaded.StoredCount(), 1u);
+    EXPECT_EQ(loaded.Row(0), (FakeRow{std::int32_t{77}}));
+}
+
+TEST(StreamFormatFramework, AssignCopiesTheOptionSetsOnly) {
+    TorbBinaryStreamFormat source;
+    source.sfData = {};
+    source.sfFromStart = {};
+    source.sfAppend = {sfSaveAppend};
+    source.sfUsingIndex = {};
+    source.SetBufferSize(50000);
+    source.OnBeforeSave = [](TorbCustomStreamFormat&) {};
+    TorbBinaryStreamFormat target;
+    target.Assign(source);
+    EXPECT_TRUE(target.sfData.Empty());
+    EXPECT_TRUE(target.sfFromStart.Empty());
+    EXPECT_TRUE(target.sfAppend.Contains(sfSaveAppend));
+    EXPECT_TRUE(target.sfUsingIndex.Contains(sfSaveUsingIndex));
+    EXPECT_EQ(target.BufferSize(), 16384);
+    EXPECT_FALSE(target.OnBeforeSave);
+}
+
+TEST(StreamFormatFramework, FieldSelectionFollowsKindsVisibilityAndBlobs) {
+    FakeStreamTable table;
+    auto data = test::FieldOf("D", ftInteger, 0, 10, false);
+    auto calc = test::FieldOf("C", ftInteger, 0, 10, false);
+    calc.Kind = fkCalculated;
+    auto hidden = test::FieldOf("H", ftInteger, 0, 10, false);
+    hidden.Visible = false;
+    auto blob = test::FieldOf("B", ftBlob, 0, 10, false);
+    auto aggregate = test::FieldOf("A", ftInteger, 0, 10, false);
+    aggregate.Kind = fkAggregate;
+    for (const auto& f : {data, calc, hidden, blob, aggregate}) table.AddFieldInfo(f);
+    TorbBinaryStreamFormat format;
+    format.SelectSaveFields(table);
+    EXPECT_EQ(format.SaveMap(), (std::vector<int>{0, -1, 2, 3, -1}));
+    format.sfCalculated = {sfSaveCalculated, sfLoadCalculated};
+    format.sfNonVisible = {};
+    format.sfBlobs = {};
+    format.SelectSaveFields(table);
+    EXPECT_EQ(format.SaveMap(), (std::vector<int>{0, 1, -1, -1, -1}));
+    format.SelectLoadFields(table, 1);
+    EXPECT_EQ(format.LoadMap(), (std::vector<int>{0, 1, -1, -1, -1}));
+}
+
+}  // namespace
+}  // namespace scrivello
