@@ -1,0 +1,373 @@
+// Engine features the application does not use: versioning and transactions, attached
+// tables, blob streams, variable-length storage with compression events, copying.
+
+#include "store/orbMemTable.h"
+
+#include "store/StoreTestSupport.h"
+#include "store/orbBlobStream.h"
+#include "store/orbErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace scrivello {
+namespace {
+
+using testing::Column;
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// A table with an integer key, a long string and a blob.
+void DefineDocs(TorbMemTable& table) {
+    table.SetName("docs");
+    table.GetFieldDefs().Clear();
+    table.GetFieldDefs().Add("N", ftInteger);
+    table.GetFieldDefs().Add("TITLE", ftString, 40);
+    table.GetFieldDefs().Add("DATA", ftBlob);
+}
+
+void AppendDoc(TorbMemTable& table, int n, const std::string& title) {
+    table.Append();
+    table.FieldByName("N").SetAsInteger(n);
+    table.FieldByName("TITLE").SetAsString(title);
+    table.Post();
+}
+
+// --- versioning and transactions ---
+
+class Versioned : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DefineDocs(table);
+        table.SetEnableVersioning(true);
+        table.SetVersioningMode(mtvmAllSinceCheckPoint);
+        table.Open();
+        AppendDoc(table, 1, "one");
+        AppendDoc(table, 2, "two");
+    }
+    TorbMemTable table;
+};
+
+TEST_F(Versioned, EditKeepsThePriorVersionAndDeleteKeepsTheRecord) {
+    table.First();
+    EXPECT_EQ(table.UpdateStatus(), usInserted);
+    table.Edit();
+    table.FieldByName("TITLE").SetAsString("uno");
+    table.Post();
+    TorbRecord* stored = table.Common().RecordAtSlot(0);
+    ASSERT_NE(stored->PriorVersion, nullptr);
+    EXPECT_EQ(table.GetRecordFieldValue(stored->PriorVersion, table.FieldByName("TITLE")).AsString(),
+              "one");
+    EXPECT_EQ(stored->ChangeStatus, csModified);
+    table.Last();
+    table.Delete();
+    EXPECT_EQ(table.Common().StoredCount(), 2u);
+    EXPECT_EQ(table.Common().RecordAtSlot(1)->ChangeStatus, csDeleted);
+    EXPECT_EQ(table.Common().DeletedCount(), 1);
+    EXPECT_EQ(Column(table, "TITLE"), (std::vector<std::string>{"uno"}));
+}
+
+TEST_F(Versioned, RollbackUndoesInsertsEditsAndDeletesOfTheTransaction) {
+    table.StartTransaction();
+    EXPECT_EQ(table.TransactionLevel(), 1);
+    table.First();
+    table.Edit();
+    table.FieldByName("TITLE").SetAsString("changed");
+    table.Post();
+    table.Last();
+    table.Delete();
+    AppendDoc(table, 3, "three");
+    table.Rollback();
+    EXPECT_EQ(table.TransactionLevel(), 0);
+    EXPECT_EQ(Column(table, "TITLE"), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(table.Common().DeletedCount(), 0);
+}
+
+TEST_F(Versioned, CommitKeepsTheChanges) {
+    table.StartTransaction();
+    AppendDoc(table, 3, "three");
+    table.Commit();
+    EXPECT_EQ(table.TransactionLevel(), 0);
+    EXPECT_EQ(Column(table, "TITLE"), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST(Transactions, RequireMultiversionVersioning) {
+    TorbMemTable table;
+    DefineDocs(table);
+    table.Open();
+    EXPECT_EQ(ErrorOf([&] { table.StartTransaction(); }),
+              "Transactioning requires multiversion versioning.");
+    table.SetEnableVersioning(true);
+    EXPECT_EQ(ErrorOf([&] { table.StartTransaction(); }),
+              "Transactioning requires multiversion versioning.");
+}
+
+// --- attached tables ---
+
+TEST(AttachedTables, ShareRecordsAndKeepTheirOwnCursors) {
+    TorbMemTable owner;
+    DefineDocs(owner);
+    owner.Open();
+    AppendDoc(owner, 1, "one");
+    TorbMemTable view;
+    // The attached list grows only while every table of the store is closed.
+    EXPECT_EQ(ErrorOf([&] { view.SetAttachedTo(&owner); }), "Table must be closed for this operation.");
+    owner.Close();
+    view.SetAttachedTo(&owner);
+    EXPECT_EQ(view.AttachMaxCount(), 2);
+    EXPECT_EQ(view.TableNo(), 1);
+    owner.Open();
+    view.Open();
+    AppendDoc(owner, 2, "two");
+    EXPECT_EQ(Column(view, "TITLE"), (std::vector<std::string>{"two"}));
+    AppendDoc(view, 3, "three");
+    EXPECT_EQ(owner.RecordCount(), 2);
+    view.First();
+    owner.Last();
+    EXPECT_EQ(view.FieldByName("N").AsInteger(), 2);
+    EXPECT_EQ(owner.FieldByName("N").AsInteger(), 3);
+    owner.Close();  // the owner empties the store and closes the attached tables
+    EXPECT_FALSE(view.Active());
+    EXPECT_TRUE(owner.Common().Slots().empty());
+}
+
+TEST(AttachedTables, RefuseSelfChainsAndSettingsWhileOpen) {
+    TorbMemTable a;
+    TorbMemTable b;
+    TorbMemTable c;
+    DefineDocs(a);
+    EXPECT_EQ(ErrorOf([&] { a.SetAttachedTo(&a); }), "Cant attach memorytable to it self.");
+    b.SetAttachedTo(&a);
+    EXPECT_EQ(ErrorOf([&] { c.SetAttachedTo(&b); }),
+              "Cant attach to another table which itself is an attachment.");
+    EXPECT_EQ(ErrorOf([&] { b.SetStandalone(true); }), "Table is attached to another table.");
+    EXPECT_EQ(ErrorOf([&] { a.SetStandalone(true); }), "Children are attached to this table.");
+    EXPECT_EQ(ErrorOf([&] { a.SetAttachMaxCount(0); }), "Invalid argument.");
+    a.Open();
+    EXPECT_EQ(ErrorOf([&] { a.SetAttachMaxCount(3); }), "Table must be closed for this operation.");
+    a.Close();
+    b.SetAttachedTo(nullptr);
+    EXPECT_NE(&b.Common(), &a.Common());
+    EXPECT_EQ(ErrorOf([&] { a.SetStandalone(true); }), "Children are attached to this table.");
+    a.SetAttachMaxCount(1);
+    a.SetStandalone(true);
+    EXPECT_TRUE(a.Standalone());
+}
+
+// --- blob streams ---
+
+class Blobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DefineDocs(table);
+        table.Open();
+        AppendDoc(table, 1, "one");
+    }
+    void WriteBlob(const std::string& bytes) {
+        table.Edit();
+        {
+            TorbBlobStream blob(table.FieldByName("DATA"), bmWrite);
+            blob.WriteBuffer(bytes.data(), bytes.size());
+        }
+        table.Post();
+    }
+    std::string ReadBlob() {
+        TorbBlobStream blob(table.FieldByName("DATA"), bmRead);
+        return blob.Content();
+    }
+    TorbMemTable table;
+};
+
+TEST_F(Blobs, WrittenBytesAreReadBackAfterPost) {
+    WriteBlob(std::string("abc\0def", 7));
+    EXPECT_EQ(ReadBlob(), std::string("abc\0def", 7));
+    EXPECT_FALSE(table.FieldByName("DATA").IsNull());
+    // Editing another field keeps the stored blob.
+    table.Edit();
+    table.FieldByName("TITLE").SetAsString("uno");
+    table.Post();
+    EXPECT_EQ(ReadBlob(), std::string("abc\0def", 7));
+    WriteBlob("");
+    EXPECT_TRUE(table.FieldByName("DATA").IsNull());
+}
+
+TEST_F(Blobs, CompressionEventsWrapTheStoredBytes) {
+    table.OnCompressBlobStream = [](DataSet&, Field&, const std::string& from, std::string& to) {
+        to = from;
+        std::reverse(to.begin(), to.end());
+    };
+    table.OnDecompressBlobStream = table.OnCompressBlobStream;
+    WriteBlob("hello");
+    const TorbVarBlock* block =
+        table.Common().ResolveVarBlock(table.Common().RecordAtSlot(0), 3);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block->Data()), 5), "olleh");
+    EXPECT_EQ(ReadBlob(), "hello");
+}
+
+TEST_F(Blobs, WritingNeedsEditStateAndAWritableField) {
+    EXPECT_EQ(ErrorOf([&] { TorbBlobStream blob(table.FieldByName("DATA"), bmWrite); }),
+              "Dataset is not in edit mode.");
+    table.FieldByName("DATA").SetReadOnly(true);
+    table.Edit();
+    EXPECT_EQ(ErrorOf([&] { TorbBlobStream blob(table.FieldByName("DATA"), bmReadWrite); }),
+              "Field DATA is read only");
+    table.Cancel();
+}
+
+TEST_F(Blobs, CancelledEditLeavesTheStoredBlob) {
+    WriteBlob("kept");
+    table.Edit();
+    {
+        TorbBlobStream blob(table.FieldByName("DATA"), bmWrite);
+        blob.WriteBuffer("dropped", 7);
+    }
+    table.Cancel();
+    EXPECT_EQ(ReadBlob(), "kept");
+}
+
+// --- variable-length storage ---
+
+class Policies : public ::testing::TestWithParam<TorbPerformance> {};
+
+TEST_P(Policies, LongStringsRoundTripUnderEveryPolicy) {
+    TorbMemTable table;
+    DefineDocs(table);
+    table.SetPerformance(GetParam());
+    table.Open();
+    EXPECT_EQ(table.Common().IsVarField(2), GetParam() != mtpfFast);
+    AppendDoc(table, 1, "a title longer than twelve");
+    AppendDoc(table, 2, "short");
+    table.First();
+    table.Edit();
+    table.FieldByName("N").SetAsInteger(10);  // the string is not written: its block stays
+    table.Post();
+    EXPECT_EQ(Column(table, "TITLE"), (std::vector<std::string>{"a title longer than twelve", "short"}));
+    table.Last();
+    table.Edit();
+    table.FieldByName("TITLE").Clear();
+    table.Post();
+    EXPECT_TRUE(table.FieldByName("TITLE").IsNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPolicy, Policies, ::testing::Values(mtpfFast, mtpfBalanced, mtpfSmall));
+
+TEST(CompressedFields, EventsSeeAndReplaceTheStoredBytes) {
+    TorbMemTable table;
+    DefineDocs(table);
+    table.SetPerformance(mtpfSmall);
+    int compressed = 0;
+    table.OnCompressField = [&](DataSet&, Field&, const std::string& buffer, int& size,
+                                std::string& result) {
+        ++compressed;
+        const std::string text(buffer.c_str());
+        result = "Z" + text;
+        size = static_cast<int>(result.size());
+    };
+    table.OnDecompressField = [](DataSet&, Field&, const std::string& buffer, int& size,
+                                 std::string& result) {
+        result = buffer.substr(1) + std::string(1, '\0');
+        size = static_cast<int>(result.size());
+    };
+    table.Open();
+    EXPECT_TRUE(table.Common().IsCompressedField(2));
+    AppendDoc(table, 1, "compressed title");
+    EXPECT_EQ(compressed, 1);
+    const TorbVarBlock* block = table.Common().ResolveVarBlock(table.Common().RecordAtSlot(0), 2);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block->Data()),
+                          static_cast<std::size_t>(block->Size)),
+              "Zcompressed title");
+    EXPECT_EQ(table.FieldByName("TITLE").AsString(), "compressed title");
+}
+
+TEST(CompressedFields, WithoutHandlerOnlyTheUsedBytesAreKept) {
+    TorbMemTable table;
+    DefineDocs(table);
+    table.SetPerformance(mtpfSmall);
+    table.Open();
+    AppendDoc(table, 1, "abcdefghijklmnop");
+    const TorbVarBlock* block = table.Common().ResolveVarBlock(table.Common().RecordAtSlot(0), 2);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->Size, 17);  // 16 characters and the terminating zero
+    EXPECT_EQ(table.FieldByName("TITLE").AsString(), "abcdefghijklmnop");
+}
+
+TEST(SetupField, HandlerKeepsALongStringInsideTheRecord) {
+    TorbMemTable table;
+    DefineDocs(table);
+    table.SetPerformance(mtpfBalanced);
+    std::vector<std::string> seen;
+    table.OnSetupField = [&](DataSet&, Field& field, std::uint8_t& flags) {
+        seen.push_back(field.FieldName());
+        flags = 0;
+    };
+    table.Open();
+    EXPECT_EQ(seen, (std::vector<std::string>{"N", "TITLE"}));  // never the blob
+    EXPECT_FALSE(table.Common().IsVarField(2));
+    EXPECT_TRUE(table.Common().IsVarField(3));
+}
+
+// --- copying and progress ---
+
+TEST(Copying, RecordsAndStructureComeFromAnotherDataSet) {
+    TorbMemTable source;
+    testing::DefineMemos(source);
+    source.Open();
+    testing::AppendRow(source, 4, "first");
+    testing::AppendRow(source, 4, "second");
+    TorbMemTable copy;
+    std::vector<int> progress;
+    copy.OnProgress = [&](DataSet&, int percentage, TorbProgressCode code) {
+        if (code == mtpcCopy) progress.push_back(percentage);
+    };
+    EXPECT_EQ(copy.LoadFromDataSet(source, true, false), 2);
+    EXPECT_EQ(Column(copy, "TEXT"), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(copy.FieldByName("ID").AsInteger(), 1);
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_EQ(copy.LoadFromDataSet(source, false, true), 2);
+    EXPECT_EQ(copy.RecordCount(), 4);
+    EXPECT_EQ(copy.LoadFromDataSet(source, false, false), 2);
+    EXPECT_EQ(copy.RecordCount(), 2);
+    EXPECT_EQ(ErrorOf([&] { copy.LoadFromDataSet(source, true, true); }),
+              "Cannot both append and copy structure.");
+}
+
+TEST(Copying, MoreThanTheFieldLimitIsRefused) {
+    TorbMemTable source;
+    for (int i = 0; i <= ORB_MAX_FIELDS; ++i)
+        source.GetFieldDefs().Add("F" + std::to_string(i), ftInteger);
+    TorbMemTable copy;
+    EXPECT_EQ(ErrorOf([&] { copy.LoadFromDataSet(source, true, false); }),
+              "Too many fielddefs. Please raise ORB_MAX_FIELDS value.");
+}
+
+TEST(Progress, EmptyingReportsOnlyCodesInProgressFlags) {
+    TorbMemTable table;
+    DefineDocs(table);
+    std::vector<int> seen;
+    table.OnProgress = [&](DataSet&, int percentage, TorbProgressCode code) {
+        if (code == mtpcEmpty) seen.push_back(percentage);
+    };
+    table.Open();
+    table.Close();
+    EXPECT_TRUE(seen.empty());  // not in the default flags
+    table.SetProgressFlags({mtpcEmpty});
+    table.Open();
+    table.Close();
+    EXPECT_EQ(seen, (std::vector<int>{0, 100}));
+}
+
+}  // namespace
+}  // namespace scrivello
