@@ -120,7 +120,8 @@ int TorbCustomMemTable::FindRecordByKeys(std::string_view keyFields, const Varia
 
     TorbCommon& store = Common();
     WorkRecord keyRecord(store.NewRecordBlock(), WorkRecordDeleter{&store});
-    PutFieldValues(keyRecord.get(), keyFields, keyValues);
+    // The key list's names carry no option letters, which the value store would not accept.
+    PutFieldValues(keyRecord.get(), JoinedFieldNames(keys), keyValues);
 
     int position = -1;
     TorbStoreLock lock(store);

@@ -169,3 +169,209 @@ TEST(FieldValueOrder, StringsAreNotReadPastTheirRoom) {
 
 }  // namespace
 }  // namespace scrivello
+
+#include "store/orbMemTable.h"
+
+namespace scrivello {
+namespace {
+
+// A table with two integers, a string and a blob, and records made straight from values.
+class RecordKeyOrder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FieldDefs& defs = table.GetFieldDefs();
+        defs.Add("A", ftInteger);
+        defs.Add("B", ftInteger);
+        defs.Add("S", ftString, 20);
+        defs.Add("PIC", ftBlob);
+        table.Open();
+    }
+    void TearDown() override {
+        for (TorbRecord* record : records) table.Common().FreeRecordBlock(record, true, false);
+    }
+
+    // A record holding a, b and s; a null variant leaves the field null.
+    TorbRecord* Make(const Variant& a, const Variant& b, const Variant& s = Variant::Null()) {
+        TorbRecord* record = table.Common().NewRecordBlock();
+        records.push_back(record);
+        table.PutFieldValue(record, table.FieldByName("A"), a);
+        table.PutFieldValue(record, table.FieldByName("B"), b);
+        table.PutFieldValue(record, table.FieldByName("S"), s);
+        return record;
+    }
+
+    int Compare(const char* fields, const TorbRecord* key, const TorbRecord* record,
+                TorbCompareMode mode = cmLexical, bool ignoreNull = false, bool partial = false,
+                int maxFields = 0) {
+        TorbFieldList list;
+        BuildFieldList(table, list, fields);
+        return Sign(CompareRecordKeys(table.Common(), list, maxFields, key, record, ignoreNull,
+                                      partial, mode));
+    }
+
+    TorbMemTable table;
+    std::vector<TorbRecord*> records;
+};
+
+TEST_F(RecordKeyOrder, NullsComeFirstAscendingAndLastDescending) {
+    TorbRecord* null = Make(Variant::Null(), 1);
+    TorbRecord* one = Make(1, 1);
+    EXPECT_EQ(Compare("A", null, one), -1);
+    EXPECT_EQ(Compare("A", one, null), 1);
+    EXPECT_EQ(Compare("A", null, null), 0);
+    EXPECT_EQ(Compare("A:D", null, one), 1);
+    EXPECT_EQ(Compare("A:D", one, null), -1);
+}
+
+TEST_F(RecordKeyOrder, NullKeyFieldIsSkippedWhenIgnoringNulls) {
+    TorbRecord* key = Make(Variant::Null(), 5);
+    EXPECT_EQ(Compare("A;B", key, Make(7, 5)), -1);
+    EXPECT_EQ(Compare("A:N;B", key, Make(7, 5)), 0);
+    EXPECT_EQ(Compare("A;B", key, Make(Variant::Null(), 5), cmLexical, true), 0);
+    EXPECT_EQ(Compare("A;B", key, Make(7, 6), cmLexical, true), -1);
+    // Only the key side's null is skipped; every field skipped compares equal.
+    EXPECT_EQ(Compare("A:N", key, Make(Variant::Null(), 1)), 0);
+    EXPECT_EQ(Compare("B;A:N", Make(7, Variant::Null()), key), -1);
+}
+
+TEST_F(RecordKeyOrder, PartialMatchOnAFieldEndsTheComparison) {
+    TorbRecord* key = Make(1, 9, "AB");
+    EXPECT_EQ(Compare("S:P;B", key, Make(1, 1, "ABC")), 0);
+    EXPECT_EQ(Compare("S:P;B", key, Make(1, 1, "AB")), 1);  // whole match: B decides
+    EXPECT_EQ(Compare("S;B", key, Make(1, 1, "ABC")), -1);
+    EXPECT_EQ(Compare("S;B", key, Make(1, 1, "ABC"), cmLexical, false, true), 0);
+    EXPECT_EQ(Compare("S:P", Make(1, 1, "ABC"), Make(1, 1, "AB")), 1);
+}
+
+struct StopCase {
+    TorbCompareMode mode;
+    int keyA, keyB, recordA, recordB;
+    int expected;
+};
+
+TEST_F(RecordKeyOrder, StopModesTestEachFieldOnItsOwn) {
+    const StopCase cases[] = {
+        {cmStopOnGreater, 1, 9, 2, 5, 1},   // second field greater, whatever the first gave
+        {cmStopOnGreater, 1, 5, 2, 9, -1},  // no field greater: the last field's result
+        {cmStopOnLess, 3, 9, 2, 5, 1},
+        {cmStopOnLess, 3, 1, 2, 5, -1},
+        {cmStopOnLessOrEqual, 3, 5, 2, 5, 0},
+        {cmStopOnGreaterOrEqual, 1, 5, 1, 9, 0},
+        {cmStopOnGreaterOrEqual, 0, 5, 1, 9, -1},
+        {cmLexical, 1, 9, 2, 5, -1},
+    };
+    for (const StopCase& c : cases) {
+        EXPECT_EQ(Compare("A;B", Make(c.keyA, c.keyB), Make(c.recordA, c.recordB), c.mode),
+                  c.expected)
+            << "mode " << int(c.mode) << " key " << c.keyA << "," << c.keyB;
+    }
+    // Stop modes compare in ascending sense even on descending fields.
+    EXPECT_EQ(Compare("A:D;B:D", Make(1, 9), Make(2, 5), cmStopOnGreater), 1);
+}
+
+TEST_F(RecordKeyOrder, MaximumFieldCountLimitsTheWalk) {
+    TorbRecord* key = Make(1, 9);
+    TorbRecord* record = Make(1, 5);
+    EXPECT_EQ(Compare("A;B", key, record, cmLexical, false, false, 1), 0);
+    EXPECT_EQ(Compare("A;B", key, record, cmLexical, false, false, 2), 1);
+    EXPECT_EQ(Compare("A;B", key, record, cmLexical, false, false, -1), 1);
+}
+
+TEST_F(RecordKeyOrder, MissingRecordOrEmptyListIsEqual) {
+    TorbRecord* record = Make(1, 2);
+    EXPECT_EQ(Compare("A", nullptr, record), 0);
+    EXPECT_EQ(Compare("A", record, nullptr), 0);
+    EXPECT_EQ(Compare("", Make(5, 5), record), 0);
+}
+
+TEST_F(RecordKeyOrder, CompareFieldsHandlerReplacesTheValueComparison) {
+    int calls = 0;
+    table.OnCompareFields = [&](DataSet*, Field* field, const void*, const void*, TFieldType type,
+                                TorbifoOptions, bool&, int&) {
+        ++calls;
+        EXPECT_EQ(field, &table.FieldByName("A"));
+        EXPECT_EQ(type, ftInteger);
+    };
+    EXPECT_EQ(Compare("A", Make(1, 0), Make(2, 0)), 0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Compare("A", Make(Variant::Null(), 0), Make(2, 0)), -1);  // nulls never reach it
+    EXPECT_EQ(calls, 1);
+    table.OnCompareFields = [](DataSet*, Field*, const void* key, const void* record, TFieldType,
+                               TorbifoOptions, bool&, int& result) {
+        std::int32_t k = 0;
+        std::int32_t r = 0;
+        std::memcpy(&k, key, 4);
+        std::memcpy(&r, record, 4);
+        result = r - k;  // reversed order
+    };
+    EXPECT_EQ(Compare("A", Make(1, 0), Make(2, 0)), 1);
+}
+
+TEST_F(RecordKeyOrder, FieldListTakesOptionLettersAndRefusesUnsuitableFields) {
+    TorbFieldList list;
+    BuildFieldList(table, list, " a : cdx ; B:nPl ;S");
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list[0].field, &table.FieldByName("A"));
+    EXPECT_EQ(list[0].options, mtifoCaseInsensitive | mtifoDescending);
+    EXPECT_EQ(list[1].options, mtifoIgnoreNull | mtifoPartial | mtifoIgnoreLocale);
+    EXPECT_EQ(list[2].options, 0);
+    EXPECT_EQ(list[2].fieldNo, 3);
+
+    try {
+        BuildFieldList(table, list, "A;PIC;B");
+        FAIL() << "a blob field was accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Can't index on field PIC");
+    }
+    EXPECT_EQ(list.Count(), 1);  // the fields before the refused one stay
+    EXPECT_THROW(BuildFieldList(table, list, "A;NOPE"), EDatabaseError);
+
+    BuildFieldList(table, list, "A:D;B;S");
+    SetFieldListOption(table, list, mtifoDescending, "B;S");
+    EXPECT_EQ(list[0].options, 0);
+    EXPECT_EQ(list[1].options, mtifoDescending);
+    EXPECT_EQ(list[2].options, mtifoDescending);
+}
+
+TEST(CompareOptions, IndexOptionsMapToCompareOptions) {
+    EXPECT_EQ(CompareOptionsFromIndexOptions({ixPrimary, ixExpression}), 0);
+    EXPECT_EQ(CompareOptionsFromIndexOptions({ixUnique, ixDescending, ixCaseInsensitive,
+                                              ixNonMaintained}),
+              mtcoUnique | mtcoDescending | mtcoCaseInsensitive | mtcoNonMaintained);
+    EXPECT_EQ(FieldOptionsFromCompareOptions(mtcoUnique | mtcoDescending | mtcoIgnoreLocale),
+              mtifoDescending | mtifoIgnoreLocale);
+}
+
+// Long strings of a balanced table live in variable-length blocks; a buffer that holds only
+// the marker compares with the stored record's value.
+TEST(RecordKeyOrderVarLength, BufferWithoutBlockUsesTheStoredValue) {
+    TorbMemTable table;
+    table.GetFieldDefs().Add("S", ftString, 40);
+    table.SetPerformance(mtpfBalanced);
+    table.Open();
+    table.Append();
+    table.FieldByName("S").SetAsString("stored value");
+    table.Post();
+    TorbCommon& store = table.Common();
+    ASSERT_TRUE(store.IsVarField(1));
+
+    TorbRecord* stored = table.CurrentIndex().Record(0);
+    TorbRecord* buffer = store.CloneRecord(stored, false);
+    TorbRecord* key = store.NewRecordBlock();
+    table.PutFieldValue(key, table.FieldByName("S"), Variant("stored value"));
+    TorbFieldList list;
+    BuildFieldList(table, list, "S");
+    EXPECT_EQ(CompareRecordKeys(store, list, 0, key, buffer, false, false, cmLexical), 0);
+    buffer->SlotNo = -1;
+    try {
+        CompareRecordKeys(store, list, 0, key, buffer, false, false, cmLexical);
+        ADD_FAILURE() << "no error for an unstored buffer";
+    } catch (const EMemTableInvalidRecord& e) {
+        EXPECT_STREQ(e.what(), "Invalid record ");
+    }
+    store.FreeRecordBlock(buffer, true, false);
+    store.FreeRecordBlock(key, true, false);
+}
+
+}  // namespace
+}  // namespace scrivello

@@ -1,0 +1,354 @@
+#include "store/orbIndex.h"
+
+#include "store/orbErrors.h"
+#include "store/orbMemTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace scrivello {
+namespace {
+
+// A table with an integer key ID, a text NAME and a group number GRP.
+class IndexTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FieldDefs& defs = table.GetFieldDefs();
+        defs.Add("ID", ftInteger);
+        defs.Add("NAME", ftString, 20);
+        defs.Add("GRP", ftInteger);
+    }
+
+    void Add(int id, const std::string& name = "", int grp = 0) {
+        table.Append();
+        table.FieldByName("ID").SetAsInteger(id);
+        if (!name.empty()) table.FieldByName("NAME").SetAsString(name);
+        table.FieldByName("GRP").SetAsInteger(grp);
+        table.Post();
+    }
+
+    // The IDs in the order of the current index (moves the cursor).
+    std::vector<int> Ids() {
+        std::vector<int> ids;
+        for (table.First(); !table.Eof(); table.Next()) ids.push_back(table.FieldByName("ID").AsInteger());
+        return ids;
+    }
+
+    // IDs listed by an index, read straight from its records.
+    std::vector<int> IdsOf(const TorbIndex& index) {
+        std::vector<int> ids;
+        for (int i = 0; i < index.Count(); ++i) {
+            ids.push_back(table.GetRecordFieldValue(index.Record(i), table.FieldByName("ID")).AsInteger());
+        }
+        return ids;
+    }
+
+    void GoToId(int id) {
+        for (table.First(); !table.Eof(); table.Next()) {
+            if (table.FieldByName("ID").AsInteger() == id) return;
+        }
+        FAIL() << "no record " << id;
+    }
+
+    void AddIndex(const char* name, const char* fields, TIndexOptions options = {}) {
+        table.GetIndexDefs().Add(name, fields, options);
+        if (table.IsOpen()) table.SyncIndexesWithDefs();
+    }
+
+    TorbMemTable table;
+};
+
+TEST_F(IndexTest, RowOrderKeepsInsertionOrderAndInsertsBeforeTheCurrentRecord) {
+    table.Open();
+    for (int id : {1, 2, 3}) Add(id);
+    GoToId(2);
+    table.Insert();
+    table.FieldByName("ID").SetAsInteger(9);
+    table.Post();
+    EXPECT_EQ(table.FieldByName("ID").AsInteger(), 9);
+    Add(4);
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 9, 2, 3, 4}));
+    EXPECT_EQ(table.CurrentIndex().Name(), "__MT__ROWORDER");
+    EXPECT_EQ(table.IndexName(), "");
+}
+
+TEST_F(IndexTest, ReloadListsTheRowOrderBySlot) {
+    table.Open();
+    for (int id : {1, 2, 3}) Add(id);
+    GoToId(1);
+    table.Delete();
+    Add(4);  // takes the freed slot 0
+    EXPECT_EQ(Ids(), (std::vector<int>{2, 3, 4}));
+    table.Indexes().RowOrder()->Reload();
+    EXPECT_EQ(IdsOf(*table.Indexes().RowOrder()), (std::vector<int>{4, 2, 3}));
+}
+
+TEST_F(IndexTest, SortedIndexOrdersEqualKeysBySlot) {
+    table.Open();
+    const std::vector<std::pair<int, int>> rows = {{1, 5}, {2, 3}, {3, 5}, {4, 1}, {5, 3}, {6, 5}};
+    for (auto [id, grp] : rows) Add(id, "", grp);
+    AddIndex("byGrp", "GRP");
+    AddIndex("byGrpDesc", "GRP", {ixDescending});
+    table.SetIndexName("byGrp");
+    EXPECT_EQ(table.IndexName(), "byGrp");
+    EXPECT_EQ(table.IndexFieldNames(), "GRP");
+    EXPECT_EQ(Ids(), (std::vector<int>{4, 2, 5, 1, 3, 6}));
+    table.SetIndexName("BYGRPDESC");  // names are found regardless of case
+    EXPECT_EQ(Ids(), (std::vector<int>{6, 3, 1, 5, 2, 4}));
+    table.SetIndexFieldNames("");
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(IndexTest, SortMatchesAStableOrderOverManyRecords) {
+    table.Open();
+    std::mt19937 random(11);
+    std::vector<std::pair<int, int>> model;  // (grp, id); ids follow slot order
+    for (int id = 0; id < 3000; ++id) {
+        const int grp = static_cast<int>(random() % 40);
+        Add(id, "", grp);
+        model.emplace_back(grp, id);
+    }
+    std::stable_sort(model.begin(), model.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    AddIndex("byGrp", "GRP");
+    TorbIndex* index = table.Indexes().FindByName("byGrp");
+    ASSERT_NE(index, nullptr);
+    EXPECT_TRUE(index->Ordered());
+    std::vector<int> expected;
+    for (const auto& [grp, id] : model) expected.push_back(id);
+    EXPECT_EQ(IdsOf(*index), expected);
+}
+
+TEST_F(IndexTest, SortingFewRecordsOnlyOrdersThem) {
+    table.Open();
+    AddIndex("byId", "ID");
+    TorbIndex* index = table.Indexes().FindByName("byId");
+    index->SetOrdered(false);
+    index->Reload();
+    EXPECT_TRUE(index->Ordered());
+    for (int id : {5, 3, 4, 1, 2}) Add(id);
+    index->SetOrdered(false);
+    index->Reload();
+    EXPECT_EQ(IdsOf(*index), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(IndexTest, InsertedRecordGoesBeforeEqualKeys) {
+    // Few records are searched by a scan, many by bisection; both place the new record first.
+    for (int count : {4, 40}) {
+        SCOPED_TRACE(count);
+        table.Close();
+        table.GetIndexDefs().Clear();
+        table.SetAutoReposition(true);
+        table.Open();
+        AddIndex("byGrp", "GRP");
+        table.SetIndexName("byGrp");
+        for (int id = 0; id < count; ++id) Add(id, "", id % 4);
+        Add(1000, "", 2);
+        const std::vector<int> ids = IdsOf(*table.Indexes().FindByName("byGrp"));
+        const auto firstOfTwo = std::find_if(ids.begin(), ids.end(), [](int id) {
+            return id == 1000 || id % 4 == 2;
+        });
+        ASSERT_NE(firstOfTwo, ids.end());
+        EXPECT_EQ(*firstOfTwo, 1000);
+        EXPECT_EQ(table.FieldByName("ID").AsInteger(), 1000);  // repositioned onto it
+    }
+}
+
+TEST_F(IndexTest, EditMovesTheRecordToItsNewKeyAndKeepsItOtherwise) {
+    table.Open();
+    AddIndex("byGrp", "GRP");
+    table.SetIndexName("byGrp");
+    for (int id = 1; id <= 5; ++id) Add(id, "", id * 10);
+    GoToId(2);
+    table.Edit();
+    table.FieldByName("NAME").SetAsString("same key");
+    table.Post();
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 4, 5}));
+    GoToId(2);
+    table.Edit();
+    table.FieldByName("GRP").SetAsInteger(45);
+    table.Post();
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 3, 4, 2, 5}));
+    EXPECT_EQ(IdsOf(*table.Indexes().RowOrder()), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(IndexTest, DeleteRemovesTheRecordFromEveryIndex) {
+    table.Open();
+    AddIndex("byGrp", "GRP:D");
+    table.SetIndexName("byGrp");
+    for (int id = 1; id <= 30; ++id) Add(id, "", id % 7);
+    GoToId(14);
+    table.Delete();
+    const std::vector<int> sorted = IdsOf(*table.Indexes().FindByName("byGrp"));
+    const std::vector<int> rows = IdsOf(*table.Indexes().RowOrder());
+    EXPECT_EQ(sorted.size(), 29u);
+    EXPECT_EQ(rows.size(), 29u);
+    EXPECT_EQ(std::count(sorted.begin(), sorted.end(), 14), 0);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), 14), 0);
+}
+
+TEST_F(IndexTest, UniqueIndexRefusesASecondEqualKey) {
+    table.Open();
+    AddIndex("pk", "ID", {ixUnique});
+    Add(1, "one");
+    Add(2, "two");
+    table.Append();
+    table.FieldByName("ID").SetAsInteger(2);
+    try {
+        table.Post();
+        FAIL() << "duplicate accepted";
+    } catch (const EMemTableDupKey& e) {
+        EXPECT_STREQ(e.what(), "Duplicate index value. Operation aborted.");
+    }
+    EXPECT_EQ(table.State(), dsInsert);
+    table.Cancel();
+    EXPECT_EQ(table.RecordCount(), 2);
+
+    GoToId(1);
+    table.Edit();
+    table.FieldByName("NAME").SetAsString("still one");  // keeps its own key
+    table.Post();
+    table.Edit();
+    table.FieldByName("ID").SetAsInteger(2);
+    EXPECT_THROW(table.Post(), EMemTableDupKey);
+    table.Cancel();
+    EXPECT_EQ(IdsOf(*table.Indexes().FindByName("pk")), (std::vector<int>{1, 2}));
+}
+
+TEST_F(IndexTest, UniqueIndexOverDuplicateDataFailsToSort) {
+    table.Open();
+    for (int id : {3, 1, 3}) Add(id);
+    EXPECT_THROW(AddIndex("pk", "ID", {ixUnique}), EMemTableDupKey);
+    TorbIndex* index = table.Indexes().FindByName("pk");
+    ASSERT_NE(index, nullptr);
+    EXPECT_TRUE(index->Ordered());
+    EXPECT_EQ(IdsOf(*index), (std::vector<int>{1, 3, 3}));
+}
+
+TEST_F(IndexTest, SwitchingToAnUnknownIndexChangesNothing) {
+    table.Open();
+    AddIndex("byGrp", "GRP");
+    table.SetIndexName("byGrp");
+    table.SetIndexName("nothing");
+    table.SetIndexFieldNames("NAME");
+    EXPECT_EQ(table.CurrentIndex().Name(), "byGrp");
+    EXPECT_EQ(table.IndexName(), "byGrp");
+}
+
+TEST_F(IndexTest, SwitchingKeepsTheCurrentRecord) {
+    table.Open();
+    AddIndex("byGrp", "GRP:D");
+    for (int id = 1; id <= 8; ++id) Add(id, "", id);
+    GoToId(3);
+    table.SetIndexName("byGrp");
+    EXPECT_EQ(table.FieldByName("ID").AsInteger(), 3);
+    EXPECT_EQ(table.RecNo(), 6);
+    table.SetIndexName("");
+    EXPECT_EQ(table.FieldByName("ID").AsInteger(), 3);
+    EXPECT_EQ(table.RecNo(), 3);
+}
+
+TEST_F(IndexTest, CaseInsensitiveIndexFoldsCase) {
+    table.Open();
+    const std::vector<std::string> names = {"b", "A", "c", "a", "B"};
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) Add(i, names[static_cast<std::size_t>(i)]);
+    AddIndex("byName", "NAME", {ixCaseInsensitive});
+    AddIndex("byNameCase", "NAME");
+    EXPECT_EQ(IdsOf(*table.Indexes().FindByName("byName")), (std::vector<int>{1, 3, 0, 4, 2}));
+    EXPECT_EQ(IdsOf(*table.Indexes().FindByName("byNameCase")), (std::vector<int>{3, 1, 0, 4, 2}));
+}
+
+TEST_F(IndexTest, IndexFilterLimitsTheListedRecords) {
+    table.OnFilterIndex = [this](DataSet*, TorbIndex* index, bool& accept) {
+        accept = index->Name() != "evens" || table.FieldByName("GRP").AsInteger() % 2 == 0;
+    };
+    table.Open();
+    for (int id = 1; id <= 6; ++id) Add(id, "", id);
+    AddIndex("evens", "GRP");
+    EXPECT_EQ(IdsOf(*table.Indexes().FindByName("evens")), (std::vector<int>{2, 4, 6}));
+    Add(7, "", 7);
+    Add(8, "", 8);
+    EXPECT_EQ(IdsOf(*table.Indexes().FindByName("evens")), (std::vector<int>{2, 4, 6, 8}));
+    EXPECT_EQ(table.Indexes().RowOrder()->Count(), 8);
+}
+
+TEST_F(IndexTest, MissingFieldsInADefinitionAreRefused) {
+    table.Open();
+    IndexDef& def = table.GetIndexDefs().AddIndexDef();
+    def.SetName("empty");
+    try {
+        table.SyncIndexesWithDefs();
+        FAIL() << "no error";
+    } catch (const EMemTableError& e) {
+        EXPECT_STREQ(e.what(), "Missing Name or FieldNames in IndexDef!");
+    }
+}
+
+TEST_F(IndexTest, KeySearchByBisectionAgreesWithAScan) {
+    table.Open();
+    for (int id = 0; id < 200; ++id) Add(id, "", (id * 7) % 50 * 2);  // even keys, repeated
+    AddIndex("byGrp", "GRP");
+    TorbIndex& index = *table.Indexes().FindByName("byGrp");
+    TorbCommon& store = table.Common();
+    TorbRecord* key = store.NewRecordBlock();
+    for (int value = -1; value <= 101; ++value) {
+        table.PutFieldValue(key, table.FieldByName("GRP"), Variant(value));
+        for (bool nearest : {false, true}) {
+            index.SetOrdered(true);
+            const TorbKeySearch bisected = index.FindKeyPosition(nullptr, key, false, nearest);
+            index.SetOrdered(false);
+            const TorbKeySearch scanned = index.FindKeyPosition(nullptr, key, false, nearest);
+            SCOPED_TRACE(testing::Message() << "value " << value << " nearest " << nearest);
+            EXPECT_EQ(bisected.found, value % 2 == 0 && value >= 0 && value < 100);
+            if (bisected.found || nearest) {
+                EXPECT_EQ(bisected.position, scanned.position);
+            }
+            EXPECT_EQ(scanned.found, nearest ? value < 99 : bisected.found);
+        }
+    }
+    index.SetOrdered(true);
+    store.FreeRecordBlock(key, true, false);
+}
+
+TEST_F(IndexTest, RecordAndSlotSearchesFindEveryRecord) {
+    table.Open();
+    for (int id = 0; id < 60; ++id) Add(id, "", id % 9);
+    AddIndex("byGrp", "GRP");
+    TorbIndex& sorted = *table.Indexes().FindByName("byGrp");
+    TorbIndex& rows = *table.Indexes().RowOrder();
+    for (int i = 0; i < rows.Count(); ++i) {
+        TorbRecord* record = rows.Record(i);
+        record->CursorPos = -1;  // no usable hint: the searches proper run
+        EXPECT_EQ(rows.FindRecordIdPosition(record->SlotNo), i);
+        const int position = sorted.FindRecordPosition(record, false);
+        ASSERT_GE(position, 0);
+        EXPECT_EQ(sorted.Record(position), record);
+    }
+    EXPECT_EQ(rows.FindRecordIdPosition(999), -1);
+}
+
+TEST(IndexCollection, FindsByNameAndFieldsAndKeepsTheRowOrderIndex) {
+    TorbMemTable table;
+    table.GetFieldDefs().Add("ID", ftInteger);
+    table.GetIndexDefs().Add("byId", "ID");
+    table.Open();
+    TorbIndexes& indexes = table.Indexes();
+    ASSERT_EQ(indexes.Count(), 2);
+    EXPECT_EQ(indexes.FindByName("__mt__roworder"), indexes.RowOrder());
+    EXPECT_EQ(indexes.FindByFieldNames("id"), indexes.FindByName("BYID"));
+    EXPECT_EQ(indexes.FindByName("BYID")->Position(), 1);
+    EXPECT_EQ(indexes.Remove(indexes.RowOrder()), nullptr);
+    table.SetIndexName("byId");
+    std::unique_ptr<TorbIndex> removed = indexes.Remove(indexes.FindByName("byId"));
+    ASSERT_NE(removed, nullptr);
+    EXPECT_EQ(indexes.Current(), indexes.RowOrder());
+    EXPECT_EQ(indexes.Count(), 1);
+}
+
+}  // namespace
+}  // namespace scrivello
