@@ -1,32 +1,12 @@
-// Program entry: one running instance per user; the main window's creation does the
-// start-up, and closing it ends the program. The exit code is 0 on every path.
-
-#include "ui/Main.h"
+// Program entry: the application object first, then the program's run for the files
+// beside the program file. The exit code is 0 on every path.
 
 #include <QApplication>
 
 #include "app/FileUtils.h"
-#include "app/SingleInstance.h"
-#include "ui/UiDialogs.h"
+#include "ui/Program.h"
 
 int main(int argc, char* argv[]) {
-    using namespace scrivello;
     QApplication application(argc, argv);
-    if (ActivateRunningInstance()) return 0;
-    QApplication::setApplicationDisplayName(kApplicationTitle);
-    QApplication::setApplicationName(kApplicationTitle);
-
-    TInstanceServer instanceServer;
-    instanceServer.Listen();
-    TUiDialogs dialogs;
-    TfrmMain frmMain(dialogs, ProgramDirectory());
-    dialogs.SetOwner(&frmMain);
-    frmMain.FormCreate();
-    if (frmMain.MustEnd()) return 0;
-    QObject::connect(&instanceServer, &TInstanceServer::ActivationRequested, &frmMain,
-                     &TfrmMain::BringToFront);
-    dialogs.CreateDialogs();
-    frmMain.show();
-    application.exec();
-    return 0;
+    return scrivello::RunProgram(scrivello::ProgramDirectory());
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The two tables of the library and how they hang together: the folders table
+// (FOLDER_ID, NAME, DATE_CREATED) and the detail rows table (ID, FOLDER_ID, TEXT), the
+// detail of the folders on FOLDER_ID. The main window owns the tables and the data source;
+// these functions only set them up.
+
+#include "db/DataSource.h"
+#include "store/orbMemTable.h"
+
+namespace scrivello {
+
+// Gives the folders table its field definitions.
+// REQUIRES: the table is closed.
+void DefineFoldersTable(TorbMemTable& orbCards);
+
+// Gives the detail rows table its field definitions and links it to the folders table
+// through cardsSource (which must show orbCards) on FOLDER_ID.
+// REQUIRES: the table is closed.
+void DefineDetailsTable(TorbMemTable& orbMemos, DataSource& cardsSource);
+
+// Locates the folders table's current FOLDER_ID again, so that the table and its detail
+// rows are positioned on that folder; nothing when there is no current folder.
+void LocateCurrentFolder(TorbMemTable& orbCards);
+
+}  // namespace scrivello
