@@ -159,7 +159,16 @@ void TorbCustomMemTable::MasterChanged() {
 
 void TorbCustomMemTable::MasterDisabled() {
     UpdateFilterState();
-    if (IsOpen()) First();
+    if (!IsOpen()) return;
+    // The master is closing or going away, possibly from its destructor, so a record test
+    // that fails here must not escape. The table is left before its first row; the same
+    // error comes back at its next fetch, which tests the same records again.
+    try {
+        First();
+    } catch (const std::exception&) {
+        ClearBuffers();
+        InternalFirst();
+    }
 }
 
 void TorbCustomMemTable::OpenFilterAndLink() {

@@ -1,0 +1,237 @@
+#include "store/orbFilterEvaluator.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "db/DateTime.h"
+#include "db/FilterCompiler.h"
+#include "store/orbErrors.h"
+
+namespace scrivello {
+namespace {
+
+// Field values of one imaginary record, read by name.
+class FakeRecord : public TorbFilterFieldReader {
+public:
+    std::map<std::string, Variant> values;
+    std::vector<std::string> names;
+    int reads = 0;
+
+    int FindFilterField(std::string_view name) override {
+        names.emplace_back(name);
+        return static_cast<int>(names.size()) - 1;
+    }
+    Variant FilterFieldValue(int handle, const TorbRecord*) override {
+        ++reads;
+        auto found = values.find(names[static_cast<std::size_t>(handle)]);
+        return found == values.end() ? Variant::Null() : found->second;
+    }
+    InlineText FilterInlineText(int) override { return {}; }
+};
+
+const std::vector<TFilterFieldInfo> kFields = {
+    {"ID", ftInteger, fkData, 1},
+    {"TEXT", ftString, fkData, 2},
+    {"CREATED", ftDateTime, fkData, 3},
+    {"PRICE", ftFloat, fkData, 4},
+};
+
+FakeRecord SampleRecord() {
+    FakeRecord record;
+    record.values["ID"] = Variant(5);
+    record.values["TEXT"] = Variant("abcdef");
+    record.values["CREATED"] = Variant::FromDateTime(EncodeDate(2024, 3, 7) + EncodeTime(10, 30, 15, 0));
+    record.values["PRICE"] = Variant(2.5);
+    return record;
+}
+
+bool EvaluateText(const std::string& text, FakeRecord& record) {
+    TorbFilterProgram program(CompileFilterExpression(text, {}, kFields), record);
+    return program.Evaluate(nullptr);
+}
+
+struct ValueCase {
+    const char* text;
+    bool expected;
+};
+
+TEST(FilterEvaluatorTest, ExpressionsGiveTheirValues) {
+    const ValueCase cases[] = {
+        {"ID = 5", true},
+        {"ID <> 5", false},
+        {"5 = ID", true},
+        {"ID > 3 AND ID < 10", true},
+        {"ID >= 6 OR ID <= 4", false},
+        {"NOT (ID = 4)", true},
+        {"ID + 1 = 6", true},
+        {"ID - 10 = -5", true},
+        {"ID * 2 = 10", true},
+        {"ID / 2 = 2.5", true},
+        {"PRICE * 2 = 5", true},
+        {"ID IN (1, 5, 7)", true},
+        {"ID IN (1, 2)", false},
+        {"ID IN (5)", true},
+        {"TEXT IN ('x', 'abcdef')", true},
+        {"TEXT = 'abcdef'", true},
+        {"TEXT = 'ABCDEF'", false},             // case-sensitive
+        {"TEXT > 'abc'", true},
+        {"TEXT = 'abc*'", true},                // partial compare
+        {"TEXT <> 'abd*'", true},
+        {"TEXT LIKE 'abc*'", true},             // prefix match
+        {"TEXT LIKE 'ABC*'", true},
+        {"TEXT LIKE '*def'", true},
+        {"TEXT LIKE 'a?c*'", true},
+        {"TEXT LIKE 'abc'", false},
+        {"UPPER(TEXT) = 'ABCDEF'", true},
+        {"LOWER(UPPER(TEXT)) = 'abcdef'", true},
+        {"upper(text) like upper('*CD*')", true},
+        {"SUBSTRING(TEXT, 2, 3) = 'bcd'", true},
+        {"SUBSTRING(TEXT, 4) = 'def'", true},
+        {"SUBSTRING(TEXT, '2,2') = 'bc'", true}, // length after a comma in the start
+        {"YEAR(CREATED) = 2024", true},
+        {"MONTH(CREATED) = 3", true},
+        {"DAY(CREATED) = 7", true},
+        {"HOUR(CREATED) = 10", true},
+        {"MINUTE(CREATED) = 30", true},
+        {"SECOND(CREATED) = 15", true},
+        {"GETDATE() > CREATED", true},
+        {"YEAR(DATE('31/12/2023', 'dd/mm/yyyy')) = 2023", true},
+        {"DAY(DATE('12-31-2023', 'mm-dd-yyyy')) = 31", true},
+        {"TIME('10:30', 'hh:nn') * 24 = 10.5", true},
+        {"DATE(CREATED) = 45358", true},        // 2024-03-07 as a day number
+        {"TIME(CREATED) > 0.43", true},
+        {"TRIM(' a ') = 'a'", true},
+        {"TRIMLEFT(' a ') = 'a '", true},
+        {"TRIMRIGHT(' a ') = ' a'", true},
+    };
+    for (const ValueCase& c : cases) {
+        FakeRecord record = SampleRecord();
+        EXPECT_EQ(EvaluateText(c.text, record), c.expected) << c.text;
+    }
+}
+
+TEST(FilterEvaluatorTest, NullOperandsFollowTheNullRules) {
+    const ValueCase cases[] = {
+        {"TEXT IS NULL", true},
+        {"TEXT = NULL", true},
+        {"TEXT IS NOT NULL", false},
+        {"TEXT = 'a'", false},
+        {"TEXT <> 'a'", false},                 // a null compares false either way
+        {"NOT (TEXT = 'a')", true},
+        {"TEXT LIKE '*'", false},
+        {"TEXT = 'a*'", false},
+        {"TEXT IN ('a')", false},
+        {"UPPER(TEXT) IS NULL", true},
+        {"TRIM(TEXT) IS NULL", true},
+        {"YEAR(TEXT) IS NULL", true},
+        {"ID + 1 IS NULL", true},
+        {"ID + NULL = 1", false},
+        {"(TEXT = 'a') OR (ID IS NULL)", true},
+    };
+    for (const ValueCase& c : cases) {
+        FakeRecord record;
+        record.values["TEXT"] = Variant::Null();
+        EXPECT_EQ(EvaluateText(c.text, record), c.expected) << c.text;
+    }
+}
+
+struct ErrorCase {
+    const char* text;
+    const char* message;
+};
+
+TEST(FilterEvaluatorTest, EvaluationErrorsAreRaisedAtEveryRecord) {
+    const ErrorCase cases[] = {
+        {"TEXT LIKE '[ab'", "'[ab' is an invalid mask at (1)"},
+        {"UPPER(TEXT) LIKE UPPER('*[ab*')", "'*[AB*' is an invalid mask at (2)"},
+        {"SUBSTRING(TEXT, 'x') = 'a'", "Invalid or missing parameter for function SUBSTRING"},
+        {"DATE('2024', 'dd/mm/yyyy') = 1", "Invalid or missing parameter for function DATE"},
+        {"TIME('99:99', 'hh:nn') = 1", "Invalid or missing parameter for function TIME"},
+    };
+    for (const ErrorCase& c : cases) {
+        FakeRecord record = SampleRecord();
+        TorbFilterProgram program(CompileFilterExpression(c.text, {}, kFields), record);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                program.Evaluate(nullptr);
+                ADD_FAILURE() << "no error: " << c.text;
+            } catch (const std::exception& e) {
+                EXPECT_STREQ(e.what(), c.message) << c.text;
+            }
+        }
+    }
+}
+
+TEST(FilterEvaluatorTest, MaskErrorWaitsForANonNullText) {
+    FakeRecord record;
+    record.values["TEXT"] = Variant::Null();
+    TorbFilterProgram program(CompileFilterExpression("UPPER(TEXT) LIKE UPPER('*[ab*')", {}, kFields), record);
+    EXPECT_FALSE(program.Evaluate(nullptr));  // null text: false before any matching
+    record.values["TEXT"] = Variant("x");
+    EXPECT_THROW(program.Evaluate(nullptr), EMaskException);
+}
+
+TEST(FilterEvaluatorTest, FieldIsReadOnceForEachRecordTest) {
+    FakeRecord record = SampleRecord();
+    TorbFilterProgram program(CompileFilterExpression("UPPER( TEXT ) LIKE UPPER( '*CD*' )", {}, kFields),
+                              record);
+    EXPECT_TRUE(program.Evaluate(nullptr));
+    EXPECT_TRUE(program.Evaluate(nullptr));
+    EXPECT_EQ(record.reads, 2);
+}
+
+// Compiles text and patches one 16- or 32-bit value of the buffer.
+TFilterBuffer Patched(const std::string& text, std::size_t at, std::uint32_t value, int width) {
+    TFilterBuffer buffer = CompileFilterExpression(text, {}, kFields);
+    for (int i = 0; i < width; ++i) buffer[at + i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
+    return buffer;
+}
+
+TEST(FilterEvaluatorTest, NodesTheCompilerNeverWritesAreRefused) {
+    // "ID = 5": binary at node 0, field at 12, constant at 24 (positions + 10 in the buffer).
+    struct BufferCase {
+        TFilterBuffer buffer;
+        const char* message;
+    };
+    const BufferCase cases[] = {
+        {Patched("ID = 5", 10, 7, 4), "iClass Out of range (7)"},
+        {Patched("ID = 5", 10 + 4, 12, 4), "Operator not supported (12)."},
+        {Patched("ID = 5", 10 + 12 + 4, 99, 4), "Unknown operator (99)"},
+        {Patched("ID = 5", 10 + 24 + 8, 25, 2), "Unknown fieldtype (25)"},
+        // UPPER(TEXT) = 'A': the function's name is the first literal.
+        {Patched("UPPER(TEXT) = 'A'", 72, 'C' | 'O' << 8 | 'U' << 16 | 'N' << 24, 4),
+         "Invalid function name COUNR"},
+        {Patched("UPPER(TEXT) = 'A'", 10 + 12 + 4, 34, 4), "Operator not supported (34)."},
+    };
+    for (const BufferCase& c : cases) {
+        FakeRecord record = SampleRecord();
+        TorbFilterProgram program(c.buffer, record);
+        try {
+            program.Evaluate(nullptr);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const EMemTableFilterError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(FilterEvaluatorTest, UnknownConstantOperatorGivesAnEmptyValue) {
+    FakeRecord record = SampleRecord();
+    // ID = 5 with the constant's operator cleared: the comparison sees an empty value.
+    TorbFilterProgram program(Patched("ID = 5", 10 + 24 + 4, 0, 4), record);
+    EXPECT_FALSE(program.Evaluate(nullptr));
+    EXPECT_TRUE(program.EvaluateFilterNode(24, nullptr).IsEmpty());
+}
+
+TEST(FilterEvaluatorTest, DamagedBufferFailsWhenPrepared) {
+    FakeRecord record;
+    TFilterBuffer buffer = CompileFilterExpression("ID = 5", {}, kFields);
+    buffer.resize(20);
+    EXPECT_THROW(TorbFilterProgram(buffer, record), EMemTableFilterError);
+    // A child that points back at its parent.
+    EXPECT_THROW(TorbFilterProgram(Patched("ID = 5", 10 + 8, 0, 2), record), EMemTableFilterError);
+}
+
+}  // namespace
+}  // namespace scrivello

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "db/MaskMatch.h"
+#include "store/StoreTestSupport.h"
+#include "store/orbErrors.h"
+
+namespace scrivello {
+namespace {
+
+using testing::AppendRow;
+using testing::Column;
+using testing::DefineMemos;
+using testing::EventLog;
+
+const std::string kLongFragment(300, 'w');
+
+// The detail rows table, unlinked, with rows chosen for the search cases below.
+class FilterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DefineMemos(memos);
+        memos.Open();
+        for (const std::string& text :
+             std::vector<std::string>{"Xab", "AB", "cAbd", "a b", "CAFÉ", "un café", "aXc", "abbbc", "x-ray", "don't stop", "Sunday",
+              "UNSUNG", "suit", "pre" + kLongFragment + "post"})
+            AppendRow(memos, 1, text);
+        memos.Append();  // a row whose text is null
+        memos.FieldByName("FOLDER_ID").SetAsInteger(1);
+        memos.Post();
+    }
+
+    static std::string SearchExpression(const std::string& fragment, const char* field = "UPPER( TEXT )") {
+        return std::string(field) + " LIKE UPPER( '*" + fragment + "*' )";
+    }
+
+    TorbMemTable memos;
+};
+
+struct SearchCase {
+    std::string fragment;
+    std::vector<std::string> rows;
+};
+
+TEST_F(FilterTest, SearchTextNarrowsRowsToThoseContainingIt) {
+    const SearchCase cases[] = {
+        {"ab", {"Xab", "AB", "cAbd", "abbbc"}},
+        {"café", {"un café"}},  // only "a" to "z" fold: CAFÉ does not match
+        {"a?c", {"aXc"}},
+        {"a*c", {"aXc", "abbbc"}},
+        {"[xy]", {"Xab", "aXc", "x-ray", "Sunday"}},
+        {"don't", {"don't stop"}},
+        {"sun", {"Sunday", "UNSUNG"}},
+        {kLongFragment, {"pre" + kLongFragment + "post"}},  // the whole fragment is kept
+    };
+    for (const SearchCase& c : cases) {
+        // The field read straight from its slot and through its field object agree.
+        for (const char* field : {"UPPER( TEXT )", "TRIM( TEXT )"}) {
+            memos.SetFilter(SearchExpression(c.fragment, field));
+            memos.SetFiltered(true);
+            EXPECT_EQ(Column(memos, "TEXT"), c.rows) << c.fragment << " via " << field;
+            EXPECT_EQ(memos.RecordCount(), static_cast<int>(c.rows.size())) << c.fragment;
+            memos.SetFiltered(false);
+        }
+    }
+}
+
+TEST_F(FilterTest, UnclosedSetCompilesButFailsAtEveryRecordTest) {
+    memos.SetFilter(SearchExpression("[ab"));
+    ASSERT_NE(memos.CompiledFilter(), nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            memos.FindFirst();
+            ADD_FAILURE() << "no error";
+        } catch (const EMaskException& e) {
+            EXPECT_STREQ(e.what(), "'*[AB*' is an invalid mask at (2)");
+        }
+    }
+    EXPECT_EQ(memos.State(), dsBrowse);  // the filtering state was left again
+}
+
+TEST_F(FilterTest, FailedCompileKeepsTextDropsExpressionAndShowsAllRows) {
+    memos.SetFilter(SearchExpression("ab"));
+    memos.SetFiltered(true);
+    ASSERT_EQ(memos.RecordCount(), 4);
+    EXPECT_THROW(memos.SetFilter(SearchExpression("5'2")), EDatabaseError);
+    EXPECT_EQ(memos.Filter(), SearchExpression("5'2"));
+    EXPECT_EQ(memos.CompiledFilter(), nullptr);
+    EXPECT_TRUE(memos.Filtered());
+    EXPECT_TRUE(memos.IsFiltered());  // the flag keeps its previous value
+    EXPECT_EQ(memos.RecordCount(), 15);
+}
+
+TEST_F(FilterTest, FailedCompileWithFilterOffChangesNothingVisible) {
+    EXPECT_THROW(memos.SetFilter(SearchExpression("5'2")), EDatabaseError);
+    EXPECT_FALSE(memos.Filtered());
+    EXPECT_FALSE(memos.IsFiltered());
+    EXPECT_EQ(memos.RecordCount(), 15);
+}
+
+TEST_F(FilterTest, FilteredSetTwiceRefreshesOnce) {
+    memos.SetFilter(SearchExpression("ab"));
+    EventLog log(memos);
+    log.notifications = true;
+    memos.SetFiltered(true);
+    const auto first = log.Take();
+    EXPECT_NE(std::count(first.begin(), first.end(), "dataset-change"), 0);
+    memos.SetFiltered(true);
+    EXPECT_TRUE(log.Take().empty());
+    memos.Close();  // while the log that observes the events still exists
+}
+
+TEST_F(FilterTest, FilterSetWhileUnfilteredCompilesWithoutRefreshing) {
+    memos.Last();
+    EventLog log(memos);
+    log.notifications = true;
+    memos.SetFilter(SearchExpression("ab"));
+    EXPECT_NE(memos.CompiledFilter(), nullptr);
+    EXPECT_FALSE(memos.IsFiltered());
+    EXPECT_TRUE(log.Take().empty());
+    EXPECT_EQ(memos.RecordCount(), 15);
+    EXPECT_TRUE(memos.FieldByName("TEXT").IsNull());  // still on the last row
+    memos.Close();  // while the log that observes the events still exists
+}
+
+TEST_F(FilterTest, BlankFilterIsNoExpression) {
+    memos.SetFilter("   \t ");
+    memos.SetFiltered(true);
+    EXPECT_EQ(memos.CompiledFilter(), nullptr);
+    EXPECT_FALSE(memos.IsFiltered());
+    EXPECT_EQ(memos.RecordCount(), 15);
+}
+
+TEST_F(FilterTest, FilterTextSetWhileClosedIsCompiledAtOpen) {
+    TorbMemTable table;
+    DefineMemos(table);
+    table.SetFilter("TEXT = 'two'");
+    table.SetFiltered(true);
+    EXPECT_EQ(table.CompiledFilter(), nullptr);
+    table.Open();
+    AppendRow(table, 1, "one");
+    AppendRow(table, 1, "two");
+    ASSERT_NE(table.CompiledFilter(), nullptr);
+    EXPECT_EQ(Column(table, "TEXT"), std::vector<std::string>{"two"});
+    table.Close();
+    EXPECT_EQ(table.CompiledFilter(), nullptr);
+}
+
+TEST_F(FilterTest, RecordEventRunsBeforeTheExpression) {
+    int calls = 0;
+    memos.SetOnFilterRecord([&](DataSet& dataSet, bool& accept) {
+        ++calls;
+        accept = dataSet.FieldByName("TEXT").AsString().size() == 3;
+    });
+    memos.SetFilter(SearchExpression("a"));
+    memos.SetFiltered(true);
+    EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"Xab", "a b", "aXc"}));
+    EXPECT_GT(calls, 0);
+    // Rows the event rejects never reach an expression that would fail on them.
+    memos.SetOnFilterRecord([](DataSet&, bool& accept) { accept = false; });
+    memos.SetFilter(SearchExpression("[x"));
+    EXPECT_EQ(memos.RecordCount(), 0);
+}
+
+TEST_F(FilterTest, FindOperationsApplyTheFilterEvenWhenNotFiltered) {
+    memos.SetFilter("TEXT = 'AB' OR TEXT = 'x-ray'");
+    ASSERT_FALSE(memos.Filtered());
+    EXPECT_TRUE(memos.FindFirst());
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "AB");
+    EXPECT_TRUE(memos.FindNext());
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "x-ray");
+    EXPECT_FALSE(memos.FindNext());
+    EXPECT_TRUE(memos.FindLast());
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "x-ray");
+    EXPECT_TRUE(memos.FindPrior());
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "AB");
+    EXPECT_EQ(memos.RecordCount(), 15);
+}
+
+}  // namespace
+}  // namespace scrivello
