@@ -1,0 +1,141 @@
+#include "EngineSide.h"
+
+#include <malloc.h>
+
+#include "app/LibraryTables.h"
+#include "db/DataSource.h"
+#include "db/Fields.h"
+#include "format/orbMemBinaryStreamFormat.h"
+#include "store/orbMemTable.h"
+
+namespace scrivello::bench {
+
+// The window's two tables, their link and the one format that saves and loads both.
+struct EngineSide::Library {
+    TorbMemTable orbCards;
+    TorbMemTable orbMemos;
+    DataSource cardsSource;
+    TorbBinaryStreamFormat orbIO_Control;
+
+    Library() {
+        orbCards.SetName("orbCards");
+        orbMemos.SetName("orbMemos");
+        DefineFoldersTable(orbCards);
+        cardsSource.SetDataSet(&orbCards);
+        DefineDetailsTable(orbMemos, cardsSource);
+        orbCards.Open();
+        orbMemos.Open();
+    }
+
+    void GoToFolder(int folderId) { orbCards.Locate("FOLDER_ID", Variant(folderId), {}); }
+
+    // Collects every visible row of the detail table, as the details grid reads them.
+    std::size_t CollectRows() {
+        std::vector<std::pair<Bookmark, std::string>> rows;
+        Field& text = orbMemos.FieldByName("TEXT");
+        orbMemos.DisableControls();
+        for (orbMemos.First(); !orbMemos.Eof(); orbMemos.Next())
+            rows.emplace_back(orbMemos.GetBookmark(), text.AsString());
+        orbMemos.EnableControls();
+        return rows.size();
+    }
+
+    void AppendRows(const Workload& workload, int onlyFolder) {
+        Field& id = orbMemos.FieldByName("ID");
+        Field& folder = orbMemos.FieldByName("FOLDER_ID");
+        Field& text = orbMemos.FieldByName("TEXT");
+        orbMemos.SetMasterLinkInUse(false);
+        for (const BenchRow& row : workload.rows) {
+            if (onlyFolder && row.folderId != onlyFolder) continue;
+            orbMemos.Append();
+            id.SetAsInteger(row.id);
+            folder.SetAsInteger(row.folderId);
+            text.SetAsString(row.text);
+            orbMemos.Post();
+        }
+        orbMemos.SetMasterLinkInUse(true);
+    }
+
+    void AppendFolder(const BenchFolder& folder) {
+        orbCards.Append();
+        orbCards.FieldByName("FOLDER_ID").SetAsInteger(folder.id);
+        orbCards.FieldByName("NAME").SetAsString(folder.name);
+        orbCards.FieldByName("DATE_CREATED").SetAsDateTime(46000.5);
+        orbCards.Post();
+    }
+};
+
+EngineSide::EngineSide() : m_library(std::make_unique<Library>()) {}
+
+EngineSide::~EngineSide() = default;
+
+void EngineSide::Fill(const Workload& workload) {
+    m_library = std::make_unique<Library>();
+    for (const BenchFolder& folder : workload.folders) m_library->AppendFolder(folder);
+    m_library->AppendRows(workload, 0);
+}
+
+void EngineSide::Paste(int folderId, const std::vector<std::string>& texts) {
+    Library& library = *m_library;
+    library.GoToFolder(folderId);
+    Field& text = library.orbMemos.FieldByName("TEXT");
+    library.orbMemos.DisableControls();
+    for (const std::string& line : texts) {
+        library.orbMemos.Append();
+        text.SetAsString(line);
+        library.orbMemos.Post();
+    }
+    library.orbMemos.EnableControls();
+}
+
+void EngineSide::SelectFolder(int folderId) {
+    m_library->orbMemos.SetFiltered(false);
+    m_library->GoToFolder(folderId);
+}
+
+std::size_t EngineSide::Search(std::string_view fragment) {
+    Library& library = *m_library;
+    library.orbMemos.SetFilter("UPPER( TEXT ) LIKE UPPER( '*" + std::string(fragment) + "*' )");
+    library.orbMemos.SetFiltered(true);
+    return library.CollectRows();
+}
+
+std::size_t EngineSide::ShowFolder(int folderId) {
+    m_library->GoToFolder(folderId);
+    return m_library->CollectRows();
+}
+
+void EngineSide::DeleteFolder(int folderId) {
+    Library& library = *m_library;
+    library.orbMemos.SetFiltered(false);
+    library.GoToFolder(folderId);
+    const int rowCount = library.orbMemos.RecordCount();
+    library.orbMemos.DisableControls();
+    for (int pass = 0; pass < rowCount; ++pass) library.orbMemos.Delete();
+    library.orbMemos.EnableControls();
+    library.orbCards.Delete();
+}
+
+void EngineSide::RestoreFolder(const Workload& workload, int folderId) {
+    for (const BenchFolder& folder : workload.folders)
+        if (folder.id == folderId) m_library->AppendFolder(folder);
+    m_library->AppendRows(workload, folderId);
+}
+
+void EngineSide::Save(const std::string& directory) {
+    Library& library = *m_library;
+    library.orbCards.WriteToFile(directory + "/mydata.data", &library.orbIO_Control);
+    library.orbMemos.WriteToFile(directory + "/mydetails.data", &library.orbIO_Control);
+}
+
+void EngineSide::Load(const std::string& directory) {
+    Library& library = *m_library;
+    library.orbCards.Close();
+    library.orbCards.ReadFromFile(directory + "/mydata.data", &library.orbIO_Control);
+    library.orbMemos.Close();
+    library.orbMemos.ReadFromFile(directory + "/mydetails.data", &library.orbIO_Control);
+}
+
+double EngineSide::MemoryBytes() { return static_cast<double>(mallinfo2().uordblks); }
+
+}  // namespace scrivello::bench

@@ -1,0 +1,33 @@
+#pragma once
+// Our engine under measurement: the folders and rows tables linked master to
+// detail, driven through the same public operations the window uses, and saved
+// and loaded through the binary table format.
+
+#include <memory>
+
+#include "BenchSide.h"
+
+namespace scrivello::bench {
+
+class EngineSide : public BenchSide {
+public:
+    EngineSide();
+    ~EngineSide() override;
+
+    void Fill(const Workload& workload) override;
+    void Paste(int folderId, const std::vector<std::string>& texts) override;
+    void SelectFolder(int folderId) override;
+    std::size_t Search(std::string_view fragment) override;
+    std::size_t ShowFolder(int folderId) override;
+    void DeleteFolder(int folderId) override;
+    void RestoreFolder(const Workload& workload, int folderId) override;
+    void Save(const std::string& directory) override;
+    void Load(const std::string& directory) override;
+    double MemoryBytes() override;
+
+private:
+    struct Library;
+    std::unique_ptr<Library> m_library;
+};
+
+}  // namespace scrivello::bench

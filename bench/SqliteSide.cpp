@@ -1,0 +1,195 @@
+#include "SqliteSide.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace scrivello::bench {
+namespace {
+
+void Check(sqlite3* db, int code) {
+    if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW)
+        throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
+}
+
+void Exec(sqlite3* db, const char* sql) { Check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
+
+// A prepared statement released with its scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : m_db(db) {
+        Check(db, sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr));
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, int value) {
+        Check(m_db, sqlite3_bind_int(m_statement, index, value));
+        return *this;
+    }
+    Statement& Bind(int index, std::string_view text) {
+        Check(m_db, sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()),
+                                      SQLITE_STATIC));
+        return *this;
+    }
+    Statement& Bind(int index, double value) {
+        Check(m_db, sqlite3_bind_double(m_statement, index, value));
+        return *this;
+    }
+    bool Step() {
+        const int code = sqlite3_step(m_statement);
+        Check(m_db, code);
+        return code == SQLITE_ROW;
+    }
+    void Reset() { sqlite3_reset(m_statement); }
+    int Int(int column) { return sqlite3_column_int(m_statement, column); }
+    double Double(int column) { return sqlite3_column_double(m_statement, column); }
+    std::string Text(int column) {
+        return {reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
+                static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))};
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+constexpr const char* kSchema =
+    "CREATE TABLE folders(id INTEGER PRIMARY KEY, name TEXT NOT NULL, date_created REAL NOT NULL);"
+    "CREATE TABLE memos(id INTEGER PRIMARY KEY, folder_id INTEGER NOT NULL, text TEXT);"
+    "CREATE INDEX memos_folder ON memos(folder_id);";
+
+void InsertAll(sqlite3* db, const Workload& workload) {
+    Exec(db, "BEGIN");
+    Statement folder(db, "INSERT INTO folders(id, name, date_created) VALUES(?, ?, 46000.5)");
+    for (const auto& f : workload.folders) {
+        folder.Bind(1, f.id).Bind(2, f.name).Step();
+        folder.Reset();
+    }
+    Statement row(db, "INSERT INTO memos(id, folder_id, text) VALUES(?, ?, ?)");
+    for (const auto& r : workload.rows) {
+        row.Bind(1, r.id).Bind(2, r.folderId).Bind(3, r.text).Step();
+        row.Reset();
+    }
+    Exec(db, "COMMIT");
+}
+
+std::size_t Collect(Statement& select) {
+    std::vector<std::pair<int, std::string>> rows;
+    while (select.Step()) rows.emplace_back(select.Int(0), select.Text(1));
+    return rows.size();
+}
+
+}  // namespace
+
+SqliteSide::SqliteSide() = default;
+
+SqliteSide::~SqliteSide() { sqlite3_close(m_db); }
+
+void SqliteSide::Fill(const Workload& workload) {
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    if (sqlite3_open(":memory:", &m_db) != SQLITE_OK) throw std::runtime_error("sqlite: open failed");
+    Exec(m_db, kSchema);
+    InsertAll(m_db, workload);
+}
+
+void SqliteSide::Paste(int folderId, const std::vector<std::string>& texts) {
+    Exec(m_db, "BEGIN");
+    Statement insert(m_db, "INSERT INTO memos(folder_id, text) VALUES(?, ?)");
+    for (const auto& text : texts) {
+        insert.Bind(1, folderId).Bind(2, text).Step();
+        insert.Reset();
+    }
+    Exec(m_db, "COMMIT");
+}
+
+void SqliteSide::SelectFolder(int folderId) { m_currentFolder = folderId; }
+
+std::size_t SqliteSide::Search(std::string_view fragment) {
+    Statement select(m_db,
+                     "SELECT id, text FROM memos WHERE folder_id = ? AND upper(text) LIKE upper(?)");
+    const std::string pattern = "%" + std::string(fragment) + "%";
+    select.Bind(1, m_currentFolder).Bind(2, pattern);
+    return Collect(select);
+}
+
+std::size_t SqliteSide::ShowFolder(int folderId) {
+    Statement select(m_db, "SELECT id, text FROM memos WHERE folder_id = ?");
+    select.Bind(1, folderId);
+    return Collect(select);
+}
+
+void SqliteSide::DeleteFolder(int folderId) {
+    Exec(m_db, "BEGIN");
+    Statement rows(m_db, "DELETE FROM memos WHERE folder_id = ?");
+    rows.Bind(1, folderId).Step();
+    Statement folder(m_db, "DELETE FROM folders WHERE id = ?");
+    folder.Bind(1, folderId).Step();
+    Exec(m_db, "COMMIT");
+}
+
+void SqliteSide::RestoreFolder(const Workload& workload, int folderId) {
+    Exec(m_db, "BEGIN");
+    Statement folder(m_db, "INSERT INTO folders(id, name, date_created) VALUES(?, ?, 46000.5)");
+    for (const auto& f : workload.folders)
+        if (f.id == folderId) folder.Bind(1, f.id).Bind(2, f.name).Step();
+    Statement row(m_db, "INSERT INTO memos(id, folder_id, text) VALUES(?, ?, ?)");
+    for (const auto& r : workload.rows) {
+        if (r.folderId != folderId) continue;
+        row.Bind(1, r.id).Bind(2, r.folderId).Bind(3, r.text).Step();
+        row.Reset();
+    }
+    Exec(m_db, "COMMIT");
+}
+
+void SqliteSide::Save(const std::string& directory) {
+    const std::string path = directory + "/library.sqlite";
+    std::filesystem::remove(path);
+    sqlite3* file = nullptr;
+    if (sqlite3_open(path.c_str(), &file) != SQLITE_OK) throw std::runtime_error("sqlite: create failed");
+    try {
+        Exec(file, kSchema);
+        Exec(file, "BEGIN");
+        Statement folder(file, "INSERT INTO folders(id, name, date_created) VALUES(?, ?, ?)");
+        Statement readFolders(m_db, "SELECT id, name, date_created FROM folders");
+        while (readFolders.Step()) {
+            const std::string name = readFolders.Text(1);
+            folder.Bind(1, readFolders.Int(0)).Bind(2, name).Bind(3, readFolders.Double(2)).Step();
+            folder.Reset();
+        }
+        Statement row(file, "INSERT INTO memos(id, folder_id, text) VALUES(?, ?, ?)");
+        Statement readRows(m_db, "SELECT id, folder_id, text FROM memos");
+        while (readRows.Step()) {
+            const std::string text = readRows.Text(2);
+            row.Bind(1, readRows.Int(0)).Bind(2, readRows.Int(1)).Bind(3, text).Step();
+            row.Reset();
+        }
+        Exec(file, "COMMIT");
+    } catch (...) {
+        sqlite3_close(file);
+        throw;
+    }
+    sqlite3_close(file);
+}
+
+void SqliteSide::Load(const std::string& directory) {
+    const std::string path = directory + "/library.sqlite";
+    sqlite3* file = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &file, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw std::runtime_error("sqlite: open failed");
+    m_loadedRows.clear();
+    {
+        Statement rows(file, "SELECT id, folder_id, text FROM memos");
+        while (rows.Step()) m_loadedRows.push_back({rows.Int(0), rows.Int(1), rows.Text(2)});
+        Statement folders(file, "SELECT id, name, date_created FROM folders");
+        while (folders.Step()) m_loadedRows.push_back({folders.Int(0), 0, folders.Text(1)});
+    }
+    sqlite3_close(file);
+}
+
+double SqliteSide::MemoryBytes() { return static_cast<double>(sqlite3_memory_used()); }
+
+}  // namespace scrivello::bench

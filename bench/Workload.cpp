@@ -1,0 +1,102 @@
+#include "Workload.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <string_view>
+
+namespace scrivello::bench {
+namespace {
+
+constexpr int kFolderCount = 200;
+constexpr int kLargeFolderCount = 8;
+
+// Words of a transcriptionist's day, a few of them beyond ASCII.
+constexpr std::string_view kWords[] = {
+    "patient", "reports", "history", "of", "the", "and", "with", "no", "acute", "distress",
+    "blood", "pressure", "was", "normal", "follow-up", "in", "two", "weeks", "prescribed",
+    "mg", "daily", "denies", "chest", "pain", "shortness", "breath", "examination", "reveals",
+    "mild", "tenderness", "abdomen", "soft", "non-tender", "café", "naïve", "Ärztin", "señor",
+    "µg", "38,5 °C", "résumé", "Sunday", "Monday", "hearing", "witness", "stated", "counsel",
+    "objection", "sustained", "exhibit", "deposition", "plaintiff", "defendant", "court",
+    "adjourned", "sun", "unsung", "appointment", "referral", "x-ray", "MRI", "negative",
+    "positive", "stable", "improving", "worsening", "dose", "tablet", "twice", "a", "day"};
+constexpr std::string_view kPunctuation[] = {"", "", "", "", ",", ",", ".", ";", ":", "?", "!"};
+
+// A small deterministic generator; std distributions differ between libraries.
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : m_engine(seed) {}
+    int Between(int low, int high) {  // inclusive
+        return low + static_cast<int>(m_engine() % static_cast<std::uint32_t>(high - low + 1));
+    }
+
+private:
+    std::mt19937 m_engine;
+};
+
+std::string MakeText(Random& random) {
+    const int target = random.Between(10, 300);
+    std::string text;
+    while (static_cast<int>(text.size()) < target) {
+        if (!text.empty()) text += ' ';
+        text += kWords[random.Between(0, std::size(kWords) - 1)];
+        text += kPunctuation[random.Between(0, std::size(kPunctuation) - 1)];
+    }
+    // Cut back to the target without splitting a UTF-8 character.
+    std::size_t cut = static_cast<std::size_t>(target);
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    return text;
+}
+
+}  // namespace
+
+const BenchFolder& Workload::FolderNearSize(int rowCount) const {
+    return *std::min_element(folders.begin(), folders.end(), [rowCount](auto& a, auto& b) {
+        return std::abs(a.rowCount - rowCount) < std::abs(b.rowCount - rowCount);
+    });
+}
+
+Workload MakeWorkload(int rowCount, std::uint32_t seed) {
+    Random random(seed);
+    Workload workload;
+    std::vector<double> weights;
+    double total = 0;
+    for (int i = 0; i < kFolderCount; ++i) {
+        const double weight = i < kLargeFolderCount ? random.Between(5000, 10000)
+                                                    : random.Between(50, 500);
+        weights.push_back(weight);
+        total += weight;
+    }
+    int assigned = 0;
+    for (int i = 0; i < kFolderCount; ++i) {
+        BenchFolder folder;
+        folder.id = i + 1;
+        folder.name = "Folder " + std::to_string(i + 1);
+        folder.rowCount = i + 1 == kFolderCount
+                              ? rowCount - assigned
+                              : static_cast<int>(weights[i] / total * rowCount);
+        assigned += folder.rowCount;
+        workload.folders.push_back(folder);
+    }
+    // Rows arrive interleaved over the folders, as a library filled over time would be:
+    // one folder id per row, shuffled.
+    std::vector<int> owners;
+    owners.reserve(rowCount);
+    for (const auto& folder : workload.folders) owners.insert(owners.end(), folder.rowCount, folder.id);
+    for (int i = rowCount - 1; i > 0; --i) std::swap(owners[i], owners[random.Between(0, i)]);
+    workload.rows.reserve(rowCount);
+    for (int id = 0; id < rowCount; ++id) workload.rows.push_back({id, owners[id], MakeText(random)});
+    return workload;
+}
+
+std::vector<std::string> MakeTexts(int count, std::uint32_t seed) {
+    Random random(seed);
+    std::vector<std::string> texts;
+    texts.reserve(count);
+    for (int i = 0; i < count; ++i) texts.push_back(MakeText(random));
+    return texts;
+}
+
+}  // namespace scrivello::bench

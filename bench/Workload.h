@@ -1,0 +1,38 @@
+#pragma once
+// The benchmark's library of folders and rows, generated from a fixed seed so
+// every run (and both engines) sees exactly the same data.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace scrivello::bench {
+
+struct BenchFolder {
+    int id = 0;
+    std::string name;
+    int rowCount = 0;  // rows generated for this folder
+};
+
+struct BenchRow {
+    int id = 0;
+    int folderId = 0;
+    std::string text;  // UTF-8, 10 to 300 bytes
+};
+
+struct Workload {
+    std::vector<BenchFolder> folders;
+    std::vector<BenchRow> rows;
+
+    // The folder whose row count is closest to `rows`.
+    const BenchFolder& FolderNearSize(int rows) const;
+};
+
+// 200 folders and `rowCount` rows spread unevenly over them: a few folders of
+// 5,000 to 10,000 rows (at 100,000 rows), most of 50 to 500, scaled to the total.
+Workload MakeWorkload(int rowCount, std::uint32_t seed = 20261212);
+
+// `count` further row texts of the same kind, for the paste operation.
+std::vector<std::string> MakeTexts(int count, std::uint32_t seed);
+
+}  // namespace scrivello::bench

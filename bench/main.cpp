@@ -1,0 +1,182 @@
+// Side-by-side benchmark of Scrivello's record store and SQLite 3 on the same
+// workload. Prints a table and writes the same figures as JSON.
+//
+//   scrivello_bench [--quick] [--json <path>]
+//
+// Each time is the median of several repetitions after a warm-up; the ratio
+// ours / SQLite is taken per repetition pair (run back to back, in alternating
+// order), so machine noise cancels.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EngineSide.h"
+#include "SqliteSide.h"
+#include "Workload.h"
+
+namespace scrivello::bench {
+namespace {
+
+struct Figure {
+    std::string operation;
+    int rows = 0;
+    double ours = 0;    // milliseconds, or megabytes for memory rows
+    double sqlite = 0;
+    double ratio = 0;
+    bool memory = false;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double TimeMs(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Step {
+    std::function<void()> setup;  // untimed, run before each side's timed work
+    std::function<void()> work;
+};
+
+Figure Measure(const std::string& operation, int rows, int repetitions, const Step& ours,
+               const Step& sqlite) {
+    std::vector<double> oursMs, sqliteMs, ratios;
+    for (int rep = -1; rep < repetitions; ++rep) {  // rep -1 is the warm-up
+        double o = 0, s = 0;
+        auto runOurs = [&] { if (ours.setup) ours.setup(); o = TimeMs(ours.work); };
+        auto runSqlite = [&] { if (sqlite.setup) sqlite.setup(); s = TimeMs(sqlite.work); };
+        if (rep % 2 == 0) { runOurs(); runSqlite(); } else { runSqlite(); runOurs(); }
+        if (rep < 0) continue;
+        oursMs.push_back(o);
+        sqliteMs.push_back(s);
+        ratios.push_back(s > 0 ? o / s : 0);
+    }
+    return {operation, rows, Median(oursMs), Median(sqliteMs), Median(ratios), false};
+}
+
+void Print(const Figure& f) {
+    if (f.memory)
+        std::printf("%-34s %9d %12.1f MB %12.1f MB %8.2f\n", f.operation.c_str(), f.rows, f.ours,
+                    f.sqlite, f.ratio);
+    else
+        std::printf("%-34s %9d %12.2f ms %12.2f ms %8.2f\n", f.operation.c_str(), f.rows, f.ours,
+                    f.sqlite, f.ratio);
+    std::fflush(stdout);
+}
+
+void WriteJson(const std::vector<Figure>& figures, const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path);
+    out << "[\n";
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const Figure& f = figures[i];
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      f.memory ? R"(  {"operation": "%s", "rows": %d, "ours_mb": %.2f, "sqlite_mb": %.2f, "ratio": %.3f})"
+                               : R"(  {"operation": "%s", "rows": %d, "ours_ms": %.3f, "sqlite_ms": %.3f, "ratio": %.3f})",
+                      f.operation.c_str(), f.rows, f.ours, f.sqlite, f.ratio);
+        out << line << (i + 1 < figures.size() ? ",\n" : "\n");
+    }
+    out << "]\n";
+}
+
+// Runs the operations at one scale point; `full` adds those measured at 100,000 rows only.
+void RunScale(int rowCount, bool full, int repetitions, std::vector<Figure>& figures) {
+    const Workload workload = MakeWorkload(rowCount);
+    const std::string directory =
+        (std::filesystem::temp_directory_path() / ("scrivello-bench-" + std::to_string(rowCount))).string();
+    std::filesystem::create_directories(directory);
+
+    EngineSide ours;
+    SqliteSide sqlite;
+    ours.Fill(workload);
+    sqlite.Fill(workload);
+
+    auto add = [&](Figure figure) {
+        Print(figure);
+        figures.push_back(std::move(figure));
+    };
+
+    const BenchFolder& searchFolder = workload.FolderNearSize(500);
+    if (full) {
+        const auto texts = MakeTexts(10000, 7);
+        const int pasteFolder = workload.FolderNearSize(300).id;
+        add(Measure("paste 10,000 rows", rowCount, repetitions,
+                    {nullptr, [&] { ours.Paste(pasteFolder, texts); }},
+                    {nullptr, [&] { sqlite.Paste(pasteFolder, texts); }}));
+    }
+
+    add(Measure("search a folder of " + std::to_string(searchFolder.rowCount) + " rows", rowCount,
+                repetitions, {[&] { ours.SelectFolder(searchFolder.id); }, [&] { ours.Search("pat"); }},
+                {[&] { sqlite.SelectFolder(searchFolder.id); }, [&] { sqlite.Search("pat"); }}));
+
+    if (full) {
+        add(Measure("switch folder 100 times", rowCount, repetitions,
+                    {nullptr, [&] { for (int i = 0; i < 100; ++i) ours.ShowFolder(workload.folders[i * 2].id); }},
+                    {nullptr, [&] { for (int i = 0; i < 100; ++i) sqlite.ShowFolder(workload.folders[i * 2].id); }}));
+
+        // Each repetition deletes the folder; the untimed set-up puts it back first.
+        const BenchFolder& big = workload.FolderNearSize(10000);
+        bool oursDeleted = false, sqliteDeleted = false;
+        auto restore = [&](BenchSide& side, bool& deleted) {
+            if (deleted) side.RestoreFolder(workload, big.id);
+            deleted = true;
+        };
+        add(Measure("delete a folder of " + std::to_string(big.rowCount) + " rows", rowCount, repetitions,
+                    {[&] { restore(ours, oursDeleted); }, [&] { ours.DeleteFolder(big.id); }},
+                    {[&] { restore(sqlite, sqliteDeleted); }, [&] { sqlite.DeleteFolder(big.id); }}));
+        ours.RestoreFolder(workload, big.id);
+        sqlite.RestoreFolder(workload, big.id);
+    }
+
+    add(Measure("save both tables", rowCount, repetitions, {nullptr, [&] { ours.Save(directory); }},
+                {nullptr, [&] { sqlite.Save(directory); }}));
+    add(Measure("load both tables", rowCount, repetitions, {nullptr, [&] { ours.Load(directory); }},
+                {nullptr, [&] { sqlite.Load(directory); }}));
+
+    // Memory of a freshly loaded library next to SQLite's in-memory database of the same rows.
+    EngineSide freshOurs;
+    const double oursBefore = freshOurs.MemoryBytes();
+    freshOurs.Load(directory);
+    const double oursMb = (freshOurs.MemoryBytes() - oursBefore) / (1024.0 * 1024.0);
+    SqliteSide freshSqlite;
+    const double sqliteBefore = freshSqlite.MemoryBytes();
+    freshSqlite.Fill(workload);
+    const double sqliteMb = (freshSqlite.MemoryBytes() - sqliteBefore) / (1024.0 * 1024.0);
+    Figure memory{"memory after loading", rowCount, oursMb, sqliteMb, sqliteMb > 0 ? oursMb / sqliteMb : 0, true};
+    add(memory);
+
+    std::filesystem::remove_all(directory);
+}
+
+}  // namespace
+}  // namespace scrivello::bench
+
+int main(int argc, char** argv) {
+    using namespace scrivello::bench;
+    bool quick = false;
+    std::string jsonPath = "bench/results/latest.json";
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--quick")) quick = true;
+        else if (!std::strcmp(argv[i], "--json") && i + 1 < argc) jsonPath = argv[++i];
+    }
+    std::printf("%-34s %9s %15s %15s %8s\n", "operation", "rows", "ours", "sqlite", "ratio");
+    std::vector<Figure> figures;
+    RunScale(100000, true, quick ? 3 : 7, figures);
+    if (!quick) RunScale(1000000, false, 3, figures);
+    WriteJson(figures, jsonPath);
+    std::printf("figures written to %s\n", jsonPath.c_str());
+    return 0;
+}
