@@ -38,10 +38,10 @@ using TorbOnCompress =
 using TorbOnDeCompress =
     std::function<void(TorbStreamTable& dataset, Stream& compressedStream, Stream& deCompressedStream)>;
 
-class TorbCustomStreamFormat {
+class TorbCustomStreamFormat : public TorbStreamFormatBase {
 public:
     TorbCustomStreamFormat() = default;
-    virtual ~TorbCustomStreamFormat();
+    ~TorbCustomStreamFormat() override;
     TorbCustomStreamFormat(const TorbCustomStreamFormat&) = delete;
     TorbCustomStreamFormat& operator=(const TorbCustomStreamFormat&) = delete;
 
@@ -58,9 +58,11 @@ public:
     void RunSave(TorbStreamTable& table, Stream& stream);
     void RunLoad(TorbStreamTable& table, Stream& stream);
 
-    // The file a save writes to (appending with sfSaveAppend) and the file a load reads.
-    std::unique_ptr<Stream> OpenSaveFile(const std::string& fileName);
-    std::unique_ptr<Stream> OpenLoadFile(const std::string& fileName);
+    // ---- TorbStreamFormatBase: the memory table's runs (through TorbMemTableStreamAdapter)
+    std::unique_ptr<Stream> OpenSaveFile(const std::string& fileName) override;
+    std::unique_ptr<Stream> OpenLoadFile(const std::string& fileName) override;
+    void RunSave(TorbCustomMemTable& table, Stream& stream) override;
+    void RunLoad(TorbCustomMemTable& table, Stream& stream) override;
 
     // ---- the steps, in the order of a run
     virtual void SelectSaveFields(TorbStreamTable& table);

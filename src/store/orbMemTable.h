@@ -25,6 +25,7 @@
 #include "store/orbFilterEvaluator.h"
 #include "store/orbIndex.h"
 #include "store/orbRecord.h"
+#include "store/orbStreamFormatBase.h"
 
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,19 @@ using TorbOnCompressBlobStream = std::function<void(DataSet& dataSet, Field& fie
 using TorbOnDecompressBlobStream = TorbOnCompressBlobStream;
 
 inline constexpr const char* kMemTableVersion = "5.52";
+
+// Where a save goes to or a load comes from, as OnSave and OnLoad are told.
+enum TorbMemTableStorageType : std::uint8_t {
+    mtstDataSet, mtstStream, mtstBinaryStream, mtstFile, mtstBinaryFile
+};
+using TorbOnSave = std::function<void(DataSet& dataSet, TorbMemTableStorageType storageType, Stream& stream)>;
+using TorbOnLoad = TorbOnSave;
+// (DataSet, var Accept): a false Accept leaves the record out of the save or load.
+using TorbOnSaveRecord = std::function<void(DataSet& dataSet, bool& accept)>;
+using TorbOnLoadRecord = TorbOnSaveRecord;
+// (DataSet, field number, Field): called for each field of a record saved or loaded.
+using TorbOnSaveField = std::function<void(DataSet& dataSet, int fieldNo, Field& field)>;
+using TorbOnLoadField = TorbOnSaveField;
 
 // The bookmark the table writes: the stored record, the store generation, and the record's
 // slot and serial number, by which a record deleted since the bookmark was taken is detected.
@@ -270,6 +284,42 @@ public:
     void LockTable();
     void UnlockTable();
 
+    // --- saving and loading through a stream format (orbMemTableStreaming.cpp) ---
+    // Saves the table to a file. REQUIRES: open (the closed-dataset error otherwise).
+    // Fails with EMemTableError "No format specified." when format is null.
+    void WriteToFile(const std::string& fileName, TorbStreamFormatBase* format);
+    // Loads the table from a file, which others may read but not write meanwhile.
+    void ReadFromFile(const std::string& fileName, TorbStreamFormatBase* format);
+    // Loads the table from a stream the caller owns.
+    void ReadFromStream(Stream& stream, TorbStreamFormatBase* format);
+    // The save and load cores of the three above.
+    void RunSave(Stream& stream, TorbStreamFormatBase* format);
+    void RunLoad(Stream& stream, TorbStreamFormatBase* format);
+    // Saves to PersistentFile through PersistentFormat: written to the name with ".$$$",
+    // then the old file becomes the backup (PersistentBackup) or is deleted, and the new
+    // file takes its name. Nothing without a file name or a format.
+    void SavePersistentFile();
+    // Loads PersistentFile through PersistentFormat when it exists and goes to the first record.
+    void LoadPersistentFile();
+    TorbStreamFormatBase* PersistentFormat() const { return m_persistentFormat; }
+    void SetPersistentFormat(TorbStreamFormatBase* format) { m_persistentFormat = format; }
+    int SavedRecordCount() const { return m_savedRecordCount; }
+    void SetSavedRecordCount(int value) { m_savedRecordCount = value; }
+    int LoadedRecordCount() const { return m_loadedRecordCount; }
+    void SetLoadedRecordCount(int value) { m_loadedRecordCount = value; }
+    TorbOnSave OnSave;
+    TorbOnLoad OnLoad;
+    TorbOnSaveRecord OnSaveRecord;
+    TorbOnSaveField OnSaveField;
+    TorbOnLoadRecord OnLoadRecord;
+    TorbOnLoadField OnLoadField;
+    // Enters the temporary insert state in which a format loads records; returns the state
+    // to hand to LeaveLoadState.
+    TDataSetState EnterLoadState();
+    void LeaveLoadState(TDataSetState previous);
+    // Empties the record-buffer window (the records it showed may be gone after a load).
+    void ClearRecordBuffers();
+
     // --- versioning and transactions (orbMemTableVersions.cpp) ---
     void StartTransaction();
     void Commit();
@@ -433,6 +483,11 @@ private:
     TorbFieldList m_detailKeys;
     TorbRecord* m_masterKeyRecord = nullptr;
     bool m_masterLinkInUse = true;
+
+    // Saving and loading (orbMemTableStreaming.cpp).
+    TorbStreamFormatBase* m_persistentFormat = nullptr;
+    int m_savedRecordCount = 0;
+    int m_loadedRecordCount = 0;
 };
 
 class TorbMemTable : public TorbCustomMemTable {

@@ -1,0 +1,236 @@
+#include "format/orbMemTableStreamAdapter.h"
+
+#include "format/orbCustomStreamFormat.h"
+
+#include <cmath>
+
+namespace scrivello {
+
+// ---- the framework's runs over a memory table
+
+void TorbCustomStreamFormat::RunSave(TorbCustomMemTable& table, Stream& stream) {
+    TorbMemTableStreamAdapter adapter(table);
+    RunSave(static_cast<TorbStreamTable&>(adapter), stream);
+}
+
+void TorbCustomStreamFormat::RunLoad(TorbCustomMemTable& table, Stream& stream) {
+    TorbMemTableStreamAdapter adapter(table);
+    RunLoad(static_cast<TorbStreamTable&>(adapter), stream);
+}
+
+// ---- shape
+
+int TorbMemTableStreamAdapter::FieldCount() { return static_cast<int>(m_table.FieldList().size()); }
+
+TorbStreamFieldInfo TorbMemTableStreamAdapter::FieldInfo(int field) {
+    const Field& f = At(field);
+    TorbStreamFieldInfo info;
+    info.FieldName = f.FieldName();
+    info.DataType = f.DataType();
+    info.Size = f.Size();
+    info.DisplayName = f.DisplayName();
+    info.EditMask = f.EditMask();
+    info.DisplayWidth = f.DisplayWidth();
+    info.Required = f.Required();
+    info.ReadOnly = f.ReadOnly();
+    info.Kind = f.FieldKind();
+    info.DefaultExpression = f.DefaultExpression();
+    info.Visible = f.Visible();
+    return info;
+}
+
+std::vector<TorbStreamIndexInfo> TorbMemTableStreamAdapter::IndexDefList() {
+    std::vector<TorbStreamIndexInfo> list;
+    const IndexDefs& defs = m_table.GetIndexDefs();
+    for (int i = 0; i < defs.Count(); ++i) {
+        const IndexDef& def = defs[i];
+        TorbStreamIndexInfo info;
+        info.Name = def.Name();
+        info.Fields = def.Fields();
+        info.Primary = def.Options().Contains(ixPrimary);
+        info.Descending = def.Options().Contains(ixDescending);
+        info.CaseInsensitive = def.Options().Contains(ixCaseInsensitive);
+        info.NonMaintained = def.Options().Contains(ixNonMaintained);
+        info.Unique = def.Options().Contains(ixUnique);
+        list.push_back(std::move(info));
+    }
+    return list;
+}
+
+// ---- lifecycle
+
+void TorbMemTableStreamAdapter::Progress(int percent, bool saving) {
+    m_table.Progress(percent, saving ? mtpcSave : mtpcLoad);
+}
+
+bool TorbMemTableStreamAdapter::KeepPosition() {
+    if (!m_table.Active() || m_table.IsEmpty() || !m_table.AutoReposition()) return false;
+    m_bookmark = m_table.GetBookmark();
+    return !m_bookmark.IsEmpty();
+}
+
+void TorbMemTableStreamAdapter::ReturnToKeptPosition() {
+    if (!m_table.Active()) return;
+    if (m_table.BookmarkValid(m_bookmark)) m_table.GotoBookmark(m_bookmark);
+    else m_table.First();
+    m_bookmark.Clear();
+}
+
+void TorbMemTableStreamAdapter::First() {
+    if (m_table.Active()) m_table.First();
+}
+
+void TorbMemTableStreamAdapter::RebuildIndexes() {
+    for (TorbCustomMemTable* table : m_table.Common().Tables()) {
+        if (table == nullptr || !table->IsOpen()) continue;
+        table->Indexes().MarkIndexesUnsorted();
+        table->Indexes().ReloadAll();
+    }
+}
+
+void TorbMemTableStreamAdapter::ClearBuffers() {
+    if (m_table.Active()) m_table.ClearRecordBuffers();
+}
+
+void TorbMemTableStreamAdapter::Refresh() {
+    if (m_table.Active()) m_table.Refresh();
+}
+
+// ---- definitions
+
+void TorbMemTableStreamAdapter::CloseForDefinitions() {
+    m_table.Close();
+    for (TorbCustomMemTable* table : m_table.Common().Tables())
+        if (table != nullptr && table != &m_table) table->Close();
+    m_table.GetFieldDefs().Clear();
+    m_pending.clear();
+}
+
+void TorbMemTableStreamAdapter::AddField(const TorbStreamFieldInfo& info) {
+    FieldDef& def = m_table.GetFieldDefs().Add(info.FieldName, info.DataType, info.Size, info.Required);
+    if (info.Kind == fkInternalCalc) def.SetInternalCalcField(true);
+    m_pending.push_back({info.FieldName, info.DisplayName, info.EditMask, info.DisplayWidth,
+                         info.ReadOnly, info.DefaultExpression});
+}
+
+void TorbMemTableStreamAdapter::Open() {
+    m_table.Open();
+    for (const PendingField& pending : m_pending) {
+        Field* field = m_table.FindField(pending.Name);
+        if (field == nullptr) continue;
+        field->SetDisplayLabel(pending.DisplayLabel);
+        field->SetEditMask(pending.EditMask);
+        field->SetDisplayWidth(pending.DisplayWidth);
+        field->SetReadOnly(pending.ReadOnly);
+        field->SetDefaultExpression(pending.DefaultExpression);
+    }
+    m_pending.clear();
+}
+
+void TorbMemTableStreamAdapter::ClearIndexDefs() { m_table.GetIndexDefs().Clear(); }
+
+void TorbMemTableStreamAdapter::AddIndexDef(const TorbStreamIndexInfo& info) {
+    TIndexOptions options;
+    options.Set(ixDescending, info.Descending);
+    options.Set(ixCaseInsensitive, info.CaseInsensitive);
+    options.Set(ixNonMaintained, info.NonMaintained);
+    options.Set(ixUnique, info.Unique);
+    IndexDef& def = m_table.GetIndexDefs().Add(info.DisplayName, info.Fields, options);
+    def.SetOptions(options);
+}
+
+void TorbMemTableStreamAdapter::RebuildIndexesFromDefs() {
+    if (m_table.IsOpen()) m_table.SyncIndexesWithDefs();
+}
+
+// ---- records on saving
+
+std::size_t TorbMemTableStreamAdapter::SourceCount(bool usingIndex) {
+    if (usingIndex) return static_cast<std::size_t>(m_table.CurrentIndex().Count());
+    return m_table.Common().Slots().size();
+}
+
+TorbRecord* TorbMemTableStreamAdapter::SourceRecord(bool usingIndex, std::size_t position) {
+    if (usingIndex) return m_table.CurrentIndex().Record(static_cast<int>(position));
+    return m_table.Common().Slots()[position];
+}
+
+bool TorbMemTableStreamAdapter::DoSaveRecord() {
+    bool accept = true;
+    if (m_table.OnSaveRecord) m_table.OnSaveRecord(m_table, accept);
+    return accept;
+}
+
+bool TorbMemTableStreamAdapter::DoLoadRecord() {
+    bool accept = true;
+    if (m_table.OnLoadRecord) m_table.OnLoadRecord(m_table, accept);
+    return accept;
+}
+
+void TorbMemTableStreamAdapter::DoSaveField(int field) {
+    if (m_table.OnSaveField) m_table.OnSaveField(m_table, field, At(field));
+}
+
+void TorbMemTableStreamAdapter::DoLoadField(int field) {
+    if (m_table.OnLoadField && field < FieldCount()) m_table.OnLoadField(m_table, field, At(field));
+}
+
+void TorbMemTableStreamAdapter::SetSaveResult(int savedRecordCount, bool savedCompletely) {
+    m_table.SetSavedRecordCount(savedRecordCount);
+    m_table.SetSavedCompletely(savedCompletely);
+}
+
+void TorbMemTableStreamAdapter::SetLoadResult(int loadedRecordCount, bool loadedCompletely) {
+    m_table.SetLoadedRecordCount(loadedRecordCount);
+    m_table.SetLoadedCompletely(loadedCompletely);
+}
+
+// ---- values
+
+double TorbMemTableStreamAdapter::GetFloat(int field) {
+    const Field& f = At(field);
+    switch (f.DataType()) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime: return f.AsDateTime();
+    case ftLargeint: return static_cast<double>(f.AsLargeInt());
+    default: return f.AsFloat();
+    }
+}
+
+void TorbMemTableStreamAdapter::SetFloat(int field, double value) {
+    Field& f = At(field);
+    switch (f.DataType()) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime: f.SetAsDateTime(value); break;
+    // REQUIRES (checked by the reader): |value| < 2^63.
+    case ftLargeint: f.SetAsLargeInt(static_cast<std::int64_t>(value)); break;
+    default: f.SetAsFloat(value); break;
+    }
+}
+
+// ---- records on loading
+
+void TorbMemTableStreamAdapter::BeginRecordLoad() { m_stateBeforeLoad = m_table.EnterLoadState(); }
+
+void TorbMemTableStreamAdapter::EndRecordLoad() { m_table.LeaveLoadState(m_stateBeforeLoad); }
+
+void TorbMemTableStreamAdapter::StoreLoadedRecord(TorbRecord* record) {
+    TorbCommon& store = m_table.Common();
+    // Storing gives versioned records the inserted status; a loaded record keeps its own.
+    const std::uint8_t status = record->ChangeStatus;
+    store.StoreRecord(record);
+    record->ChangeStatus = status;
+    for (TorbRecord* older = record->PriorVersion; older != nullptr; older = older->PriorVersion)
+        older->HeaderFlags |= kHeaderOwnedByStore;
+    if (status == csDeleted) store.SetDeletedCount(store.DeletedCount() + 1);
+}
+
+void TorbMemTableStreamAdapter::FreeLoadedRecord(TorbRecord* record) {
+    for (TorbRecord* version = record; version != nullptr; version = version->PriorVersion)
+        version->HeaderFlags |= kHeaderOwnedByStore;
+    m_table.Common().FreeRecordBlock(record, true, true);
+}
+
+}  // namespace scrivello

@@ -1,0 +1,237 @@
+#include "format/FileStream.h"
+#include "format/FormatTestSupport.h"
+#include "format/orbMemBinaryStreamFormat.h"
+#include "store/StoreTestSupport.h"
+#include "store/orbErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace scrivello {
+namespace {
+
+using scrivello::testing::AppendFolder;
+using scrivello::testing::AppendRow;
+using scrivello::testing::Column;
+using scrivello::testing::DefineCards;
+using scrivello::testing::DefineMemos;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The window's two tables linked on FOLDER_ID, the one format, and a scratch folder.
+class MemTableStreaming : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("scrivello-format-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+        DefineCards(cards);
+        DefineMemos(memos);
+        cards.Open();
+        memos.SetMasterSource(&cardsSource);
+        memos.SetMasterFields("FOLDER_ID");
+        memos.SetDetailFields("FOLDER_ID");
+        memos.Open();
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+
+    TorbMemTable cards;
+    TorbMemTable memos;
+    DataSource cardsSource{&cards};
+    TorbBinaryStreamFormat orbIO_Control;
+    std::filesystem::path m_dir;
+};
+
+TEST_F(MemTableStreaming, FoldersFileIsTheExampleByteForByteAndReadsBack) {
+    AppendFolder(cards, "General", 40252.75);
+    const std::string path = Path("mydata.data");
+    cards.WriteToFile(path, &orbIO_Control);
+    EXPECT_EQ(ReadFile(path), ReadFile(std::filesystem::path(SCRIVELLO_TEST_DATA) / "example-folders.data"));
+    EXPECT_EQ(cards.SavedRecordCount(), 1);
+
+    TorbMemTable loaded;
+    loaded.ReadFromFile(path, &orbIO_Control);
+    ASSERT_TRUE(loaded.Active());
+    EXPECT_EQ(loaded.RecordCount(), 1);
+    EXPECT_EQ(loaded.FieldByName("FOLDER_ID").AsInteger(), 1);
+    EXPECT_EQ(loaded.FieldByName("NAME").AsString(), "General");
+    EXPECT_EQ(loaded.FieldByName("DATE_CREATED").AsDateTime(), 40252.75);
+    EXPECT_EQ(loaded.FieldByName("NAME").Size(), 50);
+    EXPECT_TRUE(loaded.FieldByName("DATE_CREATED").Required());
+    EXPECT_EQ(loaded.AutoIncMinValue() <= 1, true);
+    EXPECT_TRUE(loaded.LoadedCompletely());
+
+    // The next folder continues after the greatest number loaded.
+    loaded.SetAutoIncMinValue(1);
+    loaded.Append();
+    EXPECT_EQ(loaded.FieldByName("FOLDER_ID").AsInteger(), 2);
+    loaded.Cancel();
+}
+
+TEST_F(MemTableStreaming, SavingDetailsWritesEveryRowAndPutsTheViewBack) {
+    AppendFolder(cards, "Letters");
+    AppendFolder(cards, "Reports");
+    AppendRow(memos, 2, "b1");
+    ASSERT_TRUE(cards.Locate("NAME", Variant("Letters"), {}));
+    AppendRow(memos, 1, "a1");
+    AppendRow(memos, 1, "a2 \xC3\xA9");
+    memos.SetFilter("TEXT = 'a1'");
+    memos.SetFiltered(true);
+    ASSERT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"a1"}));
+
+    MemoryStream stream;
+    memos.RunSave(stream, &orbIO_Control);
+    EXPECT_EQ(memos.SavedRecordCount(), 3);
+    EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"a1"}));
+    EXPECT_TRUE(memos.Filtered());
+    EXPECT_TRUE(memos.MasterLinkInUse());
+
+    TorbMemTable loaded;
+    loaded.ReadFromStream(stream, &orbIO_Control);
+    EXPECT_EQ(Column(loaded, "TEXT"), (std::vector<std::string>{"b1", "a1", "a2 \xC3\xA9"}));
+    EXPECT_EQ(Column(loaded, "ID"), (std::vector<std::string>{"0", "1", "2"}));
+}
+
+TEST_F(MemTableStreaming, WithoutTheIgnoreOptionsOnlyVisibleRowsAreSaved) {
+    AppendFolder(cards, "Letters");
+    AppendRow(memos, 1, "a1");
+    AppendRow(memos, 1, "a2");
+    AppendFolder(cards, "Reports");
+    AppendRow(memos, 2, "b1");
+    memos.SetFilter("TEXT <> 'b1'");
+    memos.SetFiltered(true);
+    MemoryStream stream;
+    orbIO_Control.sfIgnoreMasterDetail = {};
+    memos.RunSave(stream, &orbIO_Control);
+    EXPECT_EQ(memos.SavedRecordCount(), 1);  // Reports is current; the filter is switched off
+    orbIO_Control.sfFiltered = {};
+    ASSERT_TRUE(cards.Locate("NAME", Variant("Letters"), {}));
+    memos.RunSave(stream, &orbIO_Control);
+    EXPECT_EQ(memos.SavedRecordCount(), 2);
+    ASSERT_TRUE(cards.Locate("NAME", Variant("Reports"), {}));
+    memos.RunSave(stream, &orbIO_Control);
+    EXPECT_EQ(memos.SavedRecordCount(), 0);  // both restrictions apply
+}
+
+TEST_F(MemTableStreaming, WriteToFileChecksTableAndFormatBeforeTouchingTheFile) {
+    const std::string path = Path("never.data");
+    TorbMemTable closed;
+    DefineCards(closed);
+    try {
+        closed.WriteToFile(path, &orbIO_Control);
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot perform this operation on a closed dataset"),
+                  std::string::npos);
+    }
+    try {
+        cards.WriteToFile(path, nullptr);
+        FAIL();
+    } catch (const EMemTableError& e) {
+        EXPECT_STREQ(e.what(), "No format specified.");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    MemoryStream stream;
+    EXPECT_THROW(cards.RunLoad(stream, nullptr), EMemTableError);
+}
+
+TEST_F(MemTableStreaming, ReadFromFileReportsAMissingFile) {
+    const std::string path = Path("missing.data");
+    try {
+        cards.ReadFromFile(path, &orbIO_Control);
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". No such file or directory");
+    }
+}
+
+TEST_F(MemTableStreaming, AppendingTwiceToAFileThenLoadingReadsTheFirstImage) {
+    const std::string path = Path("twice.data");
+    AppendFolder(cards, "One");
+    orbIO_Control.sfAppend = {sfSaveAppend};
+    cards.WriteToFile(path, &orbIO_Control);
+    const auto first = std::filesystem::file_size(path);
+    AppendFolder(cards, "Two");
+    cards.WriteToFile(path, &orbIO_Control);
+    EXPECT_GT(std::filesystem::file_size(path), 2 * first);
+    TorbMemTable loaded;
+    loaded.ReadFromFile(path, &orbIO_Control);
+    EXPECT_EQ(Column(loaded, "NAME"), (std::vector<std::string>{"One"}));
+}
+
+TEST_F(MemTableStreaming, ADamagedFileLeavesTheRecordsReadSoFarAndAnUnlockedTable) {
+    for (int i = 0; i < 5; ++i) AppendFolder(cards, "F" + std::to_string(i));
+    MemoryStream stream;
+    cards.RunSave(stream, &orbIO_Control);
+    const std::string bytes(stream.View());
+    MemoryStream damaged(bytes.substr(0, bytes.size() - 6));
+    TorbMemTable loaded;
+    EXPECT_THROW(loaded.ReadFromStream(damaged, &orbIO_Control), EReadError);
+    ASSERT_TRUE(loaded.Active());
+    EXPECT_EQ(loaded.RecordCount(), 4);
+    EXPECT_FALSE(loaded.Loading());
+    EXPECT_FALSE(loaded.ControlsDisabled());
+    loaded.Append();  // the table is usable again
+    loaded.FieldByName("NAME").SetAsString("new");
+    loaded.FieldByName("DATE_CREATED").SetAsDateTime(1.0);
+    loaded.Post();
+    EXPECT_EQ(loaded.RecordCount(), 5);
+}
+
+TEST_F(MemTableStreaming, LoadLimitLoadsOneRecordAndSaysSo) {
+    for (int i = 0; i < 3; ++i) AppendFolder(cards, "F" + std::to_string(i));
+    MemoryStream stream;
+    cards.RunSave(stream, &orbIO_Control);
+    TorbMemTable loaded;
+    loaded.SetLoadLimit(1);
+    loaded.ReadFromStream(stream, &orbIO_Control);
+    EXPECT_EQ(loaded.RecordCount(), 1);
+    EXPECT_EQ(loaded.LoadedRecordCount(), 1);
+    EXPECT_FALSE(loaded.LoadedCompletely());
+}
+
+TEST_F(MemTableStreaming, ModifiedStatusSurvivesSaveAndLoad) {
+    AppendFolder(cards, "A");
+    cards.Edit();
+    cards.FieldByName("NAME").SetAsString("B");
+    cards.Post();
+    MemoryStream stream;
+    cards.RunSave(stream, &orbIO_Control);
+    TorbMemTable loaded;
+    loaded.ReadFromStream(stream, &orbIO_Control);
+    ASSERT_EQ(loaded.Common().Slots().size(), 1u);
+    EXPECT_EQ(loaded.Common().Slots()[0]->ChangeStatus, csModified);
+}
+
+TEST_F(MemTableStreaming, EventsSeeEveryRecordAndField) {
+    AppendFolder(cards, "A");
+    AppendFolder(cards, "B");
+    int fields = 0;
+    cards.OnSaveField = [&](DataSet&, int, Field&) { ++fields; };
+    cards.OnSaveRecord = [&](DataSet& table, bool& accept) {
+        accept = table.FieldByName("NAME").AsString() != "A";
+    };
+    int saves = 0;
+    cards.OnSave = [&](DataSet&, TorbMemTableStorageType type, Stream&) {
+        EXPECT_EQ(type, mtstFile);
+        ++saves;
+    };
+    cards.WriteToFile(Path("events.data"), &orbIO_Control);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(fields, 3);
+    EXPECT_EQ(cards.SavedRecordCount(), 1);
+}
+
+}  // namespace
+}  // namespace scrivello
