@@ -312,9 +312,10 @@ void DataSet::DataEvent(TDataEvent event, std::intptr_t info) {
     if (ControlsDisabled() || m_state == dsBlockRead) {
         return;
     }
-    const std::vector<DataSource*> sources = m_dataSources;
-    for (DataSource* source : sources) {
-        source->DataEvent(event, info);
+    // By index, without a copy: a notification may detach a source, and stepping the cursor
+    // must not allocate.
+    for (std::size_t i = 0; i < m_dataSources.size(); ++i) {
+        m_dataSources[i]->DataEvent(event, info);
     }
 }
 

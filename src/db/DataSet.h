@@ -215,6 +215,7 @@ protected:
     // Fills buffer with the current, next or prior record and moves the cursor accordingly.
     virtual TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) = 0;
     virtual void InternalOpen() = 0;  // creates/binds fields, allocates the cursor
+    // Releases what InternalOpen made; also runs after a failed InternalOpen to undo it.
     virtual void InternalClose() = 0;
     virtual void InternalInitFieldDefs() = 0;
     virtual bool IsCursorOpen() const = 0;

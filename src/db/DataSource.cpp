@@ -94,11 +94,9 @@ void DataSource::DataEvent(TDataEvent event, std::intptr_t info) {
 }
 
 void DataSource::NotifyLinks(TDataEvent event, std::intptr_t info) {
-    const std::vector<DataLink*> links = m_links;
-    for (DataLink* link : links) {
-        if (std::find(m_links.begin(), m_links.end(), link) != m_links.end()) {
-            link->DataEvent(event, info);
-        }
+    // By index, without a copy: a link may detach itself while it is notified.
+    for (std::size_t i = 0; i < m_links.size(); ++i) {
+        m_links[i]->DataEvent(event, info);
     }
 }
 
