@@ -257,7 +257,13 @@ void TorbRecordLayout::TransferVarData(TorbRecord* source, TorbRecord* target) c
 }
 
 TorbRecord* TorbRecordLayout::CloneRecord(const TorbRecord* source, bool withBlocks) const {
-    TorbRecord* copy = NewRecordBlock();
+    // The fixed part is copied whole, so only the header and the variable-length area need
+    // their initial values (this is the path every posted insert takes).
+    void* memory = ::operator new(static_cast<std::size_t>(RecordSize()));
+    auto* copy = static_cast<TorbRecord*>(memory);
+    copy->HeaderFlags = 0;
+    copy->DataBlock = reinterpret_cast<std::uint8_t*>(copy) + sizeof(TorbRecord);
+    std::memset(copy->DataBlock + m_varStart, 0, static_cast<std::size_t>(m_dataSize - m_varStart));
     CopyRecordFixed(source, copy);
     if (withBlocks) {
         for (int fieldNo : m_varFields) {
