@@ -24,7 +24,8 @@ bool CurrToBCD(std::int64_t scaled, TBcd& bcd, int precision, int decimals) {
     bcd = TBcd{};
     const bool negative = scaled < 0;
     std::uint64_t magnitude =
-        negative ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+        negative ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(scaled)
+                 : static_cast<std::uint64_t>(scaled);
     int scale = 4;
     while (scale > decimals) {
         magnitude = (magnitude + 5) / 10;
@@ -41,7 +42,8 @@ bool CurrToBCD(std::int64_t scaled, TBcd& bcd, int precision, int decimals) {
         return false;
     }
     bcd.Precision = static_cast<std::uint8_t>(precision);
-    bcd.SignSpecialPlaces = static_cast<std::uint8_t>(decimals | (negative && magnitude != 0 ? 0x80 : 0));
+    bcd.SignSpecialPlaces =
+        static_cast<std::uint8_t>(decimals | (negative && magnitude != 0 ? 0x80 : 0));
     // Digit at position p (0 = most significant) has weight 10^(precision - decimals - 1 - p)
     // relative to the point; digits[k] has weight 10^(k - scale).
     for (int p = 0; p < precision; ++p) {
@@ -87,7 +89,8 @@ bool BCDToCurr(const TBcd& bcd, std::int64_t& scaled) {
     if (magnitude > static_cast<std::uint64_t>(INT64_MAX)) {
         return false;
     }
-    scaled = Negative(bcd) ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    scaled = Negative(bcd) ? -static_cast<std::int64_t>(magnitude)
+                           : static_cast<std::int64_t>(magnitude);
     return true;
 }
 

@@ -10,16 +10,16 @@ namespace {
 
 bool IsWriteState(TDataSetState state) {
     switch (state) {
-    case dsEdit:
-    case dsInsert:
-    case dsSetKey:
-    case dsCalcFields:
-    case dsFilter:
-    case dsNewValue:
-    case dsInternalCalc:
-        return true;
-    default:
-        return false;
+        case dsEdit:
+        case dsInsert:
+        case dsSetKey:
+        case dsCalcFields:
+        case dsFilter:
+        case dsNewValue:
+        case dsInternalCalc:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -354,7 +354,8 @@ void DataSet::SetBufferCount(int count) {
     if (m_recordCount > count) {
         // Keep the active record inside the smaller window.
         const int start = std::max(0, m_activeRecord - (count - 1));
-        std::rotate(m_buffers.begin(), m_buffers.begin() + start, m_buffers.begin() + m_recordCount);
+        std::rotate(m_buffers.begin(), m_buffers.begin() + start,
+                    m_buffers.begin() + m_recordCount);
         m_activeRecord -= start;
         m_recordCount = std::min(m_recordCount - start, count);
         CursorPosChanged();
@@ -408,16 +409,16 @@ void DataSet::SetCurrentRecord(int index) {
     }
     TRecordBuffer buffer = m_buffers[static_cast<std::size_t>(index)];
     switch (GetBookmarkFlag(buffer)) {
-    case bfCurrent:
-    case bfInserted:
-        InternalSetToRecord(buffer);
-        break;
-    case bfBOF:
-        InternalFirst();
-        break;
-    case bfEOF:
-        InternalLast();
-        break;
+        case bfCurrent:
+        case bfInserted:
+            InternalSetToRecord(buffer);
+            break;
+        case bfBOF:
+            InternalFirst();
+            break;
+        case bfEOF:
+            InternalLast();
+            break;
     }
     m_currentRecord = index;
 }
@@ -440,7 +441,8 @@ bool DataSet::GetNextRecord() {
             mode = gmCurrent;
         }
     }
-    const bool ok = GetRecord(m_buffers[static_cast<std::size_t>(m_recordCount)], mode, true) == grOK;
+    const bool ok =
+        GetRecord(m_buffers[static_cast<std::size_t>(m_recordCount)], mode, true) == grOK;
     if (ok) {
         if (m_recordCount == 0) {
             ActivateBuffers();
@@ -465,7 +467,8 @@ bool DataSet::GetPriorRecord() {
     if (m_recordCount > 0) {
         SetCurrentRecord(0);
     }
-    const bool ok = GetRecord(m_buffers[static_cast<std::size_t>(m_recordCount)], gmPrior, true) == grOK;
+    const bool ok =
+        GetRecord(m_buffers[static_cast<std::size_t>(m_recordCount)], gmPrior, true) == grOK;
     if (ok) {
         if (m_recordCount == 0) {
             ActivateBuffers();
@@ -509,7 +512,8 @@ void DataSet::Resync(TResyncMode mode) {
         if (GetRecord(spare, gmCurrent, true) != grOK) {
             Error(kSRecordNotFound);
         }
-    } else if (GetRecord(spare, gmCurrent, false) != grOK && GetRecord(spare, gmNext, false) != grOK &&
+    } else if (GetRecord(spare, gmCurrent, false) != grOK &&
+               GetRecord(spare, gmNext, false) != grOK &&
                GetRecord(spare, gmPrior, false) != grOK) {
         ClearBuffers();
         DataEvent(deDataSetChange);
@@ -638,20 +642,20 @@ void DataSet::CheckBrowseMode() {
     CheckActive();
     DataEvent(deCheckBrowseMode);
     switch (m_state) {
-    case dsEdit:
-    case dsInsert:
-        UpdateRecord();
-        if (m_modified) {
+        case dsEdit:
+        case dsInsert:
+            UpdateRecord();
+            if (m_modified) {
+                Post();
+            } else {
+                Cancel();
+            }
+            break;
+        case dsSetKey:
             Post();
-        } else {
-            Cancel();
-        }
-        break;
-    case dsSetKey:
-        Post();
-        break;
-    default:
-        break;
+            break;
+        default:
+            break;
     }
 }
 
@@ -832,7 +836,8 @@ void DataSet::InternalPost() {
 
 void DataSet::CheckRequiredFields() {
     for (Field* field : m_fieldList) {
-        if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData && field->IsNull()) {
+        if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData &&
+            field->IsNull()) {
             DatabaseErrorFmt(kSFieldRequired, {field->DisplayName()});
         }
     }
@@ -878,7 +883,8 @@ void DataSet::CalculateFields(TRecordBuffer buffer) {
                 }
                 keys = Variant::Array(std::move(values));
             }
-            field->SetAsVariant(lookup->Lookup(field->LookupKeyFields(), keys, field->LookupResultField()));
+            field->SetAsVariant(
+                lookup->Lookup(field->LookupKeyFields(), keys, field->LookupResultField()));
         }
     }
     DoOnCalcFields();
@@ -982,7 +988,8 @@ void DataSet::AddDataSource(DataSource* source) {
 }
 
 void DataSet::RemoveDataSource(DataSource* source) {
-    m_dataSources.erase(std::remove(m_dataSources.begin(), m_dataSources.end(), source), m_dataSources.end());
+    m_dataSources.erase(std::remove(m_dataSources.begin(), m_dataSources.end(), source),
+                        m_dataSources.end());
     UpdateBufferCount();
 }
 
@@ -998,25 +1005,65 @@ void Fire(const TDataSetNotifyEvent& event, DataSet& dataSet) {
 
 }  // namespace
 
-void DataSet::DoBeforeOpen() { Fire(BeforeOpen, *this); }
-void DataSet::DoAfterOpen() { Fire(AfterOpen, *this); }
-void DataSet::DoBeforeClose() { Fire(BeforeClose, *this); }
-void DataSet::DoAfterClose() { Fire(AfterClose, *this); }
-void DataSet::DoBeforeInsert() { Fire(BeforeInsert, *this); }
-void DataSet::DoAfterInsert() { Fire(AfterInsert, *this); }
-void DataSet::DoBeforeEdit() { Fire(BeforeEdit, *this); }
-void DataSet::DoAfterEdit() { Fire(AfterEdit, *this); }
-void DataSet::DoBeforePost() { Fire(BeforePost, *this); }
-void DataSet::DoAfterPost() { Fire(AfterPost, *this); }
-void DataSet::DoBeforeCancel() { Fire(BeforeCancel, *this); }
-void DataSet::DoAfterCancel() { Fire(AfterCancel, *this); }
-void DataSet::DoBeforeDelete() { Fire(BeforeDelete, *this); }
-void DataSet::DoAfterDelete() { Fire(AfterDelete, *this); }
-void DataSet::DoBeforeScroll() { Fire(BeforeScroll, *this); }
-void DataSet::DoAfterScroll() { Fire(AfterScroll, *this); }
-void DataSet::DoBeforeRefresh() { Fire(BeforeRefresh, *this); }
-void DataSet::DoAfterRefresh() { Fire(AfterRefresh, *this); }
-void DataSet::DoOnCalcFields() { Fire(OnCalcFields, *this); }
-void DataSet::DoOnNewRecord() { Fire(OnNewRecord, *this); }
+void DataSet::DoBeforeOpen() {
+    Fire(BeforeOpen, *this);
+}
+void DataSet::DoAfterOpen() {
+    Fire(AfterOpen, *this);
+}
+void DataSet::DoBeforeClose() {
+    Fire(BeforeClose, *this);
+}
+void DataSet::DoAfterClose() {
+    Fire(AfterClose, *this);
+}
+void DataSet::DoBeforeInsert() {
+    Fire(BeforeInsert, *this);
+}
+void DataSet::DoAfterInsert() {
+    Fire(AfterInsert, *this);
+}
+void DataSet::DoBeforeEdit() {
+    Fire(BeforeEdit, *this);
+}
+void DataSet::DoAfterEdit() {
+    Fire(AfterEdit, *this);
+}
+void DataSet::DoBeforePost() {
+    Fire(BeforePost, *this);
+}
+void DataSet::DoAfterPost() {
+    Fire(AfterPost, *this);
+}
+void DataSet::DoBeforeCancel() {
+    Fire(BeforeCancel, *this);
+}
+void DataSet::DoAfterCancel() {
+    Fire(AfterCancel, *this);
+}
+void DataSet::DoBeforeDelete() {
+    Fire(BeforeDelete, *this);
+}
+void DataSet::DoAfterDelete() {
+    Fire(AfterDelete, *this);
+}
+void DataSet::DoBeforeScroll() {
+    Fire(BeforeScroll, *this);
+}
+void DataSet::DoAfterScroll() {
+    Fire(AfterScroll, *this);
+}
+void DataSet::DoBeforeRefresh() {
+    Fire(BeforeRefresh, *this);
+}
+void DataSet::DoAfterRefresh() {
+    Fire(AfterRefresh, *this);
+}
+void DataSet::DoOnCalcFields() {
+    Fire(OnCalcFields, *this);
+}
+void DataSet::DoOnNewRecord() {
+    Fire(OnNewRecord, *this);
+}
 
 }  // namespace scrivello

@@ -28,14 +28,34 @@ namespace scrivello {
 class DataSource;
 
 enum TDataSetState : std::uint8_t {
-    dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue,
-    dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening
+    dsInactive,
+    dsBrowse,
+    dsEdit,
+    dsInsert,
+    dsSetKey,
+    dsCalcFields,
+    dsFilter,
+    dsNewValue,
+    dsOldValue,
+    dsCurValue,
+    dsBlockRead,
+    dsInternalCalc,
+    dsOpening
 };
 
 enum TDataEvent : std::uint8_t {
-    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
-    deUpdateRecord, deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange,
-    deFocusControl, deDisabledStateChange
+    deFieldChange,
+    deRecordChange,
+    deDataSetChange,
+    deDataSetScroll,
+    deLayoutChange,
+    deUpdateRecord,
+    deUpdateState,
+    deCheckBrowseMode,
+    dePropertyChange,
+    deFieldListChange,
+    deFocusControl,
+    deDisabledStateChange
 };
 
 enum TGetMode : std::uint8_t { gmCurrent, gmNext, gmPrior };
@@ -55,7 +75,7 @@ using TRecordBuffer = std::uint8_t*;
 // A bookmark: up to kCapacity bytes that the derived class writes (GetBookmarkData) and reads
 // back (InternalGotoBookmark). A value type without heap; an empty bookmark means "none".
 class Bookmark {
-public:
+  public:
     static constexpr std::size_t kCapacity = 24;
 
     Bookmark() = default;
@@ -67,17 +87,18 @@ public:
     void Clear() { Resize(0); }
     bool operator==(const Bookmark& other) const;
 
-private:
+  private:
     std::array<std::uint8_t, kCapacity> m_bytes{};
     std::uint8_t m_size = 0;
 };
 
 using TDataSetNotifyEvent = std::function<void(DataSet& dataSet)>;
-using TDataSetErrorEvent = std::function<void(DataSet& dataSet, EDatabaseError& error, TDataAction& action)>;
+using TDataSetErrorEvent =
+    std::function<void(DataSet& dataSet, EDatabaseError& error, TDataAction& action)>;
 using TFilterRecordEvent = std::function<void(DataSet& dataSet, bool& accept)>;
 
 class DataSet {
-public:
+  public:
     DataSet();
     virtual ~DataSet();
     DataSet(const DataSet&) = delete;
@@ -129,7 +150,7 @@ public:
     bool ControlsDisabled() const { return m_disableCount != 0; }
 
     // --- bookmarks, counting, searching ---
-    Bookmark GetBookmark();  // empty when there is no current record
+    Bookmark GetBookmark();                       // empty when there is no current record
     void GotoBookmark(const Bookmark& bookmark);  // nothing for an empty bookmark
     virtual bool BookmarkValid(const Bookmark& bookmark);
     virtual int CompareBookmarks(const Bookmark& left, const Bookmark& right);
@@ -141,8 +162,10 @@ public:
     // Moves to record number recNo; the base does nothing.
     virtual void SetRecNo(int) {}
     bool IsSequenced() { return GetIsSequenced(); }
-    virtual bool Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options);
-    virtual Variant Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields);
+    virtual bool Locate(std::string_view keyFields, const Variant& keyValues,
+                        TLocateOptions options);
+    virtual Variant Lookup(std::string_view keyFields, const Variant& keyValues,
+                           std::string_view resultFields);
     bool FindFirst() { return FindRecord(true, true); }
     bool FindLast() { return FindRecord(true, false); }
     bool FindNext() { return FindRecord(false, true); }
@@ -207,7 +230,7 @@ public:
     TDataSetNotifyEvent BeforeRefresh, AfterRefresh, OnNewRecord, OnCalcFields;
     TDataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
 
-protected:
+  protected:
     // --- hooks the derived class implements ---
     virtual TRecordBuffer AllocRecordBuffer() = 0;
     virtual void FreeRecordBuffer(TRecordBuffer& buffer) = 0;  // sets buffer to null
@@ -310,7 +333,7 @@ protected:
     // Observers ask for more rows: the window becomes the largest count any DataLink wants.
     void UpdateBufferCount();
 
-private:
+  private:
     friend class DataSource;
     friend class DataLink;
 
@@ -348,8 +371,8 @@ private:
 
     std::vector<TRecordBuffer> m_buffers;  // m_bufferCount + 1 (the last free one is the spare)
     int m_bufferCount = 0;
-    int m_recordCount = 0;   // filled buffers in the window
-    int m_activeRecord = 0;  // index of the active buffer
+    int m_recordCount = 0;     // filled buffers in the window
+    int m_activeRecord = 0;    // index of the active buffer
     int m_currentRecord = -1;  // buffer the cursor stands on, -1 when unknown
     TRecordBuffer m_calcBuffer = nullptr;
 

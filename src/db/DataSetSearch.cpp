@@ -27,7 +27,8 @@ bool ValueMatches(const Field& field, const Variant& key, TLocateOptions options
             value = Lower(std::move(value));
             wanted = Lower(std::move(wanted));
         }
-        return options.Contains(loPartialKey) ? value.compare(0, wanted.size(), wanted) == 0 : value == wanted;
+        return options.Contains(loPartialKey) ? value.compare(0, wanted.size(), wanted) == 0
+                                              : value == wanted;
     }
     return VarCompare(field.AsVariant(), key) == 0;
 }
@@ -35,8 +36,8 @@ bool ValueMatches(const Field& field, const Variant& key, TLocateOptions options
 // Scans the records from the first for one whose key fields match, reading each candidate
 // through the calculation buffer. Leaves the cursor on the match; the caller repositions.
 bool ScanForKey(DataSet& dataSet, const std::vector<Field*>& keys, const Variant& keyValues,
-                       TLocateOptions options, const std::function<void()>& internalFirst,
-                       const std::function<bool()>& fetchNext) {
+                TLocateOptions options, const std::function<void()>& internalFirst,
+                const std::function<bool()>& fetchNext) {
     const std::size_t count = keys.size();
     if (count > 1 && keyValues.ArrayLength() < count) {
         DatabaseError("More fields than values", dataSet.Name());
@@ -45,7 +46,8 @@ bool ScanForKey(DataSet& dataSet, const std::vector<Field*>& keys, const Variant
     while (fetchNext()) {
         bool match = true;
         for (std::size_t i = 0; i < count && match; ++i) {
-            match = ValueMatches(*keys[i], count == 1 && !keyValues.IsArray() ? keyValues : keyValues[i], options);
+            match = ValueMatches(
+                *keys[i], count == 1 && !keyValues.IsArray() ? keyValues : keyValues[i], options);
         }
         if (match) {
             return true;
@@ -93,7 +95,8 @@ bool DataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLoca
     return true;
 }
 
-Variant DataSet::Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields) {
+Variant DataSet::Lookup(std::string_view keyFields, const Variant& keyValues,
+                        std::string_view resultFields) {
     CheckBrowseMode();
     std::vector<Field*> keys;
     GetFieldList(keys, keyFields);

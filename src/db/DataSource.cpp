@@ -74,22 +74,23 @@ void DataSource::DataEvent(TDataEvent event, std::intptr_t info) {
     }
     NotifyLinks(event, info);
     switch (event) {
-    case deFieldChange:
-    case deRecordChange:
-    case deDataSetChange:
-    case deDataSetScroll:
-    case deLayoutChange:
-        if (OnDataChange) {
-            OnDataChange(*this, event == deFieldChange ? reinterpret_cast<Field*>(info) : nullptr);
-        }
-        break;
-    case deUpdateRecord:
-        if (OnUpdateData) {
-            OnUpdateData(*this);
-        }
-        break;
-    default:
-        break;
+        case deFieldChange:
+        case deRecordChange:
+        case deDataSetChange:
+        case deDataSetScroll:
+        case deLayoutChange:
+            if (OnDataChange) {
+                OnDataChange(*this,
+                             event == deFieldChange ? reinterpret_cast<Field*>(info) : nullptr);
+            }
+            break;
+        case deUpdateRecord:
+            if (OnUpdateData) {
+                OnUpdateData(*this);
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -182,39 +183,39 @@ void DataLink::DataEvent(TDataEvent event, std::intptr_t info) {
         return;
     }
     switch (event) {
-    case deFieldChange:
-    case deRecordChange:
-        if (!m_updating) {
-            RecordChanged(reinterpret_cast<Field*>(info));
-        }
-        break;
-    case deDataSetChange:
-        DataSetChanged();
-        break;
-    case deDataSetScroll:
-        DataSetScrolled(static_cast<int>(info));
-        break;
-    case deLayoutChange:
-        LayoutChanged();
-        break;
-    case deUpdateRecord:
-        m_updating = true;
-        try {
-            UpdateData();
-        } catch (...) {
+        case deFieldChange:
+        case deRecordChange:
+            if (!m_updating) {
+                RecordChanged(reinterpret_cast<Field*>(info));
+            }
+            break;
+        case deDataSetChange:
+            DataSetChanged();
+            break;
+        case deDataSetScroll:
+            DataSetScrolled(static_cast<int>(info));
+            break;
+        case deLayoutChange:
+            LayoutChanged();
+            break;
+        case deUpdateRecord:
+            m_updating = true;
+            try {
+                UpdateData();
+            } catch (...) {
+                m_updating = false;
+                throw;
+            }
             m_updating = false;
-            throw;
-        }
-        m_updating = false;
-        break;
-    case deCheckBrowseMode:
-        CheckBrowseMode();
-        break;
-    case deFocusControl:
-        FocusControl(reinterpret_cast<Field*>(info));
-        break;
-    default:
-        break;
+            break;
+        case deCheckBrowseMode:
+            CheckBrowseMode();
+            break;
+        case deFocusControl:
+            FocusControl(reinterpret_cast<Field*>(info));
+            break;
+        default:
+            break;
     }
 }
 
@@ -256,14 +257,15 @@ void MasterDataLink::CheckBrowseMode() {
 }
 
 void MasterDataLink::DataSetChanged() {
-    if (GetDataSource()->State() != dsSetKey && m_detail != nullptr && m_detail->Active() && !m_fields.empty() &&
-        OnMasterChange) {
+    if (GetDataSource()->State() != dsSetKey && m_detail != nullptr && m_detail->Active() &&
+        !m_fields.empty() && OnMasterChange) {
         OnMasterChange(*this);
     }
 }
 
 void MasterDataLink::RecordChanged(Field* field) {
-    if (field == nullptr || GetDataSource()->State() == dsSetKey || m_detail == nullptr || !m_detail->Active() ||
+    if (field == nullptr || GetDataSource()->State() == dsSetKey || m_detail == nullptr ||
+        !m_detail->Active() ||
         std::find(m_fields.begin(), m_fields.end(), field) == m_fields.end()) {
         return;
     }

@@ -17,7 +17,7 @@ namespace scrivello {
 class DataLink;
 
 class DataSource {
-public:
+  public:
     DataSource() = default;
     explicit DataSource(DataSet* dataSet) { SetDataSet(dataSet); }
     ~DataSource();
@@ -41,7 +41,7 @@ public:
     std::function<void(DataSource&, Field*)> OnDataChange;
     std::function<void(DataSource&)> OnUpdateData;
 
-private:
+  private:
     friend class DataSet;
     friend class DataLink;
 
@@ -59,7 +59,7 @@ private:
 };
 
 class DataLink {
-public:
+  public:
     DataLink() = default;
     virtual ~DataLink();
     DataLink(const DataLink&) = delete;
@@ -80,7 +80,7 @@ public:
     // Starts editing the data set through the source (AutoEdit); returns whether it edits.
     bool Edit();
 
-protected:
+  protected:
     virtual void ActiveChanged() {}
     virtual void CheckBrowseMode() {}
     virtual void DataSetChanged() { RecordChanged(nullptr); }
@@ -92,7 +92,7 @@ protected:
     virtual void StateChanged() {}
     virtual void FocusControl(Field*) {}
 
-private:
+  private:
     friend class DataSource;
 
     void DataEvent(TDataEvent event, std::intptr_t info);
@@ -110,7 +110,7 @@ private:
 // posts or cancels, or one of the key fields changes, and when the link becomes active with
 // fields; MasterDisabled when it becomes inactive (or active without fields).
 class MasterDataLink : public DataLink {
-public:
+  public:
     explicit MasterDataLink(DataSet* detail) : m_detail(detail) {}
 
     DataSet* DetailDataSet() const { return m_detail; }
@@ -123,14 +123,14 @@ public:
     std::function<void(MasterDataLink&)> OnMasterChange;
     std::function<void(MasterDataLink&)> OnMasterDisable;
 
-protected:
+  protected:
     void ActiveChanged() override;
     void CheckBrowseMode() override;
     void DataSetChanged() override;
     void LayoutChanged() override { ActiveChanged(); }
     void RecordChanged(Field* field) override;
 
-private:
+  private:
     DataSet* m_detail;
     std::string m_fieldNames;
     std::vector<Field*> m_fields;

@@ -27,7 +27,8 @@ std::int32_t DayNumber(int year, int month, int day) {
     return y * 365 + y / 4 - y / 100 + y / 400 + dayOfYear;
 }
 
-bool ReadNumber(std::string_view text, std::size_t& pos, std::size_t minDigits, std::size_t maxDigits, int& value) {
+bool ReadNumber(std::string_view text, std::size_t& pos, std::size_t minDigits,
+                std::size_t maxDigits, int& value) {
     std::size_t digits = 0;
     value = 0;
     while (pos < text.size() && digits < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
@@ -113,11 +114,12 @@ bool TryEncodeDate(int year, int month, int day, double& dateTime) {
 }
 
 bool TryEncodeTime(int hour, int minute, int second, int msec, double& dateTime) {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
-        msec > 999) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+        msec < 0 || msec > 999) {
         return false;
     }
-    dateTime = static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + msec) / kMSecsPerDay;
+    dateTime =
+        static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + msec) / kMSecsPerDay;
     return true;
 }
 
@@ -203,14 +205,15 @@ TSQLTimeStamp DateTimeToSQLTimeStamp(double dateTime) {
 }
 
 double SQLTimeStampToDateTime(const TSQLTimeStamp& stamp) {
-    if (stamp.Year == 0 && stamp.Month == 0 && stamp.Day == 0 && stamp.Hour == 0 && stamp.Minute == 0 &&
-        stamp.Second == 0 && stamp.Fractions == 0) {
+    if (stamp.Year == 0 && stamp.Month == 0 && stamp.Day == 0 && stamp.Hour == 0 &&
+        stamp.Minute == 0 && stamp.Second == 0 && stamp.Fractions == 0) {
         return 0;
     }
     double date = 0;
     double time = 0;
     if (!TryEncodeDate(stamp.Year, stamp.Month, stamp.Day, date) ||
-        !TryEncodeTime(stamp.Hour, stamp.Minute, stamp.Second, static_cast<int>(stamp.Fractions), time)) {
+        !TryEncodeTime(stamp.Hour, stamp.Minute, stamp.Second, static_cast<int>(stamp.Fractions),
+                       time)) {
         throw EConvertError("Invalid SQL time stamp");
     }
     return date < 0 ? date - time : date + time;
@@ -230,10 +233,11 @@ std::string DateTimeToText(double dateTime) {
     if (hour == 0 && minute == 0 && second == 0 && msec == 0) {
         std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
     } else if (msec == 0) {
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour,
+                      minute, second);
     } else {
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month, day, hour, minute,
-                      second, msec);
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month, day,
+                      hour, minute, second, msec);
     }
     return text;
 }
@@ -253,9 +257,9 @@ bool TryTextToDateTime(std::string_view text, double& dateTime) {
         int year = 0;
         int month = 0;
         int day = 0;
-        if (!ReadNumber(text, pos, 4, 4, year) || text[pos++] != '-' || !ReadNumber(text, pos, 2, 2, month) ||
-            pos >= text.size() || text[pos++] != '-' || !ReadNumber(text, pos, 2, 2, day) ||
-            !TryEncodeDate(year, month, day, date)) {
+        if (!ReadNumber(text, pos, 4, 4, year) || text[pos++] != '-' ||
+            !ReadNumber(text, pos, 2, 2, month) || pos >= text.size() || text[pos++] != '-' ||
+            !ReadNumber(text, pos, 2, 2, day) || !TryEncodeDate(year, month, day, date)) {
             return false;
         }
         if (pos < text.size()) {

@@ -11,20 +11,23 @@
 namespace scrivello {
 
 class EDatabaseError : public std::runtime_error {
-public:
+  public:
     explicit EDatabaseError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // Raised when an error handler answers "abort": the operation stops and nothing is reported.
 class EAbort : public std::exception {
-public:
+  public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
 // Fixed messages of the data-access layer (printf-style placeholders, filled by FormatMessage).
-inline constexpr std::string_view kSDataSetClosed = "Cannot perform this operation on a closed dataset";
-inline constexpr std::string_view kSDataSetOpen = "Cannot perform this operation on an open dataset";
-inline constexpr std::string_view kSDataSetEmpty = "Cannot perform this operation on an empty dataset";
+inline constexpr std::string_view kSDataSetClosed =
+    "Cannot perform this operation on a closed dataset";
+inline constexpr std::string_view kSDataSetOpen =
+    "Cannot perform this operation on an open dataset";
+inline constexpr std::string_view kSDataSetEmpty =
+    "Cannot perform this operation on an empty dataset";
 inline constexpr std::string_view kSDataSetReadOnly = "Cannot modify a read-only dataset";
 inline constexpr std::string_view kSNotEditing = "Dataset not in edit or insert mode";
 inline constexpr std::string_view kSNotEditMode = "Dataset is not in edit mode.";
@@ -38,7 +41,8 @@ inline constexpr std::string_view kSDuplicateName = "Duplicate name '%s' in %s";
 inline constexpr std::string_view kSCircularDataLink = "Circular datalinks are not allowed";
 inline constexpr std::string_view kSFieldRangeError =
     "%s is not a valid value for field '%s'. The allowed range is %s to %s";
-inline constexpr std::string_view kSFieldTypeMismatch = "Type mismatch for field '%s', expecting: %s actual: %s";
+inline constexpr std::string_view kSFieldTypeMismatch =
+    "Type mismatch for field '%s', expecting: %s actual: %s";
 inline constexpr std::string_view kSNotSupported = "Capability not supported";
 inline constexpr std::string_view kSInvalidBookmark = "Invalid bookmark";
 
@@ -52,7 +56,8 @@ std::string ComponentMessage(std::string_view componentName, std::string_view me
 [[noreturn]] void DatabaseError(std::string_view message, std::string_view componentName = {});
 
 // Raises EDatabaseError with FormatMessage(pattern, args), prefixed as DatabaseError does.
-[[noreturn]] void DatabaseErrorFmt(std::string_view pattern, std::initializer_list<std::string_view> args,
+[[noreturn]] void DatabaseErrorFmt(std::string_view pattern,
+                                   std::initializer_list<std::string_view> args,
                                    std::string_view componentName = {});
 
 }  // namespace scrivello

@@ -13,13 +13,20 @@
 
 namespace scrivello {
 
-enum TFieldAttribute : std::uint8_t { faHiddenCol, faReadonly, faRequired, faLink, faUnNamed, faFixed };
+enum TFieldAttribute : std::uint8_t {
+    faHiddenCol,
+    faReadonly,
+    faRequired,
+    faLink,
+    faUnNamed,
+    faFixed
+};
 using TFieldAttributes = SmallSet<TFieldAttribute>;
 
 class FieldDefs;
 
 class FieldDef {
-public:
+  public:
     explicit FieldDef(FieldDefs* owner);
     ~FieldDef();
     FieldDef(const FieldDef&) = delete;
@@ -52,7 +59,7 @@ public:
     // Copies name, type, size, precision, attributes, internal-calculated flag and children.
     void Assign(const FieldDef& source);
 
-private:
+  private:
     FieldDefs* m_owner;
     std::string m_name;
     TFieldType m_dataType = ftUnknown;
@@ -64,7 +71,7 @@ private:
 };
 
 class FieldDefs {
-public:
+  public:
     explicit FieldDefs(FieldDef* parentDef = nullptr) : m_parentDef(parentDef) {}
     FieldDefs(const FieldDefs&) = delete;
     FieldDefs& operator=(const FieldDefs&) = delete;
@@ -76,7 +83,9 @@ public:
     int Count() const { return static_cast<int>(m_items.size()); }
     bool Empty() const { return m_items.empty(); }
     FieldDef& operator[](int index) { return *m_items.at(static_cast<std::size_t>(index)); }
-    const FieldDef& operator[](int index) const { return *m_items.at(static_cast<std::size_t>(index)); }
+    const FieldDef& operator[](int index) const {
+        return *m_items.at(static_cast<std::size_t>(index));
+    }
     // The definition of that name (case-insensitive), or null.
     FieldDef* Find(std::string_view name) const;
     int IndexOf(std::string_view name) const;  // -1 when absent
@@ -88,7 +97,7 @@ public:
     bool Updated() const { return m_updated; }
     void SetUpdated(bool updated) { m_updated = updated; }
 
-private:
+  private:
     FieldDef* m_parentDef;
     std::vector<std::unique_ptr<FieldDef>> m_items;
     bool m_updated = false;

@@ -288,7 +288,8 @@ std::u16string WideStringField::AsWideString() const {
 
 void WideStringField::SetAsWideString(std::u16string_view text) {
     std::size_t units = std::min(text.size(), static_cast<std::size_t>(Size()));
-    if (units > 0 && units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) {
+    if (units > 0 && units < text.size() && text[units - 1] >= 0xD800 &&
+        text[units - 1] <= 0xDBFF) {
         --units;
     }
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(DataSize()), 0);
@@ -316,56 +317,57 @@ int IntegerField::DataSize() const {
 
 std::int64_t IntegerField::MinValue() const {
     switch (DataType()) {
-    case ftSmallint:
-        return std::numeric_limits<std::int16_t>::min();
-    case ftWord:
-        return 0;
-    default:
-        return std::numeric_limits<std::int32_t>::min();
+        case ftSmallint:
+            return std::numeric_limits<std::int16_t>::min();
+        case ftWord:
+            return 0;
+        default:
+            return std::numeric_limits<std::int32_t>::min();
     }
 }
 
 std::int64_t IntegerField::MaxValue() const {
     switch (DataType()) {
-    case ftSmallint:
-        return std::numeric_limits<std::int16_t>::max();
-    case ftWord:
-        return std::numeric_limits<std::uint16_t>::max();
-    default:
-        return std::numeric_limits<std::int32_t>::max();
+        case ftSmallint:
+            return std::numeric_limits<std::int16_t>::max();
+        case ftWord:
+            return std::numeric_limits<std::uint16_t>::max();
+        default:
+            return std::numeric_limits<std::int32_t>::max();
     }
 }
 
 int IntegerField::DefaultDisplayWidth() const {
     switch (DataType()) {
-    case ftSmallint:
-        return 6;
-    case ftWord:
-        return 5;
-    default:
-        return 10;
+        case ftSmallint:
+            return 6;
+        case ftWord:
+            return 5;
+        default:
+            return 10;
     }
 }
 
 std::int32_t IntegerField::GetAsInteger() const {
     switch (DataType()) {
-    case ftSmallint: {
-        std::int16_t value = 0;
-        return GetData(&value) ? value : 0;
-    }
-    case ftWord: {
-        std::uint16_t value = 0;
-        return GetData(&value) ? value : 0;
-    }
-    default: {
-        std::int32_t value = 0;
-        return GetData(&value) ? value : 0;
-    }
+        case ftSmallint: {
+            std::int16_t value = 0;
+            return GetData(&value) ? value : 0;
+        }
+        case ftWord: {
+            std::uint16_t value = 0;
+            return GetData(&value) ? value : 0;
+        }
+        default: {
+            std::int32_t value = 0;
+            return GetData(&value) ? value : 0;
+        }
     }
 }
 
 Variant IntegerField::GetAsVariant() const {
-    const TVarType kind = DataType() == ftSmallint ? varSmallint : (DataType() == ftWord ? varWord : varInteger);
+    const TVarType kind =
+        DataType() == ftSmallint ? varSmallint : (DataType() == ftWord ? varWord : varInteger);
     return Variant::FromKind(kind, GetAsInteger());
 }
 
@@ -374,19 +376,19 @@ void IntegerField::SetAsIntegerValue(std::int32_t value) {
         RangeError(std::to_string(value), std::to_string(MinValue()), std::to_string(MaxValue()));
     }
     switch (DataType()) {
-    case ftSmallint: {
-        const auto raw = static_cast<std::int16_t>(value);
-        SetData(&raw);
-        break;
-    }
-    case ftWord: {
-        const auto raw = static_cast<std::uint16_t>(value);
-        SetData(&raw);
-        break;
-    }
-    default:
-        SetData(&value);
-        break;
+        case ftSmallint: {
+            const auto raw = static_cast<std::int16_t>(value);
+            SetData(&raw);
+            break;
+        }
+        case ftWord: {
+            const auto raw = static_cast<std::uint16_t>(value);
+            SetData(&raw);
+            break;
+        }
+        default:
+            SetData(&value);
+            break;
     }
 }
 
@@ -486,18 +488,18 @@ DateTimeField::DateTimeField(TFieldType type) : Field(type, 0) {}
 
 double DateTimeField::GetAsDateTime() const {
     switch (DataType()) {
-    case ftDate: {
-        std::int32_t day = 0;
-        return GetData(&day) ? static_cast<double>(day) - kDateDelta : 0;
-    }
-    case ftTime: {
-        std::int32_t msecs = 0;
-        return GetData(&msecs) ? static_cast<double>(msecs) / kMSecsPerDay : 0;
-    }
-    default: {
-        double msecs = 0;
-        return GetData(&msecs) ? TimeStampToDateTime(MSecsToTimeStamp(msecs)) : 0;
-    }
+        case ftDate: {
+            std::int32_t day = 0;
+            return GetData(&day) ? static_cast<double>(day) - kDateDelta : 0;
+        }
+        case ftTime: {
+            std::int32_t msecs = 0;
+            return GetData(&msecs) ? static_cast<double>(msecs) / kMSecsPerDay : 0;
+        }
+        default: {
+            double msecs = 0;
+            return GetData(&msecs) ? TimeStampToDateTime(MSecsToTimeStamp(msecs)) : 0;
+        }
     }
 }
 
@@ -508,17 +510,17 @@ Variant DateTimeField::GetAsVariant() const {
 void DateTimeField::SetVarValue(const Variant& value) {
     const TTimeStamp stamp = DateTimeToTimeStamp(value.AsDateTime());
     switch (DataType()) {
-    case ftDate:
-        SetData(&stamp.Date);
-        break;
-    case ftTime:
-        SetData(&stamp.Time);
-        break;
-    default: {
-        const double msecs = TimeStampToMSecs(stamp);
-        SetData(&msecs);
-        break;
-    }
+        case ftDate:
+            SetData(&stamp.Date);
+            break;
+        case ftTime:
+            SetData(&stamp.Time);
+            break;
+        default: {
+            const double msecs = TimeStampToMSecs(stamp);
+            SetData(&msecs);
+            break;
+        }
     }
 }
 
@@ -571,7 +573,8 @@ Variant BytesField::GetAsVariant() const {
     if (DataType() == ftVarBytes) {
         std::uint16_t count = 0;
         std::memcpy(&count, buffer.data(), 2);
-        return Variant(buffer.substr(2, std::min<std::size_t>(count, static_cast<std::size_t>(Size()))));
+        return Variant(
+            buffer.substr(2, std::min<std::size_t>(count, static_cast<std::size_t>(Size()))));
     }
     return Variant(std::move(buffer));
 }
@@ -619,7 +622,8 @@ void BlobField::SetVarValue(const Variant& value) {
 
 // ---------------------------------------------------------------- ObjectField
 
-ObjectField::ObjectField(TFieldType type, int size) : Field(type, size), m_children(nullptr, this) {}
+ObjectField::ObjectField(TFieldType type, int size)
+    : Field(type, size), m_children(nullptr, this) {}
 
 Variant ObjectField::GetAsVariant() const {
     std::vector<Variant> items;
@@ -634,7 +638,8 @@ void ObjectField::SetVarValue(const Variant& value) {
     if (!value.IsArray()) {
         AccessError(VarTypeName(value.Type()));
     }
-    const std::size_t count = std::min(value.ArrayLength(), static_cast<std::size_t>(m_children.Count()));
+    const std::size_t count =
+        std::min(value.ArrayLength(), static_cast<std::size_t>(m_children.Count()));
     for (std::size_t i = 0; i < count; ++i) {
         m_children[static_cast<int>(i)].SetAsVariant(value[i]);
     }
@@ -654,44 +659,44 @@ void OpaqueField::SetVarValue(const Variant&) {
 
 std::unique_ptr<Field> CreateField(TFieldType type, int size) {
     switch (type) {
-    case ftString:
-    case ftFixedChar:
-    case ftGuid:
-        return std::make_unique<StringField>(size, type);
-    case ftWideString:
-        return std::make_unique<WideStringField>(size);
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-        return std::make_unique<IntegerField>(type);
-    case ftLargeint:
-        return std::make_unique<LargeintField>();
-    case ftFloat:
-    case ftCurrency:
-        return std::make_unique<FloatField>(type);
-    case ftBCD:
-    case ftFMTBcd:
-        return std::make_unique<BCDField>(type, size);
-    case ftBoolean:
-        return std::make_unique<BooleanField>();
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-        return std::make_unique<DateTimeField>(type);
-    case ftTimeStamp:
-        return std::make_unique<SQLTimeStampField>();
-    case ftBytes:
-    case ftVarBytes:
-        return std::make_unique<BytesField>(type, size);
-    case ftADT:
-    case ftArray:
-        return std::make_unique<ObjectField>(type, size);
-    default:
-        if (IsBlobType(type)) {
-            return std::make_unique<BlobField>(type);
-        }
-        return std::make_unique<OpaqueField>(type, size);
+        case ftString:
+        case ftFixedChar:
+        case ftGuid:
+            return std::make_unique<StringField>(size, type);
+        case ftWideString:
+            return std::make_unique<WideStringField>(size);
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+            return std::make_unique<IntegerField>(type);
+        case ftLargeint:
+            return std::make_unique<LargeintField>();
+        case ftFloat:
+        case ftCurrency:
+            return std::make_unique<FloatField>(type);
+        case ftBCD:
+        case ftFMTBcd:
+            return std::make_unique<BCDField>(type, size);
+        case ftBoolean:
+            return std::make_unique<BooleanField>();
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+            return std::make_unique<DateTimeField>(type);
+        case ftTimeStamp:
+            return std::make_unique<SQLTimeStampField>();
+        case ftBytes:
+        case ftVarBytes:
+            return std::make_unique<BytesField>(type, size);
+        case ftADT:
+        case ftArray:
+            return std::make_unique<ObjectField>(type, size);
+        default:
+            if (IsBlobType(type)) {
+                return std::make_unique<BlobField>(type);
+            }
+            return std::make_unique<OpaqueField>(type, size);
     }
 }
 
@@ -700,7 +705,8 @@ std::string ExtractFieldName(std::string_view names, std::size_t& pos) {
     while (end < names.size() && names[end] != ';') {
         ++end;
     }
-    std::string_view name = names.substr(std::min(pos, names.size()), end - std::min(pos, names.size()));
+    std::string_view name =
+        names.substr(std::min(pos, names.size()), end - std::min(pos, names.size()));
     while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) {
         name.remove_prefix(1);
     }

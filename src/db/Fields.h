@@ -30,7 +30,7 @@ class ObjectField;
 using TFieldNotifyEvent = std::function<void(Field& field)>;
 
 class Field {
-public:
+  public:
     Field(TFieldType type, int size);
     virtual ~Field();
     Field(const Field&) = delete;
@@ -65,9 +65,13 @@ public:
     const std::string& DisplayLabel() const { return m_displayLabel; }
     void SetDisplayLabel(std::string label) { m_displayLabel = std::move(label); }
     // The display label, or the field name when no label is set.
-    const std::string& DisplayName() const { return m_displayLabel.empty() ? m_fieldName : m_displayLabel; }
+    const std::string& DisplayName() const {
+        return m_displayLabel.empty() ? m_fieldName : m_displayLabel;
+    }
     // The width set, or the class default (string: Size; date-time: 18; integer: 10; ...).
-    int DisplayWidth() const { return m_displayWidth >= 0 ? m_displayWidth : DefaultDisplayWidth(); }
+    int DisplayWidth() const {
+        return m_displayWidth >= 0 ? m_displayWidth : DefaultDisplayWidth();
+    }
     void SetDisplayWidth(int width) { m_displayWidth = width; }
     bool IsDisplayWidthSet() const { return m_displayWidth >= 0; }
     bool Required() const { return m_required; }
@@ -79,7 +83,9 @@ public:
     const std::string& EditMask() const { return m_editMask; }
     void SetEditMask(std::string mask) { m_editMask = std::move(mask); }
     const std::string& DefaultExpression() const { return m_defaultExpression; }
-    void SetDefaultExpression(std::string expression) { m_defaultExpression = std::move(expression); }
+    void SetDefaultExpression(std::string expression) {
+        m_defaultExpression = std::move(expression);
+    }
 
     // Lookup fields: the value of LookupResultField in LookupDataSet's record whose
     // LookupKeyFields equal this data set's KeyFields.
@@ -129,7 +135,7 @@ public:
     // Notification from the data set after this field's value changed (runs OnChange).
     void Changed();
 
-protected:
+  protected:
     virtual int DefaultDisplayWidth() const = 0;
     // A non-null value of the current record in the field's natural kind.
     virtual Variant GetAsVariant() const = 0;
@@ -154,9 +160,10 @@ protected:
     // EDatabaseError "Cannot access field '%s' as type %s".
     [[noreturn]] void AccessError(std::string_view typeName) const;
     // EDatabaseError "%s is not a valid value for field '%s'. The allowed range is %s to %s".
-    [[noreturn]] void RangeError(std::string_view value, std::string_view min, std::string_view max) const;
+    [[noreturn]] void RangeError(std::string_view value, std::string_view min,
+                                 std::string_view max) const;
 
-private:
+  private:
     friend class DataSet;
     friend class Fields;
 
@@ -188,8 +195,9 @@ private:
 // An ordered, owning collection of fields (a data set's top-level fields, or an object
 // field's children). Names are compared case-insensitively.
 class Fields {
-public:
-    explicit Fields(DataSet* dataSet, ObjectField* parent = nullptr) : m_dataSet(dataSet), m_parent(parent) {}
+  public:
+    explicit Fields(DataSet* dataSet, ObjectField* parent = nullptr)
+        : m_dataSet(dataSet), m_parent(parent) {}
     Fields(const Fields&) = delete;
     Fields& operator=(const Fields&) = delete;
     ~Fields();
@@ -210,7 +218,7 @@ public:
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }
 
-private:
+  private:
     DataSet* m_dataSet;
     ObjectField* m_parent;
     std::vector<std::unique_ptr<Field>> m_items;
@@ -219,13 +227,13 @@ private:
 // --- the concrete field classes ---
 
 class StringField : public Field {  // ftString, ftFixedChar, ftGuid
-public:
+  public:
     explicit StringField(int size = 20, TFieldType type = ftString);
     int DataSize() const override { return Size() + 1; }
     // Reads the value into `value`, reusing its storage; false (and "") when null.
     bool GetValue(std::string& value) const;
 
-protected:
+  protected:
     int DefaultDisplayWidth() const override { return Size(); }
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
@@ -234,26 +242,26 @@ protected:
 };
 
 class WideStringField : public Field {  // ftWideString: Size characters (UTF-16 units)
-public:
+  public:
     explicit WideStringField(int size = 20);
     int DataSize() const override { return Size() * 2 + 4; }
     std::u16string AsWideString() const;
     void SetAsWideString(std::u16string_view text);  // cut to Size units, no split surrogate pair
 
-protected:
+  protected:
     int DefaultDisplayWidth() const override { return Size(); }
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
 };
 
 class IntegerField : public Field {  // ftInteger, ftSmallint, ftWord, ftAutoInc
-public:
+  public:
     explicit IntegerField(TFieldType type = ftInteger);
     int DataSize() const override;
     std::int64_t MinValue() const;
     std::int64_t MaxValue() const;
 
-protected:
+  protected:
     int DefaultDisplayWidth() const override;
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
@@ -262,11 +270,11 @@ protected:
 };
 
 class LargeintField : public Field {  // ftLargeint
-public:
+  public:
     LargeintField();
     int DataSize() const override { return 8; }
 
-protected:
+  protected:
     int DefaultDisplayWidth() const override { return 15; }
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
@@ -274,11 +282,11 @@ protected:
 };
 
 class FloatField : public Field {  // ftFloat, ftCurrency
-public:
+  public:
     explicit FloatField(TFieldType type = ftFloat);
     int DataSize() const override { return 8; }
 
-protected:
+  protected:
     int DefaultDisplayWidth() const override { return 10; }
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
@@ -286,33 +294,33 @@ protected:
 };
 
 class BCDField : public Field {  // ftBCD, ftFMTBcd: packed decimal, values as currency
-public:
+  public:
     explicit BCDField(TFieldType type = ftBCD, int size = 4);
     int DataSize() const override { return 34; }
 
-protected:
+  protected:
     int DefaultDisplayWidth() const override { return 10; }
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
 };
 
 class BooleanField : public Field {  // ftBoolean
-public:
+  public:
     BooleanField();
     int DataSize() const override { return 2; }
 
-protected:
+  protected:
     int DefaultDisplayWidth() const override { return 5; }
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
 };
 
 class DateTimeField : public Field {  // ftDate, ftTime, ftDateTime
-public:
+  public:
     explicit DateTimeField(TFieldType type = ftDateTime);
     int DataSize() const override { return DataType() == ftDateTime ? 8 : 4; }
 
-protected:
+  protected:
     int DefaultDisplayWidth() const override { return DataType() == ftDateTime ? 18 : 10; }
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
@@ -321,54 +329,54 @@ protected:
 };
 
 class SQLTimeStampField : public Field {  // ftTimeStamp
-public:
+  public:
     SQLTimeStampField();
     int DataSize() const override { return 16; }
 
-protected:
+  protected:
     int DefaultDisplayWidth() const override { return 18; }
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
 };
 
 class BytesField : public Field {  // ftBytes, ftVarBytes; values as 8-bit strings of bytes
-public:
+  public:
     explicit BytesField(TFieldType type = ftBytes, int size = 16);
     int DataSize() const override { return DataType() == ftVarBytes ? Size() + 2 : Size(); }
 
-protected:
+  protected:
     int DefaultDisplayWidth() const override { return Size() * 2; }
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
 };
 
 class BlobField : public Field {  // the nine blob types; ftMemo and ftFmtMemo hold text
-public:
+  public:
     explicit BlobField(TFieldType type = ftBlob);
     int DataSize() const override { return 0; }
     // The whole value, read and written through the data set's blob access.
     std::string Bytes() const;
     void SetBytes(std::string_view bytes);
 
-protected:
+  protected:
     int DefaultDisplayWidth() const override { return 10; }
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
 };
 
 class ObjectField : public Field {  // ftADT, ftArray: no value of their own, only children
-public:
+  public:
     explicit ObjectField(TFieldType type = ftADT, int size = 0);
     int DataSize() const override { return 0; }
     Fields& Children() { return m_children; }
     const Fields& Children() const { return m_children; }
 
-protected:
+  protected:
     int DefaultDisplayWidth() const override { return 10; }
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
 
-private:
+  private:
     Fields m_children;
 };
 
@@ -376,11 +384,11 @@ private:
 // ftReference, ftDataSet, ftVariant, ftInterface, ftIDispatch). It exists so that a data set
 // can describe such a column and refuse it with its own message; value access raises.
 class OpaqueField : public Field {
-public:
+  public:
     explicit OpaqueField(TFieldType type, int size = 0) : Field(type, size) {}
     int DataSize() const override { return 0; }
 
-protected:
+  protected:
     int DefaultDisplayWidth() const override { return 10; }
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;

@@ -12,12 +12,17 @@
 namespace scrivello {
 
 enum TIndexOption : std::uint8_t {
-    ixPrimary, ixUnique, ixDescending, ixCaseInsensitive, ixExpression, ixNonMaintained
+    ixPrimary,
+    ixUnique,
+    ixDescending,
+    ixCaseInsensitive,
+    ixExpression,
+    ixNonMaintained
 };
 using TIndexOptions = SmallSet<TIndexOption>;
 
 class IndexDef {
-public:
+  public:
     const std::string& Name() const { return m_name; }
     void SetName(std::string name) { m_name = std::move(name); }
     const std::string& Fields() const { return m_fields; }
@@ -34,7 +39,7 @@ public:
     std::string DisplayName() const;
     void Assign(const IndexDef& source);
 
-private:
+  private:
     std::string m_name;
     std::string m_fields;
     TIndexOptions m_options;
@@ -44,7 +49,7 @@ private:
 };
 
 class IndexDefs {
-public:
+  public:
     IndexDefs() = default;
     IndexDefs(const IndexDefs&) = delete;
     IndexDefs& operator=(const IndexDefs&) = delete;
@@ -56,8 +61,11 @@ public:
     int Count() const { return static_cast<int>(m_items.size()); }
     bool Empty() const { return m_items.empty(); }
     IndexDef& operator[](int index) { return *m_items.at(static_cast<std::size_t>(index)); }
-    const IndexDef& operator[](int index) const { return *m_items.at(static_cast<std::size_t>(index)); }
-    IndexDef* FindIndex(std::string_view name) const;  // by name, case-insensitive; null when absent
+    const IndexDef& operator[](int index) const {
+        return *m_items.at(static_cast<std::size_t>(index));
+    }
+    IndexDef* FindIndex(
+        std::string_view name) const;  // by name, case-insensitive; null when absent
     // The definition of that name; EDatabaseError "Index '%s' not found" when absent.
     IndexDef& Find(std::string_view name) const;
     int IndexOf(std::string_view name) const;
@@ -67,7 +75,7 @@ public:
     bool Updated() const { return m_updated; }
     void SetUpdated(bool updated) { m_updated = updated; }
 
-private:
+  private:
     std::vector<std::unique_ptr<IndexDef>> m_items;
     bool m_updated = false;
 };

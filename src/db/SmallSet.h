@@ -9,7 +9,7 @@ namespace scrivello {
 
 template <typename E>
 class SmallSet {
-public:
+  public:
     constexpr SmallSet() = default;
     constexpr SmallSet(std::initializer_list<E> members) {
         for (E member : members) {
@@ -42,7 +42,7 @@ public:
     constexpr SmallSet operator&(SmallSet other) const { return FromBits(m_bits & other.m_bits); }
     constexpr bool operator==(const SmallSet&) const = default;
 
-private:
+  private:
     static constexpr std::uint32_t Bit(E member) {
         return std::uint32_t{1} << static_cast<std::uint32_t>(member);
     }

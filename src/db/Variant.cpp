@@ -26,8 +26,8 @@ std::string_view Trim(std::string_view text) {
 }
 
 [[noreturn]] void ConvertError(TVarType from, TVarType to) {
-    throw EVariantError(
-        FormatMessage("Could not convert variant of type (%s) into type (%s)", {VarTypeName(from), VarTypeName(to)}));
+    throw EVariantError(FormatMessage("Could not convert variant of type (%s) into type (%s)",
+                                      {VarTypeName(from), VarTypeName(to)}));
 }
 
 [[noreturn]] void InvalidOperation() {
@@ -45,7 +45,8 @@ bool IsFloatKind(TVarType type) {
 std::string CurrencyToText(std::int64_t scaled) {
     const bool negative = scaled < 0;
     const std::uint64_t magnitude =
-        negative ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+        negative ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(scaled)
+                 : static_cast<std::uint64_t>(scaled);
     std::string text = std::to_string(magnitude / kCurrencyScale);
     std::uint64_t fraction = magnitude % kCurrencyScale;
     if (fraction != 0) {
@@ -79,15 +80,24 @@ std::int64_t RoundToInt64(double value, TVarType from, TVarType to) {
 
 std::string_view VarTypeName(TVarType type) {
     static constexpr std::array<std::string_view, varArray + 1> kNames = {
-        "Empty", "Null", "ShortInt", "Smallint", "Integer", "Byte", "Word", "LongWord", "Int64",
-        "UInt64", "Single", "Double", "Currency", "Date", "Boolean", "String", "WideString", "Array"};
+        "Empty",    "Null",     "ShortInt", "Smallint", "Integer",    "Byte",
+        "Word",     "LongWord", "Int64",    "UInt64",   "Single",     "Double",
+        "Currency", "Date",     "Boolean",  "String",   "WideString", "Array"};
     return type <= varArray ? kNames[type] : std::string_view("Unknown");
 }
 
-Variant::Variant(bool value) : m_type(varBoolean) { m_bool = value; }
-Variant::Variant(std::int32_t value) : m_type(varInteger) { m_int = value; }
-Variant::Variant(std::int64_t value) : m_type(varInt64) { m_int = value; }
-Variant::Variant(double value) : m_type(varDouble) { m_double = value; }
+Variant::Variant(bool value) : m_type(varBoolean) {
+    m_bool = value;
+}
+Variant::Variant(std::int32_t value) : m_type(varInteger) {
+    m_int = value;
+}
+Variant::Variant(std::int64_t value) : m_type(varInt64) {
+    m_int = value;
+}
+Variant::Variant(double value) : m_type(varDouble) {
+    m_double = value;
+}
 Variant::Variant(const char* text) : m_type(varString), m_text(text != nullptr ? text : "") {}
 Variant::Variant(std::string text) : m_type(varString), m_text(std::move(text)) {}
 Variant::Variant(std::string_view text) : m_type(varString), m_text(text) {}
@@ -154,48 +164,49 @@ bool Variant::IsOrdinal() const {
 
 std::int64_t Variant::AsInt64() const {
     switch (m_type) {
-    case varEmpty:
-    case varNull:
-        return 0;
-    case varUInt64:
-        if (m_uint > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            ConvertError(m_type, varInt64);
+        case varEmpty:
+        case varNull:
+            return 0;
+        case varUInt64:
+            if (m_uint > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                ConvertError(m_type, varInt64);
+            }
+            return static_cast<std::int64_t>(m_uint);
+        case varShortInt:
+        case varSmallint:
+        case varInteger:
+        case varByte:
+        case varWord:
+        case varLongWord:
+        case varInt64:
+            return m_int;
+        case varSingle:
+        case varDouble:
+        case varDate:
+            return RoundToInt64(m_double, m_type, varInt64);
+        case varCurrency:
+            return RoundToInt64(static_cast<double>(m_int) / kCurrencyScale, m_type, varInt64);
+        case varBoolean:
+            return m_bool ? 1 : 0;
+        case varString:
+        case varWideString: {
+            const std::string text = AsString();
+            try {
+                return TextToInt64(text);
+            } catch (const EConvertError&) {
+                return RoundToInt64(TextToFloat(text), m_type, varInt64);
+            }
         }
-        return static_cast<std::int64_t>(m_uint);
-    case varShortInt:
-    case varSmallint:
-    case varInteger:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return m_int;
-    case varSingle:
-    case varDouble:
-    case varDate:
-        return RoundToInt64(m_double, m_type, varInt64);
-    case varCurrency:
-        return RoundToInt64(static_cast<double>(m_int) / kCurrencyScale, m_type, varInt64);
-    case varBoolean:
-        return m_bool ? 1 : 0;
-    case varString:
-    case varWideString: {
-        const std::string text = AsString();
-        try {
-            return TextToInt64(text);
-        } catch (const EConvertError&) {
-            return RoundToInt64(TextToFloat(text), m_type, varInt64);
-        }
-    }
-    case varArray:
-        break;
+        case varArray:
+            break;
     }
     ConvertError(m_type, varInt64);
 }
 
 std::int32_t Variant::AsInteger() const {
     const std::int64_t value = AsInt64();
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
         ConvertError(m_type, varInteger);
     }
     return static_cast<std::int32_t>(value);
@@ -203,142 +214,142 @@ std::int32_t Variant::AsInteger() const {
 
 double Variant::AsDouble() const {
     switch (m_type) {
-    case varEmpty:
-    case varNull:
-        return 0;
-    case varUInt64:
-        return static_cast<double>(m_uint);
-    case varShortInt:
-    case varSmallint:
-    case varInteger:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return static_cast<double>(m_int);
-    case varSingle:
-    case varDouble:
-    case varDate:
-        return m_double;
-    case varCurrency:
-        return static_cast<double>(m_int) / kCurrencyScale;
-    case varBoolean:
-        return m_bool ? 1 : 0;
-    case varString:
-    case varWideString:
-        return TextToFloat(AsString());
-    case varArray:
-        break;
+        case varEmpty:
+        case varNull:
+            return 0;
+        case varUInt64:
+            return static_cast<double>(m_uint);
+        case varShortInt:
+        case varSmallint:
+        case varInteger:
+        case varByte:
+        case varWord:
+        case varLongWord:
+        case varInt64:
+            return static_cast<double>(m_int);
+        case varSingle:
+        case varDouble:
+        case varDate:
+            return m_double;
+        case varCurrency:
+            return static_cast<double>(m_int) / kCurrencyScale;
+        case varBoolean:
+            return m_bool ? 1 : 0;
+        case varString:
+        case varWideString:
+            return TextToFloat(AsString());
+        case varArray:
+            break;
     }
     ConvertError(m_type, varDouble);
 }
 
 std::int64_t Variant::AsCurrency() const {
     switch (m_type) {
-    case varCurrency:
-        return m_int;
-    case varShortInt:
-    case varSmallint:
-    case varInteger:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
-    case varBoolean: {
-        const std::int64_t value = AsInt64();
-        std::int64_t scaled = 0;
-        if (__builtin_mul_overflow(value, kCurrencyScale, &scaled)) {
-            ConvertError(m_type, varCurrency);
+        case varCurrency:
+            return m_int;
+        case varShortInt:
+        case varSmallint:
+        case varInteger:
+        case varByte:
+        case varWord:
+        case varLongWord:
+        case varInt64:
+        case varUInt64:
+        case varBoolean: {
+            const std::int64_t value = AsInt64();
+            std::int64_t scaled = 0;
+            if (__builtin_mul_overflow(value, kCurrencyScale, &scaled)) {
+                ConvertError(m_type, varCurrency);
+            }
+            return scaled;
         }
-        return scaled;
-    }
-    case varArray:
-        ConvertError(m_type, varCurrency);
-    default: {
-        const double scaled = std::round(AsDouble() * kCurrencyScale);
-        if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0)) {
+        case varArray:
             ConvertError(m_type, varCurrency);
+        default: {
+            const double scaled = std::round(AsDouble() * kCurrencyScale);
+            if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0)) {
+                ConvertError(m_type, varCurrency);
+            }
+            return static_cast<std::int64_t>(scaled);
         }
-        return static_cast<std::int64_t>(scaled);
-    }
     }
 }
 
 bool Variant::AsBoolean() const {
     switch (m_type) {
-    case varEmpty:
-    case varNull:
-        return false;
-    case varBoolean:
-        return m_bool;
-    case varString:
-    case varWideString: {
-        const std::string text = AsString();
-        const std::string_view trimmed = Trim(text);
-        if (SameText(trimmed, "true")) {
-            return true;
-        }
-        if (SameText(trimmed, "false")) {
+        case varEmpty:
+        case varNull:
             return false;
+        case varBoolean:
+            return m_bool;
+        case varString:
+        case varWideString: {
+            const std::string text = AsString();
+            const std::string_view trimmed = Trim(text);
+            if (SameText(trimmed, "true")) {
+                return true;
+            }
+            if (SameText(trimmed, "false")) {
+                return false;
+            }
+            try {
+                return TextToFloat(trimmed) != 0;
+            } catch (const EConvertError&) {
+                throw EConvertError(FormatMessage("'%s' is not a valid boolean value", {text}));
+            }
         }
-        try {
-            return TextToFloat(trimmed) != 0;
-        } catch (const EConvertError&) {
-            throw EConvertError(FormatMessage("'%s' is not a valid boolean value", {text}));
-        }
-    }
-    case varArray:
-        ConvertError(m_type, varBoolean);
-    default:
-        return AsDouble() != 0;
+        case varArray:
+            ConvertError(m_type, varBoolean);
+        default:
+            return AsDouble() != 0;
     }
 }
 
 double Variant::AsDateTime() const {
     switch (m_type) {
-    case varString:
-    case varWideString:
-        return TextToDateTime(AsString());
-    case varBoolean:
-    case varArray:
-        ConvertError(m_type, varDate);
-    default:
-        return AsDouble();
+        case varString:
+        case varWideString:
+            return TextToDateTime(AsString());
+        case varBoolean:
+        case varArray:
+            ConvertError(m_type, varDate);
+        default:
+            return AsDouble();
     }
 }
 
 std::string Variant::AsString() const {
     switch (m_type) {
-    case varEmpty:
-    case varNull:
-        return {};
-    case varUInt64:
-        return std::to_string(m_uint);
-    case varShortInt:
-    case varSmallint:
-    case varInteger:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return std::to_string(m_int);
-    case varSingle:
-        return FloatToText(static_cast<float>(m_double));
-    case varDouble:
-        return FloatToText(m_double);
-    case varCurrency:
-        return CurrencyToText(m_int);
-    case varDate:
-        return DateTimeToText(m_double);
-    case varBoolean:
-        return m_bool ? "True" : "False";
-    case varString:
-        return m_text;
-    case varWideString:
-        return Utf16ToUtf8(m_wide);
-    case varArray:
-        break;
+        case varEmpty:
+        case varNull:
+            return {};
+        case varUInt64:
+            return std::to_string(m_uint);
+        case varShortInt:
+        case varSmallint:
+        case varInteger:
+        case varByte:
+        case varWord:
+        case varLongWord:
+        case varInt64:
+            return std::to_string(m_int);
+        case varSingle:
+            return FloatToText(static_cast<float>(m_double));
+        case varDouble:
+            return FloatToText(m_double);
+        case varCurrency:
+            return CurrencyToText(m_int);
+        case varDate:
+            return DateTimeToText(m_double);
+        case varBoolean:
+            return m_bool ? "True" : "False";
+        case varString:
+            return m_text;
+        case varWideString:
+            return Utf16ToUtf8(m_wide);
+        case varArray:
+            break;
     }
     ConvertError(m_type, varString);
 }
@@ -359,31 +370,31 @@ bool Variant::SameAs(const Variant& other) const {
         return false;
     }
     switch (m_type) {
-    case varEmpty:
-    case varNull:
-        return true;
-    case varSingle:
-    case varDouble:
-    case varDate:
-        return m_double == other.m_double;
-    case varBoolean:
-        return m_bool == other.m_bool;
-    case varString:
-        return m_text == other.m_text;
-    case varWideString:
-        return m_wide == other.m_wide;
-    case varArray:
-        if (m_items.size() != other.m_items.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < m_items.size(); ++i) {
-            if (!m_items[i].SameAs(other.m_items[i])) {
+        case varEmpty:
+        case varNull:
+            return true;
+        case varSingle:
+        case varDouble:
+        case varDate:
+            return m_double == other.m_double;
+        case varBoolean:
+            return m_bool == other.m_bool;
+        case varString:
+            return m_text == other.m_text;
+        case varWideString:
+            return m_wide == other.m_wide;
+        case varArray:
+            if (m_items.size() != other.m_items.size()) {
                 return false;
             }
-        }
-        return true;
-    default:
-        return m_int == other.m_int;
+            for (std::size_t i = 0; i < m_items.size(); ++i) {
+                if (!m_items[i].SameAs(other.m_items[i])) {
+                    return false;
+                }
+            }
+            return true;
+        default:
+            return m_int == other.m_int;
     }
 }
 
@@ -461,30 +472,32 @@ Variant Arith(const Variant& left, const Variant& right, ArithOp op) {
         const double l = left.AsDateTime();
         const double r = right.AsDateTime();
         switch (op) {
-        case ArithOp::kAdd:
-            return Variant::FromDateTime(l + r);
-        case ArithOp::kSub:
-            return lt == varDate && rt == varDate ? Variant(l - r) : Variant::FromDateTime(l - r);
-        case ArithOp::kMul:
-            return Variant(l * r);
+            case ArithOp::kAdd:
+                return Variant::FromDateTime(l + r);
+            case ArithOp::kSub:
+                return lt == varDate && rt == varDate ? Variant(l - r)
+                                                      : Variant::FromDateTime(l - r);
+            case ArithOp::kMul:
+                return Variant(l * r);
         }
     }
     const bool lInt = left.IsOrdinal() || lt == varBoolean;
     const bool rInt = right.IsOrdinal() || rt == varBoolean;
-    if ((lt == varCurrency || rt == varCurrency) && (lt == varCurrency || lInt) && (rt == varCurrency || rInt)) {
+    if ((lt == varCurrency || rt == varCurrency) && (lt == varCurrency || lInt) &&
+        (rt == varCurrency || rInt)) {
         const std::int64_t l = left.AsCurrency();
         const std::int64_t r = right.AsCurrency();
         std::int64_t result = 0;
         bool overflow = false;
         switch (op) {
-        case ArithOp::kAdd:
-            overflow = __builtin_add_overflow(l, r, &result);
-            break;
-        case ArithOp::kSub:
-            overflow = __builtin_sub_overflow(l, r, &result);
-            break;
-        case ArithOp::kMul:
-            return Variant(left.AsDouble() * right.AsDouble());
+            case ArithOp::kAdd:
+                overflow = __builtin_add_overflow(l, r, &result);
+                break;
+            case ArithOp::kSub:
+                overflow = __builtin_sub_overflow(l, r, &result);
+                break;
+            case ArithOp::kMul:
+                return Variant(left.AsDouble() * right.AsDouble());
         }
         if (!overflow) {
             return Variant::FromCurrency(result);
@@ -495,15 +508,15 @@ Variant Arith(const Variant& left, const Variant& right, ArithOp op) {
         std::int64_t result = 0;
         bool overflow = false;
         switch (op) {
-        case ArithOp::kAdd:
-            overflow = __builtin_add_overflow(l, r, &result);
-            break;
-        case ArithOp::kSub:
-            overflow = __builtin_sub_overflow(l, r, &result);
-            break;
-        case ArithOp::kMul:
-            overflow = __builtin_mul_overflow(l, r, &result);
-            break;
+            case ArithOp::kAdd:
+                overflow = __builtin_add_overflow(l, r, &result);
+                break;
+            case ArithOp::kSub:
+                overflow = __builtin_sub_overflow(l, r, &result);
+                break;
+            case ArithOp::kMul:
+                overflow = __builtin_mul_overflow(l, r, &result);
+                break;
         }
         if (!overflow) {
             return IntegerResult(result, IsSmallIntKind(lt) && IsSmallIntKind(rt));
@@ -512,12 +525,12 @@ Variant Arith(const Variant& left, const Variant& right, ArithOp op) {
     const double l = left.AsDouble();
     const double r = right.AsDouble();
     switch (op) {
-    case ArithOp::kAdd:
-        return Variant(l + r);
-    case ArithOp::kSub:
-        return Variant(l - r);
-    case ArithOp::kMul:
-        return Variant(l * r);
+        case ArithOp::kAdd:
+            return Variant(l + r);
+        case ArithOp::kSub:
+            return Variant(l - r);
+        case ArithOp::kMul:
+            return Variant(l * r);
     }
     InvalidOperation();
 }
@@ -552,29 +565,29 @@ Variant VarDiv(const Variant& left, const Variant& right) {
 
 Variant VarNeg(const Variant& value) {
     switch (value.Type()) {
-    case varEmpty:
-    case varNull:
-        return Variant::Null();
-    case varCurrency:
-        if (value.AsCurrency() != std::numeric_limits<std::int64_t>::min()) {
-            return Variant::FromCurrency(-value.AsCurrency());
-        }
-        return Variant(-value.AsDouble());
-    case varDate:
-        return Variant::FromDateTime(-value.AsDateTime());
-    case varSingle:
-    case varDouble:
-    case varString:
-    case varWideString:
-        return Variant(-value.AsDouble());
-    case varBoolean:
-    case varArray:
-        InvalidOperation();
-    default:
-        if (FitsInt64(value) && value.AsInt64() != std::numeric_limits<std::int64_t>::min()) {
-            return IntegerResult(-value.AsInt64(), IsSmallIntKind(value.Type()));
-        }
-        return Variant(-value.AsDouble());
+        case varEmpty:
+        case varNull:
+            return Variant::Null();
+        case varCurrency:
+            if (value.AsCurrency() != std::numeric_limits<std::int64_t>::min()) {
+                return Variant::FromCurrency(-value.AsCurrency());
+            }
+            return Variant(-value.AsDouble());
+        case varDate:
+            return Variant::FromDateTime(-value.AsDateTime());
+        case varSingle:
+        case varDouble:
+        case varString:
+        case varWideString:
+            return Variant(-value.AsDouble());
+        case varBoolean:
+        case varArray:
+            InvalidOperation();
+        default:
+            if (FitsInt64(value) && value.AsInt64() != std::numeric_limits<std::int64_t>::min()) {
+                return IntegerResult(-value.AsInt64(), IsSmallIntKind(value.Type()));
+            }
+            return Variant(-value.AsDouble());
     }
 }
 
@@ -583,7 +596,8 @@ bool SameText(std::string_view left, std::string_view right) {
         return false;
     }
     for (std::size_t i = 0; i < left.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(left[i])) != std::tolower(static_cast<unsigned char>(right[i]))) {
+        if (std::tolower(static_cast<unsigned char>(left[i])) !=
+            std::tolower(static_cast<unsigned char>(right[i]))) {
             return false;
         }
     }
@@ -595,7 +609,8 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -642,7 +657,8 @@ std::u16string Utf8ToUtf16(std::string_view text) {
                 value = (value << 6) | (next & 0x3F);
             }
             const char32_t minimum = need == 2 ? 0x80 : (need == 3 ? 0x800 : 0x10000);
-            if (k == need && value >= minimum && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) {
+            if (k == need && value >= minimum && value <= 0x10FFFF &&
+                (value < 0xD800 || value > 0xDFFF)) {
                 c = value;
                 length = need;
             } else {

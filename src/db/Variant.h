@@ -25,27 +25,42 @@ namespace scrivello {
 
 // A variant could not be converted or combined; the message names both kinds.
 class EVariantError : public std::runtime_error {
-public:
+  public:
     explicit EVariantError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // Text could not be read as the number, boolean or date-time asked for.
 class EConvertError : public std::runtime_error {
-public:
+  public:
     explicit EConvertError(const std::string& message) : std::runtime_error(message) {}
 };
 
 enum TVarType : std::uint8_t {
-    varEmpty, varNull, varShortInt, varSmallint, varInteger, varByte, varWord, varLongWord,
-    varInt64, varUInt64, varSingle, varDouble, varCurrency, varDate, varBoolean, varString,
-    varWideString, varArray
+    varEmpty,
+    varNull,
+    varShortInt,
+    varSmallint,
+    varInteger,
+    varByte,
+    varWord,
+    varLongWord,
+    varInt64,
+    varUInt64,
+    varSingle,
+    varDouble,
+    varCurrency,
+    varDate,
+    varBoolean,
+    varString,
+    varWideString,
+    varArray
 };
 
 // The kind's name as shown in conversion messages, for example "Double".
 std::string_view VarTypeName(TVarType type);
 
 class Variant {
-public:
+  public:
     Variant() = default;  // empty
     Variant(bool value);
     Variant(std::int32_t value);
@@ -92,7 +107,7 @@ public:
     // Exact equality of kind and value (arrays item by item); no conversion.
     bool SameAs(const Variant& other) const;
 
-private:
+  private:
     TVarType m_type = varEmpty;
     union {
         std::int64_t m_int = 0;
@@ -122,11 +137,21 @@ Variant VarMul(const Variant& left, const Variant& right);
 Variant VarDiv(const Variant& left, const Variant& right);
 Variant VarNeg(const Variant& value);
 
-inline Variant operator+(const Variant& l, const Variant& r) { return VarAdd(l, r); }
-inline Variant operator-(const Variant& l, const Variant& r) { return VarSub(l, r); }
-inline Variant operator*(const Variant& l, const Variant& r) { return VarMul(l, r); }
-inline Variant operator/(const Variant& l, const Variant& r) { return VarDiv(l, r); }
-inline Variant operator-(const Variant& v) { return VarNeg(v); }
+inline Variant operator+(const Variant& l, const Variant& r) {
+    return VarAdd(l, r);
+}
+inline Variant operator-(const Variant& l, const Variant& r) {
+    return VarSub(l, r);
+}
+inline Variant operator*(const Variant& l, const Variant& r) {
+    return VarMul(l, r);
+}
+inline Variant operator/(const Variant& l, const Variant& r) {
+    return VarDiv(l, r);
+}
+inline Variant operator-(const Variant& v) {
+    return VarNeg(v);
+}
 
 // Text helpers shared by fields and variants.
 // Equality of two names ignoring ASCII case (field, index and data set names).

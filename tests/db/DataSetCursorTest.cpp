@@ -9,7 +9,7 @@ namespace scrivello::testing {
 namespace {
 
 class DataSetCursorTest : public ::testing::Test {
-protected:
+  protected:
     void Fill(int count) {
         ds.GetFieldDefs().Add("ID", ftInteger);
         ds.GetFieldDefs().Add("NAME", ftString, 10);
@@ -46,7 +46,7 @@ TEST_F(DataSetCursorTest, MoveByStopsAtTheEndsAndReportsTheDistanceMoved) {
         bool eof;
     };
     const Step steps[] = {
-        {2, 2, 3, false, false}, {10, 2, 5, false, true}, {1, 0, 5, false, true},
+        {2, 2, 3, false, false},   {10, 2, 5, false, true},   {1, 0, 5, false, true},
         {-1, -1, 4, false, false}, {-10, -3, 1, true, false}, {-1, 0, 1, true, false},
     };
     for (const Step& step : steps) {

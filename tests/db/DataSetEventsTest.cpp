@@ -12,7 +12,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 class DataSetEventsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ds.GetFieldDefs().Add("ID", ftInteger, 0, true);
         ds.GetFieldDefs().Add("NAME", ftString, 10);
@@ -37,7 +37,8 @@ struct EventOrderCase {
     Log expected;
 };
 
-class EventOrderTest : public DataSetEventsTest, public ::testing::WithParamInterface<EventOrderCase> {};
+class EventOrderTest : public DataSetEventsTest,
+                       public ::testing::WithParamInterface<EventOrderCase> {};
 
 TEST_P(EventOrderTest, FollowsTheOperationOrder) {
     GetParam().prepare(ds);
@@ -51,13 +52,21 @@ const auto kNothing = [](TestDataSet&) {};
 INSTANTIATE_TEST_SUITE_P(
     Operations, EventOrderTest,
     ::testing::Values(
-        EventOrderCase{"Append", kNothing, [](TestDataSet& d) { d.Append(); },
-                       {"link:CheckBrowseMode", "BeforeInsert", "BeforeScroll", "link:State(dsInsert)", "OnNewRecord",
-                        "link:DataSetChanged", "AfterInsert", "AfterScroll"}},
-        EventOrderCase{"Insert", kNothing, [](TestDataSet& d) { d.Insert(); },
-                       {"link:CheckBrowseMode", "BeforeInsert", "BeforeScroll", "link:State(dsInsert)", "OnNewRecord",
-                        "link:DataSetChanged", "AfterInsert", "AfterScroll"}},
-        EventOrderCase{"Edit", kNothing, [](TestDataSet& d) { d.Edit(); },
+        EventOrderCase{
+            "Append",
+            kNothing,
+            [](TestDataSet& d) { d.Append(); },
+            {"link:CheckBrowseMode", "BeforeInsert", "BeforeScroll", "link:State(dsInsert)",
+             "OnNewRecord", "link:DataSetChanged", "AfterInsert", "AfterScroll"}},
+        EventOrderCase{
+            "Insert",
+            kNothing,
+            [](TestDataSet& d) { d.Insert(); },
+            {"link:CheckBrowseMode", "BeforeInsert", "BeforeScroll", "link:State(dsInsert)",
+             "OnNewRecord", "link:DataSetChanged", "AfterInsert", "AfterScroll"}},
+        EventOrderCase{"Edit",
+                       kNothing,
+                       [](TestDataSet& d) { d.Edit(); },
                        {"link:CheckBrowseMode", "BeforeEdit", "InternalEdit", "link:State(dsEdit)",
                         "link:RecordChanged()", "AfterEdit"}},
         EventOrderCase{"PostOfEdit",
@@ -66,25 +75,38 @@ INSTANTIATE_TEST_SUITE_P(
                            d.FieldByName("NAME").SetAsString("x");
                        },
                        [](TestDataSet& d) { d.Post(); },
-                       {"link:CheckBrowseMode", "BeforePost", "InternalPost", "link:State(dsBrowse)",
-                        "link:DataSetChanged", "AfterPost"}},
-        EventOrderCase{"CancelOfEdit", [](TestDataSet& d) { d.Edit(); }, [](TestDataSet& d) { d.Cancel(); },
-                       {"link:CheckBrowseMode", "BeforeCancel", "InternalCancel", "link:State(dsBrowse)",
-                        "link:DataSetChanged", "AfterCancel"}},
-        EventOrderCase{"CancelOfInsert", [](TestDataSet& d) { d.Insert(); }, [](TestDataSet& d) { d.Cancel(); },
-                       {"link:CheckBrowseMode", "BeforeCancel", "BeforeScroll", "InternalCancel",
-                        "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel", "AfterScroll"}},
-        EventOrderCase{"Delete", kNothing, [](TestDataSet& d) { d.Delete(); },
+                       {"link:CheckBrowseMode", "BeforePost", "InternalPost",
+                        "link:State(dsBrowse)", "link:DataSetChanged", "AfterPost"}},
+        EventOrderCase{"CancelOfEdit",
+                       [](TestDataSet& d) { d.Edit(); },
+                       [](TestDataSet& d) { d.Cancel(); },
+                       {"link:CheckBrowseMode", "BeforeCancel", "InternalCancel",
+                        "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel"}},
+        EventOrderCase{
+            "CancelOfInsert",
+            [](TestDataSet& d) { d.Insert(); },
+            [](TestDataSet& d) { d.Cancel(); },
+            {"link:CheckBrowseMode", "BeforeCancel", "BeforeScroll", "InternalCancel",
+             "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel", "AfterScroll"}},
+        EventOrderCase{"Delete",
+                       kNothing,
+                       [](TestDataSet& d) { d.Delete(); },
                        {"link:CheckBrowseMode", "BeforeDelete", "BeforeScroll", "InternalDelete",
                         "link:DataSetChanged", "AfterDelete", "AfterScroll"}},
-        EventOrderCase{"DeleteWhileInsertingCancels", [](TestDataSet& d) { d.Append(); },
-                       [](TestDataSet& d) { d.Delete(); },
-                       {"link:CheckBrowseMode", "BeforeCancel", "BeforeScroll", "InternalCancel",
-                        "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel", "AfterScroll"}},
-        EventOrderCase{"EditWhileEditingDoesNothing", [](TestDataSet& d) { d.Edit(); },
-                       [](TestDataSet& d) { d.Edit(); }, {}},
-        EventOrderCase{"FieldWriteNotifiesTheField", [](TestDataSet& d) { d.Edit(); },
-                       [](TestDataSet& d) { d.FieldByName("NAME").SetAsString("y"); }, {"link:RecordChanged(NAME)"}}),
+        EventOrderCase{
+            "DeleteWhileInsertingCancels",
+            [](TestDataSet& d) { d.Append(); },
+            [](TestDataSet& d) { d.Delete(); },
+            {"link:CheckBrowseMode", "BeforeCancel", "BeforeScroll", "InternalCancel",
+             "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel", "AfterScroll"}},
+        EventOrderCase{"EditWhileEditingDoesNothing",
+                       [](TestDataSet& d) { d.Edit(); },
+                       [](TestDataSet& d) { d.Edit(); },
+                       {}},
+        EventOrderCase{"FieldWriteNotifiesTheField",
+                       [](TestDataSet& d) { d.Edit(); },
+                       [](TestDataSet& d) { d.FieldByName("NAME").SetAsString("y"); },
+                       {"link:RecordChanged(NAME)"}}),
     [](const ::testing::TestParamInfo<EventOrderCase>& info) { return info.param.name; });
 
 TEST_F(DataSetEventsTest, AppendPlacesTheNewRecordAfterTheLastAndPostStoresItThere) {
@@ -178,8 +200,8 @@ TEST_F(DataSetEventsTest, DeleteOfAnEmptyDataSetFails) {
 
 TEST_F(DataSetEventsTest, ReadOnlyDataSetRefusesEveryChangeBeforeAnyEvent) {
     ds.readOnly = true;
-    for (const auto& action : std::vector<std::function<void()>>{[&] { ds.Append(); }, [&] { ds.Insert(); },
-                                                                 [&] { ds.Edit(); }}) {
+    for (const auto& action : std::vector<std::function<void()>>{
+             [&] { ds.Append(); }, [&] { ds.Insert(); }, [&] { ds.Edit(); }}) {
         recorder->Clear();
         try {
             action();
@@ -195,8 +217,8 @@ TEST_F(DataSetEventsTest, ReadOnlyDataSetRefusesEveryChangeBeforeAnyEvent) {
 TEST_F(DataSetEventsTest, ClosedDataSetRefusesNavigationCountingAndChanges) {
     ds.Close();
     for (const auto& action : std::vector<std::function<void()>>{
-             [&] { ds.First(); }, [&] { ds.Next(); }, [&] { ds.RecordCount(); }, [&] { ds.Append(); },
-             [&] { ds.Edit(); }, [&] { ds.Delete(); }}) {
+             [&] { ds.First(); }, [&] { ds.Next(); }, [&] { ds.RecordCount(); },
+             [&] { ds.Append(); }, [&] { ds.Edit(); }, [&] { ds.Delete(); }}) {
         try {
             action();
             FAIL();
@@ -244,7 +266,8 @@ struct ErrorEventCase {
     TDataAction action;
 };
 
-class ErrorEventTest : public DataSetEventsTest, public ::testing::WithParamInterface<ErrorEventCase> {};
+class ErrorEventTest : public DataSetEventsTest,
+                       public ::testing::WithParamInterface<ErrorEventCase> {};
 
 TEST_P(ErrorEventTest, PostErrorIsRetriedAbortedOrRaised) {
     const TDataAction answer = GetParam().action;
@@ -258,20 +281,20 @@ TEST_P(ErrorEventTest, PostErrorIsRetriedAbortedOrRaised) {
     ds.FieldByName("NAME").SetAsString("new");
     ds.failPosts = 1;
     switch (answer) {
-    case daRetry:
-        ds.Post();
-        EXPECT_EQ(ds.State(), dsBrowse);
-        EXPECT_EQ(ds.FieldByName("NAME").AsString(), "new");
-        break;
-    case daAbort:
-        EXPECT_THROW(ds.Post(), EAbort);
-        EXPECT_EQ(ds.State(), dsEdit);
-        break;
-    case daFail:
-        EXPECT_THROW(ds.Post(), EDatabaseError);
-        EXPECT_EQ(ds.State(), dsEdit);
-        EXPECT_EQ(ds.FieldByName("NAME").AsString(), "new");
-        break;
+        case daRetry:
+            ds.Post();
+            EXPECT_EQ(ds.State(), dsBrowse);
+            EXPECT_EQ(ds.FieldByName("NAME").AsString(), "new");
+            break;
+        case daAbort:
+            EXPECT_THROW(ds.Post(), EAbort);
+            EXPECT_EQ(ds.State(), dsEdit);
+            break;
+        case daFail:
+            EXPECT_THROW(ds.Post(), EDatabaseError);
+            EXPECT_EQ(ds.State(), dsEdit);
+            EXPECT_EQ(ds.FieldByName("NAME").AsString(), "new");
+            break;
     }
     EXPECT_EQ(calls, 1);
 }
@@ -307,9 +330,12 @@ TEST_P(ErrorEventTest, EditAndDeleteErrorsGoThroughTheirOwnEvents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ErrorEventTest,
-                         ::testing::Values(ErrorEventCase{"Retry", daRetry}, ErrorEventCase{"Abort", daAbort},
+                         ::testing::Values(ErrorEventCase{"Retry", daRetry},
+                                           ErrorEventCase{"Abort", daAbort},
                                            ErrorEventCase{"Fail", daFail}),
-                         [](const ::testing::TestParamInfo<ErrorEventCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ErrorEventCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(DataSetEventsTest, ErrorWithoutHandlerReachesTheCaller) {
     ds.Edit();
@@ -407,7 +433,8 @@ TEST_F(DataSetEventsTest, OpenAndCloseFireTheirEventsAndNotifyTheObservers) {
     EXPECT_EQ(log(), (Log{"BeforeClose", "link:Inactive", "link:State(dsInactive)", "AfterClose"}));
     recorder->Clear();
     ds.Open();
-    EXPECT_EQ(log(), (Log{"BeforeOpen", "link:Active", "link:State(dsBrowse)", "AfterOpen", "AfterScroll"}));
+    EXPECT_EQ(log(), (Log{"BeforeOpen", "link:Active", "link:State(dsBrowse)", "AfterOpen",
+                          "AfterScroll"}));
     EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 1);
 }
 

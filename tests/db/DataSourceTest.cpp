@@ -8,13 +8,13 @@ namespace scrivello::testing {
 namespace {
 
 class LinkedDataSet : public TestDataSet {
-public:
+  public:
     DataSource* master = nullptr;
     DataSource* GetDataSource() const override { return master; }
 };
 
 class MasterDataLinkTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         cards.SetName("orbCards");
         cards.GetFieldDefs().Add("FOLDER_ID", ftInteger);

@@ -13,7 +13,7 @@ namespace scrivello::testing {
 namespace {
 
 class FieldsTest : public ::testing::Test {
-protected:
+  protected:
     // Opens a data set with one field of the given type and starts a new record.
     Field& OneField(TFieldType type, int size = 0) {
         ds.GetFieldDefs().Add("F", type, size);
@@ -42,7 +42,8 @@ TEST_P(StringCutTest, TextIsCutToTheSizeWithoutSplittingACharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StringCutTest,
                          ::testing::Values(CutCase{5, "abc", "abc"}, CutCase{2, "abc", "ab"},
-                                           CutCase{1, "\xc3\xa4x", ""}, CutCase{2, "\xc3\xa4x", "\xc3\xa4"},
+                                           CutCase{1, "\xc3\xa4x", ""},
+                                           CutCase{2, "\xc3\xa4x", "\xc3\xa4"},
                                            CutCase{3, "ab\xe2\x82\xac", "ab"},
                                            CutCase{5, "ab\xe2\x82\xac!", "ab\xe2\x82\xac"},
                                            CutCase{4, "\xf0\x9f\x98\x80z", "\xf0\x9f\x98\x80"},
@@ -127,7 +128,9 @@ TEST_F(FieldsTest, NumbersAreStoredInTheirWidthAndCheckedAgainstTheirRange) {
         ds.FieldByName("S").SetAsInteger(40000);
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "40000 is not a valid value for field 'S'. The allowed range is -32768 to 32767");
+        EXPECT_STREQ(
+            e.what(),
+            "40000 is not a valid value for field 'S'. The allowed range is -32768 to 32767");
     }
     EXPECT_THROW(ds.FieldByName("W").SetAsInteger(-1), EDatabaseError);
     ds.FieldByName("L").SetAsString("9000000000");
@@ -209,7 +212,8 @@ TEST_F(FieldsTest, FieldsAreNumberedDepthFirstWithArrayElementsEach) {
         numbers.emplace_back(field->FieldName(), field->FieldNo());
     }
     const std::vector<std::pair<std::string, int>> expected = {
-        {"A", 1}, {"ADT", 2}, {"X", 3}, {"Y", 4}, {"ARR", 5}, {"ARR[0]", 6}, {"ARR[1]", 7}, {"B", 8}};
+        {"A", 1},   {"ADT", 2},    {"X", 3},      {"Y", 4},
+        {"ARR", 5}, {"ARR[0]", 6}, {"ARR[1]", 7}, {"B", 8}};
     EXPECT_EQ(numbers, expected);
     EXPECT_EQ(ds.FieldCount(), 4);
     EXPECT_EQ(ds.FieldByNumber(7)->FieldName(), "ARR[1]");
@@ -224,7 +228,9 @@ TEST_F(FieldsTest, CalculatedFieldsHaveNoNumberAndAreComputedOnFetch) {
     twice->SetFieldName("TWICE");
     twice->SetFieldKind(fkCalculated);
     ds.AddField(std::move(twice));
-    ds.OnCalcFields = [](DataSet& d) { d.FieldByName("TWICE").SetAsInteger(d.FieldByName("ID").AsInteger() * 2); };
+    ds.OnCalcFields = [](DataSet& d) {
+        d.FieldByName("TWICE").SetAsInteger(d.FieldByName("ID").AsInteger() * 2);
+    };
     ds.AddRow({TestDataSet::Int(21)});
     ds.Open();
     EXPECT_FALSE(ds.DefaultFields());

@@ -33,8 +33,10 @@ TEST(IndexDefsTest, KeepsDefinitionsByNameAndShowsAnUnnamedPrimaryIndex) {
 }
 
 TEST(DbErrorTest, ComponentNamePrefixesTheMessageOnlyWhenGiven) {
-    EXPECT_EQ(ComponentMessage("orbMemos", "Dataset is not in edit mode."), "orbMemos: Dataset is not in edit mode.");
-    EXPECT_EQ(ComponentMessage("", "Field 'NAME' must have a value"), "Field 'NAME' must have a value");
+    EXPECT_EQ(ComponentMessage("orbMemos", "Dataset is not in edit mode."),
+              "orbMemos: Dataset is not in edit mode.");
+    EXPECT_EQ(ComponentMessage("", "Field 'NAME' must have a value"),
+              "Field 'NAME' must have a value");
     EXPECT_EQ(FormatMessage("Fielddef %s (%s) Datatype %d not supported. 100%%", {"X", "X", "32"}),
               "Fielddef X (X) Datatype 32 not supported. 100%");
     try {

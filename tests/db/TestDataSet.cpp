@@ -7,28 +7,28 @@ namespace scrivello::testing {
 TGetResult TestDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
     const int count = static_cast<int>(rows.size());
     switch (mode) {
-    case gmCurrent:
-        if (m_pos < 0) {
-            return grBOF;
-        }
-        if (m_pos >= count) {
-            return grEOF;
-        }
-        break;
-    case gmNext:
-        if (m_pos >= count - 1) {
-            m_pos = count;
-            return grEOF;
-        }
-        ++m_pos;
-        break;
-    case gmPrior:
-        if (m_pos <= 0) {
-            m_pos = -1;
-            return grBOF;
-        }
-        --m_pos;
-        break;
+        case gmCurrent:
+            if (m_pos < 0) {
+                return grBOF;
+            }
+            if (m_pos >= count) {
+                return grEOF;
+            }
+            break;
+        case gmNext:
+            if (m_pos >= count - 1) {
+                m_pos = count;
+                return grEOF;
+            }
+            ++m_pos;
+            break;
+        case gmPrior:
+            if (m_pos <= 0) {
+                m_pos = -1;
+                return grBOF;
+            }
+            --m_pos;
+            break;
     }
     Buf* b = B(buffer);
     const Row& row = rows[static_cast<std::size_t>(m_pos)];
@@ -126,14 +126,14 @@ int TestDataSet::SlotOf(const Field& field) const {
 
 TestDataSet::Buf* TestDataSet::RecordForState() const {
     switch (State()) {
-    case dsBrowse:
-    case dsEdit:
-    case dsInsert:
-        return ActiveBuffer() != nullptr ? B(ActiveBuffer()) : nullptr;
-    case dsCalcFields:
-        return CalcBuffer() != nullptr ? B(CalcBuffer()) : nullptr;
-    default:
-        return nullptr;
+        case dsBrowse:
+        case dsEdit:
+        case dsInsert:
+            return ActiveBuffer() != nullptr ? B(ActiveBuffer()) : nullptr;
+        case dsCalcFields:
+            return CalcBuffer() != nullptr ? B(CalcBuffer()) : nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -169,7 +169,8 @@ void TestDataSet::SetFieldData(Field& field, const void* buffer) {
     if (buffer == nullptr) {
         value.reset();
     } else {
-        value = std::string(static_cast<const char*>(buffer), static_cast<std::size_t>(field.DataSize()));
+        value = std::string(static_cast<const char*>(buffer),
+                            static_cast<std::size_t>(field.DataSize()));
     }
     if (State() != dsCalcFields) {
         DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(&field));
@@ -179,10 +180,11 @@ void TestDataSet::SetFieldData(Field& field, const void* buffer) {
 EventRecorder::~EventRecorder() {
     SetDataSource(nullptr);
     for (TDataSetNotifyEvent* event :
-         {&m_dataSet.BeforeOpen, &m_dataSet.AfterOpen, &m_dataSet.BeforeClose, &m_dataSet.AfterClose,
-          &m_dataSet.BeforeInsert, &m_dataSet.AfterInsert, &m_dataSet.BeforeEdit, &m_dataSet.AfterEdit,
-          &m_dataSet.BeforePost, &m_dataSet.AfterPost, &m_dataSet.BeforeCancel, &m_dataSet.AfterCancel,
-          &m_dataSet.BeforeDelete, &m_dataSet.AfterDelete, &m_dataSet.BeforeScroll, &m_dataSet.AfterScroll,
+         {&m_dataSet.BeforeOpen, &m_dataSet.AfterOpen, &m_dataSet.BeforeClose,
+          &m_dataSet.AfterClose, &m_dataSet.BeforeInsert, &m_dataSet.AfterInsert,
+          &m_dataSet.BeforeEdit, &m_dataSet.AfterEdit, &m_dataSet.BeforePost, &m_dataSet.AfterPost,
+          &m_dataSet.BeforeCancel, &m_dataSet.AfterCancel, &m_dataSet.BeforeDelete,
+          &m_dataSet.AfterDelete, &m_dataSet.BeforeScroll, &m_dataSet.AfterScroll,
           &m_dataSet.OnNewRecord}) {
         *event = nullptr;
     }
@@ -216,11 +218,13 @@ EventRecorder::EventRecorder(TestDataSet& dataSet) : m_dataSet(dataSet) {
 }
 
 void EventRecorder::StateChanged() {
-    static const char* const kNames[] = {"dsInactive", "dsBrowse", "dsEdit", "dsInsert", "dsSetKey",
-                                         "dsCalcFields", "dsFilter", "dsNewValue", "dsOldValue",
-                                         "dsCurValue", "dsBlockRead", "dsInternalCalc", "dsOpening"};
+    static const char* const kNames[] = {
+        "dsInactive",   "dsBrowse",       "dsEdit",     "dsInsert",   "dsSetKey",
+        "dsCalcFields", "dsFilter",       "dsNewValue", "dsOldValue", "dsCurValue",
+        "dsBlockRead",  "dsInternalCalc", "dsOpening"};
     const DataSet* dataSet = GetDataSet();
-    log.push_back(std::string("link:State(") + kNames[dataSet != nullptr ? dataSet->State() : dsInactive] + ")");
+    log.push_back(std::string("link:State(") +
+                  kNames[dataSet != nullptr ? dataSet->State() : dsInactive] + ")");
 }
 
 }  // namespace scrivello::testing

@@ -14,7 +14,7 @@
 namespace scrivello::testing {
 
 class TestDataSet : public DataSet {
-public:
+  public:
     struct Row {
         int id = 0;
         std::vector<std::optional<std::string>> values;
@@ -37,7 +37,9 @@ public:
     void AddRow(std::vector<std::optional<std::string>> values) {
         rows.push_back(Row{m_nextId++, std::move(values)});
     }
-    static std::string Int(std::int32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+    static std::string Int(std::int32_t value) {
+        return std::string(reinterpret_cast<const char*>(&value), 4);
+    }
     static std::string Str(std::string_view text, int size) {
         std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
         std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size() - 1));
@@ -61,7 +63,7 @@ public:
     bool GetFieldData(const Field& field, void* buffer) override;
     void SetFieldData(Field& field, const void* buffer) override;
 
-protected:
+  protected:
     struct Buf {
         int id = -1;
         TBookmarkFlag flag = bfCurrent;
@@ -110,15 +112,19 @@ protected:
     void GetBookmarkData(TRecordBuffer buffer, Bookmark& bookmark) override {
         std::memcpy(bookmark.Data(), &B(buffer)->id, sizeof(int));
     }
-    void SetBookmarkData(TRecordBuffer buffer, const Bookmark& bookmark) override { B(buffer)->id = IdOf(bookmark); }
+    void SetBookmarkData(TRecordBuffer buffer, const Bookmark& bookmark) override {
+        B(buffer)->id = IdOf(bookmark);
+    }
     TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override { return B(buffer)->flag; }
-    void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override { B(buffer)->flag = flag; }
+    void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override {
+        B(buffer)->flag = flag;
+    }
     int GetRecordCount() override { return static_cast<int>(rows.size()); }
     int GetRecNo() override;
     bool GetCanModify() override { return !readOnly; }
     void ClearCalcFields(TRecordBuffer buffer) override;
 
-private:
+  private:
     static Buf* B(TRecordBuffer buffer) { return reinterpret_cast<Buf*>(buffer); }
     static int IdOf(const Bookmark& bookmark) {
         int id = -1;
@@ -150,23 +156,26 @@ private:
 
 // Records data-set events and observer notifications in one ordered log.
 class EventRecorder : public DataLink {
-public:
+  public:
     explicit EventRecorder(TestDataSet& dataSet);
     ~EventRecorder() override;
     std::vector<std::string> log;
     void Clear() { log.clear(); }
 
-protected:
+  protected:
     void ActiveChanged() override { log.push_back(Active() ? "link:Active" : "link:Inactive"); }
     void DataSetChanged() override { log.push_back("link:DataSetChanged"); }
-    void DataSetScrolled(int distance) override { log.push_back("link:Scrolled(" + std::to_string(distance) + ")"); }
+    void DataSetScrolled(int distance) override {
+        log.push_back("link:Scrolled(" + std::to_string(distance) + ")");
+    }
     void RecordChanged(Field* field) override {
-        log.push_back("link:RecordChanged(" + (field != nullptr ? field->FieldName() : std::string()) + ")");
+        log.push_back("link:RecordChanged(" +
+                      (field != nullptr ? field->FieldName() : std::string()) + ")");
     }
     void StateChanged() override;
     void CheckBrowseMode() override { log.push_back("link:CheckBrowseMode"); }
 
-private:
+  private:
     TestDataSet& m_dataSet;
     DataSource m_source;
 };

@@ -47,15 +47,11 @@ struct NumberCase {
 
 TEST(VariantTest, ConvertsToNumbersAndBooleans) {
     const NumberCase cases[] = {
-        {Variant::Null(), 0, 0, false},
-        {Variant(7), 7, 7, true},
+        {Variant::Null(), 0, 0, false},  {Variant(7), 7, 7, true},
         {Variant(2.5), 2, 2.5, true},  // ties go to even
-        {Variant(3.5), 4, 3.5, true},
-        {Variant::FromCurrency(15000), 2, 1.5, true},
-        {Variant(" 12 "), 12, 12, true},
-        {Variant("1.75"), 2, 1.75, true},
-        {Variant(false), 0, 0, false},
-        {Variant("FALSE"), 0, 0, false},
+        {Variant(3.5), 4, 3.5, true},    {Variant::FromCurrency(15000), 2, 1.5, true},
+        {Variant(" 12 "), 12, 12, true}, {Variant("1.75"), 2, 1.75, true},
+        {Variant(false), 0, 0, false},   {Variant("FALSE"), 0, 0, false},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.value.AsString());
@@ -78,8 +74,10 @@ struct FailureCase {
 
 TEST(VariantTest, ImpossibleConversionsRaiseClearMessages) {
     const FailureCase cases[] = {
-        {"text to integer", [] { (void)Variant("abc").AsInteger(); }, "'abc' is not a valid floating point value"},
-        {"text to boolean", [] { (void)Variant("maybe").AsBoolean(); }, "'maybe' is not a valid boolean value"},
+        {"text to integer", [] { (void)Variant("abc").AsInteger(); },
+         "'abc' is not a valid floating point value"},
+        {"text to boolean", [] { (void)Variant("maybe").AsBoolean(); },
+         "'maybe' is not a valid boolean value"},
         {"text to date", [] { (void)Variant("15.03.2010").AsDateTime(); },
          "'15.03.2010' is not a valid date and time"},
         {"too big for 32 bits", [] { (void)Variant(std::int64_t{1} << 40).AsInteger(); },
@@ -122,7 +120,8 @@ TEST(VariantTest, ComparesNumbersNumericallyAndTextByteByByte) {
         {Variant(std::int64_t{9007199254740993}), Variant(std::int64_t{9007199254740992}), 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(VarCompare(c.left, c.right), c.expected) << c.left.AsString() << " vs " << c.right.AsString();
+        EXPECT_EQ(VarCompare(c.left, c.right), c.expected)
+            << c.left.AsString() << " vs " << c.right.AsString();
         EXPECT_EQ(VarCompare(c.right, c.left), -c.expected);
     }
 }
@@ -175,7 +174,7 @@ struct DateCase {
 
 TEST(DateTimeTest, DayNumbersCountFromTheFirstOfJanuaryOfYearOne) {
     const DateCase cases[] = {
-        {1899, 12, 30, 0, 693594}, {1, 1, 1, -693593, 1},       {2010, 3, 15, 40252, 733846},
+        {1899, 12, 30, 0, 693594},    {1, 1, 1, -693593, 1},    {2010, 3, 15, 40252, 733846},
         {2000, 2, 29, 36585, 730179}, {1900, 3, 1, 61, 693655}, {9999, 12, 31, 2958465, 3652059},
     };
     for (const DateCase& c : cases) {
@@ -259,8 +258,9 @@ TEST(BcdTest, PacksCurrencyWithPrecisionAndPlaces) {
         const char* text;
     };
     const Case cases[] = {
-        {125000, 10, 2, true, "12.5"},   {-5, 10, 4, true, "-0.0005"}, {-5, 10, 2, true, "0"},
-        {999990000, 5, 1, false, ""},     {15, 5, 3, true, "0.002"},    {12345670000, 32, 4, true, "1234567"},
+        {125000, 10, 2, true, "12.5"}, {-5, 10, 4, true, "-0.0005"},
+        {-5, 10, 2, true, "0"},        {999990000, 5, 1, false, ""},
+        {15, 5, 3, true, "0.002"},     {12345670000, 32, 4, true, "1234567"},
     };
     for (const Case& c : cases) {
         TBcd bcd;
