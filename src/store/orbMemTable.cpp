@@ -368,6 +368,7 @@ void TorbCustomMemTable::DoAfterOpen() {
                 SetIndexFieldNames(m_indexFieldNames);
             else if (!m_indexName.empty())
                 SetIndexName(m_indexName);
+            if (m_persistent) LoadPersistentFile();
             OpenFilterAndLink();
         } catch (...) {
             m_afterOpenRunning = false;
@@ -379,6 +380,7 @@ void TorbCustomMemTable::DoAfterOpen() {
 }
 
 void TorbCustomMemTable::DoBeforeClose() {
+    if (m_persistent) SavePersistentFile();
     if (State() == dsEdit || State() == dsInsert) Cancel();
     DataSet::DoBeforeClose();
 }
