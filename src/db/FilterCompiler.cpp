@@ -26,6 +26,12 @@ constexpr std::string_view kSExprNoAggregates = "Aggregate expressions not allow
 constexpr std::string_view kSExprIncorrect = "Incorrectly formed filter expression";
 constexpr std::string_view kSExprNoNull = "NULL only allowed with '=' and '<>'";
 constexpr std::string_view kSInvalidFloat = "'%s' is not a valid floating point value";
+constexpr std::string_view kSExprTooDeep = "Filter expression is nested too deeply";
+
+// Parentheses, function arguments and IN lists nest at most this deep in the text, and
+// the written nodes (list elements included) at most kMaxTreeDepth deep.
+constexpr int kMaxNesting = 200;
+constexpr int kMaxTreeDepth = 1000;
 
 // The value kind of an expression, as far as the compiler can tell.
 enum class ValueKind : std::uint8_t { Boolean, Text, Number, DateTime, Null, Other };
@@ -48,6 +54,7 @@ struct Ast {
     // Children: unary 1, binary/compare 2; function arguments and IN lists are chained.
     std::vector<int> kids;
     bool chainsRight = false;  // binary IN: kids[1..] form the list
+    int depth = 1;             // levels of written nodes from this one down
 };
 
 enum class Func : std::uint8_t { None, Plain, GetDate, Aggregate, Count };
@@ -148,11 +155,27 @@ private:
     }
 
     int Add(Ast node) {
+        // Function arguments and IN lists hang below a chain of list elements.
+        const bool chained = node.cls == nodeFunc || node.chainsRight;
+        const std::size_t firstChained = node.cls == nodeFunc ? 0 : 1;
+        for (std::size_t i = 0; i < node.kids.size(); ++i) {
+            const int below = m_nodes[node.kids[i]].depth;
+            const int levels = chained && i >= firstChained ? static_cast<int>(i - firstChained) + 1 + below : below;
+            node.depth = std::max(node.depth, levels + 1);
+        }
+        if (node.depth > kMaxTreeDepth) throw EDatabaseError(std::string(kSExprTooDeep));
         m_nodes.push_back(std::move(node));
         return static_cast<int>(m_nodes.size()) - 1;
     }
 
     int ParseOr() {
+        struct Nesting {
+            int& depth;
+            explicit Nesting(int& d) : depth(d) {
+                if (++depth > kMaxNesting) throw EDatabaseError(std::string(kSExprTooDeep));
+            }
+            ~Nesting() { --depth; }
+        } nesting(m_depth);
         int left = ParseAnd();
         while (AtKeyword("OR")) {
             Advance();
@@ -542,6 +565,9 @@ private:
     }
 
     std::size_t BeginNode(TNodeClass cls, std::uint32_t op, int operandCount) {
+        // Stop as soon as the buffer outgrows its offsets, before long chains recurse deeply.
+        if (kFilterHeaderSize + m_area.size() + m_literals.size() > 0xFFFF)
+            throw EDatabaseError(std::string(kSFilterTooLong));
         const std::size_t offset = m_area.size();
         AppendLong(m_area, cls);
         AppendLong(m_area, op);
@@ -631,6 +657,7 @@ private:
     const std::vector<TFilterFieldInfo>& m_fields;
     std::vector<Ast> m_nodes;
     bool m_sawAggregate = false;
+    int m_depth = 0;
     std::vector<std::uint8_t> m_area;
     std::vector<std::uint8_t> m_literals;
 };

@@ -237,6 +237,24 @@ TEST(FilterCompilerTest, BufferBeyondSixteenBitOffsetsFailsToCompile) {
     }
 }
 
+TEST(FilterCompilerTest, HugeOrDeeplyNestedTextsFailCleanly) {
+    std::string chain = "ID = 1";
+    for (int i = 0; i < 100000; ++i) chain += "+1";
+    EXPECT_THROW(Compile(chain), EDatabaseError);
+    std::string list = "ID IN (0";
+    for (int i = 1; i < 5000; ++i) list += "," + std::to_string(i);
+    EXPECT_THROW(Compile(list + ")"), EDatabaseError);
+    const std::string nested = std::string(100000, '(') + "ID = 1" + std::string(100000, ')');
+    try {
+        Compile(nested);
+        ADD_FAILURE() << "compiled";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Filter expression is nested too deeply");
+    }
+    const std::string fits = std::string(50, '(') + "ID = 1" + std::string(50, ')');
+    EXPECT_NO_THROW(Compile(fits));
+}
+
 TEST(FilterCompilerTest, TrimRemovesBlanksAndControlCharacters) {
     EXPECT_EQ(TrimFilterText(" \t\r\n ID = 1 \n"), "ID = 1");
     EXPECT_EQ(TrimFilterText("   "), "");
