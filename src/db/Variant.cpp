@@ -102,6 +102,8 @@ Variant::Variant(const char* text) : m_type(varString), m_text(text != nullptr ?
 Variant::Variant(std::string text) : m_type(varString), m_text(std::move(text)) {}
 Variant::Variant(std::string_view text) : m_type(varString), m_text(text) {}
 Variant::Variant(std::u16string text) : m_type(varWideString), m_wide(std::move(text)) {}
+Variant::Variant(const char16_t* text)
+    : m_type(varWideString), m_wide(text != nullptr ? text : u"") {}
 
 Variant Variant::Null() {
     Variant v;

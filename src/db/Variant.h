@@ -70,6 +70,7 @@ class Variant {
     Variant(std::string text);
     Variant(std::string_view text);
     Variant(std::u16string text);
+    Variant(const char16_t* text);  // a wide string (not the pointer's truth value)
 
     static Variant Null();
     static Variant FromKind(TVarType type, std::int64_t value);  // one of the integer kinds

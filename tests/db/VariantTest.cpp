@@ -160,6 +160,7 @@ TEST(VariantTest, TextHelpersKeepCharactersWhole) {
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16("\xf0\x9f\x98\x80 \xc3\xa4")), "\xf0\x9f\x98\x80 \xc3\xa4");
     EXPECT_EQ(Utf8ToUtf16("\xff"), std::u16string(u"\ufffd"));
     EXPECT_TRUE(SameText("Folder_ID", "FOLDER_id"));
+    EXPECT_EQ(Variant(u"wide").Type(), varWideString);
 }
 
 // --- date-time encodings ---
