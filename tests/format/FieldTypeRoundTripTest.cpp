@@ -66,9 +66,11 @@ TEST(FieldTypeRoundTrip, EveryTypeReadsBackItsValue) {
         EXPECT_EQ(field.AsString(), expected) << FieldTypeName(kTypes[i].type);
     }
     loaded.Next();
-    for (std::size_t i = 0; i < kTypes.size(); ++i)
-        if (kTypes[i].type != ftAutoInc)
+    for (std::size_t i = 0; i < kTypes.size(); ++i) {
+        if (kTypes[i].type != ftAutoInc) {
             EXPECT_TRUE(loaded.FieldList()[i]->IsNull()) << FieldTypeName(kTypes[i].type);
+        }
+    }
 }
 
 }  // namespace

@@ -77,6 +77,30 @@ TEST_F(RestrictedDetails, AFailedWriteLeavesTheFileAsWrittenAndTheTableGivenBack
     EXPECT_EQ(table.controlsDisabled, 0);
 }
 
+// A stream that cannot be truncated, so a save fails while it begins.
+class NoTruncateStream : public MemoryStream {
+public:
+    void SetSize(std::int64_t) override { throw EWriteError("Stream write error"); }
+};
+
+TEST_F(RestrictedDetails, ASaveThatCannotBeginGivesTheTableBack) {
+    NoTruncateStream stream;
+    EXPECT_THROW(format.RunSave(table, stream), EWriteError);
+    EXPECT_TRUE(table.filtered);
+    EXPECT_TRUE(table.masterDetail);
+    EXPECT_EQ(table.lockDepth, 0);
+    EXPECT_EQ(table.controlsDisabled, 0);
+}
+
+TEST_F(RestrictedDetails, AFailingCompressHandlerStillGivesTheTableBack) {
+    format.OnCompress = [](TorbStreamTable&, Stream&, Stream&) { throw EWriteError("Stream write error"); };
+    MemoryStream stream;
+    EXPECT_THROW(format.RunSave(table, stream), EWriteError);
+    EXPECT_TRUE(table.filtered);
+    EXPECT_EQ(table.lockDepth, 0);
+    EXPECT_EQ(table.controlsDisabled, 0);
+}
+
 TEST(StreamFormatFramework, SaveStepsRunInOrder) {
     FakeStreamTable table;
     test::MakeFoldersTable(table);

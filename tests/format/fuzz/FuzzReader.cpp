@@ -1,9 +1,12 @@
-// libFuzzer target for the binary table reader: every input is loaded into a fresh table,
-// once expecting the data-type header and once not. Any outcome but a crash, a hang or an
-// oversized allocation is fine: a load either succeeds or raises one of the reader's errors.
+// libFuzzer target for the binary table reader: every input is loaded into fresh tables,
+// once expecting the data-type header and once not: into the small test table (the
+// reader alone) and into a memory table (the reader with the whole engine behind it).
+// Any outcome but a crash, a hang or an oversized allocation is fine: a load either
+// succeeds or raises one of the reader's errors, and the table is given back unlocked.
 #include "format/FakeStreamTable.h"
 #include "format/MemoryStream.h"
 #include "format/orbMemBinaryStreamFormat.h"
+#include "store/orbMemTable.h"
 
 #include <cstdint>
 #include <exception>
@@ -13,15 +16,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace scrivello;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (const bool header : {true, false}) {
-        test::FakeStreamTable table;
         TorbBinaryStreamFormat format;
         if (!header) format.sfDataTypeHeader = {};
-        MemoryStream stream(bytes);
-        try {
-            format.RunLoad(table, stream);
-        } catch (const std::exception&) {
+        {
+            test::FakeStreamTable table;
+            MemoryStream stream(bytes);
+            try {
+                format.RunLoad(table, stream);
+            } catch (const std::exception&) {
+            }
+            if (table.lockDepth != 0 || table.controlsDisabled != 0) __builtin_trap();
         }
-        if (table.lockDepth != 0 || table.controlsDisabled != 0) __builtin_trap();
+        {
+            TorbMemTable table;
+            table.GetFieldDefs().Add("ID", ftAutoInc, 0, true);
+            table.GetFieldDefs().Add("TEXT", ftString, 30, false);
+            table.Open();
+            MemoryStream stream(bytes);
+            try {
+                table.ReadFromStream(stream, &format);
+            } catch (const std::exception&) {
+            }
+            if (table.ControlsDisabled() || table.Loading()) __builtin_trap();
+            if (table.Active()) {
+                // The loaded records must be readable and the table usable.
+                for (table.First(); !table.Eof(); table.Next())
+                    for (Field* field : table.FieldList()) field->AsString();
+                MemoryStream out;
+                table.RunSave(out, &format);
+            }
+        }
     }
     return 0;
 }
