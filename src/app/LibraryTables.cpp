@@ -5,6 +5,7 @@
 namespace scrivello {
 
 void DefineFoldersTable(TorbMemTable& orbCards) {
+    orbCards.SetName("orbCards");
     FieldDefs& defs = orbCards.GetFieldDefs();
     defs.Clear();
     defs.Add("FOLDER_ID", ftAutoInc, 0, true);
@@ -13,6 +14,7 @@ void DefineFoldersTable(TorbMemTable& orbCards) {
 }
 
 void DefineDetailsTable(TorbMemTable& orbMemos, DataSource& cardsSource) {
+    orbMemos.SetName("orbMemos");
     FieldDefs& defs = orbMemos.GetFieldDefs();
     defs.Clear();
     defs.Add("ID", ftAutoInc, 0, true);

@@ -4,6 +4,7 @@
 
 #include "app/AppError.h"
 #include "app/FileUtils.h"
+#include "app/LibraryTables.h"
 #include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
 
@@ -12,6 +13,17 @@ namespace scrivello {
 TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidget* parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_programDirectory(programDirectory) {
     setWindowTitle(kApplicationTitle);
+    DefineFoldersTable(orbCards);
+    DefineDetailsTable(orbMemos, dsCards);
+    orbCards.AfterInsert = [this](DataSet& dataSet) { orbCardsAfterInsert(dataSet); };
+    orbMemos.AfterInsert = orbCards.AfterInsert;
+    orbCards.AfterEdit = [this](DataSet& dataSet) { orbCardsAfterEdit(dataSet); };
+    orbMemos.AfterEdit = orbCards.AfterEdit;
+    orbCards.AfterDelete = [this](DataSet& dataSet) { orbCardsAfterDelete(dataSet); };
+    orbMemos.AfterDelete = [this](DataSet& dataSet) { orbMemosAfterDelete(dataSet); };
+    // Both tables are open (and empty) from the moment the window exists.
+    orbCards.Open();
+    orbMemos.Open();
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -22,7 +34,7 @@ QString TfrmMain::ConfigurationPath() const {
 
 void TfrmMain::FormCreate() {
     try {
-        m_dataChanged = false;
+        m_dataFiles.ClearDataChanged();
         m_firstRun =
             !FileExists(ConfigurationBasePath(m_programDirectory) + QStringLiteral(".config"));
         ReadConfiguration();
@@ -39,6 +51,7 @@ void TfrmMain::FormCreate() {
         if (m_mustEnd) return;
         UpdateCommandState();
         ShowTextStyle();
+        LocateCurrentFolder(orbCards);
     } catch (const std::exception& error) {
         m_dialogs.ShowError(ErrorText(error));
     }
@@ -71,11 +84,28 @@ void TfrmMain::FormClose(TCloseAction& action) {
 }
 
 bool TfrmMain::IsDataChanged() const {
-    return m_dataChanged;
+    return m_dataFiles.IsDataChanged();
+}
+
+void TfrmMain::orbCardsAfterInsert(DataSet&) {
+    m_dataFiles.SetDataChanged();
+}
+
+void TfrmMain::orbCardsAfterEdit(DataSet&) {
+    m_dataFiles.SetDataChanged();
+}
+
+void TfrmMain::orbCardsAfterDelete(DataSet&) {
+    m_dataFiles.SetDataChanged();
+}
+
+void TfrmMain::orbMemosAfterDelete(DataSet&) {
+    m_dataFiles.SetDataChanged();
 }
 
 void TfrmMain::ReadConfiguration() {
     m_configuration = scrivello::ReadConfiguration(ConfigurationPath(), m_programDirectory);
+    m_dataFiles.SetPaths(m_configuration.dataFile, m_configuration.detailFile);
     const TWindowBounds& bounds = m_configuration.bounds;
     move(bounds.left, bounds.top);
     resize(bounds.width, bounds.height);
@@ -92,11 +122,11 @@ void TfrmMain::WriteConfiguration() {
 }
 
 bool TfrmMain::LoadDataFiles() {
-    return true;
+    return m_dataFiles.LoadDataFiles();
 }
 
 void TfrmMain::SaveDataFiles() {
-    m_dataChanged = false;
+    m_dataFiles.SaveDataFiles();
 }
 
 void TfrmMain::UpdateCommandState() {}

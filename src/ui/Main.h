@@ -1,12 +1,19 @@
 #pragma once
-// TfrmMain: the main window. Its creation runs the start-up (FormCreate): configuration,
-// data files, command state and text style; a close request runs FormClose, which writes
-// the configuration and asks whether to save changed data. It owns the application-wide
-// data-changed flag. Messages and dialogs go through the TUserDialogs it is given.
+// TfrmMain: the main window. It owns the folders table orbCards, the detail rows table
+// orbMemos (the detail of orbCards on FOLDER_ID), the binary format orbIO_Control that
+// keeps both in their data files, and the data files with the data-changed flag.
+// Its creation runs the start-up (FormCreate): configuration, data files, command state
+// and text style; a close request runs FormClose, which writes the configuration and asks
+// whether to save changed data. Messages and dialogs go through the TUserDialogs it is given.
 
 #include <QMainWindow>
 
 #include "app/Configuration.h"
+#include "app/DataFiles.h"
+#include "app/MemTableFile.h"
+#include "db/DataSource.h"
+#include "format/orbMemBinaryStreamFormat.h"
+#include "store/orbMemTable.h"
 
 namespace scrivello {
 
@@ -50,8 +57,12 @@ class TfrmMain : public QMainWindow {
     // Whether the data changed since the last save.
     bool IsDataChanged() const;
 
-    // Sets the data-changed flag (what every insert, edit and delete of a table does).
-    void SetDataChanged() { m_dataChanged = true; }
+    // The table events: each only sets the data-changed flag. orbCardsAfterInsert and
+    // orbCardsAfterEdit serve both tables.
+    void orbCardsAfterInsert(DataSet& dataSet);
+    void orbCardsAfterEdit(DataSet& dataSet);
+    void orbCardsAfterDelete(DataSet& dataSet);
+    void orbMemosAfterDelete(DataSet& dataSet);
 
     // Applies the configuration file to the window, the text style and the paths.
     void ReadConfiguration();
@@ -74,6 +85,14 @@ class TfrmMain : public QMainWindow {
     // Shows, restores, raises and activates the window (a later start asked for it).
     void BringToFront();
 
+    // The library: folders, the data source that links the detail rows to them, detail
+    // rows, and the format of both files. Declared in this order so that the detail
+    // table lets go of the data source before the source and its table go.
+    TorbMemTable orbCards;
+    DataSource dsCards{&orbCards};
+    TorbMemTable orbMemos;
+    TorbBinaryStreamFormat orbIO_Control;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -85,7 +104,9 @@ class TfrmMain : public QMainWindow {
     TConfiguration m_configuration;
     bool m_firstRun = false;
     bool m_mustEnd = false;
-    bool m_dataChanged = false;
+    TMemTableFile m_cardsFile{orbCards, orbIO_Control};
+    TMemTableFile m_memosFile{orbMemos, orbIO_Control};
+    TDataFiles m_dataFiles{m_cardsFile, m_memosFile, m_dialogs};
 };
 
 }  // namespace scrivello

@@ -7,6 +7,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/SingleInstance.h"
+#include "db/Fields.h"
 #include "ui/Main.h"
 
 namespace scrivello {
@@ -21,6 +22,14 @@ class MainWindowTest : public ::testing::Test {
         auto window = std::make_unique<TfrmMain>(m_dialogs, Dir());
         window->FormCreate();
         return window;
+    }
+
+    static void AddFolder(TfrmMain& window, const char* name) {
+        window.orbCards.SetAutoIncMinValue(1);
+        window.orbCards.Append();
+        window.orbCards.FieldByName("NAME").SetAsString(name);
+        window.orbCards.FieldByName("DATE_CREATED").SetAsVariant(Variant(45000.25));
+        window.orbCards.Post();
     }
 
     QTemporaryDir m_dir;
@@ -82,7 +91,7 @@ TEST_F(MainWindowTest, SaveQuestionDecidesWhetherTheWindowCloses) {
     auto window = Start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        window->SetDataChanged();
+        AddFolder(*window, "Letters");
         window->move(10 + c.answer, 20);
         m_dialogs.saveAnswers = {c.answer};
         TCloseAction action = caNone;
@@ -99,7 +108,7 @@ TEST_F(MainWindowTest, SaveQuestionDecidesWhetherTheWindowCloses) {
 TEST_F(MainWindowTest, CancelledCloseKeepsTheRealWindowOpen) {
     auto window = Start();
     window->show();
-    window->SetDataChanged();
+    AddFolder(*window, "Letters");
     m_dialogs.saveAnswers = {mrCancel};
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());

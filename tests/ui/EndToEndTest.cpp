@@ -1,0 +1,200 @@
+// The whole program on the offscreen platform: the program's run with its real dialogs
+// (answered by a script of steps that wait for each window), and the program file itself
+// started in a prepared program directory.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+#include "app/AppTestSupport.h"
+#include "app/SingleInstance.h"
+#include "db/Fields.h"
+#include "ui/Main.h"
+#include "ui/Program.h"
+#include "ui/ProgramProcess.h"
+#include "ui/dlgClose.h"
+#include "ui/dlgYesNo.h"
+
+namespace scrivello {
+namespace {
+
+// Steps run one after another from the event loop; each waits until its window is there.
+class TScript : public QObject {
+  public:
+    using TStep = std::function<bool()>;  // true once done
+    explicit TScript(std::deque<TStep> steps) : m_steps(std::move(steps)) {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            while (!m_steps.empty() && m_steps.front()()) m_steps.pop_front();
+        });
+        m_timer.start(10);
+    }
+    bool Finished() const { return m_steps.empty(); }
+
+  private:
+    std::deque<TStep> m_steps;
+    QTimer m_timer;
+};
+
+template <typename T>
+T* Shown() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<T*>(widget); window && window->isVisible()) return window;
+    }
+    return nullptr;
+}
+
+class EndToEndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+        QDir(m_dir.path()).mkdir("runtime");
+        QFile::setPermissions(m_dir.filePath("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("runtime").toUtf8());
+        QDir(m_dir.path()).mkdir("program");
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_previousRuntime); }
+
+    QString Dir() const { return m_dir.filePath("program") + "/"; }
+    QString File(const QString& name) const { return Dir() + name; }
+
+    // Runs the program with the script; fails when the script was not finished.
+    void Run(std::deque<TScript::TStep> steps) {
+        TScript script(std::move(steps));
+        EXPECT_EQ(RunProgram(Dir()), 0);
+        EXPECT_TRUE(script.Finished());
+    }
+
+    static TScript::TStep AddFolderAndClose(const char* name) {
+        return [name] {
+            TfrmMain* window = Shown<TfrmMain>();
+            if (!window) return false;
+            window->orbCards.SetAutoIncMinValue(1);
+            window->orbCards.Append();
+            window->orbCards.FieldByName("NAME").SetAsString(name);
+            window->orbCards.FieldByName("DATE_CREATED").SetAsVariant(Variant(45000.0));
+            window->orbCards.Post();
+            QTimer::singleShot(0, window, &QWidget::close);
+            return true;
+        };
+    }
+    static TScript::TStep AnswerSaveQuestion(QPushButton* TfrmClose::*button) {
+        return [button] {
+            TfrmClose* dialog = Shown<TfrmClose>();
+            if (!dialog) return false;
+            (dialog->*button)->click();
+            return true;
+        };
+    }
+
+    QMap<QString, QByteArray> Snapshot() const {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : QDir(Dir()).entryList(QDir::Files | QDir::Hidden)) {
+            files.insert(name, ReadBytes(File(name)));
+        }
+        return files;
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_previousRuntime;
+};
+
+TEST_F(EndToEndTest, LibrarySavedOnCloseSurvivesAMissingFileThroughItsBackup) {
+    Run({AddFolderAndClose("Old"), AnswerSaveQuestion(&TfrmClose::btnYes)});
+    Run({AddFolderAndClose("New"), AnswerSaveQuestion(&TfrmClose::btnYes)});
+    EXPECT_EQ(QDir(Dir()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"mydata.backup", "mydata.data", "mydetails.backup", "mydetails.data",
+                           "quorvel.config"}));
+    QFile::remove(File("mydata.data"));
+
+    QStringList lines;
+    int folders = -1;
+    Run({[&lines] {
+             TfrmDlgYesNo* dialog = Shown<TfrmDlgYesNo>();
+             if (!dialog) return false;
+             lines = {dialog->Label1->text(), dialog->Label2->text(), dialog->Label3->text()};
+             dialog->btnYes->click();
+             return true;
+         },
+         [&folders] {
+             TfrmMain* window = Shown<TfrmMain>();
+             if (!window) return false;
+             folders = window->orbCards.RecordCount();
+             QTimer::singleShot(0, window, &QWidget::close);
+             return true;
+         }});
+    EXPECT_EQ(lines,
+              (QStringList{"Data file " + File("mydata.data") + " not found",
+                           "Would you like to use the backup file " + File("mydata.backup") + "?",
+                           "(If you choose \"No\" the program will close.)"}));
+    // The backup holds the library of the first save: one folder.
+    EXPECT_EQ(folders, 1);
+    EXPECT_EQ(ReadBytes(File("mydata.data")), ReadBytes(File("mydata.backup")));
+}
+
+TEST_F(EndToEndTest, NoInTheRecoveryQuestionEndsWithoutWriting) {
+    Run({AddFolderAndClose("Letters"), AnswerSaveQuestion(&TfrmClose::btnYes)});
+    QFile::remove(File("mydetails.data"));
+    const auto before = Snapshot();
+    Run({[] {
+        TfrmDlgYesNo* dialog = Shown<TfrmDlgYesNo>();
+        if (!dialog) return false;
+        dialog->btnNo->click();
+        return true;
+    }});
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(EndToEndTest, CancelKeepsTheWindowAndNoClosesWithoutSaving) {
+    Run({[] {
+        TfrmMain* window = Shown<TfrmMain>();
+        if (!window) return false;
+        QTimer::singleShot(0, window, &QWidget::close);
+        return true;
+    }});
+    const QByteArray emptyLibrary = ReadBytes(File("mydata.data"));
+    Run({AddFolderAndClose("Letters"), AnswerSaveQuestion(&TfrmClose::btnCancel),
+         [] {
+             TfrmMain* window = Shown<TfrmMain>();
+             if (!window || Shown<TfrmClose>()) return false;
+             QTimer::singleShot(0, window, &QWidget::close);
+             return true;
+         },
+         AnswerSaveQuestion(&TfrmClose::btnNo)});
+    EXPECT_EQ(ReadBytes(File("mydata.data")), emptyLibrary);
+}
+
+TEST_F(EndToEndTest, ProgramFileStartsInItsDirectoryLoadsTheLibraryAndWritesNothing) {
+    TProgramDirectory directory;
+    {
+        // A first start makes the files; this one is ended from outside.
+        auto first = directory.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(directory.Path() + "quorvel.config"), 20000);
+        first->kill();
+        first->waitForFinished();
+    }
+    EXPECT_EQ(QDir(directory.Path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"mydata.data", "mydetails.data", "quorvel.config", "scrivello"}));
+    const auto before = directory.Snapshot();
+    auto second = directory.Start();
+    // Running: it answers a later start.
+    QTest::qWait(500);
+    EXPECT_EQ(second->state(), QProcess::Running);
+    auto third = directory.Start();
+    ASSERT_TRUE(third->waitForFinished(20000));
+    EXPECT_EQ(third->exitCode(), 0);
+    EXPECT_EQ(second->state(), QProcess::Running);
+    EXPECT_EQ(directory.Snapshot(), before);
+    second->kill();
+    second->waitForFinished();
+}
+
+}  // namespace
+}  // namespace scrivello
