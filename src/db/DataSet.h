@@ -166,6 +166,12 @@ class DataSet {
                         TLocateOptions options);
     virtual Variant Lookup(std::string_view keyFields, const Variant& keyValues,
                            std::string_view resultFields);
+    // Visits the records the cursor can reach, in cursor order, without moving the cursor or
+    // the window: during a visit the fields read the visited record (the state reads
+    // dsCalcFields); visit gets its bookmark and returns false to stop. Nothing is notified and
+    // no event fires; the state and the modified flag are as before afterwards.
+    // REQUIRES: the data set is open; the visitor only reads field values.
+    void ForEachRecord(const std::function<bool(const Bookmark& bookmark)>& visit);
     bool FindFirst() { return FindRecord(true, true); }
     bool FindLast() { return FindRecord(true, false); }
     bool FindNext() { return FindRecord(false, true); }

@@ -58,6 +58,43 @@ bool ScanForKey(DataSet& dataSet, const std::vector<Field*>& keys, const Variant
 
 }  // namespace
 
+void DataSet::ForEachRecord(const std::function<bool(const Bookmark& bookmark)>& visit) {
+    CheckActive();
+    if (m_buffers.empty()) {
+        return;
+    }
+    // Puts back the cursor, the calculation buffer, the state and the modified flag, also
+    // when a visit raises.
+    struct Restore {
+        DataSet& dataSet;
+        TRecordBuffer calcBuffer;
+        TDataSetState state;
+        bool modified;
+        ~Restore() {
+            dataSet.RestoreState(state);
+            dataSet.m_modified = modified;
+            dataSet.m_calcBuffer = calcBuffer;
+            dataSet.CursorPosChanged();
+            dataSet.UpdateCursorPos();
+        }
+    };
+    TRecordBuffer buffer = TempBuffer();
+    const bool modified = m_modified;
+    const TRecordBuffer calcBuffer = m_calcBuffer;
+    Restore restore{*this, calcBuffer, SetTempState(dsCalcFields), modified};
+    CursorPosChanged();
+    Bookmark bookmark;
+    bookmark.Resize(static_cast<std::size_t>(m_bookmarkSize));
+    InternalFirst();
+    while (GetRecord(buffer, gmNext, true) == grOK) {
+        m_calcBuffer = buffer;
+        GetBookmarkData(buffer, bookmark);
+        if (!visit(bookmark)) {
+            break;
+        }
+    }
+}
+
 bool DataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) {
     CheckBrowseMode();
     DoBeforeScroll();

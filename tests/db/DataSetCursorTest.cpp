@@ -214,6 +214,38 @@ TEST_F(DataSetCursorTest, LookupReadsAnotherRecordWithoutMoving) {
     EXPECT_EQ(Id(), 3);
 }
 
+TEST_F(DataSetCursorTest, VisitingTheRecordsLeavesCursorStateAndObserversAlone) {
+    Fill(5);
+    EventRecorder recorder(ds);
+    recorder.SetBufferCount(2);
+    ds.MoveBy(2);
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("Edited");
+    recorder.Clear();
+    std::vector<int> ids;
+    std::vector<Bookmark> marks;
+    ds.ForEachRecord([&](const Bookmark& mark) {
+        ids.push_back(Id());
+        marks.push_back(mark);
+        return ids.size() < 4;
+    });
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_TRUE(ds.Modified());
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Edited");
+    ds.Post();
+    EXPECT_EQ(Id(), 3);
+    EXPECT_EQ(ds.rows[2].values[1], TestDataSet::Str("Edited", 10));
+    ds.GotoBookmark(marks[0]);
+    EXPECT_EQ(Id(), 1);
+    EXPECT_THROW(ds.ForEachRecord([](const Bookmark&) -> bool { throw EDatabaseError("stop"); }),
+                 EDatabaseError);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    ds.Next();
+    EXPECT_EQ(Id(), 2);
+}
+
 TEST_F(DataSetCursorTest, RecordCountAndRecNoFollowTheRows) {
     Fill(4);
     EXPECT_EQ(ds.RecordCount(), 4);
