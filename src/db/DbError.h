@@ -41,8 +41,6 @@ inline constexpr std::string_view kSDuplicateName = "Duplicate name '%s' in %s";
 inline constexpr std::string_view kSCircularDataLink = "Circular datalinks are not allowed";
 inline constexpr std::string_view kSFieldRangeError =
     "%s is not a valid value for field '%s'. The allowed range is %s to %s";
-inline constexpr std::string_view kSFieldTypeMismatch =
-    "Type mismatch for field '%s', expecting: %s actual: %s";
 inline constexpr std::string_view kSNotSupported = "Capability not supported";
 inline constexpr std::string_view kSInvalidBookmark = "Invalid bookmark";
 
