@@ -326,6 +326,9 @@ void TorbCustomMemTable::InternalOpen() {
                 throw EMemTableError("Too many fielddefs. Please raise ORB_MAX_FIELDS value.");
             CheckFieldDefTypes(GetFieldDefs());
             CreateFields();
+            if (OnSetupFieldProperties) {
+                for (Field* field : FieldList()) OnSetupFieldProperties(*this, *field);
+            }
         } else {
             InitFieldDefsFromFields();
         }

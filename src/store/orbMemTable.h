@@ -60,6 +60,11 @@ using TorbOnCompressBlobStream = std::function<void(DataSet& dataSet, Field& fie
                                                     const std::string& from, std::string& to)>;
 using TorbOnDecompressBlobStream = TorbOnCompressBlobStream;
 
+// (DataSet, Field): may adjust a field's display properties when fields are created.
+using TorbOnSetupFieldProperties = std::function<void(DataSet& dataSet, Field& field)>;
+
+class TorbDeltaHandler;
+
 inline constexpr const char* kMemTableVersion = "5.52";
 
 // Where a save goes to or a load comes from, as OnSave and OnLoad are told.
@@ -266,6 +271,10 @@ public:
     TorbOnDecompressBlobStream OnDecompressBlobStream;
     TorbOnCompareFields OnCompareFields;
     TorbOnFilterIndex OnFilterIndex;
+    TorbOnSetupFieldProperties OnSetupFieldProperties;
+    // The delta handler that resolves changes against another store (none by default).
+    TorbDeltaHandler* DeltaHandler() const { return m_deltaHandler; }
+    void SetDeltaHandler(TorbDeltaHandler* handler) { m_deltaHandler = handler; }
 
     // Reports progress when code is in ProgressFlags and a handler is assigned.
     void Progress(int percentage, TorbProgressCode code);
@@ -303,6 +312,15 @@ public:
     void LoadPersistentFile();
     TorbStreamFormatBase* PersistentFormat() const { return m_persistentFormat; }
     void SetPersistentFormat(TorbStreamFormatBase* format) { m_persistentFormat = format; }
+    // The other format settings, kept for callers that choose a format by role.
+    TorbStreamFormatBase* DefaultFormat() const { return m_defaultFormat; }
+    void SetDefaultFormat(TorbStreamFormatBase* format) { m_defaultFormat = format; }
+    TorbStreamFormatBase* CommaTextFormat() const { return m_commaTextFormat; }
+    void SetCommaTextFormat(TorbStreamFormatBase* format) { m_commaTextFormat = format; }
+    TorbStreamFormatBase* AllDataFormat() const { return m_allDataFormat; }
+    void SetAllDataFormat(TorbStreamFormatBase* format) { m_allDataFormat = format; }
+    TorbStreamFormatBase* FormFormat() const { return m_formFormat; }
+    void SetFormFormat(TorbStreamFormatBase* format) { m_formFormat = format; }
     int SavedRecordCount() const { return m_savedRecordCount; }
     void SetSavedRecordCount(int value) { m_savedRecordCount = value; }
     int LoadedRecordCount() const { return m_loadedRecordCount; }
@@ -486,6 +504,11 @@ private:
 
     // Saving and loading (orbMemTableStreaming.cpp).
     TorbStreamFormatBase* m_persistentFormat = nullptr;
+    TorbStreamFormatBase* m_defaultFormat = nullptr;
+    TorbStreamFormatBase* m_commaTextFormat = nullptr;
+    TorbStreamFormatBase* m_allDataFormat = nullptr;
+    TorbStreamFormatBase* m_formFormat = nullptr;
+    TorbDeltaHandler* m_deltaHandler = nullptr;
     int m_savedRecordCount = 0;
     int m_loadedRecordCount = 0;
 };
