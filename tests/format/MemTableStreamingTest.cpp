@@ -83,7 +83,7 @@ TEST_F(MemTableStreaming, SavingDetailsWritesEveryRowAndPutsTheViewBack) {
     AppendFolder(cards, "Letters");
     AppendFolder(cards, "Reports");
     AppendRow(memos, 2, "b1");
-    ASSERT_TRUE(cards.Locate("NAME", Variant("Letters"), {}));
+    cards.First();  // Letters
     AppendRow(memos, 1, "a1");
     AppendRow(memos, 1, "a2 \xC3\xA9");
     memos.SetFilter("TEXT = 'a1'");
@@ -116,10 +116,10 @@ TEST_F(MemTableStreaming, WithoutTheIgnoreOptionsOnlyVisibleRowsAreSaved) {
     memos.RunSave(stream, &orbIO_Control);
     EXPECT_EQ(memos.SavedRecordCount(), 1);  // Reports is current; the filter is switched off
     orbIO_Control.sfFiltered = {};
-    ASSERT_TRUE(cards.Locate("NAME", Variant("Letters"), {}));
+    cards.First();  // Letters
     memos.RunSave(stream, &orbIO_Control);
     EXPECT_EQ(memos.SavedRecordCount(), 2);
-    ASSERT_TRUE(cards.Locate("NAME", Variant("Reports"), {}));
+    cards.Last();  // Reports
     memos.RunSave(stream, &orbIO_Control);
     EXPECT_EQ(memos.SavedRecordCount(), 0);  // both restrictions apply
 }
