@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "db/DateTime.h"
 #include "db/DbError.h"
 #include "db/FilterLexer.h"
 
@@ -26,6 +27,7 @@ constexpr std::string_view kSExprNoAggregates = "Aggregate expressions not allow
 constexpr std::string_view kSExprIncorrect = "Incorrectly formed filter expression";
 constexpr std::string_view kSExprNoNull = "NULL only allowed with '=' and '<>'";
 constexpr std::string_view kSInvalidFloat = "'%s' is not a valid floating point value";
+constexpr std::string_view kSInvalidDateTime = "'%s' is not a valid date and time";
 constexpr std::string_view kSExprTooDeep = "Filter expression is nested too deeply";
 
 // Parentheses, function arguments and IN lists nest at most this deep in the text, and
@@ -284,6 +286,9 @@ private:
             std::swap(left, right);
             op = Mirror(op);
         }
+        if (op != canLIKE && m_nodes[left].cls == nodeField && m_nodes[left].kind == ValueKind::DateTime &&
+            m_nodes[right].cls == nodeConst && m_nodes[right].logType == fldZSTRING)
+            right = Add(DateTimeConstant(m_nodes[right].text, m_nodes[left].fieldType));
         const Ast& l = m_nodes[left];
         const Ast& r = m_nodes[right];
         if (l.cls == nodeField && r.cls == nodeConst && r.kind == ValueKind::Null) {
@@ -512,6 +517,44 @@ private:
         node.text = text;
         node.value.assign(text.begin(), text.end());
         node.value.push_back(0);
+        return node;
+    }
+
+    // A text compared with a date or time field becomes a constant of the field's type.
+    static Ast DateTimeConstant(const std::string& text, TFieldType fieldType) {
+        double value = 0;
+        if (!TryTextToDateTime(text, value)) DatabaseErrorFmt(kSInvalidDateTime, {text});
+        Ast node;
+        node.cls = nodeConst;
+        node.op = canCONST;
+        node.kind = ValueKind::DateTime;
+        node.logType = FilterLogicalType(fieldType);
+        const TTimeStamp stamp = DateTimeToTimeStamp(value);
+        switch (node.logType) {
+        case fldDATE:
+            AppendLong(node.value, static_cast<std::uint32_t>(stamp.Date));
+            break;
+        case fldTIME:
+            AppendLong(node.value, static_cast<std::uint32_t>(stamp.Time));
+            break;
+        case fldSQLTIMESTAMP: {
+            const TSQLTimeStamp sql = DateTimeToSQLTimeStamp(value);
+            for (std::uint16_t part : {static_cast<std::uint16_t>(sql.Year), sql.Month, sql.Day, sql.Hour,
+                                       sql.Minute, sql.Second}) {
+                node.value.push_back(static_cast<std::uint8_t>(part & 0xFF));
+                node.value.push_back(static_cast<std::uint8_t>(part >> 8));
+            }
+            AppendLong(node.value, sql.Fractions);
+            break;
+        }
+        default: {
+            node.logType = fldTIMESTAMP;
+            const double msecs = TimeStampToMSecs(stamp);
+            node.value.resize(sizeof msecs);
+            std::memcpy(node.value.data(), &msecs, sizeof msecs);
+            break;
+        }
+        }
         return node;
     }
 

@@ -12,7 +12,7 @@ const std::vector<TFilterFieldInfo> kFields = {
     {"ID", ftAutoInc, fkData, 1},        {"FOLDER_ID", ftInteger, fkData, 2},
     {"TEXT", ftString, fkData, 3},       {"DONE", ftBoolean, fkData, 4},
     {"NOTES", ftMemo, fkData, 5},        {"LOOK", ftString, fkLookup, 6},
-    {"MY FIELD", ftString, fkData, 7},
+    {"MY FIELD", ftString, fkData, 7}, {"WHEN", ftDateTime, fkData, 8},
 };
 
 TFilterBuffer Compile(std::string_view text, TFilterOptions options = {}) {
@@ -96,6 +96,7 @@ TEST(FilterCompilerTest, FaultyTextsFailWithTheirMessages) {
         {"TEXT AND DONE", "Type mismatch in expression"},
         {"ID = 1.2.3", "'1.2.3' is not a valid floating point value"},
         {"-TEXT = 'a'", "'-' is not a valid floating point value"},
+        {"WHEN = 'soon'", "'soon' is not a valid date and time"},
     };
     for (const ErrorCase& c : cases) {
         try {

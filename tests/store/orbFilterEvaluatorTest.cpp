@@ -35,6 +35,9 @@ const std::vector<TFilterFieldInfo> kFields = {
     {"TEXT", ftString, fkData, 2},
     {"CREATED", ftDateTime, fkData, 3},
     {"PRICE", ftFloat, fkData, 4},
+    {"BORN", ftDate, fkData, 5},
+    {"AT", ftTime, fkData, 6},
+    {"STAMP", ftTimeStamp, fkData, 7},
 };
 
 FakeRecord SampleRecord() {
@@ -43,6 +46,9 @@ FakeRecord SampleRecord() {
     record.values["TEXT"] = Variant("abcdef");
     record.values["CREATED"] = Variant::FromDateTime(EncodeDate(2024, 3, 7) + EncodeTime(10, 30, 15, 0));
     record.values["PRICE"] = Variant(2.5);
+    record.values["BORN"] = Variant::FromDateTime(EncodeDate(1990, 5, 17));
+    record.values["AT"] = Variant::FromDateTime(EncodeTime(8, 15, 0, 0));
+    record.values["STAMP"] = record.values["CREATED"];
     return record;
 }
 
@@ -104,6 +110,14 @@ TEST(FilterEvaluatorTest, ExpressionsGiveTheirValues) {
         {"TRIM(' a ') = 'a'", true},
         {"TRIMLEFT(' a ') = 'a '", true},
         {"TRIMRIGHT(' a ') = ' a'", true},
+        // Text against a date or time field is read as a constant of the field's type.
+        {"CREATED = '2024-03-07 10:30:15'", true},
+        {"CREATED > '2024-03-07'", true},
+        {"'2024-03-08' > CREATED", true},
+        {"BORN = '1990-05-17'", true},
+        {"BORN < '1990-05-16'", false},
+        {"AT = '08:15'", true},
+        {"STAMP = '2024-03-07 10:30:15'", true},
     };
     for (const ValueCase& c : cases) {
         FakeRecord record = SampleRecord();
