@@ -235,3 +235,34 @@ TEST_F(MemTableStreaming, EventsSeeEveryRecordAndField) {
 
 }  // namespace
 }  // namespace scrivello
+
+namespace scrivello {
+namespace {
+
+TEST_F(MemTableStreaming, PersistentTableSavesOnCloseAndLoadsOnOpen) {
+    const std::string path = Path("persist.data");
+    TorbMemTable table;
+    DefineCards(table);
+    table.SetPersistentFile(path);
+    table.SetPersistentFormat(&orbIO_Control);
+    table.SetPersistentBackup(true);
+    table.SetPersistent(true);
+    table.Open();
+    AppendFolder(table, "Kept");
+    table.Close();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(Path("persist.$$$")));
+
+    table.Open();
+    EXPECT_EQ(Column(table, "NAME"), (std::vector<std::string>{"Kept"}));
+    EXPECT_TRUE(table.Persistent());
+    AppendFolder(table, "More");
+    table.Close();
+    EXPECT_TRUE(std::filesystem::exists(Path("persist.bak")));
+    table.Open();
+    EXPECT_EQ(Column(table, "NAME"), (std::vector<std::string>{"Kept", "More"}));
+    table.SetPersistent(false);
+}
+
+}  // namespace
+}  // namespace scrivello
