@@ -464,6 +464,7 @@ private:
     TorbFieldList m_currentIndexFields;
     std::string m_scratch;    // reused for variable-length reads
     std::string m_putBuffer;  // reused by PutFieldValue
+    std::string m_deferredPostError;  // raised once a post that stored its record completes
 
     bool m_readOnly = false;
     bool m_attachedAutoRefresh = true;

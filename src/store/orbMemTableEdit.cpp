@@ -9,6 +9,7 @@
 #include "store/orbErrors.h"
 
 #include <cstring>
+#include <utility>
 
 namespace scrivello {
 
@@ -93,15 +94,13 @@ void TorbCustomMemTable::PostInserted() {
         m_store->FieldSlot(buffer, fieldNo)[0] = from[0];
     }
     copy->HeaderFlags |= kHeaderOwnedByStore;
-    bool fatal = false;
-    std::string fatalMessage;
     try {
         m_store->StoreRecord(copy);
     } catch (const EMemTableFatalError& e) {
-        // The record is stored all the same; it joins the indexes before the error goes on,
-        // so that it is neither lost from view nor left behind when the store is emptied.
-        fatal = true;
-        fatalMessage = e.what();
+        // The record is stored all the same. The post completes (indexes, browse state) and
+        // the error is raised once it has, so that the record is neither hidden nor posted
+        // a second time by a retried post.
+        m_deferredPostError = e.what();
     }
     copy->TxLevel = m_store->TxLevel();
     buffer->SlotNo = copy->SlotNo;
@@ -109,7 +108,6 @@ void TorbCustomMemTable::PostInserted() {
     const bool appended = m_store->BookmarkFlag(copy, m_tableNo) == bfEOF;
     MaintainAllIndexes(icInsert, copy, nullptr, appended ? -1 : m_insertPos);
     m_store->SetBookmarkRecord(buffer, m_tableNo, copy);
-    if (fatal) throw EMemTableFatalError(fatalMessage);
 }
 
 void TorbCustomMemTable::MaintainAllIndexes(TorbIndexChange change, TorbRecord* record,
@@ -138,6 +136,10 @@ void TorbCustomMemTable::DoAfterPost() {
         Resync({});
     }
     DataSet::DoAfterPost();
+    if (!m_deferredPostError.empty()) {
+        const std::string message = std::exchange(m_deferredPostError, std::string());
+        throw EMemTableFatalError(message);
+    }
 }
 
 // --- cancel and delete ---

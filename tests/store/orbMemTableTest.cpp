@@ -463,5 +463,44 @@ TEST_F(AppTables, PutFieldValueConvertsDateTimesAndText) {
     cards.Common().FreeRecordBlock(key, true, false);
 }
 
+TEST_F(AppTables, SerialLimitRaisesOnceThePostedRowIsInPlace) {
+    AppendRow(memos, 1, "before");
+    memos.Common().SetNextSerial(kSerialNoLimit);
+    memos.Append();
+    memos.FieldByName("FOLDER_ID").SetAsInteger(1);
+    memos.FieldByName("TEXT").SetAsString("last");
+    try {
+        memos.Post();
+        FAIL() << "no error";
+    } catch (const EMemTableFatalError& e) {
+        EXPECT_STREQ(e.what(), "Bookmark counter is out of range. Please close and reopen table.");
+    }
+    EXPECT_EQ(memos.State(), dsBrowse);
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "last");
+    EXPECT_EQ(memos.RecordCount(), 2);
+    memos.Close();
+    memos.Open();
+    EXPECT_EQ(memos.Common().NextSerial(), 0u);
+}
+
+TEST_F(AppTables, AutoRepositionFollowsThePostedRecordInASortedIndex) {
+    memos.Close();
+    memos.GetIndexDefs().Add("BY_TEXT", "TEXT");
+    memos.Open();
+    memos.SetIndexName("BY_TEXT");
+    for (const char* text : {"m", "c", "x"}) AppendRow(memos, 1, text);
+    EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"c", "m", "x"}));
+    memos.SetAutoReposition(true);
+    AppendRow(memos, 1, "a");
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "a");
+    EXPECT_EQ(memos.RecNo(), 1);
+    memos.Last();
+    memos.Edit();
+    memos.FieldByName("TEXT").SetAsString("b");
+    memos.Post();
+    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
+    EXPECT_EQ(memos.RecNo(), 2);
+}
+
 }  // namespace
 }  // namespace scrivello
