@@ -185,7 +185,7 @@ TEST_F(EndToEndTest, ProgramFileStartsInItsDirectoryLoadsTheLibraryAndWritesNoth
     const auto before = directory.Snapshot();
     auto second = directory.Start();
     // Running: it answers a later start.
-    QTest::qWait(500);
+    ASSERT_TRUE(directory.WaitUntilServing());
     EXPECT_EQ(second->state(), QProcess::Running);
     auto third = directory.Start();
     ASSERT_TRUE(third->waitForFinished(20000));

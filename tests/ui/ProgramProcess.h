@@ -6,9 +6,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include "app/SingleInstance.h"
 
 namespace scrivello {
 
@@ -36,6 +41,18 @@ class TProgramDirectory {
         process->start(Program(), {});
         process->waitForStarted();
         return process;
+    }
+
+    // Waits until a running program accepts connections on its instance socket.
+    bool WaitUntilServing(int timeoutMs = 20000) const {
+        const QString name = RuntimeDir() + "/" + QFileInfo(InstanceServerName()).fileName();
+        return QTest::qWaitFor(
+            [&name] {
+                QLocalSocket probe;
+                probe.connectToServer(name);
+                return probe.waitForConnected(100);
+            },
+            timeoutMs);
     }
 
     // Every file of the program directory with its size and modification time.

@@ -14,9 +14,7 @@ TEST(SingleInstanceProcessTest, SecondStartEndsAtOnceAndTouchesNoFile) {
     auto first = directory.Start();
     // The first start is a first run: it writes the configuration, then serves the socket.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(directory.Path() + "quorvel.config"), 20000);
-    const QString socketName =
-        directory.RuntimeDir() + "/" + QFileInfo(InstanceServerName()).fileName();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socketName), 20000);
+    ASSERT_TRUE(directory.WaitUntilServing());
     const auto before = directory.Snapshot();
 
     QTest::qWait(20);  // a later write would show as a changed modification time
