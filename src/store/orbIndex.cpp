@@ -293,7 +293,7 @@ void TorbIndex::Bisect(const TorbFieldList& list, const TorbRecord* key, bool re
     search.position = left;
 }
 
-int TorbIndex::ScanForKey(const TorbFieldList& list, const TorbRecord* key, bool respectFilter,
+void TorbIndex::ScanForKey(const TorbFieldList& list, const TorbRecord* key, bool respectFilter,
                           bool nearest, TorbKeySearch& search) {
     const int count = Count();
     const bool filtered = respectFilter && m_table.IsFiltered();
@@ -312,11 +312,10 @@ int TorbIndex::ScanForKey(const TorbFieldList& list, const TorbRecord* key, bool
             !(filtered && !RecordFilterAccepts(record))) {
             search.found = true;
             search.position = i;
-            return i;
+            return;
         }
     }
     search.position = count;
-    return count;
 }
 
 int TorbIndex::FindRecordPosition(const TorbRecord* record, bool respectFilter) {

@@ -156,7 +156,7 @@ public:
                  int hint, bool isCurrent);
 
 private:
-    int ScanForKey(const TorbFieldList& list, const TorbRecord* key, bool respectFilter,
+    void ScanForKey(const TorbFieldList& list, const TorbRecord* key, bool respectFilter,
                    bool nearest, TorbKeySearch& search);
     void Bisect(const TorbFieldList& list, const TorbRecord* key, bool respectFilter,
                 bool nearest, TorbKeySearch& search);
