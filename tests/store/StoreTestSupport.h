@@ -60,7 +60,7 @@ inline std::vector<std::string> Column(TorbMemTable& table, const char* field) {
 // data-set and record notifications ("dataset-change", "record-change", "field-change").
 class EventLog : public DataLink {
 public:
-    explicit EventLog(TorbMemTable& table) : m_source(&table) {
+    explicit EventLog(TorbMemTable& table) : m_table(table), m_source(&table) {
         auto on = [this](const char* name) {
             return [this, name](DataSet&) { m_events.emplace_back(name); };
         };
@@ -83,7 +83,16 @@ public:
         table.AfterClose = on("AfterClose");
         SetDataSource(&m_source);
     }
-    ~EventLog() override { SetDataSource(nullptr); }
+    ~EventLog() override {
+        SetDataSource(nullptr);
+        for (TDataSetNotifyEvent* event :
+             {&m_table.BeforeInsert, &m_table.AfterInsert, &m_table.BeforeEdit, &m_table.AfterEdit,
+              &m_table.BeforePost, &m_table.AfterPost, &m_table.BeforeCancel, &m_table.AfterCancel,
+              &m_table.BeforeDelete, &m_table.AfterDelete, &m_table.BeforeScroll,
+              &m_table.AfterScroll, &m_table.OnNewRecord, &m_table.BeforeOpen, &m_table.AfterOpen,
+              &m_table.BeforeClose, &m_table.AfterClose})
+            *event = nullptr;
+    }
 
     std::vector<std::string> Take() { return std::exchange(m_events, {}); }
     void Clear() { m_events.clear(); }
@@ -98,6 +107,7 @@ protected:
     }
 
 private:
+    TorbMemTable& m_table;
     DataSource m_source;
     std::vector<std::string> m_events;
 };

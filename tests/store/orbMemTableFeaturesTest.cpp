@@ -318,6 +318,50 @@ TEST(SetupField, HandlerKeepsALongStringInsideTheRecord) {
     EXPECT_TRUE(table.Common().IsVarField(3));
 }
 
+// --- calculated fields ---
+
+TEST(CalculatedFields, LiveInTheCalculatedAreaAndAreComputedOnFetch) {
+    TorbMemTable table;
+    auto number = std::make_unique<IntegerField>();
+    number->SetFieldName("N");
+    table.AddField(std::move(number));
+    auto twice = std::make_unique<IntegerField>();
+    twice->SetFieldName("TWICE");
+    twice->SetFieldKind(fkCalculated);
+    table.AddField(std::move(twice));
+    table.OnCalcFields = [](DataSet& d) {
+        d.FieldByName("TWICE").SetAsInteger(d.FieldByName("N").AsInteger() * 2);
+    };
+    table.Open();
+    EXPECT_EQ(table.GetFieldDefs().Count(), 1);  // definitions come from the data fields
+    EXPECT_EQ(table.Common().CalcStart(), 5);
+    EXPECT_EQ(table.Common().BookmarkStart(), 5 + 5);
+    for (int n : {1, 2, 3}) {
+        table.Append();
+        table.FieldByName("N").SetAsInteger(n);
+        table.Post();
+    }
+    EXPECT_EQ(Column(table, "TWICE"), (std::vector<std::string>{"2", "4", "6"}));
+}
+
+TEST(LockedTable, SendsNoNotificationsButStillCountsEdits) {
+    TorbMemTable table;
+    testing::DefineMemos(table);
+    table.Open();
+    testing::EventLog log(table);
+    log.notifications = true;
+    table.Append();
+    log.Clear();
+    table.LockTable();
+    table.FieldByName("FOLDER_ID").SetAsInteger(3);
+    table.UnlockTable();
+    EXPECT_TRUE(log.Take().empty());
+    EXPECT_TRUE(table.Modified());
+    table.FieldByName("TEXT").SetAsString("x");
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"field-change"}));
+    table.Post();
+}
+
 // --- copying and progress ---
 
 TEST(Copying, RecordsAndStructureComeFromAnotherDataSet) {
