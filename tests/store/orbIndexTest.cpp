@@ -332,6 +332,52 @@ TEST_F(IndexTest, RecordAndSlotSearchesFindEveryRecord) {
     EXPECT_EQ(rows.FindRecordIdPosition(999), -1);
 }
 
+TEST_F(IndexTest, IndexesLeftUnmaintainedAreReloadedBySync) {
+    table.Open();
+    AddIndex("byGrp", "GRP");
+    for (int id = 1; id <= 3; ++id) Add(id, "", 10 - id);
+    TorbIndex& index = *table.Indexes().FindByName("byGrp");
+    table.SetEnableIndexes(false);
+    Add(4, "", 0);
+    EXPECT_FALSE(index.Ordered());
+    EXPECT_EQ(index.Count(), 3);
+    table.SetEnableIndexes(true);
+    Add(5, "", 100);
+    EXPECT_FALSE(index.Ordered());  // still missing a record: it stays unordered
+    table.SyncIndexesWithDefs();
+    EXPECT_TRUE(index.Ordered());
+    EXPECT_EQ(IdsOf(index), (std::vector<int>{4, 3, 2, 1, 5}));
+}
+
+// Compressed values are compared as the decompression handler gives them back.
+TEST(CompressedIndex, SortsByTheDecompressedValues) {
+    auto reverseText = [](DataSet&, Field&, const std::string& buffer, int& size,
+                          std::string& result) {
+        const std::string text(buffer.c_str());
+        result.assign(text.rbegin(), text.rend());
+        result.push_back('\0');
+        size = static_cast<int>(result.size());
+    };
+    TorbMemTable table;
+    table.GetFieldDefs().Add("TITLE", ftString, 20);
+    table.SetPerformance(mtpfSmall);
+    table.OnCompressField = reverseText;
+    table.OnDecompressField = reverseText;
+    table.Open();
+    ASSERT_TRUE(table.Common().IsCompressedField(1));
+    for (const char* title : {"ba", "ca", "ab"}) {
+        table.Append();
+        table.FieldByName("TITLE").SetAsString(title);
+        table.Post();
+    }
+    table.GetIndexDefs().Add("byTitle", "TITLE");
+    table.SyncIndexesWithDefs();
+    table.SetIndexName("byTitle");
+    std::vector<std::string> titles;
+    for (table.First(); !table.Eof(); table.Next()) titles.push_back(table.FieldByName("TITLE").AsString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"ab", "ba", "ca"}));
+}
+
 TEST(IndexCollection, FindsByNameAndFieldsAndKeepsTheRowOrderIndex) {
     TorbMemTable table;
     table.GetFieldDefs().Add("ID", ftInteger);
