@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/SingleInstance.h"
+#include "ui/Application.h"
 #include "ui/Main.h"
 #include "ui/UiDialogs.h"
 
@@ -23,8 +24,11 @@ int RunProgram(const QString& programDirectory) {
     QObject::connect(&instanceServer, &TInstanceServer::ActivationRequested, &frmMain,
                      &TfrmMain::BringToFront);
     dialogs.CreateDialogs();
+    TApplication* application = TApplication::Instance();
+    if (application) application->SetErrorDialogs(&dialogs);
     frmMain.show();
     QApplication::exec();
+    if (application) application->SetErrorDialogs(nullptr);
     return 0;
 }
 

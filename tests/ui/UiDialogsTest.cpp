@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include "app/AppError.h"
+#include "app/AppTestSupport.h"
+#include "ui/Application.h"
 #include "ui/UiDialogs.h"
 
 namespace scrivello {
@@ -33,6 +37,22 @@ TEST(TUiDialogsTest, MessagesAndErrorsAreBoxesCaptionedWithTheTitle) {
         EXPECT_EQ(text, error ? "Stream write error" : "Backup file /p/mydata.backup not found.");
         EXPECT_EQ(icon, error ? QMessageBox::Critical : QMessageBox::Information);
     }
+}
+
+TEST(TApplicationTest, ErrorOfACommandGoesToTheErrorBoxAndTheProgramGoesOn) {
+    TScriptedDialogs dialogs;
+    TApplication::Instance()->SetErrorDialogs(&dialogs);
+    QPushButton button("Save");
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&clicks] {
+        if (++clicks == 1) throw EAppError("Unable to write to /p/quorvel.config");
+    });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    TApplication::Instance()->SetErrorDialogs(nullptr);
+    EXPECT_EQ(dialogs.errors, QStringList{"Unable to write to /p/quorvel.config"});
+    EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace
