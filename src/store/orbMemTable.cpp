@@ -29,7 +29,7 @@ void AddLayoutFields(const Field& field, std::vector<TorbLayoutField>& out,
     if (field.FieldNo() < 1) return;
     std::size_t at = out.size();
     out.push_back(TorbLayoutField{field.FieldName(), field.FieldName(), field.DataType(),
-                                  field.Size(), 0});
+                                  field.Size(), 0, field.FieldKind() != fkData});
     fields.push_back(const_cast<Field*>(&field));
     if (const auto* object = dynamic_cast<const ObjectField*>(&field)) {
         for (const auto& child : object->Children()) AddLayoutFields(*child, out, fields);

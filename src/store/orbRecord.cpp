@@ -125,6 +125,7 @@ void TorbRecordLayout::ComputeLayout(const std::vector<TorbLayoutField>& fields,
         std::uint8_t& flags = m_flags[i];
         if (UsesVarStorage(def.Type, def.Size, policy)) flags |= kFieldFlagVarLength;
         if (setupField && !IsBlobType(def.Type)) setupField(static_cast<int>(i), flags);
+        if (def.KeepInRecord) flags &= static_cast<std::uint8_t>(~kFieldFlagVarLength);
         if (flags & kFieldFlagVarLength) {
             for (int d = 1; d <= def.DescendantCount && i + d < fields.size(); ++d)
                 skipped[i + d] = true;

@@ -82,6 +82,9 @@ struct TorbLayoutField {
     TFieldType Type = ftUnknown;
     int Size = 0;
     int DescendantCount = 0;
+    // Set for fields that are not plain data (internal-calculated): always inside the record,
+    // since values of such fields are only ever read and written in place.
+    bool KeepInRecord = false;
 };
 
 // Called for each non-blob definition (by index in the list) with its flags byte.

@@ -320,6 +320,20 @@ TEST(SetupField, HandlerKeepsALongStringInsideTheRecord) {
 
 // --- calculated fields ---
 
+TEST(InternalCalcFields, StayInsideTheRecordUnderEveryPolicy) {
+    TorbMemTable table;
+    DefineDocs(table);
+    table.GetFieldDefs().Add("NOTE", ftString, 30).SetInternalCalcField(true);
+    table.SetPerformance(mtpfBalanced);
+    table.Open();
+    EXPECT_TRUE(table.Common().IsVarField(2));
+    EXPECT_FALSE(table.Common().IsVarField(4));
+    table.Append();
+    table.FieldByName("NOTE").SetAsString("a note of more than twelve");
+    table.Post();
+    EXPECT_EQ(table.FieldByName("NOTE").AsString(), "a note of more than twelve");
+}
+
 TEST(CalculatedFields, LiveInTheCalculatedAreaAndAreComputedOnFetch) {
     TorbMemTable table;
     auto number = std::make_unique<IntegerField>();
