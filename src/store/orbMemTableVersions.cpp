@@ -84,6 +84,13 @@ void TorbCustomMemTable::SetAttachedTo(TorbCustomMemTable* table) {
     if (table == this) throw EMemTableError("Cant attach memorytable to it self.");
     if (table != nullptr && table->m_attachedTo != nullptr)
         throw EMemTableError("Cant attach to another table which itself is an attachment.");
+    // A table whose own store serves attached tables cannot give that store up.
+    if (table != nullptr && m_attachedTo == nullptr) {
+        for (TorbCustomMemTable* other : m_store->Tables()) {
+            if (other != nullptr && other != this)
+                throw EMemTableError("Children are attached to this table.");
+        }
+    }
     Close();
     if (m_attachedTo != nullptr) {
         auto& tables = m_store->Tables();

@@ -150,6 +150,7 @@ TEST(AttachedTables, RefuseSelfChainsAndSettingsWhileOpen) {
     b.SetAttachedTo(&a);
     EXPECT_EQ(ErrorOf([&] { c.SetAttachedTo(&b); }),
               "Cant attach to another table which itself is an attachment.");
+    EXPECT_EQ(ErrorOf([&] { a.SetAttachedTo(&c); }), "Children are attached to this table.");
     EXPECT_EQ(ErrorOf([&] { b.SetStandalone(true); }), "Table is attached to another table.");
     EXPECT_EQ(ErrorOf([&] { a.SetStandalone(true); }), "Children are attached to this table.");
     EXPECT_EQ(ErrorOf([&] { a.SetAttachMaxCount(0); }), "Invalid argument.");
