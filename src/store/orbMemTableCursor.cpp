@@ -70,10 +70,8 @@ TGetResult TorbCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
     target->CursorPos = m_cursorPos;
     m_store->SetBookmarkRecord(target, m_tableNo, stored);
     m_store->SetBookmarkFlag(target, m_tableNo, bfCurrent);
-    if (CalcFieldsSize() > 0) {
-        ClearCalcFields(buffer);
-        if (m_recalcOnFetch) GetCalcFields(buffer);
-    }
+    if (CalcFieldsSize() > 0) ClearCalcFields(buffer);
+    if (m_recalcOnFetch) GetCalcFields(buffer);
     return grOK;
 }
 
