@@ -59,7 +59,7 @@ struct Ast {
     int depth = 1;             // levels of written nodes from this one down
 };
 
-enum class Func : std::uint8_t { None, Plain, GetDate, Aggregate, Count };
+enum class Func : std::uint8_t { Plain, GetDate, Aggregate, Count };
 
 struct FunctionName {
     std::string_view name;

@@ -3,6 +3,7 @@
 // quoted [names], string constants (with the rule for single quotes inside them),
 // numbers, operators and comments. Errors are EDatabaseError with fixed messages.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>

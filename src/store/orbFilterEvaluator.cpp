@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include <unicode/unistr.h>
 

@@ -13,10 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/FilterNodes.h"
@@ -96,7 +94,6 @@ public:
 
     // True when the table's filter expression admits the stored record.
     bool Evaluate(TorbRecord* record);
-    TorbFilterProgram& Program() { return m_program; }
 
 private:
     int FindFilterField(std::string_view name) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "db/DateTime.h"
 #include "db/FilterCompiler.h"
@@ -245,6 +246,37 @@ TEST(FilterEvaluatorTest, DamagedBufferFailsWhenPrepared) {
     EXPECT_THROW(TorbFilterProgram(buffer, record), EMemTableFilterError);
     // A child that points back at its parent.
     EXPECT_THROW(TorbFilterProgram(Patched("ID = 5", 10 + 8, 0, 2), record), EMemTableFilterError);
+}
+
+// Random texts from the language's pieces: each compiles or fails with a database error,
+// and each compiled one evaluates to a value or fails with an ordinary error.
+TEST(FilterEvaluatorTest, RandomTextsCompileOrFailCleanlyAndEvaluateWithoutCrashing) {
+    const char* pieces[] = {"ID", "TEXT", "CREATED", "PRICE", "'a*'", "'[x'", "'don't'", "''", "'", "(", ")",
+                            "=", "<>", "<", ">=", "+", "-", "*", "/", ",", " ", "AND", "OR", "NOT", "LIKE",
+                            "IN", "IS", "NULL", "TRUE", "UPPER(", "SUBSTRING(", "YEAR(", "DATE(", "COUNT(",
+                            "GETDATE()", "[TEXT]", "[", "]", "/*", "*/", "1", "0", "2.5", "-3", "é", "\x01"};
+    std::mt19937 random(20261212);
+    int compiled = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) text += std::string(pieces[random() % std::size(pieces)]) + " ";
+        TFilterBuffer buffer;
+        try {
+            buffer = CompileFilterExpression(text, {}, kFields);
+        } catch (const EDatabaseError&) {
+            continue;
+        }
+        ++compiled;
+        ASSERT_EQ(ReadFilterWord(buffer.data() + kFilterOffTotalSize), buffer.size()) << text;
+        FakeRecord record = SampleRecord();
+        try {
+            TorbFilterProgram program(std::move(buffer), record);
+            program.Evaluate(nullptr);
+        } catch (const std::exception&) {
+        }
+    }
+    EXPECT_GT(compiled, 50);  // enough texts reach the evaluator
 }
 
 }  // namespace
