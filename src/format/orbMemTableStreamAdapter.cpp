@@ -216,15 +216,13 @@ void TorbMemTableStreamAdapter::BeginRecordLoad() { m_stateBeforeLoad = m_table.
 
 void TorbMemTableStreamAdapter::EndRecordLoad() { m_table.LeaveLoadState(m_stateBeforeLoad); }
 
-void TorbMemTableStreamAdapter::StoreLoadedRecord(TorbRecord* record) {
+void TorbMemTableStreamAdapter::ReserveForLoad(std::int64_t streamSize) {
     TorbCommon& store = m_table.Common();
-    // Storing gives versioned records the inserted status; a loaded record keeps its own.
-    const std::uint8_t status = record->ChangeStatus;
-    store.StoreRecord(record);
-    record->ChangeStatus = status;
-    for (TorbRecord* older = record->PriorVersion; older != nullptr; older = older->PriorVersion)
-        older->HeaderFlags |= kHeaderOwnedByStore;
-    if (status == csDeleted) store.SetDeletedCount(store.DeletedCount() + 1);
+    if (store.RecordSize() <= 0 || store.DataSize() <= 0 || streamSize <= 0) return;
+    // A record takes at least a few bytes of the stream, so this never exceeds what the
+    // stream can hold.
+    const auto expected = static_cast<std::size_t>(streamSize / store.DataSize());
+    store.ReserveSlots(store.Slots().size() + expected + expected / 50);
 }
 
 void TorbMemTableStreamAdapter::FreeLoadedRecord(TorbRecord* record) {

@@ -81,10 +81,9 @@ public:
     void EndRecordLoad() override;
     void ResetAutoInc() override { m_table.Common().ResetAutoIncMax(); }
     void NoteAutoIncValue(std::int32_t value) override { m_table.NoteLoadedAutoIncValue(value); }
-    // The store keeps its own slot list growth; nothing to size ahead here.
-    void ReserveForLoad(std::int64_t) override {}
+    void ReserveForLoad(std::int64_t streamSize) override;
     TorbRecord* NewRecord() override { return m_table.Common().NewRecordBlock(); }
-    void StoreLoadedRecord(TorbRecord* record) override;
+    void StoreLoadedRecord(TorbRecord* record) override { m_table.Common().AppendLoadedRecord(record); }
     void FreeLoadedRecord(TorbRecord* record) override;
 
 private:

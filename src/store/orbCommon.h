@@ -36,6 +36,13 @@ public:
     // owned by the store. Fails with EMemTableFatalError past the serial limit; the record
     // stays stored.
     void StoreRecord(TorbRecord* record);
+    // A record read by a stream format: takes the next slot (at the end of the slot list,
+    // the free-slot list is not consulted) and the next serial number; it and its older
+    // versions become owned by the store; a deleted record counts as marked deleted.
+    // Defined with the table's loading support (orbMemTableStreaming.cpp).
+    void AppendLoadedRecord(TorbRecord* record);
+    // Makes room in the slot list for count records in all.
+    void ReserveSlots(std::size_t count) { m_slots.reserve(count); }
     // Empties the record's slot and puts it on the free-slot list; the record is not released.
     void UnstoreRecord(TorbRecord* record);
     // Puts another record (a kept version) into an occupied slot in place of the one there.

@@ -84,6 +84,16 @@ void TorbCustomMemTable::LoadPersistentFile() {
     First();
 }
 
+void TorbCommon::AppendLoadedRecord(TorbRecord* record) {
+    TorbStoreLock lock(*this);
+    record->SlotNo = m_nextSlot++;
+    record->SerialNo = m_nextSerial++;
+    for (TorbRecord* version = record; version != nullptr; version = version->PriorVersion)
+        version->HeaderFlags |= kHeaderOwnedByStore;
+    m_slots.push_back(record);
+    if (record->ChangeStatus == csDeleted) ++m_deletedCount;
+}
+
 TDataSetState TorbCustomMemTable::EnterLoadState() { return SetTempState(dsInsert); }
 
 void TorbCustomMemTable::LeaveLoadState(TDataSetState previous) { RestoreState(previous); }

@@ -266,3 +266,28 @@ TEST_F(MemTableStreaming, PersistentTableSavesOnCloseAndLoadsOnOpen) {
 
 }  // namespace
 }  // namespace scrivello
+
+namespace scrivello {
+namespace {
+
+TEST_F(MemTableStreaming, LoadedRecordsAreAppendedAfterFreedSlots) {
+    AppendFolder(cards, "A");
+    MemoryStream stream;
+    cards.RunSave(stream, &orbIO_Control);
+    AppendFolder(cards, "B");
+    AppendFolder(cards, "C");
+    cards.First();
+    cards.Next();
+    cards.Delete();  // frees slot 1
+    orbIO_Control.sfDef = {sfSaveDef};
+    cards.ReadFromStream(stream, &orbIO_Control);
+    const auto& slots = cards.Common().Slots();
+    ASSERT_EQ(slots.size(), 4u);
+    EXPECT_EQ(slots[1], nullptr);
+    ASSERT_NE(slots[3], nullptr);
+    EXPECT_EQ(slots[3]->SlotNo, 3);
+    EXPECT_EQ(Column(cards, "NAME"), (std::vector<std::string>{"A", "C", "A"}));
+}
+
+}  // namespace
+}  // namespace scrivello
