@@ -691,7 +691,7 @@ Variant TorbFilterProgram::EvalFunction(const Node& node, const TorbRecord* reco
 TorbTableFilter::TorbTableFilter(TorbCustomMemTable& table, TFilterBuffer buffer)
     : m_table(table), m_program(std::move(buffer), *this) {}
 
-bool TorbTableFilter::Evaluate(TorbRecord* record) {
+bool TorbTableFilter::EvaluateFilter(TorbRecord* record) {
     // Field values read through the table come from the record under test.
     struct OverrideScope {
         TorbCustomMemTable& table;

@@ -87,13 +87,13 @@ private:
 };
 
 // The compiled filter expression of a table: the program with field access through the
-// table's fields. Evaluate makes the record the table's override record while it runs.
+// table's fields. EvaluateFilter makes the record the table's override record while it runs.
 class TorbTableFilter : private TorbFilterFieldReader {
 public:
     TorbTableFilter(TorbCustomMemTable& table, TFilterBuffer buffer);
 
     // True when the table's filter expression admits the stored record.
-    bool Evaluate(TorbRecord* record);
+    bool EvaluateFilter(TorbRecord* record);
 
 private:
     int FindFilterField(std::string_view name) override;

@@ -50,7 +50,7 @@ bool TorbCustomMemTable::AcceptRecord(TorbRecord* record, bool force) {
             handler(*this, accept);
             if (!accept) return false;
         }
-        if (m_compiledFilter) return m_compiledFilter->Evaluate(record);
+        if (m_compiledFilter) return m_compiledFilter->EvaluateFilter(record);
     }
     return true;
 }
@@ -71,15 +71,15 @@ bool TorbCustomMemTable::MasterLinkInForce() const {
            !LinkKeyList().Empty();
 }
 
-void TorbCustomMemTable::CompileFilterText() {
+void TorbCustomMemTable::CompileFilter(std::string_view text, TFilterOptions options) {
     m_compiledFilter.reset();
-    const std::string_view text = TrimFilterText(Filter());
+    text = TrimFilterText(text);
     if (text.empty()) return;
     std::vector<TFilterFieldInfo> fields;
     fields.reserve(FieldList().size());
     for (const Field* field : FieldList())
         fields.push_back({field->FieldName(), field->DataType(), field->FieldKind(), field->FieldNo()});
-    TFilterBuffer buffer = CompileFilterExpression(text, FilterOptions(), fields);
+    TFilterBuffer buffer = CompileFilterExpression(text, options, fields);
     m_compiledFilter = std::make_unique<TorbTableFilter>(*this, std::move(buffer));
 }
 
@@ -87,7 +87,7 @@ void TorbCustomMemTable::SetFilter(std::string text) {
     DataSet::SetFilter(std::move(text));
     m_compiledFilter.reset();
     if (!IsOpen()) return;
-    CompileFilterText();
+    CompileFilter(Filter(), FilterOptions());
     UpdateFilterState();
     if (Filtered()) {
         ClearBuffers();
@@ -176,7 +176,7 @@ void TorbCustomMemTable::OpenFilterAndLink() {
         m_detailKeys.Clear();
     else
         BuildFieldList(*this, m_detailKeys, m_detailFields);
-    CompileFilterText();
+    CompileFilter(Filter(), FilterOptions());
     UpdateFilterState();
     // A master that is already open gives the detail its current key at once.
     const std::vector<Field*>& masterFields = m_masterLink->GetFields();
