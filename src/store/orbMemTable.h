@@ -142,14 +142,11 @@ public:
     DataSource* MasterSource() const { return m_masterLink->GetDataSource(); }
     void SetMasterSource(DataSource* source);
     DataSource* GetDataSource() const override { return MasterSource(); }
-    MasterDataLink& MasterLink() const { return *m_masterLink; }
     // The link-in-use switch (a stream format may turn it off around a save).
     bool MasterLinkInUse() const { return m_masterLinkInUse; }
     void SetMasterLinkInUse(bool inUse);
     // Whether the master/detail stage of the record filter runs.
     bool MasterLinkInForce() const;
-    // The detail key list built from DetailFields.
-    const TorbFieldList& DetailKeyList() const { return m_detailKeys; }
     // Master notifications (called through the master link).
     void MasterChanged();
     void MasterDisabled();
@@ -495,7 +492,8 @@ private:
 
     // Record filter and master/detail (orbMemTableFilter.cpp).
     const TorbFieldList& LinkKeyList() const;
-    void CompileFilterText();
+    // Trims text and compiles it with options into the table's expression (none when empty).
+    void CompileFilter(std::string_view text, TFilterOptions options);
     void ReleaseMasterKeyRecord();
     std::unique_ptr<TorbTableFilter> m_compiledFilter;
     std::unique_ptr<MasterDataLink> m_masterLink = std::make_unique<MasterDataLink>(this);
