@@ -340,6 +340,18 @@ TEST_F(AppTables, ClosingDiscardsRecordsAndAPendingInsert) {
     EXPECT_TRUE(cards.Common().Slots().empty());
 }
 
+TEST_F(AppTables, EmptyTableKeepsTheTableOpenAndInvalidatesBookmarks) {
+    AppendRow(memos, 1, "a");
+    const Bookmark a = memos.GetBookmark();
+    memos.EmptyTable();
+    EXPECT_TRUE(memos.Active());
+    EXPECT_TRUE(memos.IsEmpty());
+    EXPECT_EQ(memos.RecordCount(), 0);
+    EXPECT_FALSE(memos.BookmarkValid(a));
+    AppendRow(memos, 1, "b");
+    EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"b"}));
+}
+
 TEST_F(AppTables, EditingAnEmptyTableStartsAnInsert) {
     memos.Edit();
     EXPECT_EQ(memos.State(), dsInsert);
