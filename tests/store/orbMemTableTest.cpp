@@ -407,6 +407,14 @@ TEST_F(AppTables, ReadOnlyFieldRefusesWritesWithoutPrefix) {
     cards.Cancel();
 }
 
+TEST_F(AppTables, RefusedValueLeavesTheFieldAsItWas) {
+    memos.FieldByName("FOLDER_ID").OnValidate = [](Field&) { throw EDatabaseError("refused"); };
+    memos.Append();
+    EXPECT_EQ(ErrorOf([&] { memos.FieldByName("FOLDER_ID").SetAsInteger(5); }), "refused");
+    EXPECT_TRUE(memos.FieldByName("FOLDER_ID").IsNull());
+    memos.Cancel();
+}
+
 TEST_F(AppTables, WritingWhileBrowsingChangesNothing) {
     AppendRow(memos, 1, "kept");
     EXPECT_NE(ErrorOf([&] { memos.FieldByName("TEXT").SetAsString("x"); }), "");
