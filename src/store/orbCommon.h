@@ -50,6 +50,10 @@ public:
     // Releases every stored record with its blocks and versions, resets the counters and
     // draws a new store generation.
     void EmptyStore();
+    // Changes whenever a field value of a stored record is written in place (posting an edit,
+    // writing a field of a stored record); copies of stored values compare it to stay valid.
+    std::uint64_t ValueStamp() const { return m_valueStamp; }
+    void MarkValuesChanged() { ++m_valueStamp; }
     // The stored record in a slot, null for an empty or unknown slot.
     TorbRecord* RecordAtSlot(std::int32_t slotNo) const {
         return slotNo >= 0 && static_cast<std::size_t>(slotNo) < m_slots.size() ? m_slots[slotNo]
@@ -147,6 +151,7 @@ private:
     bool m_threadProtected = false;
     std::recursive_mutex m_mutex;
     int m_heldLocks = 0;
+    std::uint64_t m_valueStamp = 0;
 };
 
 // Holds the store's lock for a scope (nothing under Standalone).

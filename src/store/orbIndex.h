@@ -61,21 +61,27 @@ public:
     void Set(int i, TorbRecord* record) {
         const auto index = static_cast<std::size_t>(i);
         m_items[index < m_gapStart ? index : index + m_gapLength] = record;
+        m_stamp = NextStamp();
     }
     void Insert(int i, TorbRecord* record);
     void Append(TorbRecord* record) { Insert(Count(), record); }
     void RemoveAt(int i);
     void Clear();
     void Reserve(int capacity);
-    // The references as one array of Count() entries (closes the gap).
+    // The references as one array of Count() entries (closes the gap); the caller may reorder them.
     TorbRecord** Contiguous();
+    // Changes whenever the references or their order may have changed; never the same for two
+    // different states of any list in the process, so it identifies a state of this list.
+    std::uint64_t Stamp() const { return m_stamp; }
 
 private:
     void MoveGapTo(std::size_t position);
+    static std::uint64_t NextStamp();
 
     std::vector<TorbRecord*> m_items;
     std::size_t m_gapStart = 0;
     std::size_t m_gapLength = 0;
+    std::uint64_t m_stamp = NextStamp();
 };
 
 class TorbIndex {
@@ -125,6 +131,8 @@ public:
     void InsertRecord(int position, TorbRecord* record) { m_records.Insert(position, record); }
     void AppendRecord(TorbRecord* record) { m_records.Append(record); }
     void RemoveRecord(int position) { m_records.RemoveAt(position); }
+    // Identifies the current state of the record list (see TorbRecordList::Stamp).
+    std::uint64_t ListStamp() const { return m_records.Stamp(); }
     // Empties the record list (the ordered flag is kept).
     void Clear() { m_records.Clear(); }
 

@@ -206,6 +206,7 @@ void TorbCustomMemTable::WriteFieldValue(Field& field, const void* buffer) {
     if (record == nullptr) return;
     std::uint8_t* slot = m_store->FieldSlot(record, field.FieldNo(), field.Offset());
     if (slot == nullptr) return;
+    if (record->OwnedByStore()) m_store->MarkValuesChanged();
     if (!m_loading && (m_readOnly || field.ReadOnly()) && state != dsSetKey && state != dsCalcFields)
         RaiseReadOnlyField(field);
     // The value is validated before anything changes, so a refused value leaves the record

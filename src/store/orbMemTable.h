@@ -24,6 +24,7 @@
 #include "store/orbCompare.h"
 #include "store/orbFilterEvaluator.h"
 #include "store/orbIndex.h"
+#include "store/orbLinkKeyShadow.h"
 #include "store/orbRecord.h"
 #include "store/orbStreamFormatBase.h"
 
@@ -126,6 +127,11 @@ public:
     // Whether the table shows the stored record; force runs the event and expression
     // stages even when Filtered is false.
     bool AcceptRecord(TorbRecord* record, bool force);
+    // From position on, stepping by step (1 or -1), the first position of the index whose
+    // record AcceptRecord(record, force) accepts; index.Count() or -1 when none. Rows of other
+    // masters are passed over by the link-key copy where that cannot change any outcome;
+    // wholeIndex tells that the scan is expected to cover the index (orbMemTableLinkScan.cpp).
+    int SeekAcceptedRecord(TorbIndex& index, int position, int step, bool force, bool wholeIndex);
     // Recomputes IsFiltered().
     void UpdateFilterState();
     // The new-record step of a detail table: copies the master's key values into the new
@@ -500,6 +506,10 @@ private:
     TorbFieldList m_detailKeys;
     TorbRecord* m_masterKeyRecord = nullptr;
     bool m_masterLinkInUse = true;
+    // The master key as a link-key value when the link-key copy of index can stand in for
+    // the master/detail stage; takes the copy afresh when stale and rebuild is set.
+    bool LinkShadowKey(TorbIndex& index, bool rebuild, std::int64_t& key);
+    TorbLinkKeyShadow m_linkKeyShadow;
 
     // Saving and loading (orbMemTableStreaming.cpp).
     TorbStreamFormatBase* m_persistentFormat = nullptr;

@@ -38,9 +38,7 @@ TGetResult TorbCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
             break;
         case gmNext: {
             int position = m_cursorPos < -1 ? 0 : m_cursorPos + 1;
-            if (filtered) {
-                while (position < count && !AcceptRecord(index.Record(position), false)) ++position;
-            }
+            if (filtered) position = SeekAcceptedRecord(index, position, 1, false, false);
             if (position < count)
                 m_cursorPos = position;
             else
@@ -49,9 +47,7 @@ TGetResult TorbCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
         }
         case gmPrior: {
             int position = (m_cursorPos > count ? count : m_cursorPos) - 1;
-            if (filtered) {
-                while (position >= 0 && !AcceptRecord(index.Record(position), false)) --position;
-            }
+            if (filtered) position = SeekAcceptedRecord(index, position, -1, false, false);
             if (position >= 0)
                 m_cursorPos = position;
             else
@@ -181,9 +177,9 @@ int TorbCustomMemTable::GetRecordCount() {
     if (!IsFiltered()) return index.Count();
     int count = 0;
     const int total = index.Count();
-    for (int i = 0; i < total; ++i) {
-        if (AcceptRecord(index.Record(i), false)) ++count;
-    }
+    for (int i = SeekAcceptedRecord(index, 0, 1, false, true); i < total;
+         i = SeekAcceptedRecord(index, i + 1, 1, false, true))
+        ++count;
     return count;
 }
 

@@ -78,6 +78,7 @@ void TorbCustomMemTable::PostEdited() {
     }
     MaintainAllIndexes(icEdit, stored, buffer, m_cursorPos);
     m_store->TransferVarData(buffer, stored);
+    m_store->MarkValuesChanged();
     stored->HeaderFlags |= kHeaderOwnedByStore;
     stored->TxLevel = m_store->TxLevel();
 }
@@ -166,11 +167,7 @@ void TorbCustomMemTable::InternalDelete() {
         m_store->FreeRecordBlock(record, true, true);
     }
     // The cursor rests on the next record the table shows.
-    if (IsFiltered()) {
-        TorbIndex& index = CurrentIndex();
-        while (m_cursorPos < index.Count() && !AcceptRecord(index.Record(m_cursorPos), false))
-            ++m_cursorPos;
-    }
+    if (IsFiltered()) m_cursorPos = SeekAcceptedRecord(CurrentIndex(), m_cursorPos, 1, false, false);
 }
 
 void TorbCustomMemTable::DoAfterDelete() {
@@ -206,6 +203,7 @@ void TorbCustomMemTable::PutFieldValue(TorbRecord* record, Field& field, const V
     TorbStoreLock lock(*m_store);
     std::uint8_t* slot = m_store->FieldSlot(record, field.FieldNo(), field.Offset());
     if (slot == nullptr) return;
+    if (record->OwnedByStore()) m_store->MarkValuesChanged();
     const TFieldType type = field.DataType();
     const int storageSize = FieldStorageSize(type, field.Size());
     if (value.IsNullOrEmpty()) {

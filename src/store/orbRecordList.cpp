@@ -3,8 +3,14 @@
 #include "store/orbIndex.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace scrivello {
+
+std::uint64_t TorbRecordList::NextStamp() {
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 void TorbRecordList::MoveGapTo(std::size_t position) {
     if (m_gapLength == 0) {
@@ -40,6 +46,7 @@ void TorbRecordList::Insert(int i, TorbRecord* record) {
     m_items[m_gapStart] = record;
     ++m_gapStart;
     --m_gapLength;
+    m_stamp = NextStamp();
 }
 
 void TorbRecordList::RemoveAt(int i) {
@@ -47,12 +54,14 @@ void TorbRecordList::RemoveAt(int i) {
     MoveGapTo(position + 1);
     --m_gapStart;
     ++m_gapLength;
+    m_stamp = NextStamp();
 }
 
 void TorbRecordList::Clear() {
     m_items.clear();
     m_gapStart = 0;
     m_gapLength = 0;
+    m_stamp = NextStamp();
 }
 
 void TorbRecordList::Reserve(int capacity) {
@@ -66,6 +75,7 @@ void TorbRecordList::Reserve(int capacity) {
 
 TorbRecord** TorbRecordList::Contiguous() {
     MoveGapTo(static_cast<std::size_t>(Count()));
+    m_stamp = NextStamp();
     return m_items.data();
 }
 

@@ -1,0 +1,70 @@
+// Scans for the records the filter accepts, passing over the rows of other masters of a
+// detail table by its link-key copy (TorbLinkKeyShadow) instead of testing each record.
+// A row passed over is one whose master/detail stage would fail: nothing before that stage
+// runs for it (no calculation on index), and the stage's comparison of a single small
+// integer field is equality of the stored bytes, which the copy holds. So every outcome,
+// record number and count is that of testing each record in turn.
+
+#include "store/orbMemTable.h"
+
+#include <algorithm>
+
+namespace scrivello {
+
+namespace {
+
+// Rows a scan tests one by one before it takes a stale link-key copy afresh, as a share of
+// the index: taking the copy reads every record once, cheaply, so it pays only for scans
+// that would otherwise test a good part of the index.
+constexpr int kSlowScanShare = 8;
+constexpr int kSlowScanMinimum = 64;
+
+}  // namespace
+
+bool TorbCustomMemTable::LinkShadowKey(TorbIndex& index, bool rebuild, std::int64_t& key) {
+    if (m_recalcOnIndex || m_masterKeyRecord == nullptr || !MasterLinkInForce()) return false;
+    const TorbFieldList& keys = LinkKeyList();
+    const int masterCount = static_cast<int>(m_masterLink->GetFields().size());
+    const int compared = masterCount > 0 && masterCount < keys.Count() ? masterCount : keys.Count();
+    if (compared != 1) return false;
+    const TorbFieldListEntry& entry = keys[0];
+    if (entry.offset < 0 || entry.varLength || entry.compressed || entry.field == nullptr ||
+        entry.field->FieldKind() != fkData || !TorbLinkKeyShadow::IsShadowableType(entry.type) ||
+        (entry.options & (mtifoPartial | mtifoIgnoreNull)) != 0)
+        return false;
+    // A comparison handler decides equality itself.
+    if (keys.Table() != nullptr && keys.Table()->OnCompareFields) return false;
+    if (!m_linkKeyShadow.IsCurrentFor(index, *m_store, entry.offset)) {
+        if (!rebuild) return false;
+        m_linkKeyShadow.Rebuild(index, *m_store, entry.offset, entry.valueSize);
+    }
+    key = TorbLinkKeyShadow::KeyOf(m_masterKeyRecord, entry.offset, entry.valueSize);
+    return true;
+}
+
+int TorbCustomMemTable::SeekAcceptedRecord(TorbIndex& index, int position, int step, bool force,
+                                           bool wholeIndex) {
+    const int count = index.Count();
+    const int slowLimit = wholeIndex ? 0 : std::max(kSlowScanMinimum, count / kSlowScanShare);
+    int tested = 0;
+    bool skipping = false;
+    std::int64_t key = 0;
+    while (position >= 0 && position < count) {
+        // Checked again after every record tested, which may have changed anything.
+        if (tested == 0 || skipping || tested >= slowLimit)
+            skipping = (force || IsFiltered()) && LinkShadowKey(index, tested >= slowLimit, key);
+        if (skipping) {
+            const int candidate = m_linkKeyShadow.Seek(position, step, key);
+            // Testing a record ends with the modified flag cleared; so does passing it over.
+            if (candidate != position) SetModified(false);
+            position = candidate;
+            if (position < 0 || position >= count) break;
+        }
+        if (AcceptRecord(index.Record(position), force)) return position;
+        position += step;
+        ++tested;
+    }
+    return position < 0 ? -1 : count;
+}
+
+}  // namespace scrivello

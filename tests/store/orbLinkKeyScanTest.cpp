@@ -1,0 +1,169 @@
+// The detail table passes over the rows of other folders by its link-key copy. These tests
+// drive two identical folder/row table pairs through the same random changes, one of them
+// with the copy out of play (calculation on index keeps every record tested), and require
+// the same visible rows, record numbers, counts and positions after every step.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/StoreTestSupport.h"
+
+namespace scrivello {
+namespace {
+
+using testing::AppendFolder;
+using testing::DefineCards;
+using testing::DefineMemos;
+
+constexpr int kFolders = 8;
+
+struct Library {
+    TorbMemTable cards;
+    TorbMemTable memos;
+    DataSource cardsSource{&cards};
+
+    explicit Library(bool testEveryRecord, int attachCount = 1) {
+        DefineCards(cards);
+        DefineMemos(memos);
+        memos.SetRecalcOnIndex(testEveryRecord);
+        memos.SetAttachMaxCount(attachCount);
+        cards.Open();
+        memos.SetMasterSource(&cardsSource);
+        memos.SetMasterFields("FOLDER_ID");
+        memos.SetDetailFields("FOLDER_ID");
+        memos.Open();
+        for (int f = 1; f <= kFolders; ++f) AppendFolder(cards, "Folder " + std::to_string(f));
+    }
+
+    void AppendUnlinked(int folderId, const std::string& text) {
+        memos.SetMasterLinkInUse(false);
+        memos.Append();
+        memos.FieldByName("FOLDER_ID").SetAsInteger(folderId);
+        memos.FieldByName("TEXT").SetAsString(text);
+        memos.Post();
+        memos.SetMasterLinkInUse(true);
+    }
+
+    // What the detail grid and status bar see: position, count and the current row's key.
+    std::string State() {
+        std::string state = std::to_string(memos.RecNo()) + "/" + std::to_string(memos.RecordCount());
+        state += memos.Bof() ? " bof" : "";
+        state += memos.Eof() ? " eof" : "";
+        if (!memos.IsEmpty()) state += " id " + memos.FieldByName("ID").AsString();
+        return state;
+    }
+
+    // Every visible row as "record number:id", read forwards and then backwards.
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (memos.First(); !memos.Eof(); memos.Next())
+            rows.push_back(std::to_string(memos.RecNo()) + ":" + memos.FieldByName("ID").AsString());
+        for (memos.Last(); !memos.Bof(); memos.Prior())
+            rows.push_back(std::to_string(memos.RecNo()) + ":" + memos.FieldByName("ID").AsString());
+        return rows;
+    }
+};
+
+// One random step, applied the same way to a library.
+void ApplyStep(Library& library, int kind, int folder, int amount, const std::string& text) {
+    TorbMemTable& memos = library.memos;
+    switch (kind) {
+        case 0:
+            library.cards.Locate("FOLDER_ID", Variant(folder), {});
+            break;
+        case 1:
+            memos.Append();
+            memos.FieldByName("TEXT").SetAsString(text);
+            memos.Post();
+            break;
+        case 2:
+            memos.Insert();
+            memos.FieldByName("TEXT").SetAsString(text);
+            memos.Post();
+            break;
+        case 3:
+            if (!memos.IsEmpty()) memos.Delete();
+            break;
+        case 4:  // moves the current row to another folder
+            if (memos.IsEmpty()) break;
+            memos.Edit();
+            memos.FieldByName("FOLDER_ID").SetAsInteger(folder);
+            memos.Post();
+            break;
+        case 5:
+            memos.MoveBy(amount);
+            break;
+        case 6:
+            amount % 2 ? memos.Last() : memos.First();
+            break;
+        case 7:
+            library.AppendUnlinked(folder, text);
+            break;
+        case 8:
+            memos.SetFilter("TEXT LIKE '*a*'");
+            memos.SetFiltered(amount % 2 == 0);
+            break;
+        case 9:  // deletes a run of rows at the cursor, as Delete Folder does
+            for (int i = 0; i < amount && !memos.IsEmpty(); ++i) memos.Delete();
+            break;
+        case 10:
+            if (memos.IsEmpty()) break;
+            memos.Edit();
+            memos.FieldByName("TEXT").SetAsString(text);
+            memos.Post();
+            break;
+        default:
+            if (memos.IsEmpty()) break;
+            memos.SetRecNo(memos.RecNo() + amount);
+            break;
+    }
+}
+
+TEST(LinkKeyScan, PassingOverOtherFoldersShowsWhatTestingEveryRowShows) {
+    Library fast(false);
+    Library reference(true);
+    std::mt19937 random(7);
+    const char* words[] = {"pasta", "bread", "olive", "lemon", "fig", "thyme"};
+    // Folders of very different sizes, so that scans run over long stretches of other rows.
+    for (int i = 0; i < 900; ++i) {
+        const int folder = i % 10 < 6 ? 1 : 2 + static_cast<int>(random() % (kFolders - 1));
+        const std::string text = words[random() % 6];
+        fast.AppendUnlinked(folder, text);
+        reference.AppendUnlinked(folder, text);
+    }
+    for (int step = 0; step < 2500; ++step) {
+        const int kind = static_cast<int>(random() % 12);
+        const int folder = 1 + static_cast<int>(random() % kFolders);
+        const int amount = static_cast<int>(random() % 40) - 20;
+        const std::string text = words[random() % 6] + std::to_string(step);
+        ApplyStep(fast, kind, folder, kind == 9 ? amount + 20 : amount, text);
+        ApplyStep(reference, kind, folder, kind == 9 ? amount + 20 : amount, text);
+        ASSERT_EQ(fast.State(), reference.State()) << "step " << step << " kind " << kind;
+        if (step % 25 == 0) ASSERT_EQ(fast.Rows(), reference.Rows()) << "step " << step;
+    }
+}
+
+TEST(LinkKeyScan, EditingAStoredKeyElsewhereIsSeenAtOnce) {
+    Library library(false, 2);
+    for (int i = 0; i < 400; ++i) library.AppendUnlinked(i < 399 ? 2 : 1, "row");
+    library.cards.Locate("FOLDER_ID", Variant(1), {});
+    ASSERT_EQ(library.memos.RecordCount(), 1);  // takes the copy
+    // Another table on the same store moves a row into folder 1 behind the detail's back.
+    TorbMemTable other;
+    other.SetAttachedTo(&library.memos);
+    other.Open();
+    other.First();
+    other.Edit();
+    other.FieldByName("FOLDER_ID").SetAsInteger(1);
+    other.Post();
+    EXPECT_EQ(library.memos.RecordCount(), 2);
+    library.memos.First();
+    EXPECT_EQ(library.memos.RecNo(), 1);
+    other.Close();
+}
+
+}  // namespace
+}  // namespace scrivello
