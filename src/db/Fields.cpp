@@ -1,6 +1,7 @@
 #include "db/Fields.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -238,12 +239,22 @@ void Fields::Clear() {
 StringField::StringField(int size, TFieldType type) : Field(type, type == ftGuid ? 38 : size) {}
 
 bool StringField::GetValue(std::string& value) const {
-    value.resize(static_cast<std::size_t>(Size()) + 1);
-    if (!GetData(value.data())) {
+    // Read into zeroed room of the field's size (on the stack for the usual sizes), so that the
+    // value keeps only the room its text needs.
+    const auto size = static_cast<std::size_t>(Size()) + 1;
+    std::array<char, 4096> local;
+    std::string large;
+    char* buffer = local.data();
+    if (size > local.size()) {
+        large.resize(size);
+        buffer = large.data();
+    }
+    std::memset(buffer, 0, size);
+    if (!GetData(buffer)) {
         value.clear();
         return false;
     }
-    value.resize(::strnlen(value.data(), value.size()));
+    value.assign(buffer, ::strnlen(buffer, size));
     return true;
 }
 
@@ -260,9 +271,18 @@ Variant StringField::GetAsVariant() const {
 void StringField::SetAsStringValue(std::string_view text) {
     const std::string_view cut = Utf8Prefix(text.substr(0, std::min(text.size(), text.find('\0'))),
                                             static_cast<std::size_t>(Size()));
-    std::string buffer(static_cast<std::size_t>(Size()) + 1, '\0');
-    std::memcpy(buffer.data(), cut.data(), cut.size());
-    SetData(buffer.data());
+    // The value padded with zeros to the field's size, on the stack for the usual sizes.
+    const auto size = static_cast<std::size_t>(Size()) + 1;
+    std::array<char, 4096> local;
+    std::string large;
+    char* buffer = local.data();
+    if (size > local.size()) {
+        large.resize(size);
+        buffer = large.data();
+    }
+    std::memcpy(buffer, cut.data(), cut.size());
+    std::memset(buffer + cut.size(), 0, size - cut.size());
+    SetData(buffer);
 }
 
 void StringField::SetVarValue(const Variant& value) {

@@ -258,6 +258,7 @@ std::string TorbItemReader::ReadStringPayload(TorbItemTag tag, bool& codePage) {
 std::string TorbItemReader::ReadString() {
     bool codePage = true;
     std::string bytes = ReadStringPayload(static_cast<TorbItemTag>(ReadByte()), codePage);
+    if (IsSevenBit(bytes)) return bytes;  // the same text under either reading
     return codePage ? Cp1252ToUtf8(bytes) : SanitizeUtf8(bytes);
 }
 

@@ -62,9 +62,10 @@ char32_t NextUtf8(std::string_view text, std::size_t& i) {
 }  // namespace
 
 bool IsSevenBit(std::string_view text) {
-    for (const char ch : text)
-        if (static_cast<std::uint8_t>(ch) >= 0x80) return false;
-    return true;
+    // One pass without an early exit, which the compiler turns into wide loads.
+    std::uint8_t bits = 0;
+    for (const char ch : text) bits |= static_cast<std::uint8_t>(ch);
+    return bits < 0x80;
 }
 
 std::string Cp1252ToUtf8(std::string_view text) {
@@ -103,13 +104,21 @@ std::string SanitizeUtf8(std::string_view text) {
     if (IsSevenBit(text)) return std::string(text);
     std::string out;
     out.reserve(text.size());
+    // Sound characters are copied in runs; each broken sequence's first byte becomes '?'.
     std::size_t i = 0;
+    std::size_t run = 0;
     while (i < text.size()) {
+        if (static_cast<std::uint8_t>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const std::size_t start = i;
-        const char32_t c = NextUtf8(text, i);
-        if (c == kBroken) out += '?';
-        else out.append(text.substr(start, i - start));
+        if (NextUtf8(text, i) != kBroken) continue;
+        out.append(text.substr(run, start - run));
+        out += '?';
+        run = i;
     }
+    out.append(text.substr(run));
     return out;
 }
 
