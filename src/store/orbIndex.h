@@ -51,8 +51,15 @@ struct TorbKeySearch {
 
 // A list of record references that keeps a gap at the place of the last change, so that
 // runs of inserts and removals at one place (the cursor) cost no more than appends.
+// On request it also keeps, in step with the references, a copy of one small integer field
+// of each listed record (the tracked key), read when the reference is listed.
 class TorbRecordList {
 public:
+    // The tracked key of a record whose field is null; no stored value maps to it.
+    static constexpr std::int64_t kNullKey = -1;
+    // The key of a record: the field's stored bytes (at most 4) at the slot offset, or kNullKey.
+    static std::int64_t KeyOf(const TorbRecord* record, int offset, int valueSize);
+
     int Count() const { return static_cast<int>(m_items.size() - m_gapLength); }
     TorbRecord* At(int i) const {
         const auto index = static_cast<std::size_t>(i);
@@ -60,28 +67,40 @@ public:
     }
     void Set(int i, TorbRecord* record) {
         const auto index = static_cast<std::size_t>(i);
-        m_items[index < m_gapStart ? index : index + m_gapLength] = record;
-        m_stamp = NextStamp();
+        const std::size_t at = index < m_gapStart ? index : index + m_gapLength;
+        m_items[at] = record;
+        if (m_keysValid) m_keys[at] = KeyOf(record, m_keyOffset, m_keySize);
     }
     void Insert(int i, TorbRecord* record);
     void Append(TorbRecord* record) { Insert(Count(), record); }
     void RemoveAt(int i);
     void Clear();
     void Reserve(int capacity);
-    // The references as one array of Count() entries (closes the gap); the caller may reorder them.
+    // The references as one array of Count() entries (closes the gap); the caller may reorder
+    // them, so the tracked keys are dropped.
     TorbRecord** Contiguous();
-    // Changes whenever the references or their order may have changed; never the same for two
-    // different states of any list in the process, so it identifies a state of this list.
-    std::uint64_t Stamp() const { return m_stamp; }
+
+    // Reads the key of every listed record and keeps the keys in step from now on.
+    void TrackKeys(int offset, int valueSize);
+    // Whether the keys of the field at offset are kept (not after Contiguous or StopTracking).
+    bool TracksKeys(int offset) const { return m_keysValid && m_keyOffset == offset; }
+    void StopTrackingKeys();
+    // From position on, stepping by step (1 or -1), the first position whose tracked key is
+    // key; Count() (step 1) or -1 (step -1) when none. REQUIRES: keys tracked;
+    // -1 <= position <= Count().
+    int SeekKey(int position, int step, std::int64_t key) const;
 
 private:
     void MoveGapTo(std::size_t position);
-    static std::uint64_t NextStamp();
 
     std::vector<TorbRecord*> m_items;
     std::size_t m_gapStart = 0;
     std::size_t m_gapLength = 0;
-    std::uint64_t m_stamp = NextStamp();
+    // The tracked keys, laid out exactly as m_items (same gap).
+    std::vector<std::int64_t> m_keys;
+    bool m_keysValid = false;
+    int m_keyOffset = -1;
+    int m_keySize = 0;
 };
 
 class TorbIndex {
@@ -131,8 +150,13 @@ public:
     void InsertRecord(int position, TorbRecord* record) { m_records.Insert(position, record); }
     void AppendRecord(TorbRecord* record) { m_records.Append(record); }
     void RemoveRecord(int position) { m_records.RemoveAt(position); }
-    // Identifies the current state of the record list (see TorbRecordList::Stamp).
-    std::uint64_t ListStamp() const { return m_records.Stamp(); }
+    // Tracked keys of the record list (see TorbRecordList).
+    void TrackKeys(int offset, int valueSize) { m_records.TrackKeys(offset, valueSize); }
+    bool TracksKeys(int offset) const { return m_records.TracksKeys(offset); }
+    void StopTrackingKeys() { m_records.StopTrackingKeys(); }
+    int SeekKey(int position, int step, std::int64_t key) const {
+        return m_records.SeekKey(position, step, key);
+    }
     // Empties the record list (the ordered flag is kept).
     void Clear() { m_records.Clear(); }
 

@@ -129,7 +129,7 @@ public:
     bool AcceptRecord(TorbRecord* record, bool force);
     // From position on, stepping by step (1 or -1), the first position of the index whose
     // record AcceptRecord(record, force) accepts; index.Count() or -1 when none. Rows of other
-    // masters are passed over by the link-key copy where that cannot change any outcome;
+    // masters are passed over by the index's tracked link keys where that cannot change any outcome;
     // wholeIndex tells that the scan is expected to cover the index (orbMemTableLinkScan.cpp).
     int SeekAcceptedRecord(TorbIndex& index, int position, int step, bool force, bool wholeIndex);
     // Recomputes IsFiltered().
@@ -506,8 +506,8 @@ private:
     TorbFieldList m_detailKeys;
     TorbRecord* m_masterKeyRecord = nullptr;
     bool m_masterLinkInUse = true;
-    // The master key as a link-key value when the link-key copy of index can stand in for
-    // the master/detail stage; takes the copy afresh when stale and rebuild is set.
+    // The master key as a tracked-key value when the index's tracked link keys can stand in
+    // for the master/detail stage; takes the keys afresh when stale and rebuild is set.
     bool LinkShadowKey(TorbIndex& index, bool rebuild, std::int64_t& key);
     TorbLinkKeyShadow m_linkKeyShadow;
 

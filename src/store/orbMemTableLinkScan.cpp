@@ -1,8 +1,9 @@
 // Scans for the records the filter accepts, passing over the rows of other masters of a
-// detail table by its link-key copy (TorbLinkKeyShadow) instead of testing each record.
+// detail table by its index's tracked link keys (TorbLinkKeyShadow) instead of testing each
+// record.
 // A row passed over is one whose master/detail stage would fail: nothing before that stage
 // runs for it (no calculation on index), and the stage's comparison of a single small
-// integer field is equality of the stored bytes, which the copy holds. So every outcome,
+// integer field is equality of the stored bytes, which the tracked keys hold. So every outcome,
 // record number and count is that of testing each record in turn.
 
 #include "store/orbMemTable.h"
@@ -13,9 +14,9 @@ namespace scrivello {
 
 namespace {
 
-// Rows a scan tests one by one before it takes a stale link-key copy afresh, as a share of
-// the index: taking the copy reads every record once, cheaply, so it pays only for scans
-// that would otherwise test a good part of the index.
+// Rows a scan tests one by one before it takes stale link keys afresh, as a share of the
+// index: taking them reads every record once, cheaply, so it pays only for scans that would
+// otherwise test a good part of the index.
 constexpr int kSlowScanShare = 8;
 constexpr int kSlowScanMinimum = 64;
 
@@ -38,7 +39,7 @@ bool TorbCustomMemTable::LinkShadowKey(TorbIndex& index, bool rebuild, std::int6
         if (!rebuild) return false;
         m_linkKeyShadow.Rebuild(index, *m_store, entry.offset, entry.valueSize);
     }
-    key = TorbLinkKeyShadow::KeyOf(m_masterKeyRecord, entry.offset, entry.valueSize);
+    key = TorbRecordList::KeyOf(m_masterKeyRecord, entry.offset, entry.valueSize);
     return true;
 }
 
@@ -54,7 +55,7 @@ int TorbCustomMemTable::SeekAcceptedRecord(TorbIndex& index, int position, int s
         if (tested == 0 || skipping || tested >= slowLimit)
             skipping = (force || IsFiltered()) && LinkShadowKey(index, tested >= slowLimit, key);
         if (skipping) {
-            const int candidate = m_linkKeyShadow.Seek(position, step, key);
+            const int candidate = index.SeekKey(position, step, key);
             // Testing a record ends with the modified flag cleared; so does passing it over.
             if (candidate != position) SetModified(false);
             position = candidate;

@@ -1,34 +1,49 @@
-// The gap list behind every index's record references.
+// The gap list behind every index's record references, with its tracked keys.
 
 #include "store/orbIndex.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cstring>
 
 namespace scrivello {
 
-std::uint64_t TorbRecordList::NextStamp() {
-    static std::atomic<std::uint64_t> counter{0};
-    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+std::int64_t TorbRecordList::KeyOf(const TorbRecord* record, int offset, int valueSize) {
+    const std::uint8_t* slot = record->DataBlock + offset;
+    if (slot[0] == 0) return kNullKey;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, slot + 1, static_cast<std::size_t>(valueSize));
+    return static_cast<std::int64_t>(bits);
 }
+
+namespace {
+
+// Moves the entries of one array as MoveGapTo moves the references.
+template <typename T>
+void ShiftAcrossGap(std::vector<T>& items, std::size_t gapStart, std::size_t gapLength,
+                    std::size_t position) {
+    auto begin = items.begin();
+    if (position < gapStart) {
+        // Items [position, gapStart) move up to end at the gap's end.
+        std::move_backward(begin + static_cast<std::ptrdiff_t>(position),
+                           begin + static_cast<std::ptrdiff_t>(gapStart),
+                           begin + static_cast<std::ptrdiff_t>(gapStart + gapLength));
+    } else if (position > gapStart) {
+        // Items after the gap, up to the new gap start, move down into it.
+        std::move(begin + static_cast<std::ptrdiff_t>(gapStart + gapLength),
+                  begin + static_cast<std::ptrdiff_t>(position + gapLength),
+                  begin + static_cast<std::ptrdiff_t>(gapStart));
+    }
+}
+
+}  // namespace
 
 void TorbRecordList::MoveGapTo(std::size_t position) {
     if (m_gapLength == 0) {
         m_gapStart = position;
         return;
     }
-    auto begin = m_items.begin();
-    if (position < m_gapStart) {
-        // Items [position, gapStart) move up to end at the gap's end.
-        std::move_backward(begin + static_cast<std::ptrdiff_t>(position),
-                           begin + static_cast<std::ptrdiff_t>(m_gapStart),
-                           begin + static_cast<std::ptrdiff_t>(m_gapStart + m_gapLength));
-    } else if (position > m_gapStart) {
-        // Items after the gap, up to the new gap start, move down into it.
-        std::move(begin + static_cast<std::ptrdiff_t>(m_gapStart + m_gapLength),
-                  begin + static_cast<std::ptrdiff_t>(position + m_gapLength),
-                  begin + static_cast<std::ptrdiff_t>(m_gapStart));
-    }
+    ShiftAcrossGap(m_items, m_gapStart, m_gapLength, position);
+    if (m_keysValid) ShiftAcrossGap(m_keys, m_gapStart, m_gapLength, position);
     m_gapStart = position;
 }
 
@@ -39,14 +54,15 @@ void TorbRecordList::Insert(int i, TorbRecord* record) {
         const std::size_t count = m_items.size();
         const std::size_t grow = std::max<std::size_t>(16, count);
         m_items.resize(count + grow);
+        if (m_keysValid) m_keys.resize(count + grow);
         m_gapStart = count;
         m_gapLength = grow;
     }
     MoveGapTo(position);
     m_items[m_gapStart] = record;
+    if (m_keysValid) m_keys[m_gapStart] = KeyOf(record, m_keyOffset, m_keySize);
     ++m_gapStart;
     --m_gapLength;
-    m_stamp = NextStamp();
 }
 
 void TorbRecordList::RemoveAt(int i) {
@@ -54,14 +70,13 @@ void TorbRecordList::RemoveAt(int i) {
     MoveGapTo(position + 1);
     --m_gapStart;
     ++m_gapLength;
-    m_stamp = NextStamp();
 }
 
 void TorbRecordList::Clear() {
     m_items.clear();
+    m_keys.clear();
     m_gapStart = 0;
     m_gapLength = 0;
-    m_stamp = NextStamp();
 }
 
 void TorbRecordList::Reserve(int capacity) {
@@ -70,13 +85,59 @@ void TorbRecordList::Reserve(int capacity) {
     if (count + m_gapLength >= wanted) return;
     MoveGapTo(count);
     m_items.resize(wanted);
+    if (m_keysValid) m_keys.resize(wanted);
     m_gapLength = wanted - count;
 }
 
 TorbRecord** TorbRecordList::Contiguous() {
     MoveGapTo(static_cast<std::size_t>(Count()));
-    m_stamp = NextStamp();
+    StopTrackingKeys();
     return m_items.data();
+}
+
+void TorbRecordList::TrackKeys(int offset, int valueSize) {
+    m_keyOffset = offset;
+    m_keySize = valueSize;
+    m_keys.resize(m_items.size());
+    // Each record is a separate block far from the others: fetching a few ahead hides the
+    // memory latency of reading one value from each.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t size = m_items.size();
+    for (std::size_t at = 0; at < size; ++at) {
+        if (at >= m_gapStart && at < m_gapStart + m_gapLength) continue;
+        if (at + 2 * kAhead < size && m_items[at + 2 * kAhead] != nullptr)
+            __builtin_prefetch(m_items[at + 2 * kAhead]);
+        if (at + kAhead < size && m_items[at + kAhead] != nullptr &&
+            (at + kAhead < m_gapStart || at + kAhead >= m_gapStart + m_gapLength))
+            __builtin_prefetch(m_items[at + kAhead]->DataBlock + offset);
+        m_keys[at] = KeyOf(m_items[at], offset, valueSize);
+    }
+    m_keysValid = true;
+}
+
+void TorbRecordList::StopTrackingKeys() {
+    m_keysValid = false;
+    m_keys.clear();
+    m_keys.shrink_to_fit();
+}
+
+int TorbRecordList::SeekKey(int position, int step, std::int64_t key) const {
+    const std::int64_t* keys = m_keys.data();
+    const auto gapStart = static_cast<int>(m_gapStart);
+    const auto gapLength = static_cast<int>(m_gapLength);
+    const int count = Count();
+    if (step > 0) {
+        for (; position < gapStart && position < count; ++position)
+            if (keys[position] == key) return position;
+        for (; position < count; ++position)
+            if (keys[position + gapLength] == key) return position;
+        return count;
+    }
+    for (; position >= gapStart && position >= 0; --position)
+        if (keys[position + gapLength] == key) return position;
+    for (; position >= 0; --position)
+        if (keys[position] == key) return position;
+    return -1;
 }
 
 }  // namespace scrivello

@@ -1,6 +1,6 @@
-// The detail table passes over the rows of other folders by its link-key copy. These tests
+// The detail table passes over the rows of other folders by the tracked link keys. These tests
 // drive two identical folder/row table pairs through the same random changes, one of them
-// with the copy out of play (calculation on index keeps every record tested), and require
+// with the keys out of play (calculation on index keeps every record tested), and require
 // the same visible rows, record numbers, counts and positions after every step.
 
 #include <gtest/gtest.h>
@@ -142,7 +142,9 @@ TEST(LinkKeyScan, PassingOverOtherFoldersShowsWhatTestingEveryRowShows) {
         ApplyStep(fast, kind, folder, kind == 9 ? amount + 20 : amount, text);
         ApplyStep(reference, kind, folder, kind == 9 ? amount + 20 : amount, text);
         ASSERT_EQ(fast.State(), reference.State()) << "step " << step << " kind " << kind;
-        if (step % 25 == 0) ASSERT_EQ(fast.Rows(), reference.Rows()) << "step " << step;
+        if (step % 25 == 0) {
+            ASSERT_EQ(fast.Rows(), reference.Rows()) << "step " << step;
+        }
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -56,6 +59,64 @@ TEST(TorbRecordList, RemovingAtOnePlaceRepeatedlyKeepsOrder) {
     EXPECT_EQ(list.At(9), Ref(10));
     EXPECT_EQ(list.At(10), Ref(61));
     EXPECT_EQ(list.At(49), Ref(100));
+}
+
+// A record with a data block of one nullable 32-bit key at offset 0.
+struct KeyedRecord {
+    TorbRecord header{};
+    std::uint8_t data[5] = {};
+
+    explicit KeyedRecord(int key) {
+        header.DataBlock = data;
+        if (key < 0) return;  // null
+        data[0] = kMarkerPresent;
+        std::memcpy(data + 1, &key, sizeof key);
+    }
+};
+
+// Tracked keys stay in step with the references under every kind of change: each seek from
+// each position, both ways, finds what a plain scan of the records finds.
+TEST(TorbRecordList, TrackedKeysFindWhatAScanOfTheRecordsFinds) {
+    std::mt19937 random(11);
+    std::vector<std::unique_ptr<KeyedRecord>> records;
+    auto make = [&] {
+        records.push_back(std::make_unique<KeyedRecord>(static_cast<int>(random() % 5) - 1));
+        return &records.back()->header;
+    };
+    TorbRecordList list;
+    for (int i = 0; i < 40; ++i) list.Append(make());
+    list.TrackKeys(0, 4);
+    for (int step = 0; step < 3000; ++step) {
+        const int count = list.Count();
+        const int action = static_cast<int>(random() % 10);
+        const int at = static_cast<int>(random() % static_cast<unsigned>(count + 1));
+        if (action < 4 || count == 0) {
+            list.Insert(at, make());
+        } else if (action < 8) {
+            list.RemoveAt(std::min(at, count - 1));
+        } else if (action < 9) {
+            list.Set(std::min(at, count - 1), make());
+        } else {
+            list.Reserve(count + static_cast<int>(random() % 50));
+        }
+        ASSERT_TRUE(list.TracksKeys(0));
+        const std::int64_t key = static_cast<std::int64_t>(random() % 5) - 1;
+        auto matches = [&](int i) { return TorbRecordList::KeyOf(list.At(i), 0, 4) == key; };
+        for (int from = -1; from <= list.Count(); ++from) {
+            int forward = std::max(from, 0);
+            while (forward < list.Count() && !matches(forward)) ++forward;
+            if (from >= 0) {
+                ASSERT_EQ(list.SeekKey(from, 1, key), forward) << step;
+            }
+            int backward = std::min(from, list.Count() - 1);
+            while (backward >= 0 && !matches(backward)) --backward;
+            if (from < list.Count()) {
+                ASSERT_EQ(list.SeekKey(from, -1, key), backward) << step;
+            }
+        }
+    }
+    list.Contiguous();
+    EXPECT_FALSE(list.TracksKeys(0));
 }
 
 }  // namespace
