@@ -1,7 +1,10 @@
 // Side-by-side benchmark of Scrivello's record store and SQLite 3 on the same
 // workload. Prints a table and writes the same figures as JSON.
 //
-//   scrivello_bench [--quick] [--json <path>]
+//   scrivello_bench [--quick] [--json <path>] [--only <operation>]
+//
+// --only runs one operation (paste, search, switch, delete, save, load or memory), for
+// profiling it alone.
 //
 // Each time is the median of several repetitions after a warm-up; the ratio
 // ours / SQLite is taken per repetition pair (run back to back, in alternating
@@ -93,7 +96,10 @@ void WriteJson(const std::vector<Figure>& figures, const std::string& path) {
 }
 
 // Runs the operations at one scale point; `full` adds those measured at 100,000 rows only.
-void RunScale(int rowCount, bool full, int repetitions, std::vector<Figure>& figures) {
+// A non-empty `only` names the one operation to run.
+void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
+              std::vector<Figure>& figures) {
+    auto wanted = [&](const char* operation) { return only.empty() || only == operation; };
     const Workload workload = MakeWorkload(rowCount);
     const std::string directory =
         (std::filesystem::temp_directory_path() / ("scrivello-bench-" + std::to_string(rowCount))).string();
@@ -110,7 +116,7 @@ void RunScale(int rowCount, bool full, int repetitions, std::vector<Figure>& fig
     };
 
     const BenchFolder& searchFolder = workload.FolderNearSize(500);
-    if (full) {
+    if (full && wanted("paste")) {
         const auto texts = MakeTexts(10000, 7);
         const int pasteFolder = workload.FolderNearSize(300).id;
         add(Measure("paste 10,000 rows", rowCount, repetitions,
@@ -118,15 +124,17 @@ void RunScale(int rowCount, bool full, int repetitions, std::vector<Figure>& fig
                     {nullptr, [&] { sqlite.Paste(pasteFolder, texts); }}));
     }
 
-    add(Measure("search a folder of " + std::to_string(searchFolder.rowCount) + " rows", rowCount,
-                repetitions, {[&] { ours.SelectFolder(searchFolder.id); }, [&] { ours.Search("pat"); }},
-                {[&] { sqlite.SelectFolder(searchFolder.id); }, [&] { sqlite.Search("pat"); }}));
+    if (wanted("search"))
+        add(Measure("search a folder of " + std::to_string(searchFolder.rowCount) + " rows", rowCount,
+                    repetitions, {[&] { ours.SelectFolder(searchFolder.id); }, [&] { ours.Search("pat"); }},
+                    {[&] { sqlite.SelectFolder(searchFolder.id); }, [&] { sqlite.Search("pat"); }}));
 
-    if (full) {
+    if (full && wanted("switch"))
         add(Measure("switch folder 100 times", rowCount, repetitions,
                     {nullptr, [&] { for (int i = 0; i < 100; ++i) ours.ShowFolder(workload.folders[i * 2].id); }},
                     {nullptr, [&] { for (int i = 0; i < 100; ++i) sqlite.ShowFolder(workload.folders[i * 2].id); }}));
 
+    if (full && wanted("delete")) {
         // Each repetition deletes the folder; the untimed set-up puts it back first.
         const BenchFolder& big = workload.FolderNearSize(10000);
         bool oursDeleted = false, sqliteDeleted = false;
@@ -141,11 +149,17 @@ void RunScale(int rowCount, bool full, int repetitions, std::vector<Figure>& fig
         sqlite.RestoreFolder(workload, big.id);
     }
 
-    add(Measure("save both tables", rowCount, repetitions, {nullptr, [&] { ours.Save(directory); }},
-                {nullptr, [&] { sqlite.Save(directory); }}));
-    add(Measure("load both tables", rowCount, repetitions, {nullptr, [&] { ours.Load(directory); }},
-                {nullptr, [&] { sqlite.Load(directory); }}));
+    if (wanted("save") || only == "load" || only == "memory")  // the others read its files
+        add(Measure("save both tables", rowCount, repetitions, {nullptr, [&] { ours.Save(directory); }},
+                    {nullptr, [&] { sqlite.Save(directory); }}));
+    if (wanted("load"))
+        add(Measure("load both tables", rowCount, repetitions, {nullptr, [&] { ours.Load(directory); }},
+                    {nullptr, [&] { sqlite.Load(directory); }}));
 
+    if (!wanted("memory")) {
+        std::filesystem::remove_all(directory);
+        return;
+    }
     // Memory of a freshly loaded library next to SQLite's in-memory database of the same rows.
     EngineSide freshOurs;
     const double oursBefore = freshOurs.MemoryBytes();
@@ -167,15 +181,17 @@ void RunScale(int rowCount, bool full, int repetitions, std::vector<Figure>& fig
 int main(int argc, char** argv) {
     using namespace scrivello::bench;
     bool quick = false;
+    std::string only;
     std::string jsonPath = "bench/results/latest.json";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick")) quick = true;
         else if (!std::strcmp(argv[i], "--json") && i + 1 < argc) jsonPath = argv[++i];
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
     }
     std::printf("%-34s %9s %15s %15s %8s\n", "operation", "rows", "ours", "sqlite", "ratio");
     std::vector<Figure> figures;
-    RunScale(100000, true, quick ? 3 : 7, figures);
-    if (!quick) RunScale(1000000, false, 3, figures);
+    RunScale(100000, true, quick ? 3 : 7, only, figures);
+    if (!quick) RunScale(1000000, false, 3, only, figures);
     WriteJson(figures, jsonPath);
     std::printf("figures written to %s\n", jsonPath.c_str());
     return 0;

@@ -510,6 +510,8 @@ private:
     // for the master/detail stage; takes the keys afresh when stale and rebuild is set.
     bool LinkShadowKey(TorbIndex& index, bool rebuild, std::int64_t& key);
     TorbLinkKeyShadow m_linkKeyShadow;
+    // Records tested one by one by scans since the link keys were last taken.
+    std::int64_t m_linkScanSlowRows = 0;
 
     // Saving and loading (orbMemTableStreaming.cpp).
     TorbStreamFormatBase* m_persistentFormat = nullptr;

@@ -14,11 +14,20 @@ namespace scrivello {
 
 namespace {
 
-// Rows a scan tests one by one before it takes stale link keys afresh, as a share of the
-// index: taking them reads every record once, cheaply, so it pays only for scans that would
-// otherwise test a good part of the index.
+// Records tested one by one before stale link keys are taken afresh, as a share of the
+// index: taking them reads every record once, cheaply, so it pays only once scans would
+// otherwise have tested a good part of the index.
 constexpr int kSlowScanShare = 8;
-constexpr int kSlowScanMinimum = 64;
+constexpr std::int64_t kSlowScanMinimum = 64;
+
+// Asks the processor to fetch the record at position (when there is one) into its cache:
+// the next row of the same master is usually fetched next, and its block is far from this one.
+void PrefetchRecord(const TorbIndex& index, int position) {
+    if (position < 0 || position >= index.Count()) return;
+    const auto* bytes = reinterpret_cast<const char*>(index.Record(position));
+    const int size = index.Table().Common().RecordSize();
+    for (int at = 0; at < size; at += 64) __builtin_prefetch(bytes + at);
+}
 
 }  // namespace
 
@@ -38,6 +47,7 @@ bool TorbCustomMemTable::LinkShadowKey(TorbIndex& index, bool rebuild, std::int6
     if (!m_linkKeyShadow.IsCurrentFor(index, *m_store, entry.offset)) {
         if (!rebuild) return false;
         m_linkKeyShadow.Rebuild(index, *m_store, entry.offset, entry.valueSize);
+        m_linkScanSlowRows = 0;
     }
     key = TorbRecordList::KeyOf(m_masterKeyRecord, entry.offset, entry.valueSize);
     return true;
@@ -46,24 +56,33 @@ bool TorbCustomMemTable::LinkShadowKey(TorbIndex& index, bool rebuild, std::int6
 int TorbCustomMemTable::SeekAcceptedRecord(TorbIndex& index, int position, int step, bool force,
                                            bool wholeIndex) {
     const int count = index.Count();
-    const int slowLimit = wholeIndex ? 0 : std::max(kSlowScanMinimum, count / kSlowScanShare);
-    int tested = 0;
+    // Stale keys are taken afresh once scans have tested a share of the index one by one
+    // (counted over successive scans, as reading a folder row by row makes many short ones).
+    const std::int64_t slowLimit =
+        wholeIndex ? 0 : std::max<std::int64_t>(kSlowScanMinimum, count / kSlowScanShare);
+    bool first = true;
     bool skipping = false;
     std::int64_t key = 0;
     while (position >= 0 && position < count) {
         // Checked again after every record tested, which may have changed anything.
-        if (tested == 0 || skipping || tested >= slowLimit)
-            skipping = (force || IsFiltered()) && LinkShadowKey(index, tested >= slowLimit, key);
+        if (first || skipping || m_linkScanSlowRows >= slowLimit)
+            skipping = (force || IsFiltered()) && LinkShadowKey(index, m_linkScanSlowRows >= slowLimit, key);
+        first = false;
         if (skipping) {
             const int candidate = index.SeekKey(position, step, key);
             // Testing a record ends with the modified flag cleared; so does passing it over.
             if (candidate != position) SetModified(false);
             position = candidate;
             if (position < 0 || position >= count) break;
+        } else {
+            ++m_linkScanSlowRows;
         }
-        if (AcceptRecord(index.Record(position), force)) return position;
+        if (AcceptRecord(index.Record(position), force)) {
+            if (skipping && LinkShadowKey(index, false, key))
+                PrefetchRecord(index, index.SeekKey(position + step, step, key));
+            return position;
+        }
         position += step;
-        ++tested;
     }
     return position < 0 ? -1 : count;
 }
