@@ -136,6 +136,10 @@ void EngineSide::Load(const std::string& directory) {
     library.orbMemos.ReadFromFile(directory + "/mydetails.data", &library.orbIO_Control);
 }
 
-double EngineSide::MemoryBytes() { return static_cast<double>(mallinfo2().uordblks); }
+// Heap in use, counting the large blocks the allocator maps apart from its heap too.
+double EngineSide::MemoryBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
 
 }  // namespace scrivello::bench

@@ -116,14 +116,6 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
     };
 
     const BenchFolder& searchFolder = workload.FolderNearSize(500);
-    if (full && wanted("paste")) {
-        const auto texts = MakeTexts(10000, 7);
-        const int pasteFolder = workload.FolderNearSize(300).id;
-        add(Measure("paste 10,000 rows", rowCount, repetitions,
-                    {nullptr, [&] { ours.Paste(pasteFolder, texts); }},
-                    {nullptr, [&] { sqlite.Paste(pasteFolder, texts); }}));
-    }
-
     if (wanted("search"))
         add(Measure("search a folder of " + std::to_string(searchFolder.rowCount) + " rows", rowCount,
                     repetitions, {[&] { ours.SelectFolder(searchFolder.id); }, [&] { ours.Search("pat"); }},
@@ -155,6 +147,15 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
     if (wanted("load"))
         add(Measure("load both tables", rowCount, repetitions, {nullptr, [&] { ours.Load(directory); }},
                     {nullptr, [&] { sqlite.Load(directory); }}));
+
+    // Paste comes last: its rows stay, and the other operations are to see the workload's rows.
+    if (full && wanted("paste")) {
+        const auto texts = MakeTexts(10000, 7);
+        const int pasteFolder = workload.FolderNearSize(300).id;
+        add(Measure("paste 10,000 rows", rowCount, repetitions,
+                    {nullptr, [&] { ours.Paste(pasteFolder, texts); }},
+                    {nullptr, [&] { sqlite.Paste(pasteFolder, texts); }}));
+    }
 
     if (!wanted("memory")) {
         std::filesystem::remove_all(directory);
