@@ -5,6 +5,7 @@
 #include "app/AppError.h"
 #include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
+#include "db/DbError.h"
 
 namespace scrivello {
 
@@ -17,6 +18,8 @@ TApplication* TApplication::Instance() {
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const EAbort&) {
+        // A silent stop (an error event answered abort): nothing to show.
     } catch (const std::exception& error) {
         if (m_dialogs) {
             m_dialogs->ShowError(ErrorText(error));

@@ -8,6 +8,7 @@
 
 #include "app/AppError.h"
 #include "app/AppTestSupport.h"
+#include "db/DbError.h"
 #include "ui/Application.h"
 #include "ui/UiDialogs.h"
 
@@ -53,6 +54,17 @@ TEST(TApplicationTest, ErrorOfACommandGoesToTheErrorBoxAndTheProgramGoesOn) {
     TApplication::Instance()->SetErrorDialogs(nullptr);
     EXPECT_EQ(dialogs.errors, QStringList{"Unable to write to /p/quorvel.config"});
     EXPECT_EQ(clicks, 2);
+}
+
+TEST(TApplicationTest, SilentStopOfACommandShowsNothing) {
+    TScriptedDialogs dialogs;
+    TApplication::Instance()->SetErrorDialogs(&dialogs);
+    QPushButton button("Post");
+    QObject::connect(&button, &QPushButton::clicked, [] { throw EAbort(); });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    TApplication::Instance()->SetErrorDialogs(nullptr);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 }  // namespace
