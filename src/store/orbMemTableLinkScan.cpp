@@ -20,15 +20,6 @@ namespace {
 constexpr int kSlowScanShare = 8;
 constexpr std::int64_t kSlowScanMinimum = 64;
 
-// Asks the processor to fetch the record at position (when there is one) into its cache:
-// the next row of the same master is usually fetched next, and its block is far from this one.
-void PrefetchRecord(const TorbIndex& index, int position) {
-    if (position < 0 || position >= index.Count()) return;
-    const auto* bytes = reinterpret_cast<const char*>(index.Record(position));
-    const int size = index.Table().Common().RecordSize();
-    for (int at = 0; at < size; at += 64) __builtin_prefetch(bytes + at);
-}
-
 }  // namespace
 
 bool TorbCustomMemTable::LinkShadowKey(TorbIndex& index, bool rebuild, std::int64_t& key) {
@@ -77,11 +68,7 @@ int TorbCustomMemTable::SeekAcceptedRecord(TorbIndex& index, int position, int s
         } else {
             ++m_linkScanSlowRows;
         }
-        if (AcceptRecord(index.Record(position), force)) {
-            if (skipping && LinkShadowKey(index, false, key))
-                PrefetchRecord(index, index.SeekKey(position + step, step, key));
-            return position;
-        }
+        if (AcceptRecord(index.Record(position), force)) return position;
         position += step;
     }
     return position < 0 ? -1 : count;

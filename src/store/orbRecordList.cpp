@@ -3,6 +3,7 @@
 #include "store/orbIndex.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace scrivello {
@@ -121,23 +122,64 @@ void TorbRecordList::StopTrackingKeys() {
     m_keys.shrink_to_fit();
 }
 
+namespace {
+
+// First index in [from, to) whose key is key, or to. Tests blocks of eight without a
+// branch per key, so that long runs of other keys pass quickly.
+std::size_t FindKeyForward(const std::int64_t* keys, std::size_t from, std::size_t to,
+                           std::int64_t key) {
+    constexpr std::size_t kBlock = 8;
+    while (from + kBlock <= to) {
+        bool any = false;
+        for (std::size_t k = 0; k < kBlock; ++k) any |= keys[from + k] == key;
+        if (any) break;
+        from += kBlock;
+    }
+    while (from < to && keys[from] != key) ++from;
+    return from;
+}
+
+// Last index in [from, to) whose key is key, or from - 1 (as a signed value).
+std::ptrdiff_t FindKeyBackward(const std::int64_t* keys, std::size_t from, std::size_t to,
+                               std::int64_t key) {
+    constexpr std::size_t kBlock = 8;
+    while (to >= from + kBlock) {
+        bool any = false;
+        for (std::size_t k = 1; k <= kBlock; ++k) any |= keys[to - k] == key;
+        if (any) break;
+        to -= kBlock;
+    }
+    while (to > from && keys[to - 1] != key) --to;
+    return static_cast<std::ptrdiff_t>(to) - 1;
+}
+
+}  // namespace
+
 int TorbRecordList::SeekKey(int position, int step, std::int64_t key) const {
     const std::int64_t* keys = m_keys.data();
-    const auto gapStart = static_cast<int>(m_gapStart);
-    const auto gapLength = static_cast<int>(m_gapLength);
-    const int count = Count();
+    const std::size_t count = static_cast<std::size_t>(Count());
+    // Positions before the gap sit at the same index; the others m_gapLength further on.
     if (step > 0) {
-        for (; position < gapStart && position < count; ++position)
-            if (keys[position] == key) return position;
-        for (; position < count; ++position)
-            if (keys[position + gapLength] == key) return position;
-        return count;
+        auto at = static_cast<std::size_t>(position);
+        if (at < m_gapStart) {
+            const std::size_t found = FindKeyForward(keys, at, std::min(m_gapStart, count), key);
+            if (found < m_gapStart) return static_cast<int>(found);
+            at = m_gapStart;
+        }
+        if (at >= count) return static_cast<int>(count);
+        const std::size_t found = FindKeyForward(keys, at + m_gapLength, count + m_gapLength, key);
+        return static_cast<int>(found - m_gapLength);
     }
-    for (; position >= gapStart && position >= 0; --position)
-        if (keys[position + gapLength] == key) return position;
-    for (; position >= 0; --position)
-        if (keys[position] == key) return position;
-    return -1;
+    if (position < 0) return -1;
+    auto end = static_cast<std::size_t>(position) + 1;  // positions [0, end) remain
+    if (end > m_gapStart) {
+        const std::ptrdiff_t found =
+            FindKeyBackward(keys, m_gapStart + m_gapLength, end + m_gapLength, key);
+        if (found >= static_cast<std::ptrdiff_t>(m_gapStart + m_gapLength))
+            return static_cast<int>(static_cast<std::size_t>(found) - m_gapLength);
+        end = m_gapStart;
+    }
+    return static_cast<int>(FindKeyBackward(keys, 0, end, key));
 }
 
 }  // namespace scrivello
