@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace scrivello {
 
@@ -108,6 +109,14 @@ std::string SanitizeUtf8(std::string_view text) {
     std::size_t i = 0;
     std::size_t run = 0;
     while (i < text.size()) {
+        std::uint64_t eight;
+        if (i + sizeof eight <= text.size()) {
+            std::memcpy(&eight, text.data() + i, sizeof eight);
+            if ((eight & 0x8080808080808080u) == 0) {  // eight ASCII characters
+                i += sizeof eight;
+                continue;
+            }
+        }
         if (static_cast<std::uint8_t>(text[i]) < 0x80) {
             ++i;
             continue;

@@ -25,6 +25,8 @@ TEST(TextCodec, SanitizingKeepsSoundCharactersAndMarksEachBrokenSequence) {
         {"\xED\xA0\x80 ok", "??? ok"},          // surrogate half
         {"\xF4\x90\x80\x80", "????"},           // beyond U+10FFFF
         {"\x80\xC3\xA9\x80", "?\xC3\xA9?"},
+        {"seventeen letters\xFF" "and nine\xC3\xA9 then more text", "seventeen letters?and nine\xC3\xA9 then more text"},
+        {"twelve chars\xE2\x82", "twelve chars??"},
     };
     for (const auto& c : cases) EXPECT_EQ(SanitizeUtf8(c.in), c.out) << c.in;
 }
