@@ -82,8 +82,11 @@ public:
 
     // Reads the key of every listed record and keeps the keys in step from now on.
     void TrackKeys(int offset, int valueSize);
-    // Whether the keys of the field at offset are kept (not after Contiguous or StopTracking).
-    bool TracksKeys(int offset) const { return m_keysValid && m_keyOffset == offset; }
+    // Whether the keys of the field at offset, of valueSize bytes, are kept (not after
+    // Contiguous or StopTrackingKeys).
+    bool TracksKeys(int offset, int valueSize) const {
+        return m_keysValid && m_keyOffset == offset && m_keySize == valueSize;
+    }
     void StopTrackingKeys();
     // From position on, stepping by step (1 or -1), the first position whose tracked key is
     // key; Count() (step 1) or -1 (step -1) when none. REQUIRES: keys tracked;
@@ -152,7 +155,7 @@ public:
     void RemoveRecord(int position) { m_records.RemoveAt(position); }
     // Tracked keys of the record list (see TorbRecordList).
     void TrackKeys(int offset, int valueSize) { m_records.TrackKeys(offset, valueSize); }
-    bool TracksKeys(int offset) const { return m_records.TracksKeys(offset); }
+    bool TracksKeys(int offset, int valueSize) const { return m_records.TracksKeys(offset, valueSize); }
     void StopTrackingKeys() { m_records.StopTrackingKeys(); }
     int SeekKey(int position, int step, std::int64_t key) const {
         return m_records.SeekKey(position, step, key);

@@ -9,9 +9,9 @@ bool TorbLinkKeyShadow::IsShadowableType(TFieldType type) {
 }
 
 bool TorbLinkKeyShadow::IsCurrentFor(const TorbIndex& index, const TorbCommon& store,
-                                     int offset) const {
+                                     int offset, int valueSize) const {
     return m_index == &index && m_store == &store && m_valueStamp == store.ValueStamp() &&
-           index.TracksKeys(offset);
+           index.TracksKeys(offset, valueSize);
 }
 
 void TorbLinkKeyShadow::Rebuild(TorbIndex& index, const TorbCommon& store, int offset,

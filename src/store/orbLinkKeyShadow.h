@@ -19,9 +19,10 @@ public:
     // stored bytes are (integers of at most 32 bits).
     static bool IsShadowableType(TFieldType type);
 
-    // Whether the index tracks the keys of the field at offset, taken since the store's
-    // stored values last changed.
-    bool IsCurrentFor(const TorbIndex& index, const TorbCommon& store, int offset) const;
+    // Whether the index tracks the keys of the field at offset (of valueSize bytes), taken
+    // since the store's stored values last changed.
+    bool IsCurrentFor(const TorbIndex& index, const TorbCommon& store, int offset,
+                      int valueSize) const;
     // Takes the keys afresh from the records the index lists.
     void Rebuild(TorbIndex& index, const TorbCommon& store, int offset, int valueSize);
 

@@ -35,7 +35,7 @@ bool TorbCustomMemTable::LinkShadowKey(TorbIndex& index, bool rebuild, std::int6
         return false;
     // A comparison handler decides equality itself.
     if (keys.Table() != nullptr && keys.Table()->OnCompareFields) return false;
-    if (!m_linkKeyShadow.IsCurrentFor(index, *m_store, entry.offset)) {
+    if (!m_linkKeyShadow.IsCurrentFor(index, *m_store, entry.offset, entry.valueSize)) {
         if (!rebuild) return false;
         m_linkKeyShadow.Rebuild(index, *m_store, entry.offset, entry.valueSize);
         m_linkScanSlowRows = 0;

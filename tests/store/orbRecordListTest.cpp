@@ -99,7 +99,7 @@ TEST(TorbRecordList, TrackedKeysFindWhatAScanOfTheRecordsFinds) {
         } else {
             list.Reserve(count + static_cast<int>(random() % 50));
         }
-        ASSERT_TRUE(list.TracksKeys(0));
+        ASSERT_TRUE(list.TracksKeys(0, 4));
         const std::int64_t key = static_cast<std::int64_t>(random() % 5) - 1;
         auto matches = [&](int i) { return TorbRecordList::KeyOf(list.At(i), 0, 4) == key; };
         for (int from = -1; from <= list.Count(); ++from) {
@@ -116,7 +116,7 @@ TEST(TorbRecordList, TrackedKeysFindWhatAScanOfTheRecordsFinds) {
         }
     }
     list.Contiguous();
-    EXPECT_FALSE(list.TracksKeys(0));
+    EXPECT_FALSE(list.TracksKeys(0, 4));
 }
 
 }  // namespace
