@@ -6,9 +6,8 @@
 #include "db/DataSource.h"
 
 namespace scrivello {
-namespace {
 
-bool IsWriteState(TDataSetState state) {
+bool IsWritingState(TDataSetState state) {
     switch (state) {
         case dsEdit:
         case dsInsert:
@@ -22,8 +21,6 @@ bool IsWriteState(TDataSetState state) {
             return false;
     }
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- Bookmark
 
@@ -660,7 +657,7 @@ void DataSet::CheckBrowseMode() {
 }
 
 void DataSet::UpdateRecord() {
-    if (!IsWriteState(m_state)) {
+    if (!IsWritingState(m_state)) {
         Error(kSNotEditing);
     }
     DataEvent(deUpdateRecord);

@@ -43,6 +43,9 @@ enum TDataSetState : std::uint8_t {
     dsOpening
 };
 
+// Whether field values may be written in the state (the editing and internal states).
+bool IsWritingState(TDataSetState state);
+
 enum TDataEvent : std::uint8_t {
     deFieldChange,
     deRecordChange,

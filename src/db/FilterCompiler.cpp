@@ -8,6 +8,7 @@
 #include "db/DateTime.h"
 #include "db/DbError.h"
 #include "db/FilterLexer.h"
+#include "db/Variant.h"
 
 namespace scrivello {
 
@@ -82,7 +83,7 @@ constexpr std::array<FunctionName, 20> kFunctions{{
 
 const FunctionName* FindFunction(std::string_view name) {
     for (const FunctionName& f : kFunctions)
-        if (SameTextAscii(f.name, name)) return &f;
+        if (SameText(f.name, name)) return &f;
     return nullptr;
 }
 
@@ -150,7 +151,7 @@ private:
         if (m_tokens[m_pos].kind != TokenKind::End) ++m_pos;
     }
     bool AtKeyword(std::string_view word) const {
-        return Current().kind == TokenKind::Name && SameTextAscii(Current().text, word);
+        return Current().kind == TokenKind::Name && SameText(Current().text, word);
     }
     [[noreturn]] void Expected(std::string_view pattern) const {
         DatabaseErrorFmt(pattern, {Current().Describe()});
@@ -252,9 +253,9 @@ private:
         default: break;
         }
         if (op == canNOTDEFINED && t.kind == TokenKind::Name) {
-            if (SameTextAscii(t.text, "LIKE")) op = canLIKE;
-            else if (SameTextAscii(t.text, "IN")) return ParseIn(left);
-            else if (SameTextAscii(t.text, "IS")) return ParseIs(left);
+            if (SameText(t.text, "LIKE")) op = canLIKE;
+            else if (SameText(t.text, "IN")) return ParseIn(left);
+            else if (SameText(t.text, "IS")) return ParseIs(left);
         }
         if (op == canNOTDEFINED) return left;
         Advance();
@@ -433,7 +434,7 @@ private:
         if (m_tokens[m_pos + 1].kind == TokenKind::LParen) {
             if (const FunctionName* f = FindFunction(t.text)) return FunctionCall(*f);
         }
-        if (SameTextAscii(t.text, "NULL")) {
+        if (SameText(t.text, "NULL")) {
             Advance();
             Ast node;
             node.cls = nodeConst;
@@ -441,13 +442,13 @@ private:
             node.kind = ValueKind::Null;
             return Add(std::move(node));
         }
-        if (SameTextAscii(t.text, "TRUE") || SameTextAscii(t.text, "FALSE")) {
-            const bool value = SameTextAscii(t.text, "TRUE");
+        if (SameText(t.text, "TRUE") || SameText(t.text, "FALSE")) {
+            const bool value = SameText(t.text, "TRUE");
             Advance();
             return Add(BooleanConstant(value));
         }
         for (std::string_view keyword : {"AND", "OR", "NOT", "LIKE", "IN", "IS"})
-            if (SameTextAscii(t.text, keyword)) throw EDatabaseError(std::string(kSExprInvalidKeyword));
+            if (SameText(t.text, keyword)) throw EDatabaseError(std::string(kSExprInvalidKeyword));
         return FieldNode();
     }
 
@@ -455,7 +456,7 @@ private:
         const std::string name = Current().text;
         const TFilterFieldInfo* found = nullptr;
         for (const TFilterFieldInfo& field : m_fields) {
-            if (SameTextAscii(field.Name, name)) {
+            if (SameText(field.Name, name)) {
                 found = &field;
                 break;
             }
@@ -503,7 +504,7 @@ private:
             Advance();
             break;
         }
-        if (SameTextAscii(node.name, "DATE") || SameTextAscii(node.name, "TIME"))
+        if (SameText(node.name, "DATE") || SameText(node.name, "TIME"))
             node.kind = node.kids.size() >= 2 ? ValueKind::DateTime : ValueKind::Number;
         return Add(std::move(node));
     }

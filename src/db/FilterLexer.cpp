@@ -3,6 +3,7 @@
 #include <array>
 
 #include "db/DbError.h"
+#include "db/Variant.h"
 
 namespace scrivello {
 
@@ -137,7 +138,7 @@ private:
         while (i < m_text.size() && IsNameChar(At(i))) ++i;
         const std::string_view word = m_text.substr(begin, i - begin);
         for (std::string_view keyword : kQuoteEndingWords)
-            if (SameTextAscii(word, keyword)) return false;
+            if (SameText(word, keyword)) return false;
         return true;
     }
 
@@ -181,18 +182,6 @@ std::string FilterToken::Describe() const {
 }
 
 std::vector<FilterToken> TokenizeFilter(std::string_view text) { return Lexer(text).Run(); }
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::size_t Utf8Length(std::string_view text) {
     std::size_t count = 0;

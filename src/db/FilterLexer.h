@@ -27,9 +27,6 @@ struct FilterToken {
 // Splits a filter text into tokens; the last token is End.
 std::vector<FilterToken> TokenizeFilter(std::string_view text);
 
-// Equality of two names, ignoring the case of "a" to "z".
-bool SameTextAscii(std::string_view a, std::string_view b);
-
 // The number of UTF-8 characters in text (a malformed byte counts as one).
 std::size_t Utf8Length(std::string_view text);
 

@@ -597,9 +597,9 @@ bool SameText(std::string_view left, std::string_view right) {
     if (left.size() != right.size()) {
         return false;
     }
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     for (std::size_t i = 0; i < left.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(left[i])) !=
-            std::tolower(static_cast<unsigned char>(right[i]))) {
+        if (fold(left[i]) != fold(right[i])) {
             return false;
         }
     }

@@ -3,6 +3,8 @@
 #include <array>
 #include <exception>
 
+#include "store/orbRecord.h"
+
 namespace scrivello {
 
 namespace {
@@ -17,19 +19,6 @@ constexpr std::array<std::string_view, kFieldTypeCount> kTypeNames = {
 constexpr std::array<std::string_view, 5> kKindNames = {"Data", "Calculated", "Lookup",
                                                         "InternalCalc", "Aggregate"};
 
-bool ReaderAccepts(TFieldType type) {
-    switch (type) {
-    case ftUnknown:
-    case ftCursor:
-    case ftReference:
-    case ftDataSet:
-    case ftVariant:
-    case ftInterface:
-    case ftIDispatch: return false;
-    default: return true;
-    }
-}
-
 }  // namespace
 
 std::string_view BinaryTypeName(TFieldType type) {
@@ -39,7 +28,7 @@ std::string_view BinaryTypeName(TFieldType type) {
 std::optional<TFieldType> AcceptedBinaryType(std::string_view name) {
     for (int i = 0; i < kFieldTypeCount; ++i) {
         const auto type = static_cast<TFieldType>(i);
-        if (kTypeNames[i] == name && ReaderAccepts(type)) return type;
+        if (kTypeNames[i] == name && IsSupportedFieldType(type)) return type;
     }
     return std::nullopt;
 }

@@ -10,22 +10,6 @@
 
 namespace scrivello {
 
-namespace {
-
-bool SameTextIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 TorbIndexes::TorbIndexes(TorbCustomMemTable& table) : m_table(table) {
     auto rowOrder = std::make_unique<TorbIndex>(table, kRowOrderIndexName, "", 0, ikRowOrder);
     m_rowOrder = rowOrder.get();
@@ -37,14 +21,14 @@ TorbIndexes::~TorbIndexes() = default;
 
 TorbIndex* TorbIndexes::FindByName(std::string_view name) const {
     for (const auto& index : m_indexes) {
-        if (SameTextIgnoringAsciiCase(index->Name(), name)) return index.get();
+        if (SameText(index->Name(), name)) return index.get();
     }
     return nullptr;
 }
 
 TorbIndex* TorbIndexes::FindByFieldNames(std::string_view fieldNames) const {
     for (const auto& index : m_indexes) {
-        if (SameTextIgnoringAsciiCase(index->FieldNames(), fieldNames)) return index.get();
+        if (SameText(index->FieldNames(), fieldNames)) return index.get();
     }
     return nullptr;
 }

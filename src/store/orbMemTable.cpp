@@ -8,21 +8,6 @@ namespace scrivello {
 
 namespace {
 
-bool IsWritingState(TDataSetState state) {
-    switch (state) {
-        case dsEdit:
-        case dsInsert:
-        case dsSetKey:
-        case dsCalcFields:
-        case dsFilter:
-        case dsNewValue:
-        case dsInternalCalc:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Appends the layout entries of a field and its children, depth first.
 void AddLayoutFields(const Field& field, std::vector<TorbLayoutField>& out,
                      std::vector<Field*>& fields) {
