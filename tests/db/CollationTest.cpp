@@ -15,6 +15,9 @@ struct CollationCase {
     int expected;
 };
 
+// Names the case in test listings and failures.
+void PrintTo(const CollationCase& c, std::ostream* os) { *os << c.localeId << " \"" << c.a << "\" vs \"" << c.b << "\""; }
+
 class LocaleStringOrder : public ::testing::TestWithParam<CollationCase> {};
 
 TEST_P(LocaleStringOrder, ComparesThreeWay) {

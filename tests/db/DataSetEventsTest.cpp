@@ -37,6 +37,9 @@ struct EventOrderCase {
     Log expected;
 };
 
+// Names the case in test listings and failures.
+void PrintTo(const EventOrderCase& c, std::ostream* os) { *os << c.name; }
+
 class EventOrderTest : public DataSetEventsTest,
                        public ::testing::WithParamInterface<EventOrderCase> {};
 
@@ -265,6 +268,8 @@ struct ErrorEventCase {
     const char* name;
     TDataAction action;
 };
+
+void PrintTo(const ErrorEventCase& c, std::ostream* os) { *os << c.name; }
 
 class ErrorEventTest : public DataSetEventsTest,
                        public ::testing::WithParamInterface<ErrorEventCase> {};

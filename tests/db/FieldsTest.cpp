@@ -31,6 +31,9 @@ struct CutCase {
     const char* stored;
 };
 
+// Names the case in test listings and failures.
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.size << " \"" << c.input << "\""; }
+
 class StringCutTest : public FieldsTest, public ::testing::WithParamInterface<CutCase> {};
 
 TEST_P(StringCutTest, TextIsCutToTheSizeWithoutSplittingACharacter) {

@@ -22,6 +22,9 @@ struct VersionCase {
     FakeRow second;
 };
 
+// Names the case in test listings and failures.
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string kSig = "54 50 46 30 ";
 const std::string kFieldN = "06 01 4E 06 07 49 6E 74 65 67 65 72 02 00 06 01 4E 06 00 02 0A 08 08 ";
 const std::string kFieldS = "06 01 53 06 06 53 74 72 69 6E 67 02 0A 06 01 53 06 00 02 0A 08 08 ";

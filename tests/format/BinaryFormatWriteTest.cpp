@@ -103,6 +103,9 @@ struct ValueCase {
     std::optional<test::FakeValue> readBack;
 };
 
+// Names the case in test listings and failures.
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
 class BinaryFormatValue : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(BinaryFormatValue, IsWrittenAndReadAsSpecified) {

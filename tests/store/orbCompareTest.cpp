@@ -72,6 +72,9 @@ struct ValueCase {
     bool expectedFull;
 };
 
+// Names the case in test listings and failures.
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
 class FieldValueOrder : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(FieldValueOrder, FollowsTheTypeRule) {
