@@ -378,6 +378,8 @@ public:
     int RepositionNo() const { return m_repositionNo; }
     void SetRepositionNo(int value) { m_repositionNo = value; }
     const TorbFieldList& CurrentIndexFieldList() const { return m_currentIndexFields; }
+    // The index-field test: whether the field is one of the current index's fields.
+    bool IsIndexField(const Field& field) const { return m_currentIndexFields.IndexOf(&field) >= 0; }
     // Computes the calculated fields of a stored record about to be compared.
     void RecalcIndexRecord(TorbRecord* record);
 

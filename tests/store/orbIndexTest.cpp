@@ -240,6 +240,18 @@ TEST_F(IndexTest, SwitchingToAnUnknownIndexChangesNothing) {
     EXPECT_EQ(table.IndexName(), "byGrp");
 }
 
+TEST_F(IndexTest, IndexFieldTestFollowsTheCurrentIndex) {
+    table.Open();
+    AddIndex("byGrp", "GRP");
+    Field& grp = table.FieldByName("GRP");
+    EXPECT_FALSE(table.IsIndexField(grp));  // the row-order index has no fields
+    table.SetIndexName("byGrp");
+    EXPECT_TRUE(table.IsIndexField(grp));
+    EXPECT_FALSE(table.IsIndexField(table.FieldByName("ID")));
+    table.SetIndexName("");
+    EXPECT_FALSE(table.IsIndexField(grp));
+}
+
 TEST_F(IndexTest, SwitchingKeepsTheCurrentRecord) {
     table.Open();
     AddIndex("byGrp", "GRP:D");
