@@ -220,24 +220,17 @@ double SQLTimeStampToDateTime(const TSQLTimeStamp& stamp) {
 }
 
 std::string DateTimeToText(double dateTime) {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int msec = 0;
-    DecodeDate(dateTime, year, month, day);
-    DecodeTime(dateTime, hour, minute, second, msec);
-    char text[40];
-    if (hour == 0 && minute == 0 && second == 0 && msec == 0) {
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    const TSQLTimeStamp t = DateTimeToSQLTimeStamp(dateTime);
+    const int msec = static_cast<int>(t.Fractions);
+    char text[64];
+    if (t.Hour == 0 && t.Minute == 0 && t.Second == 0 && msec == 0) {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.Year, t.Month, t.Day);
     } else if (msec == 0) {
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour,
-                      minute, second);
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day,
+                      t.Hour, t.Minute, t.Second);
     } else {
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month, day,
-                      hour, minute, second, msec);
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.Year, t.Month,
+                      t.Day, t.Hour, t.Minute, t.Second, msec);
     }
     return text;
 }
