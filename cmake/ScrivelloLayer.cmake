@@ -1,11 +1,16 @@
 # Helpers shared by the layer and test CMakeLists.
 
-# scrivello_layer(<name> DEPS <libs...>): a static library of every .cpp in the
-# calling folder, with the src folder on the include path (includes read "db/Variant.h").
+# scrivello_layer(<name> [RECURSE] DEPS <libs...>): a static library of every .cpp in the
+# calling folder (and its subfolders with RECURSE), with the src folder on the include path
+# (includes read "db/Variant.h").
 function(scrivello_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(${glob} headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(sources)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -18,11 +23,16 @@ function(scrivello_layer name)
   endif()
 endfunction()
 
-# scrivello_tests(<name> DEPS <libs...> [ENV <VAR=value...>]): one GoogleTest
-# executable of every .cpp in the calling folder, each test registered with CTest.
+# scrivello_tests(<name> [RECURSE] DEPS <libs...> [ENV <VAR=value...>]): one GoogleTest
+# executable of every .cpp in the calling folder (and its subfolders with RECURSE), each
+# test registered with CTest.
 function(scrivello_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;ENV" ${ARGN})
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()

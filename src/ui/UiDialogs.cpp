@@ -4,8 +4,8 @@
 #include <QMessageBox>
 
 #include "app/SingleInstance.h"
-#include "ui/dlgClose.h"
-#include "ui/dlgYesNo.h"
+#include "ui/dialogs/dlgClose.h"
+#include "ui/dialogs/dlgYesNo.h"
 
 namespace scrivello {
 

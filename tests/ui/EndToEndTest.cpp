@@ -19,8 +19,8 @@
 #include "ui/Main.h"
 #include "ui/Program.h"
 #include "ui/ProgramProcess.h"
-#include "ui/dlgClose.h"
-#include "ui/dlgYesNo.h"
+#include "ui/dialogs/dlgClose.h"
+#include "ui/dialogs/dlgYesNo.h"
 
 namespace scrivello {
 namespace {

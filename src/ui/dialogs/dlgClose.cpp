@@ -1,4 +1,4 @@
-#include "ui/dlgClose.h"
+#include "ui/dialogs/dlgClose.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

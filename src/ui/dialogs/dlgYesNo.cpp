@@ -1,4 +1,4 @@
-#include "ui/dlgYesNo.h"
+#include "ui/dialogs/dlgYesNo.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "ui/UiDialogs.h"
-#include "ui/dlgYesNo.h"
+#include "ui/dialogs/dlgYesNo.h"
 
 namespace scrivello {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "ui/UiDialogs.h"
-#include "ui/dlgClose.h"
+#include "ui/dialogs/dlgClose.h"
 
 namespace scrivello {
 namespace {
