@@ -106,7 +106,7 @@ TConfiguration ReadConfiguration(const QString& configPath, const QString& progr
 
 void WriteConfiguration(const QString& configPath, const TConfiguration& c) {
     TProfileFile file(configPath);
-    if (!c.maximized) {
+    if (!c.maximized || c.BoundsFitted) {
         file.WriteString(kForm, QStringLiteral("top"), QString::number(c.bounds.top));
         file.WriteString(kForm, QStringLiteral("left"), QString::number(c.bounds.left));
         file.WriteString(kForm, QStringLiteral("width"), QString::number(c.bounds.width));

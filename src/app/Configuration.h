@@ -35,6 +35,9 @@ struct TConfiguration {
     QString dataFile;
     QString detailFile;
     QString helpFile;
+    // True when the bounds read from the file were brought onto a screen; they are then
+    // written also while the window is maximised, so that the file holds what was used.
+    bool BoundsFitted = false;
     bool operator==(const TConfiguration&) const = default;
 };
 
@@ -62,8 +65,8 @@ QString ColorText(std::uint32_t color);
 // key's default. Paths are taken unchanged.
 TConfiguration ReadConfiguration(const QString& configPath, const QString& programDirectory);
 
-// Writes every key (the bounds only when not maximised), keeping all other lines of an
-// existing file. Raises EAppError "Unable to write to %s" when the file cannot be written.
+// Writes every key (the bounds only when not maximised or when fitted), keeping all other lines of
+// an existing file. Raises EAppError "Unable to write to %s" when the file cannot be written.
 void WriteConfiguration(const QString& configPath, const TConfiguration& configuration);
 
 }  // namespace scrivello

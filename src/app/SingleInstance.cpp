@@ -1,11 +1,14 @@
 #include "app/SingleInstance.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 namespace scrivello {
 
@@ -16,19 +19,42 @@ const QByteArray kActivatedReply = QByteArrayLiteral("activated\n");
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kReplyTimeoutMs = 3000;
 
+// True when the path is a socket created by this user; another account's socket is not
+// even connected to.
+bool IsSocketOfThisUser(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISSOCK(status.st_mode) &&
+           status.st_uid == ::geteuid();
+}
+
 }  // namespace
 
 QString InstanceServerName() {
-    QString directory = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (directory.isEmpty() || !QFileInfo(directory).isDir()) directory = QDir::tempPath();
-    return QDir(directory).filePath(kApplicationTitle + QLatin1Char('-') +
-                                    QString::number(::getuid()));
+    // Qt hands out the runtime folder only when it belongs to this user with mode 0700.
+    const QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (directory.isEmpty()) return QString();
+    return QDir(directory).filePath(kApplicationTitle);
+}
+
+bool IsPeerOfThisUser(qintptr socketDescriptor) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    return socketDescriptor >= 0 &&
+           ::getsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials,
+                        &size) == 0 &&
+           size == sizeof credentials && credentials.uid == ::geteuid();
 }
 
 bool ActivateRunningInstance() {
+    const QString name = InstanceServerName();
+    if (name.isEmpty() || !IsSocketOfThisUser(name)) return false;
     QLocalSocket socket;
-    socket.connectToServer(InstanceServerName());
+    socket.connectToServer(name);
     if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
+    if (!IsPeerOfThisUser(socket.socketDescriptor())) {
+        socket.abort();
+        return false;
+    }
     socket.write(kActivateRequest);
     socket.waitForBytesWritten(kConnectTimeoutMs);
     // The running instance answers once its window is in front; a busy instance is
@@ -47,10 +73,11 @@ TInstanceServer::TInstanceServer(QObject* parent)
 
 bool TInstanceServer::Listen() {
     const QString name = InstanceServerName();
+    if (name.isEmpty()) return false;
     if (m_server->listen(name)) return true;
     if (m_server->serverError() != QAbstractSocket::AddressInUseError) return false;
-    // Nobody answered on the socket (ActivateRunningInstance ran first), so it is left
-    // over from an instance that ended without removing it.
+    // Nobody of this user answered on the socket (ActivateRunningInstance ran first), so
+    // it is left over from an instance that ended without removing it, or not ours.
     QLocalServer::removeServer(name);
     return m_server->listen(name);
 }
@@ -58,6 +85,11 @@ bool TInstanceServer::Listen() {
 void TInstanceServer::OnNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!IsPeerOfThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > kActivateRequest.size()) socket->abort();

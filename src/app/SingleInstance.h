@@ -1,9 +1,10 @@
 #pragma once
-// Single instance: one running Scrivello per user. The running instance listens on a
-// per-user local socket named after the application title; a second start connects,
-// asks the running instance to bring its window to the front and ends.
-// The socket lies in the user's runtime directory (else the temporary directory) and
-// only the same user may connect.
+// Single instance: one running Scrivello per user. The running instance listens on a local
+// socket in the user's private runtime folder (owned by the user, mode 0700); a second
+// start connects, asks it to bring its window to the front and ends. Both sides check the
+// user id of the process at the other end of the connected socket: a socket served by
+// another account is never trusted (that start goes on as the only instance), and a
+// request from another account is dropped unread.
 
 #include <QObject>
 #include <QString>
@@ -15,25 +16,32 @@ namespace scrivello {
 // The application title: caption of every window and key of the single-instance search.
 inline const QString kApplicationTitle = QStringLiteral("Scrivello");
 
-// The full path of this user's instance socket.
+// The full path of this user's instance socket; empty when the user has no private
+// runtime folder (then no instance is searched or served).
 QString InstanceServerName();
 
-// True when a running instance was found and asked to come to the front; it then
-// acknowledges (or a short wait passes). Touches no file.
+// True when the process at the other end of a connected local socket runs as this
+// process's user.
+bool IsPeerOfThisUser(qintptr socketDescriptor);
+
+// True when a running instance of this user was found and asked to come to the front; it
+// then acknowledges (or a short wait passes). Touches no file; sends nothing to a socket
+// of another account.
 bool ActivateRunningInstance();
 
-// The running instance's side: accepts activation requests of later starts.
+// The running instance's side: accepts activation requests of later starts of its user.
 class TInstanceServer : public QObject {
     Q_OBJECT
   public:
     explicit TInstanceServer(QObject* parent = nullptr);
 
-    // Starts listening, replacing a socket left behind by an instance that crashed.
-    // Returns false when the socket cannot be created (the program still runs).
+    // Starts listening, replacing a socket that nobody of this user serves (left behind by
+    // an instance that crashed, or put there by another account). Returns false when the
+    // socket cannot be created (the program still runs).
     bool Listen();
 
   signals:
-    // A later start asked this instance to bring its window to the front.
+    // A later start of this user asked this instance to bring its window to the front.
     void ActivationRequested();
 
   private:

@@ -1,14 +1,30 @@
 #include "ui/Main.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "app/AppError.h"
 #include "app/FileUtils.h"
 #include "app/LibraryTables.h"
 #include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
+#include "app/WindowPlacement.h"
 
 namespace scrivello {
+
+namespace {
+
+// The available areas of the screens, the primary screen first.
+QList<QRect> AvailableScreenAreas() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
+
+}  // namespace
 
 TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidget* parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_programDirectory(programDirectory) {
@@ -106,7 +122,11 @@ void TfrmMain::orbMemosAfterDelete(DataSet&) {
 void TfrmMain::ReadConfiguration() {
     m_configuration = scrivello::ReadConfiguration(ConfigurationPath(), m_programDirectory);
     m_dataFiles.SetPaths(m_configuration.dataFile, m_configuration.detailFile);
-    const TWindowBounds& bounds = m_configuration.bounds;
+    // Bounds from the file may lie where no screen is now or have no usable size.
+    const TWindowBounds bounds = FitWindowBounds(m_configuration.bounds, AvailableScreenAreas(),
+                                                 minimumSizeHint().expandedTo(minimumSize()));
+    m_configuration.BoundsFitted = bounds != m_configuration.bounds;
+    m_configuration.bounds = bounds;
     move(bounds.left, bounds.top);
     resize(bounds.width, bounds.height);
     setWindowState(m_configuration.maximized ? windowState() | Qt::WindowMaximized

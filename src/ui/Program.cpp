@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/FileLocations.h"
 #include "app/SingleInstance.h"
 #include "ui/Application.h"
 #include "ui/Main.h"
@@ -17,7 +18,7 @@ int RunProgram(const QString& programDirectory) {
     TInstanceServer instanceServer;
     instanceServer.Listen();
     TUiDialogs dialogs;
-    TfrmMain frmMain(dialogs, programDirectory);
+    TfrmMain frmMain(dialogs, FilesDirectory(programDirectory));
     dialogs.SetOwner(&frmMain);
     frmMain.FormCreate();
     if (frmMain.MustEnd()) return 0;

@@ -123,6 +123,12 @@ TEST_F(ConfigurationFileTest, MaximisedWindowKeepsTheEarlierBoundsInTheFile) {
     const TConfiguration read = ReadConfiguration(Path(), Dir());
     EXPECT_TRUE(read.maximized);
     EXPECT_EQ(read.bounds, (TWindowBounds{10, 20, 300, 400}));
+
+    // Bounds that had to be brought onto a screen are written also while maximised.
+    c.bounds = TWindowBounds{50, 60, 640, 480};
+    c.BoundsFitted = true;
+    WriteConfiguration(Path(), c);
+    EXPECT_EQ(ReadConfiguration(Path(), Dir()).bounds, (TWindowBounds{50, 60, 640, 480}));
 }
 
 TEST_F(ConfigurationFileTest, ValuesSurviveARoundTripAndOtherLinesStay) {

@@ -4,11 +4,13 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <future>
 
+#include "app/AnotherUser.h"
 #include "app/SingleInstance.h"
 
 namespace scrivello {
@@ -40,7 +42,7 @@ class SingleInstanceTest : public ::testing::Test {
 TEST_F(SingleInstanceTest, ServerNameIsPerUserInTheRuntimeDirectory) {
     const QString name = InstanceServerName();
     EXPECT_EQ(QFileInfo(name).path(), m_dir.path());
-    EXPECT_TRUE(QFileInfo(name).fileName().startsWith("Scrivello-"));
+    EXPECT_EQ(QFileInfo(name).fileName(), "Scrivello");
 }
 
 TEST_F(SingleInstanceTest, NoRunningInstanceIsFound) {
@@ -89,6 +91,100 @@ TEST_F(SingleInstanceTest, OtherRequestsAreIgnored) {
     socket.flush();
     QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
     EXPECT_EQ(requests.count(), 0);
+}
+
+// The peer program run as another account, in a folder of its own that this test's
+// user can reach.
+class AnotherAccountTest : public SingleInstanceTest {
+  protected:
+    void SetUp() override {
+        SingleInstanceTest::SetUp();
+        m_user = AnotherUser();
+        if (!m_user) GTEST_SKIP() << "needs administrator rights, setpriv and the account nobody";
+        ASSERT_TRUE(m_user->Own(m_scratch.path()));
+    }
+    void TearDown() override {
+        if (m_peer.state() != QProcess::NotRunning) {
+            m_peer.kill();
+            m_peer.waitForFinished();
+        }
+        SingleInstanceTest::TearDown();
+    }
+
+    // Starts the peer as the other account and waits for its first line.
+    QByteArray StartPeer(const QString& mode, const QString& path) {
+        m_user->Prepare(m_peer, QStringLiteral(SCRIVELLO_INSTANCE_PEER), {mode, path});
+        m_peer.start();
+        if (!m_peer.waitForStarted() || !m_peer.waitForReadyRead(20000)) return QByteArray();
+        return m_peer.readLine().trimmed();
+    }
+
+    // Closes the listening peer's input and returns its report of the connections it had.
+    QByteArray ListenerReport() {
+        m_peer.closeWriteChannel();
+        m_peer.waitForFinished(20000);
+        return m_peer.readAllStandardOutput();
+    }
+
+    std::optional<TAnotherUser> m_user;
+    QTemporaryDir m_scratch;
+    QProcess m_peer;
+};
+
+TEST_F(AnotherAccountTest, ListenerOfAnotherAccountIsNeitherTrustedNorContacted) {
+    const struct {
+        const char* name;
+        bool handedToThisUser;
+        const char* report;
+    } cases[] = {
+        // Its socket file shows its owner: no connection is made at all.
+        {"socket of another account", false, ""},
+        // A socket file given to this user: the connected peer is checked and hears nothing.
+        {"socket file handed over", true, "connection \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString own = m_scratch.filePath("peer");
+        ASSERT_EQ(StartPeer("listen", own), "listening");
+        ASSERT_TRUE(QFile::rename(own, InstanceServerName()));
+        if (c.handedToThisUser) {
+            ASSERT_EQ(::chown(QFile::encodeName(InstanceServerName()).constData(), ::geteuid(),
+                              ::getegid()),
+                      0);
+        }
+        EXPECT_FALSE(ActivateRunningInstance());
+        EXPECT_EQ(ListenerReport(), QByteArray(c.report));
+
+        // This start then serves the name itself.
+        TInstanceServer server;
+        EXPECT_TRUE(server.Listen());
+        QSignalSpy requests(&server, &TInstanceServer::ActivationRequested);
+        EXPECT_TRUE(ActivateFromAnotherThread());
+        EXPECT_EQ(requests.count(), 1);
+    }
+}
+
+TEST_F(AnotherAccountTest, RequestOfAnotherAccountRaisesNothing) {
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listen());
+    QSignalSpy requests(&server, &TInstanceServer::ActivationRequested);
+    // Lets the other account reach the socket through a name in its own folder.
+    const QString reachable = m_scratch.filePath("instance");
+    ASSERT_EQ(::link(QFile::encodeName(InstanceServerName()).constData(),
+                     QFile::encodeName(reachable).constData()),
+              0);
+    ASSERT_TRUE(QFile::setPermissions(reachable, QFile::Permissions(0x7777)));
+
+    m_user->Prepare(m_peer, QStringLiteral(SCRIVELLO_INSTANCE_PEER), {"connect", reachable});
+    m_peer.start();
+    while (!m_peer.waitForFinished(5)) QCoreApplication::processEvents();
+    EXPECT_EQ(m_peer.readAllStandardOutput(), "reply \n");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count(), 0);
+
+    // This user's own request is still served.
+    EXPECT_TRUE(ActivateFromAnotherThread());
+    EXPECT_EQ(requests.count(), 1);
 }
 
 }  // namespace

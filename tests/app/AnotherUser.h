@@ -1,0 +1,74 @@
+#pragma once
+// Runs programs as another account, the unprivileged "nobody", so that tests can show what
+// the program does with folders, files and sockets that are not its user's. That needs
+// administrator rights and setpriv; tests skip when either is missing.
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace scrivello {
+
+struct TAnotherUser {
+    uid_t Uid;
+    gid_t Gid;
+    QString Setpriv;
+
+    // Gives a file or folder to this account.
+    bool Own(const QString& path) const {
+        return ::chown(QFile::encodeName(path).constData(), Uid, Gid) == 0;
+    }
+
+    // Prepares a process to run program as this account.
+    void Prepare(QProcess& process, const QString& program, const QStringList& arguments) const {
+        process.setProgram(Setpriv);
+        process.setArguments(QStringList{QStringLiteral("--reuid=%1").arg(Uid),
+                                         QStringLiteral("--regid=%1").arg(Gid),
+                                         QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                         program} +
+                             arguments);
+    }
+};
+
+// The other account, when this process may act as it.
+inline std::optional<TAnotherUser> AnotherUser() {
+    if (::geteuid() != 0) return std::nullopt;
+    const passwd* nobody = ::getpwnam("nobody");
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (!nobody || nobody->pw_uid == 0 || setpriv.isEmpty()) return std::nullopt;
+    return TAnotherUser{nobody->pw_uid, nobody->pw_gid, setpriv};
+}
+
+// Runs the current test again in a child process as the other account, with the given
+// environment added; true when the child ran it and it passed.
+inline ::testing::AssertionResult RunCurrentTestAs(const TAnotherUser& user,
+                                                   const QProcessEnvironment& extra) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    user.Prepare(
+        child, QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2")
+             .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : extra.keys()) environment.insert(key, extra.value(key));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start();
+    if (!child.waitForFinished(60000)) return ::testing::AssertionFailure() << "child hangs";
+    const QByteArray output = child.readAll();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 ||
+        !output.contains("[  PASSED  ] 1 test")) {
+        return ::testing::AssertionFailure() << output.toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace scrivello

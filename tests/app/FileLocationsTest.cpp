@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "app/AnotherUser.h"
+#include "app/AppTestSupport.h"
+#include "app/Configuration.h"
+#include "app/FileLocations.h"
+
+namespace scrivello {
+namespace {
+
+TEST(FileLocationsTest, ProgramFolderWhenWritableElseTheUserDataFolder) {
+    const struct {
+        const char* name;
+        const char* program;
+        bool writable;
+        const char* userData;
+        const char* expected;
+    } cases[] = {
+        {"writable program folder", "/opt/s/", true, "/home/u/.local/share/Scrivello", "/opt/s/"},
+        {"read-only program folder", "/usr/bin/", false, "/home/u/.local/share/Scrivello",
+         "/home/u/.local/share/Scrivello/"},
+        {"user data folder with separator", "/usr/bin/", false, "/home/u/data/", "/home/u/data/"},
+        {"no user data folder", "/usr/bin/", false, "", "/usr/bin/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChooseFilesDirectory(c.program, c.writable, c.userData), c.expected);
+    }
+}
+
+// The running program's choice, with the user data folder in a temporary folder.
+class FilesDirectoryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_previousName = QCoreApplication::applicationName();
+        m_previousDataHome = qgetenv("XDG_DATA_HOME");
+        QCoreApplication::setApplicationName(QStringLiteral("Scrivello"));
+        qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
+    }
+    void TearDown() override {
+        QCoreApplication::setApplicationName(m_previousName);
+        qputenv("XDG_DATA_HOME", m_previousDataHome);
+    }
+
+    QString ProgramDir() const { return m_program.path() + "/"; }
+    QString UserDataDir() const { return m_dataHome.path() + "/Scrivello/"; }
+
+    QTemporaryDir m_program;
+    QTemporaryDir m_dataHome;
+    QString m_previousName;
+    QByteArray m_previousDataHome;
+};
+
+TEST_F(FilesDirectoryTest, WritableProgramFolderKeepsEverythingBesideTheProgram) {
+    EXPECT_TRUE(IsDirectoryWritable(ProgramDir()));
+    EXPECT_EQ(FilesDirectory(ProgramDir()), ProgramDir());
+    EXPECT_FALSE(QFileInfo::exists(UserDataDir()));
+}
+
+TEST_F(FilesDirectoryTest, ReadOnlyProgramFolderPutsTheFilesInTheUserDataFolder) {
+    if (::geteuid() == 0) {
+        // An administrator writes everywhere: run this test as an ordinary account.
+        const auto user = AnotherUser();
+        if (!user) GTEST_SKIP() << "needs setpriv and the account nobody";
+        QTemporaryDir scratch;
+        ASSERT_TRUE(user->Own(scratch.path()));
+        QProcessEnvironment environment;
+        environment.insert("HOME", scratch.path());
+        environment.insert("TMPDIR", scratch.path());
+        EXPECT_TRUE(RunCurrentTestAs(*user, environment));
+        return;
+    }
+    ASSERT_TRUE(QFile::setPermissions(m_program.path(), QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_FALSE(IsDirectoryWritable(ProgramDir()));
+    EXPECT_EQ(FilesDirectory(ProgramDir()), UserDataDir());
+    EXPECT_TRUE(QFileInfo(UserDataDir()).isDir());
+    // The defaults there are absolute paths in the user's folder.
+    const TConfiguration defaults = DefaultConfiguration(UserDataDir());
+    EXPECT_EQ(ConfigurationPath(UserDataDir()), UserDataDir() + "quorvel.config");
+    EXPECT_EQ(defaults.dataFile, UserDataDir() + "mydata.data");
+    EXPECT_TRUE(QDir::isAbsolutePath(defaults.detailFile));
+    QFile::setPermissions(m_program.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(FilesDirectoryTest, ConfigurationBesideTheProgramKeepsNamingDataFilesElsewhere) {
+    QTemporaryDir elsewhere;
+    const QString dataFile = elsewhere.filePath("folders.data");
+    WriteBytes(ConfigurationPath(ProgramDir()),
+               "[data]\ndata_file=" + dataFile.toUtf8() + "\ndetail_file=rows.data\n");
+    const QString directory = FilesDirectory(ProgramDir());
+    EXPECT_EQ(directory, ProgramDir());
+    const TConfiguration c = ReadConfiguration(ConfigurationPath(directory), directory);
+    EXPECT_EQ(c.dataFile, dataFile);
+    EXPECT_EQ(c.detailFile, "rows.data");
+    EXPECT_EQ(c.helpFile, ProgramDir() + "quorvel.chm");
+    EXPECT_FALSE(QFileInfo::exists(UserDataDir()));
+}
+
+}  // namespace
+}  // namespace scrivello
