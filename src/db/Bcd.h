@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "db/Variant.h"
+
 namespace scrivello {
 
 struct TBcd {
@@ -24,5 +26,7 @@ bool CurrToBCD(std::int64_t scaled, TBcd& bcd, int precision = 32, int decimals 
 bool BCDToCurr(const TBcd& bcd, std::int64_t& scaled);
 double BCDToDouble(const TBcd& bcd);
 std::string BCDToText(const TBcd& bcd);  // "-12.5", "0"
+// The value as currency when BCDToCurr can hold it, else as a double.
+Variant BCDToVariant(const TBcd& bcd);
 
 }  // namespace scrivello

@@ -9,6 +9,7 @@
 #include "db/Bcd.h"
 #include "db/DataSet.h"
 #include "db/DateTime.h"
+#include "db/TextCodec.h"
 #include "db/DbError.h"
 
 namespace scrivello {
@@ -465,11 +466,7 @@ Variant BCDField::GetAsVariant() const {
     if (!GetData(&bcd)) {
         return Variant::Null();
     }
-    std::int64_t scaled = 0;
-    if (BCDToCurr(bcd, scaled)) {
-        return Variant::FromCurrency(scaled);
-    }
-    return Variant(BCDToDouble(bcd));
+    return BCDToVariant(bcd);
 }
 
 void BCDField::SetVarValue(const Variant& value) {

@@ -8,6 +8,7 @@
 #include "db/DateTime.h"
 #include "db/DbError.h"
 #include "db/FilterLexer.h"
+#include "db/TextCodec.h"
 #include "db/Variant.h"
 
 namespace scrivello {
@@ -304,7 +305,7 @@ private:
         if (l.cls == nodeField && r.cls == nodeConst && r.logType == fldZSTRING &&
             (op == canEQ || op == canNE || op == canLIKE)) {
             const bool caseInsensitive = m_options.Contains(foCaseInsensitive);
-            const bool partial = !m_options.Contains(foNoPartialCompare) && Utf8Length(r.text) >= 2 &&
+            const bool partial = !m_options.Contains(foNoPartialCompare) && Utf8CharCount(r.text) >= 2 &&
                                  r.text.back() == '*';
             if (caseInsensitive || partial) {
                 Ast node;

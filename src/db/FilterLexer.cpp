@@ -3,6 +3,7 @@
 #include <array>
 
 #include "db/DbError.h"
+#include "db/TextCodec.h"
 #include "db/Variant.h"
 
 namespace scrivello {
@@ -122,8 +123,8 @@ private:
             break;
         }
         // Report the whole character, also when it takes several bytes.
-        std::size_t end = m_pos;
-        while (c >= 0xC0 && end < m_text.size() && (At(end) & 0xC0) == 0x80) ++end;
+        std::size_t end = start;
+        NextUtf8(m_text, end);
         DatabaseErrorFmt(kSExprInvalidChar, {m_text.substr(start, end - start)});
     }
 
@@ -182,12 +183,5 @@ std::string FilterToken::Describe() const {
 }
 
 std::vector<FilterToken> TokenizeFilter(std::string_view text) { return Lexer(text).Run(); }
-
-std::size_t Utf8Length(std::string_view text) {
-    std::size_t count = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-    return count;
-}
 
 }  // namespace scrivello

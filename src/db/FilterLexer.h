@@ -27,7 +27,4 @@ struct FilterToken {
 // Splits a filter text into tokens; the last token is End.
 std::vector<FilterToken> TokenizeFilter(std::string_view text);
 
-// The number of UTF-8 characters in text (a malformed byte counts as one).
-std::size_t Utf8Length(std::string_view text);
-
 }  // namespace scrivello

@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "db/TextCodec.h"
+
 namespace scrivello {
 
 namespace {
 
-// Code points given to bytes that start no valid UTF-8 sequence: each such byte is one
+// Code points given to broken bytes: each such byte is one
 // character of its own, distinct from every real character.
 constexpr std::uint32_t kRawByteBase = 0x110000;
 
@@ -16,31 +18,13 @@ struct Decoded {
     bool valid;
 };
 
-// Decodes the character at pos. A malformed sequence yields its first byte alone.
+// Decodes the character at pos; a broken byte is one character of its own.
 Decoded DecodeAt(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80) return {lead, 1, true};
-    std::size_t length = 0;
-    std::uint32_t ch = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        ch = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        ch = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        ch = lead & 0x07u;
-    } else {
-        return {kRawByteBase + lead, 1, false};
-    }
-    if (pos + length > text.size()) return {kRawByteBase + lead, 1, false};
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0u) != 0x80u) return {kRawByteBase + lead, 1, false};
-        ch = (ch << 6) | (next & 0x3Fu);
-    }
-    return {ch, length, true};
+    std::size_t next = pos;
+    const char32_t ch = NextUtf8(text, next);
+    if (ch == kBrokenUtf8) return {kRawByteBase + lead, 1, false};
+    return {ch, next - pos, true};
 }
 
 constexpr std::uint32_t FoldChar(std::uint32_t ch) {

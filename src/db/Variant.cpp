@@ -9,6 +9,7 @@
 
 #include "db/DateTime.h"
 #include "db/DbError.h"
+#include "db/TextCodec.h"
 
 namespace scrivello {
 namespace {
@@ -604,90 +605,6 @@ bool SameText(std::string_view left, std::string_view right) {
         }
     }
     return true;
-}
-
-std::string Utf16ToUtf8(std::u16string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            result += static_cast<char>(c);
-        } else if (c < 0x800) {
-            result += static_cast<char>(0xC0 | (c >> 6));
-            result += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            result += static_cast<char>(0xE0 | (c >> 12));
-            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            result += static_cast<char>(0xF0 | (c >> 18));
-            result += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return result;
-}
-
-std::u16string Utf8ToUtf16(std::string_view text) {
-    std::u16string result;
-    result.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        char32_t c = 0xFFFD;
-        std::size_t length = 1;
-        if (lead < 0x80) {
-            c = lead;
-        } else if (lead >= 0xC2 && lead <= 0xF4) {
-            const std::size_t need = lead < 0xE0 ? 2 : (lead < 0xF0 ? 3 : 4);
-            char32_t value = lead & (need == 2 ? 0x1F : (need == 3 ? 0x0F : 0x07));
-            std::size_t k = 1;
-            for (; k < need && i + k < text.size(); ++k) {
-                const auto next = static_cast<unsigned char>(text[i + k]);
-                if ((next & 0xC0) != 0x80) {
-                    break;
-                }
-                value = (value << 6) | (next & 0x3F);
-            }
-            const char32_t minimum = need == 2 ? 0x80 : (need == 3 ? 0x800 : 0x10000);
-            if (k == need && value >= minimum && value <= 0x10FFFF &&
-                (value < 0xD800 || value > 0xDFFF)) {
-                c = value;
-                length = need;
-            } else {
-                length = k;
-            }
-        }
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            result += static_cast<char16_t>(0xD800 + (c >> 10));
-            result += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            result += static_cast<char16_t>(c);
-        }
-        i += length;
-    }
-    return result;
-}
-
-std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) {
-        return text;
-    }
-    std::size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return text.substr(0, cut);
 }
 
 std::string FloatToText(double value) {

@@ -157,10 +157,6 @@ inline Variant operator-(const Variant& v) {
 // Text helpers shared by fields and variants.
 // Equality of two names ignoring ASCII case (field, index and data set names).
 bool SameText(std::string_view left, std::string_view right);
-std::string Utf16ToUtf8(std::u16string_view text);
-std::u16string Utf8ToUtf16(std::string_view text);
-// The longest prefix of `text` of at most maxBytes bytes that does not split a UTF-8 character.
-std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes);
 // The shortest text that reads back as exactly `value` ("1.5", "100", "1e+300").
 std::string FloatToText(double value);
 // Reads a decimal number (leading/trailing blanks allowed); EConvertError when it is not one.

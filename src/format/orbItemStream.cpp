@@ -1,7 +1,7 @@
 #include "format/orbItemStream.h"
 
+#include "db/TextCodec.h"
 #include "format/orbExtended.h"
-#include "format/orbTextCodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -244,8 +244,13 @@ std::string TorbItemReader::ReadStringPayload(TorbItemTag tag, bool& codePage) {
         const std::size_t units = ReadLength(2);
         std::string raw(units * 2, '\0');
         ReadBytes(raw.data(), raw.size());
+        std::u16string text(units, u'\0');
+        for (std::size_t k = 0; k < units; ++k) {
+            text[k] = static_cast<char16_t>(static_cast<std::uint8_t>(raw[2 * k]) |
+                                            (static_cast<std::uint8_t>(raw[2 * k + 1]) << 8));
+        }
         codePage = false;
-        return Utf16LeToUtf8(raw);
+        return Utf16ToUtf8(text);
     }
     default: RaiseInvalidPropertyValue();
     }

@@ -11,9 +11,11 @@
 
 #include <unicode/unistr.h>
 
+#include "db/Bcd.h"
 #include "db/DateTime.h"
 #include "db/DbError.h"
 #include "db/Fields.h"
+#include "db/TextCodec.h"
 #include "store/orbErrors.h"
 #include "store/orbMemTable.h"
 
@@ -102,22 +104,6 @@ std::string TrimText(const std::string& text, bool left, bool right) {
     return text.substr(begin, end - begin);
 }
 
-// Byte position of character number index (0-based) of a UTF-8 text, or its size.
-std::size_t CharPosition(std::string_view text, std::int64_t index) {
-    std::size_t pos = 0;
-    for (std::int64_t n = 0; n < index && pos < text.size(); ++n) {
-        ++pos;
-        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
-    }
-    return pos;
-}
-
-std::size_t CharCount(std::string_view text) {
-    std::size_t count = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-    return count;
-}
 
 std::int64_t ParseWhole(std::string_view text) {
     const std::size_t begin = text.find_first_not_of(' ');
@@ -137,13 +123,13 @@ Variant Substring(const Variant& args) {
     std::int64_t length = args.ArrayLength() > 2 ? args[2].AsInt64() : 0;
     if (length == 0) {
         length = comma != std::string::npos ? ParseWhole(std::string_view(startText).substr(comma + 1))
-                                            : static_cast<std::int64_t>(CharCount(text));
+                                            : static_cast<std::int64_t>(Utf8CharCount(text));
     }
     if (length <= 0) return Variant(std::string());
     const std::int64_t first = std::max<std::int64_t>(start, 1) - 1;
-    const std::size_t from = CharPosition(text, first);
-    const std::size_t to = from + CharPosition(std::string_view(text).substr(from), length);
-    return Variant(text.substr(from, to - from));
+    const std::size_t from = Utf8CharPrefix(text, static_cast<std::size_t>(first)).size();
+    return Variant(std::string(
+        Utf8CharPrefix(std::string_view(text).substr(from), static_cast<std::size_t>(length))));
 }
 
 double Now() {
@@ -198,21 +184,6 @@ double ReadWithFormat(const std::string& text, const std::string& format, bool i
         throw EConvertError("Invalid argument to time encode");
     }
     return result;
-}
-
-// A 34-byte packed decimal: precision, sign bit and decimal places, then digits as nibbles.
-Variant DecodePackedDecimal(const std::uint8_t* bytes) {
-    const int precision = std::min<int>(bytes[0], 64);
-    const bool negative = (bytes[1] & 0x80) != 0;
-    const int places = bytes[1] & 0x3F;
-    long double value = 0;
-    for (int i = 0; i < precision; ++i) {
-        const std::uint8_t b = bytes[2 + i / 2];
-        value = value * 10 + ((i % 2 == 0) ? (b >> 4) : (b & 0x0F));
-    }
-    value /= std::pow(10.0L, places);
-    const auto scaled = static_cast<std::int64_t>(std::llround(value * 10000));
-    return Variant::FromCurrency(negative ? -scaled : scaled);
 }
 
 }  // namespace
@@ -479,9 +450,12 @@ Variant TorbFilterProgram::DecodeConstant(const Node& node) const {
         return Variant(value);
     }
     case fldBCD:
-    case fldFMTBCD:
+    case fldFMTBCD: {
         need(34);
-        return DecodePackedDecimal(bytes);
+        TBcd bcd;
+        std::memcpy(&bcd, bytes, sizeof bcd);
+        return BCDToVariant(bcd);
+    }
     case fldDATE: {
         need(4);
         TTimeStamp stamp;

@@ -6,6 +6,7 @@
 
 #include "db/Bcd.h"
 #include "db/DateTime.h"
+#include "db/TextCodec.h"
 #include "store/orbErrors.h"
 
 #include <cstring>

@@ -152,13 +152,7 @@ TEST(VariantTest, ArithmeticKeepsTheKindTheOperandsCallFor) {
     }
 }
 
-TEST(VariantTest, TextHelpersKeepCharactersWhole) {
-    EXPECT_EQ(Utf8Prefix("abc", 2), "ab");
-    EXPECT_EQ(Utf8Prefix("a\xc3\xa4", 2), "a");
-    EXPECT_EQ(Utf8Prefix("\xe2\x82\xac!", 3), "\xe2\x82\xac");
-    EXPECT_EQ(Utf8Prefix("\xf0\x9f\x98\x80", 3), "");
-    EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16("\xf0\x9f\x98\x80 \xc3\xa4")), "\xf0\x9f\x98\x80 \xc3\xa4");
-    EXPECT_EQ(Utf8ToUtf16("\xff"), std::u16string(u"\ufffd"));
+TEST(VariantTest, NamesMatchWithoutCaseAndWideTextKeepsItsKind) {
     EXPECT_TRUE(SameText("Folder_ID", "FOLDER_id"));
     EXPECT_EQ(Variant(u"wide").Type(), varWideString);
 }
@@ -280,6 +274,27 @@ TEST(BcdTest, PacksCurrencyWithPrecisionAndPlaces) {
     EXPECT_EQ(bcd.Fraction[0], 0x12);  // digits 1 2 | 5 0
     EXPECT_EQ(bcd.Fraction[1], 0x50);
     EXPECT_EQ(bcd.SignSpecialPlaces, 2);
+}
+
+// A stored packed decimal reads as currency, rounded half away from zero at the fifth place,
+// while it fits; a larger one reads as a double instead of wrapping around.
+TEST(BcdTest, StoredValueReadsAsCurrencyWhileItFitsElseAsDouble) {
+    auto packed = [](std::string_view digits, int places, bool negative) {
+        TBcd bcd;
+        bcd.Precision = static_cast<std::uint8_t>(digits.size());
+        bcd.SignSpecialPlaces = static_cast<std::uint8_t>(places | (negative ? 0x80 : 0));
+        for (std::size_t p = 0; p < digits.size(); ++p) {
+            const auto value = static_cast<std::uint8_t>(digits[p] - '0');
+            bcd.Fraction[p / 2] |= static_cast<std::uint8_t>(p % 2 == 0 ? value << 4 : value);
+        }
+        return bcd;
+    };
+    const Variant half = BCDToVariant(packed("000005", 5, true));
+    EXPECT_EQ(half.Type(), varCurrency);
+    EXPECT_EQ(half.AsCurrency(), -1);
+    const Variant large = BCDToVariant(packed("123456789012345678901234", 0, false));
+    EXPECT_EQ(large.Type(), varDouble);
+    EXPECT_DOUBLE_EQ(large.AsDouble(), 123456789012345678901234.0);
 }
 
 }  // namespace
