@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <optional>
 
 namespace scrivello {
@@ -25,6 +27,15 @@ struct TAnotherUser {
     // Gives a file or folder to this account.
     bool Own(const QString& path) const {
         return ::chown(QFile::encodeName(path).constData(), Uid, Gid) == 0;
+    }
+
+    // A copy of program that this account can run, in folder (which it may read): the
+    // build folder may lie where other accounts cannot reach it.
+    QString Reachable(const QString& program, const QString& folder) const {
+        const QString copy = folder + QStringLiteral("/") + QFileInfo(program).fileName();
+        QFile::setPermissions(folder, QFile::Permissions(0x7755));
+        if (!QFile::exists(copy)) QFile::copy(program, copy);
+        return copy;
     }
 
     // Prepares a process to run program as this account.
@@ -52,9 +63,10 @@ inline std::optional<TAnotherUser> AnotherUser() {
 inline ::testing::AssertionResult RunCurrentTestAs(const TAnotherUser& user,
                                                    const QProcessEnvironment& extra) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QTemporaryDir folder;
     QProcess child;
     user.Prepare(
-        child, QCoreApplication::applicationFilePath(),
+        child, user.Reachable(QCoreApplication::applicationFilePath(), folder.path()),
         {QStringLiteral("--gtest_filter=%1.%2")
              .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

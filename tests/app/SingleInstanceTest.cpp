@@ -113,10 +113,15 @@ class AnotherAccountTest : public SingleInstanceTest {
 
     // Starts the peer as the other account and waits for its first line.
     QByteArray StartPeer(const QString& mode, const QString& path) {
-        m_user->Prepare(m_peer, QStringLiteral(SCRIVELLO_INSTANCE_PEER), {mode, path});
+        m_user->Prepare(m_peer, Peer(), {mode, path});
         m_peer.start();
         if (!m_peer.waitForStarted() || !m_peer.waitForReadyRead(20000)) return QByteArray();
         return m_peer.readLine().trimmed();
+    }
+
+    // The peer program where the other account can run it.
+    QString Peer() const {
+        return m_user->Reachable(QStringLiteral(SCRIVELLO_INSTANCE_PEER), m_programs.path());
     }
 
     // Closes the listening peer's input and returns its report of the connections it had.
@@ -128,6 +133,7 @@ class AnotherAccountTest : public SingleInstanceTest {
 
     std::optional<TAnotherUser> m_user;
     QTemporaryDir m_scratch;
+    QTemporaryDir m_programs;
     QProcess m_peer;
 };
 
@@ -175,7 +181,7 @@ TEST_F(AnotherAccountTest, RequestOfAnotherAccountRaisesNothing) {
               0);
     ASSERT_TRUE(QFile::setPermissions(reachable, QFile::Permissions(0x7777)));
 
-    m_user->Prepare(m_peer, QStringLiteral(SCRIVELLO_INSTANCE_PEER), {"connect", reachable});
+    m_user->Prepare(m_peer, Peer(), {"connect", reachable});
     m_peer.start();
     while (!m_peer.waitForFinished(5)) QCoreApplication::processEvents();
     EXPECT_EQ(m_peer.readAllStandardOutput(), "reply \n");
