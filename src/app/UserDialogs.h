@@ -4,11 +4,17 @@
 // it with scripted answers, so no person and no modal loop are needed.
 
 #include <QString>
+#include <functional>
 
 namespace scrivello {
 
 // The standard results of a modal dialog.
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// Judges a name offered in the name dialog: may rewrite it (the dialog then shows the
+// rewritten text) and returns the empty text to accept it, or the message that keeps the
+// dialog open.
+using TFolderNameCheck = std::function<QString(QString& name)>;
 
 class TUserDialogs {
   public:
@@ -27,6 +33,23 @@ class TUserDialogs {
     // dialog was closed by its title-bar button.
     virtual TModalResult AskUseBackup(const QString& line1, const QString& line2,
                                       const QString& line3) = 0;
+
+    // The name dialog, showing name with all of it selected. Each OK runs check; the dialog
+    // closes with mrOk and the accepted name in name, or with mrCancel (Cancel, Escape).
+    virtual TModalResult AskFolderName(QString& name, const TFolderNameCheck& check) = 0;
+
+    // The confirmation dialog with its question: mrOk (Yes) or mrCancel (No, Escape).
+    virtual TModalResult AskConfirmation(const QString& question) = 0;
+
+    // Shows the progress dialog of a long loop with its label and the bar at 0. While it is
+    // up the rest of the program takes no input.
+    virtual void ShowProgress(const QString& label) = 0;
+
+    // Sets the progress bar (0 to 100) and lets pending window messages run.
+    virtual void SetProgress(int percent) = 0;
+
+    // Closes the progress dialog; nothing when it is not shown.
+    virtual void CloseProgress() = 0;
 };
 
 }  // namespace scrivello

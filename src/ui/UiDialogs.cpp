@@ -1,10 +1,16 @@
 #include "ui/UiDialogs.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 
 #include "app/SingleInstance.h"
 #include "ui/dialogs/dlgClose.h"
+#include "ui/dialogs/dlgConfirm.h"
+#include "ui/dialogs/dlgName.h"
+#include "ui/dialogs/dlgProgress.h"
 #include "ui/dialogs/dlgYesNo.h"
 
 namespace scrivello {
@@ -14,6 +20,9 @@ TUiDialogs::TUiDialogs() = default;
 TUiDialogs::~TUiDialogs() {
     delete m_frmClose;
     delete m_frmDlgYesNo;
+    delete m_frmName;
+    delete m_frmConfirm;
+    delete m_frmDlgProgress;
 }
 
 void TUiDialogs::SetOwner(QWidget* owner) {
@@ -21,7 +30,11 @@ void TUiDialogs::SetOwner(QWidget* owner) {
 }
 
 void TUiDialogs::CreateDialogs() {
+    frmName();
+    frmConfirm();
     frmClose();
+    frmDlgYesNo();
+    frmDlgProgress();
 }
 
 TfrmClose* TUiDialogs::frmClose() {
@@ -32,6 +45,21 @@ TfrmClose* TUiDialogs::frmClose() {
 TfrmDlgYesNo* TUiDialogs::frmDlgYesNo() {
     if (!m_frmDlgYesNo) m_frmDlgYesNo = new TfrmDlgYesNo(m_owner);
     return m_frmDlgYesNo;
+}
+
+TfrmName* TUiDialogs::frmName() {
+    if (!m_frmName) m_frmName = new TfrmName(m_owner);
+    return m_frmName;
+}
+
+TfrmConfirm* TUiDialogs::frmConfirm() {
+    if (!m_frmConfirm) m_frmConfirm = new TfrmConfirm(m_owner);
+    return m_frmConfirm;
+}
+
+TfrmDlgProgress* TUiDialogs::frmDlgProgress() {
+    if (!m_frmDlgProgress) m_frmDlgProgress = new TfrmDlgProgress(m_owner);
+    return m_frmDlgProgress;
 }
 
 void TUiDialogs::ShowMessage(const QString& text) {
@@ -55,6 +83,41 @@ TModalResult TUiDialogs::AskUseBackup(const QString& line1, const QString& line2
     dialog->Label3->setText(line3);
     const int result = dialog->exec();
     return result == mrYes || result == mrNo ? static_cast<TModalResult>(result) : mrCancel;
+}
+
+TModalResult TUiDialogs::AskFolderName(QString& name, const TFolderNameCheck& check) {
+    TfrmName* dialog = frmName();
+    dialog->edtNew->setText(name);
+    dialog->SetNameCheck(check);
+    const int result = dialog->exec();
+    dialog->SetNameCheck({});
+    if (result != mrOk) return mrCancel;
+    name = dialog->edtNew->text();
+    return mrOk;
+}
+
+TModalResult TUiDialogs::AskConfirmation(const QString& question) {
+    TfrmConfirm* dialog = frmConfirm();
+    dialog->lblConfirm->setText(question);
+    return dialog->exec() == mrOk ? mrOk : mrCancel;
+}
+
+void TUiDialogs::ShowProgress(const QString& label) {
+    TfrmDlgProgress* dialog = frmDlgProgress();
+    dialog->Label1->setText(label);
+    dialog->cxProgressBar1->setValue(0);
+    // Shown without a modal loop of its own, but modal: the other windows take no input
+    // while the loop that shows it runs.
+    dialog->show();
+}
+
+void TUiDialogs::SetProgress(int percent) {
+    frmDlgProgress()->cxProgressBar1->setValue(percent);
+    QApplication::processEvents();
+}
+
+void TUiDialogs::CloseProgress() {
+    if (m_frmDlgProgress) m_frmDlgProgress->hide();
 }
 
 }  // namespace scrivello

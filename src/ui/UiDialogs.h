@@ -12,7 +12,10 @@ class QWidget;
 namespace scrivello {
 
 class TfrmClose;
+class TfrmConfirm;
+class TfrmDlgProgress;
 class TfrmDlgYesNo;
+class TfrmName;
 
 class TUiDialogs : public TUserDialogs {
   public:
@@ -30,16 +33,27 @@ class TUiDialogs : public TUserDialogs {
     TModalResult AskSaveChanges() override;
     TModalResult AskUseBackup(const QString& line1, const QString& line2,
                               const QString& line3) override;
+    TModalResult AskFolderName(QString& name, const TFolderNameCheck& check) override;
+    TModalResult AskConfirmation(const QString& question) override;
+    void ShowProgress(const QString& label) override;
+    void SetProgress(int percent) override;
+    void CloseProgress() override;
 
     // The dialogs, each created on first use.
     TfrmClose* frmClose();
     TfrmDlgYesNo* frmDlgYesNo();
+    TfrmName* frmName();
+    TfrmConfirm* frmConfirm();
+    TfrmDlgProgress* frmDlgProgress();
 
   private:
     QPointer<QWidget> m_owner;
     // Children of the owner, which may delete them first; the rest are deleted here.
     QPointer<TfrmClose> m_frmClose;
     QPointer<TfrmDlgYesNo> m_frmDlgYesNo;
+    QPointer<TfrmName> m_frmName;
+    QPointer<TfrmConfirm> m_frmConfirm;
+    QPointer<TfrmDlgProgress> m_frmDlgProgress;
 };
 
 }  // namespace scrivello

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "app/UserDialogs.h"
@@ -27,6 +29,37 @@ class TScriptedDialogs : public TUserDialogs {
         backupQuestions.append(QStringList{line1, line2, line3});
         return Next(backupAnswers);
     }
+    // Offers the queued names one by one (nullopt: Cancel) until check accepts one;
+    // Cancel when the queue runs out. Refusals land in messages.
+    TModalResult AskFolderName(QString& name, const TFolderNameCheck& check) override {
+        nameDialogTexts.append(name);
+        while (!typedNames.empty()) {
+            const std::optional<QString> typed = typedNames.front();
+            typedNames.pop_front();
+            if (!typed) return mrCancel;
+            QString offered = *typed;
+            const QString message = check(offered);
+            if (message.isEmpty()) {
+                name = offered;
+                return mrOk;
+            }
+            messages.append(message);
+        }
+        return mrCancel;
+    }
+    TModalResult AskConfirmation(const QString& question) override {
+        confirmations.append(question);
+        return Next(confirmAnswers);
+    }
+    void ShowProgress(const QString& label) override {
+        progressLabels.append(label);
+        progressShown = true;
+    }
+    void SetProgress(int percent) override {
+        progress.append(percent);
+        if (onProgress) onProgress();
+    }
+    void CloseProgress() override { progressShown = false; }
 
     std::deque<TModalResult> saveAnswers;
     std::deque<TModalResult> backupAnswers;
@@ -34,6 +67,18 @@ class TScriptedDialogs : public TUserDialogs {
     QStringList errors;
     QList<QStringList> backupQuestions;
     int saveQuestions = 0;
+    // The name dialog: the text it showed each time, and the names the user offers.
+    QStringList nameDialogTexts;
+    std::deque<std::optional<QString>> typedNames;
+    // The confirmation: the questions asked and the answers (none left: Cancel).
+    QStringList confirmations;
+    std::deque<TModalResult> confirmAnswers;
+    // The progress dialog: each label shown, each position set, whether it is up; onProgress
+    // stands for the window messages that run at each position.
+    QStringList progressLabels;
+    QList<int> progress;
+    bool progressShown = false;
+    std::function<void()> onProgress;
 
   private:
     static TModalResult Next(std::deque<TModalResult>& answers) {

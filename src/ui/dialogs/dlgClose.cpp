@@ -5,16 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
 
 namespace scrivello {
 
-TfrmClose::TfrmClose(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-    setWindowTitle(kApplicationTitle);
-    setModal(true);
+TfrmClose::TfrmClose(QWidget* parent) : TFixedDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("This file has changed."), this));
     layout->addWidget(new QLabel(QStringLiteral("Do you want to save the changes?"), this));
@@ -28,7 +23,6 @@ TfrmClose::TfrmClose(QWidget* parent)
     buttons->addWidget(btnNo);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(btnYes, btnNo);
     setTabOrder(btnNo, btnCancel);
     btnYes->setFocus();
@@ -37,12 +31,7 @@ TfrmClose::TfrmClose(QWidget* parent)
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
-void TfrmClose::reject() {
-    done(mrCancel);
-}
-
-void TfrmClose::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+void TfrmClose::FormActivate() {
     btnYes->setFocus();
 }
 

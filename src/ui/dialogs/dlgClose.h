@@ -2,13 +2,13 @@
 // TfrmClose: the save-changes question shown when the main window closes with changed
 // data. Answers mrYes, mrNo or mrCancel (the Cancel button, Escape or the title-bar close).
 
-#include <QDialog>
+#include "ui/dialogs/FixedDialog.h"
 
 class QPushButton;
 
 namespace scrivello {
 
-class TfrmClose : public QDialog {
+class TfrmClose : public TFixedDialog {
     Q_OBJECT
   public:
     explicit TfrmClose(QWidget* parent = nullptr);
@@ -17,12 +17,9 @@ class TfrmClose : public QDialog {
     QPushButton* btnNo;
     QPushButton* btnCancel;
 
-    // Every way of dismissing the dialog other than a button answers mrCancel.
-    void reject() override;
-
   protected:
     // Each showing starts with the focus on Yes, so Enter answers Yes.
-    void showEvent(QShowEvent* event) override;
+    void FormActivate() override;
 };
 
 }  // namespace scrivello

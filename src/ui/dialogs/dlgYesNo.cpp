@@ -4,16 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
 
 namespace scrivello {
 
-TfrmDlgYesNo::TfrmDlgYesNo(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-    setWindowTitle(kApplicationTitle);
-    setModal(true);
+TfrmDlgYesNo::TfrmDlgYesNo(QWidget* parent) : TFixedDialog(parent) {
     setFixedSize(752, 153);
     const int labelTops[] = {24, 48, 72};
     QLabel** labels[] = {&Label1, &Label2, &Label3};
@@ -34,10 +29,6 @@ TfrmDlgYesNo::TfrmDlgYesNo(QWidget* parent)
     connect(btnNo, &QPushButton::clicked, this, [this] { done(mrNo); });
 }
 
-void TfrmDlgYesNo::reject() {
-    done(mrCancel);
-}
-
 void TfrmDlgYesNo::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -46,8 +37,7 @@ void TfrmDlgYesNo::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TfrmDlgYesNo::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+void TfrmDlgYesNo::FormActivate() {
     btnYes->setFocus();
 }
 

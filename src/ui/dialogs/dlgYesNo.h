@@ -3,14 +3,14 @@
 // the buttons Yes (focused) and No; there is no cancel button, so Escape does nothing,
 // and the title-bar close answers mrCancel, which the caller counts as yes.
 
-#include <QDialog>
+#include "ui/dialogs/FixedDialog.h"
 
 class QLabel;
 class QPushButton;
 
 namespace scrivello {
 
-class TfrmDlgYesNo : public QDialog {
+class TfrmDlgYesNo : public TFixedDialog {
     Q_OBJECT
   public:
     explicit TfrmDlgYesNo(QWidget* parent = nullptr);
@@ -21,14 +21,11 @@ class TfrmDlgYesNo : public QDialog {
     QPushButton* btnYes;
     QPushButton* btnNo;
 
-    // The title-bar close answers mrCancel.
-    void reject() override;
-
   protected:
     // Escape has no cancel button to press.
     void keyPressEvent(QKeyEvent* event) override;
     // Each showing starts with the focus on Yes.
-    void showEvent(QShowEvent* event) override;
+    void FormActivate() override;
 };
 
 }  // namespace scrivello

@@ -1,0 +1,31 @@
+#pragma once
+// TFixedDialog: the base of every dialog of the program. A fixed-size window with the
+// application title as caption unless given, no minimise or maximise button, centred on its
+// owner window each time it is shown. Enter presses the default button; Escape and the
+// title-bar close answer mrCancel. Modal unless the dialog says otherwise. A dialog is
+// created once, kept by its owner, and shown again for each use.
+
+#include <QDialog>
+
+#include "app/SingleInstance.h"
+
+namespace scrivello {
+
+class TFixedDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // owner: the window the dialog is centred on and belongs to (none: centred on the screen).
+    explicit TFixedDialog(QWidget* owner, const QString& caption = kApplicationTitle);
+
+    // Escape and the title-bar close answer mrCancel.
+    void reject() override;
+
+  protected:
+    // Runs each time the dialog is shown, once it is fixed and centred; puts the focus where
+    // the dialog starts. The base does nothing.
+    virtual void FormActivate() {}
+
+    void showEvent(QShowEvent* event) override;
+};
+
+}  // namespace scrivello
