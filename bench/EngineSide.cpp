@@ -17,12 +17,16 @@ struct EngineSide::Library {
     DataSource cardsSource;
     TorbBinaryStreamFormat orbIO_Control;
 
-    Library() {
+    explicit Library(std::optional<TorbPerformance> policy) {
         orbCards.SetName("orbCards");
         orbMemos.SetName("orbMemos");
         DefineFoldersTable(orbCards);
         cardsSource.SetDataSet(&orbCards);
         DefineDetailsTable(orbMemos, cardsSource);
+        if (policy) {
+            orbCards.SetPerformance(*policy);
+            orbMemos.SetPerformance(*policy);
+        }
         orbCards.Open();
         orbMemos.Open();
     }
@@ -65,12 +69,25 @@ struct EngineSide::Library {
     }
 };
 
-EngineSide::EngineSide() : m_library(std::make_unique<Library>()) {}
+EngineSide::EngineSide(std::optional<TorbPerformance> policy)
+    : m_policy(policy), m_library(std::make_unique<Library>(policy)) {}
 
 EngineSide::~EngineSide() = default;
 
+std::string EngineSide::PolicyName() const {
+    switch (m_library->orbMemos.Performance()) {
+        case mtpfFast:
+            return "mtpfFast";
+        case mtpfBalanced:
+            return "mtpfBalanced";
+        case mtpfSmall:
+            return "mtpfSmall";
+    }
+    return "?";
+}
+
 void EngineSide::Fill(const Workload& workload) {
-    m_library = std::make_unique<Library>();
+    m_library = std::make_unique<Library>(m_policy);
     for (const BenchFolder& folder : workload.folders) m_library->AppendFolder(folder);
     m_library->AppendRows(workload, 0);
 }

@@ -4,15 +4,22 @@
 // and loaded through the binary table format.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "BenchSide.h"
+#include "store/orbRecord.h"
 
 namespace scrivello::bench {
 
 class EngineSide : public BenchSide {
-public:
-    EngineSide();
+  public:
+    // The tables keep the application's storage policy unless policy names another.
+    explicit EngineSide(std::optional<TorbPerformance> policy = std::nullopt);
     ~EngineSide() override;
+
+    // The storage policy of the tables ("mtpfFast", "mtpfBalanced" or "mtpfSmall").
+    std::string PolicyName() const;
 
     void Fill(const Workload& workload) override;
     void Paste(int folderId, const std::vector<std::string>& texts) override;
@@ -25,8 +32,9 @@ public:
     void Load(const std::string& directory) override;
     double MemoryBytes() override;
 
-private:
+  private:
     struct Library;
+    std::optional<TorbPerformance> m_policy;
     std::unique_ptr<Library> m_library;
 };
 

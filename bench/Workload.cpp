@@ -13,34 +13,46 @@ constexpr int kLargeFolderCount = 8;
 
 // Words of a transcriptionist's day, a few of them beyond ASCII.
 constexpr std::string_view kWords[] = {
-    "patient", "reports", "history", "of", "the", "and", "with", "no", "acute", "distress",
-    "blood", "pressure", "was", "normal", "follow-up", "in", "two", "weeks", "prescribed",
-    "mg", "daily", "denies", "chest", "pain", "shortness", "breath", "examination", "reveals",
-    "mild", "tenderness", "abdomen", "soft", "non-tender", "café", "naïve", "Ärztin", "señor",
-    "µg", "38,5 °C", "résumé", "Sunday", "Monday", "hearing", "witness", "stated", "counsel",
-    "objection", "sustained", "exhibit", "deposition", "plaintiff", "defendant", "court",
-    "adjourned", "sun", "unsung", "appointment", "referral", "x-ray", "MRI", "negative",
-    "positive", "stable", "improving", "worsening", "dose", "tablet", "twice", "a", "day"};
+    "patient",     "reports",    "history",   "of",        "the",        "and",         "with",
+    "no",          "acute",      "distress",  "blood",     "pressure",   "was",         "normal",
+    "follow-up",   "in",         "two",       "weeks",     "prescribed", "mg",          "daily",
+    "denies",      "chest",      "pain",      "shortness", "breath",     "examination", "reveals",
+    "mild",        "tenderness", "abdomen",   "soft",      "non-tender", "café",        "naïve",
+    "Ärztin",      "señor",      "µg",        "38,5 °C",   "résumé",     "Sunday",      "Monday",
+    "hearing",     "witness",    "stated",    "counsel",   "objection",  "sustained",   "exhibit",
+    "deposition",  "plaintiff",  "defendant", "court",     "adjourned",  "sun",         "unsung",
+    "appointment", "referral",   "x-ray",     "MRI",       "negative",   "positive",    "stable",
+    "improving",   "worsening",  "dose",      "tablet",    "twice",      "a",           "day"};
+// Words of French, Spanish, German and Polish dictation.
+constexpr std::string_view kAccentedWords[] = {
+    "patiente", "fièvre", "à",         "été",     "très",     "élevée",    "douleur",  "thoracique",
+    "médecin",  "traité", "señora",    "niño",    "corazón",  "presión",   "arterial", "también",
+    "médico",   "año",    "Ärztin",    "Größe",   "Übelkeit", "Schmerzen", "Rücken",   "täglich",
+    "Gespräch", "über",   "pacjentka", "zgłasza", "ból",      "głowy",     "łagodny",  "gorączka",
+    "żołądek",  "źle",    "ciśnienie", "się",     "który",    "und",       "de",       "la",
+    "y",        "w",      "i",         "38,5 °C", "µg",       "«",         "»",        "—"};
 constexpr std::string_view kPunctuation[] = {"", "", "", "", ",", ",", ".", ";", ":", "?", "!"};
 
 // A small deterministic generator; std distributions differ between libraries.
 class Random {
-public:
+  public:
     explicit Random(std::uint32_t seed) : m_engine(seed) {}
     int Between(int low, int high) {  // inclusive
         return low + static_cast<int>(m_engine() % static_cast<std::uint32_t>(high - low + 1));
     }
 
-private:
+  private:
     std::mt19937 m_engine;
 };
 
-std::string MakeText(Random& random) {
+std::string MakeText(Random& random, TextKind kind) {
     const int target = random.Between(10, 300);
     std::string text;
     while (static_cast<int>(text.size()) < target) {
         if (!text.empty()) text += ' ';
-        text += kWords[random.Between(0, std::size(kWords) - 1)];
+        text += kind == TextKind::Accented
+                    ? kAccentedWords[random.Between(0, std::size(kAccentedWords) - 1)]
+                    : kWords[random.Between(0, std::size(kWords) - 1)];
         text += kPunctuation[random.Between(0, std::size(kPunctuation) - 1)];
     }
     // Cut back to the target without splitting a UTF-8 character.
@@ -58,14 +70,14 @@ const BenchFolder& Workload::FolderNearSize(int rowCount) const {
     });
 }
 
-Workload MakeWorkload(int rowCount, std::uint32_t seed) {
+Workload MakeWorkload(int rowCount, std::uint32_t seed, TextKind kind) {
     Random random(seed);
     Workload workload;
     std::vector<double> weights;
     double total = 0;
     for (int i = 0; i < kFolderCount; ++i) {
-        const double weight = i < kLargeFolderCount ? random.Between(5000, 10000)
-                                                    : random.Between(50, 500);
+        const double weight =
+            i < kLargeFolderCount ? random.Between(5000, 10000) : random.Between(50, 500);
         weights.push_back(weight);
         total += weight;
     }
@@ -74,9 +86,8 @@ Workload MakeWorkload(int rowCount, std::uint32_t seed) {
         BenchFolder folder;
         folder.id = i + 1;
         folder.name = "Folder " + std::to_string(i + 1);
-        folder.rowCount = i + 1 == kFolderCount
-                              ? rowCount - assigned
-                              : static_cast<int>(weights[i] / total * rowCount);
+        folder.rowCount = i + 1 == kFolderCount ? rowCount - assigned
+                                                : static_cast<int>(weights[i] / total * rowCount);
         assigned += folder.rowCount;
         workload.folders.push_back(folder);
     }
@@ -84,18 +95,20 @@ Workload MakeWorkload(int rowCount, std::uint32_t seed) {
     // one folder id per row, shuffled.
     std::vector<int> owners;
     owners.reserve(rowCount);
-    for (const auto& folder : workload.folders) owners.insert(owners.end(), folder.rowCount, folder.id);
+    for (const auto& folder : workload.folders)
+        owners.insert(owners.end(), folder.rowCount, folder.id);
     for (int i = rowCount - 1; i > 0; --i) std::swap(owners[i], owners[random.Between(0, i)]);
     workload.rows.reserve(rowCount);
-    for (int id = 0; id < rowCount; ++id) workload.rows.push_back({id, owners[id], MakeText(random)});
+    for (int id = 0; id < rowCount; ++id)
+        workload.rows.push_back({id, owners[id], MakeText(random, kind)});
     return workload;
 }
 
-std::vector<std::string> MakeTexts(int count, std::uint32_t seed) {
+std::vector<std::string> MakeTexts(int count, std::uint32_t seed, TextKind kind) {
     Random random(seed);
     std::vector<std::string> texts;
     texts.reserve(count);
-    for (int i = 0; i < count; ++i) texts.push_back(MakeText(random));
+    for (int i = 0; i < count; ++i) texts.push_back(MakeText(random, kind));
     return texts;
 }
 

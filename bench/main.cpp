@@ -1,10 +1,12 @@
 // Side-by-side benchmark of Scrivello's record store and SQLite 3 on the same
 // workload. Prints a table and writes the same figures as JSON.
 //
-//   scrivello_bench [--quick] [--json <path>] [--only <operation>]
+//   scrivello_bench [--quick] [--json <path>] [--only <operation>] [--policy fast|balanced|small]
 //
 // --only runs one operation (paste, search, switch, delete, save, load or memory), for
-// profiling it alone.
+// profiling it alone. --policy measures the tables under another storage policy than the
+// application's. Besides the usual texts, a run at 100,000 rows uses texts full of accented
+// letters (operations marked "accented").
 //
 // Each time is the median of several repetitions after a warm-up; the ratio
 // ours / SQLite is taken per repetition pair (run back to back, in alternating
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +32,9 @@ namespace {
 
 struct Figure {
     std::string operation;
+    std::string policy;
     int rows = 0;
-    double ours = 0;    // milliseconds, or megabytes for memory rows
+    double ours = 0;  // milliseconds, or megabytes for memory rows
     double sqlite = 0;
     double ratio = 0;
     bool memory = false;
@@ -45,7 +49,8 @@ double Median(std::vector<double> values) {
 double TimeMs(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 struct Step {
@@ -58,24 +63,36 @@ Figure Measure(const std::string& operation, int rows, int repetitions, const St
     std::vector<double> oursMs, sqliteMs, ratios;
     for (int rep = -1; rep < repetitions; ++rep) {  // rep -1 is the warm-up
         double o = 0, s = 0;
-        auto runOurs = [&] { if (ours.setup) ours.setup(); o = TimeMs(ours.work); };
-        auto runSqlite = [&] { if (sqlite.setup) sqlite.setup(); s = TimeMs(sqlite.work); };
-        if (rep % 2 == 0) { runOurs(); runSqlite(); } else { runSqlite(); runOurs(); }
+        auto runOurs = [&] {
+            if (ours.setup) ours.setup();
+            o = TimeMs(ours.work);
+        };
+        auto runSqlite = [&] {
+            if (sqlite.setup) sqlite.setup();
+            s = TimeMs(sqlite.work);
+        };
+        if (rep % 2 == 0) {
+            runOurs();
+            runSqlite();
+        } else {
+            runSqlite();
+            runOurs();
+        }
         if (rep < 0) continue;
         oursMs.push_back(o);
         sqliteMs.push_back(s);
         ratios.push_back(s > 0 ? o / s : 0);
     }
-    return {operation, rows, Median(oursMs), Median(sqliteMs), Median(ratios), false};
+    return {operation, "", rows, Median(oursMs), Median(sqliteMs), Median(ratios), false};
 }
 
 void Print(const Figure& f) {
     if (f.memory)
-        std::printf("%-34s %9d %12.1f MB %12.1f MB %8.2f\n", f.operation.c_str(), f.rows, f.ours,
-                    f.sqlite, f.ratio);
+        std::printf("%-45s %-12s %9d %12.1f MB %12.1f MB %8.2f\n", f.operation.c_str(),
+                    f.policy.c_str(), f.rows, f.ours, f.sqlite, f.ratio);
     else
-        std::printf("%-34s %9d %12.2f ms %12.2f ms %8.2f\n", f.operation.c_str(), f.rows, f.ours,
-                    f.sqlite, f.ratio);
+        std::printf("%-45s %-12s %9d %12.2f ms %12.2f ms %8.2f\n", f.operation.c_str(),
+                    f.policy.c_str(), f.rows, f.ours, f.sqlite, f.ratio);
     std::fflush(stdout);
 }
 
@@ -86,10 +103,12 @@ void WriteJson(const std::vector<Figure>& figures, const std::string& path) {
     for (std::size_t i = 0; i < figures.size(); ++i) {
         const Figure& f = figures[i];
         char line[512];
-        std::snprintf(line, sizeof line,
-                      f.memory ? R"(  {"operation": "%s", "rows": %d, "ours_mb": %.2f, "sqlite_mb": %.2f, "ratio": %.3f})"
-                               : R"(  {"operation": "%s", "rows": %d, "ours_ms": %.3f, "sqlite_ms": %.3f, "ratio": %.3f})",
-                      f.operation.c_str(), f.rows, f.ours, f.sqlite, f.ratio);
+        std::snprintf(
+            line, sizeof line,
+            f.memory
+                ? R"(  {"operation": "%s", "policy": "%s", "rows": %d, "ours_mb": %.2f, "sqlite_mb": %.2f, "ratio": %.3f})"
+                : R"(  {"operation": "%s", "policy": "%s", "rows": %d, "ours_ms": %.3f, "sqlite_ms": %.3f, "ratio": %.3f})",
+            f.operation.c_str(), f.policy.c_str(), f.rows, f.ours, f.sqlite, f.ratio);
         out << line << (i + 1 < figures.size() ? ",\n" : "\n");
     }
     out << "]\n";
@@ -98,33 +117,44 @@ void WriteJson(const std::vector<Figure>& figures, const std::string& path) {
 // Runs the operations at one scale point; `full` adds those measured at 100,000 rows only.
 // A non-empty `only` names the one operation to run.
 void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
-              std::vector<Figure>& figures) {
+              std::optional<TorbPerformance> policy, TextKind kind, std::vector<Figure>& figures) {
     auto wanted = [&](const char* operation) { return only.empty() || only == operation; };
-    const Workload workload = MakeWorkload(rowCount);
+    const Workload workload = MakeWorkload(rowCount, 20261212, kind);
     const std::string directory =
-        (std::filesystem::temp_directory_path() / ("scrivello-bench-" + std::to_string(rowCount))).string();
+        (std::filesystem::temp_directory_path() / ("scrivello-bench-" + std::to_string(rowCount)))
+            .string();
     std::filesystem::create_directories(directory);
 
-    EngineSide ours;
+    EngineSide ours(policy);
     SqliteSide sqlite;
     ours.Fill(workload);
     sqlite.Fill(workload);
 
+    const std::string suffix = kind == TextKind::Accented ? " (accented)" : "";
     auto add = [&](Figure figure) {
+        figure.operation += suffix;
+        figure.policy = ours.PolicyName();
         Print(figure);
         figures.push_back(std::move(figure));
     };
 
     const BenchFolder& searchFolder = workload.FolderNearSize(500);
     if (wanted("search"))
-        add(Measure("search a folder of " + std::to_string(searchFolder.rowCount) + " rows", rowCount,
-                    repetitions, {[&] { ours.SelectFolder(searchFolder.id); }, [&] { ours.Search("pat"); }},
-                    {[&] { sqlite.SelectFolder(searchFolder.id); }, [&] { sqlite.Search("pat"); }}));
+        add(Measure(
+            "search a folder of " + std::to_string(searchFolder.rowCount) + " rows", rowCount,
+            repetitions, {[&] { ours.SelectFolder(searchFolder.id); }, [&] { ours.Search("pat"); }},
+            {[&] { sqlite.SelectFolder(searchFolder.id); }, [&] { sqlite.Search("pat"); }}));
 
     if (full && wanted("switch"))
         add(Measure("switch folder 100 times", rowCount, repetitions,
-                    {nullptr, [&] { for (int i = 0; i < 100; ++i) ours.ShowFolder(workload.folders[i * 2].id); }},
-                    {nullptr, [&] { for (int i = 0; i < 100; ++i) sqlite.ShowFolder(workload.folders[i * 2].id); }}));
+                    {nullptr,
+                     [&] {
+                         for (int i = 0; i < 100; ++i) ours.ShowFolder(workload.folders[i * 2].id);
+                     }},
+                    {nullptr, [&] {
+                         for (int i = 0; i < 100; ++i)
+                             sqlite.ShowFolder(workload.folders[i * 2].id);
+                     }}));
 
     if (full && wanted("delete")) {
         // Each repetition deletes the folder; the untimed set-up puts it back first.
@@ -134,23 +164,26 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
             if (deleted) side.RestoreFolder(workload, big.id);
             deleted = true;
         };
-        add(Measure("delete a folder of " + std::to_string(big.rowCount) + " rows", rowCount, repetitions,
-                    {[&] { restore(ours, oursDeleted); }, [&] { ours.DeleteFolder(big.id); }},
-                    {[&] { restore(sqlite, sqliteDeleted); }, [&] { sqlite.DeleteFolder(big.id); }}));
+        add(Measure(
+            "delete a folder of " + std::to_string(big.rowCount) + " rows", rowCount, repetitions,
+            {[&] { restore(ours, oursDeleted); }, [&] { ours.DeleteFolder(big.id); }},
+            {[&] { restore(sqlite, sqliteDeleted); }, [&] { sqlite.DeleteFolder(big.id); }}));
         ours.RestoreFolder(workload, big.id);
         sqlite.RestoreFolder(workload, big.id);
     }
 
     if (wanted("save") || only == "load" || only == "memory")  // the others read its files
-        add(Measure("save both tables", rowCount, repetitions, {nullptr, [&] { ours.Save(directory); }},
+        add(Measure("save both tables", rowCount, repetitions,
+                    {nullptr, [&] { ours.Save(directory); }},
                     {nullptr, [&] { sqlite.Save(directory); }}));
     if (wanted("load"))
-        add(Measure("load both tables", rowCount, repetitions, {nullptr, [&] { ours.Load(directory); }},
+        add(Measure("load both tables", rowCount, repetitions,
+                    {nullptr, [&] { ours.Load(directory); }},
                     {nullptr, [&] { sqlite.Load(directory); }}));
 
     // Paste comes last: its rows stay, and the other operations are to see the workload's rows.
     if (full && wanted("paste")) {
-        const auto texts = MakeTexts(10000, 7);
+        const auto texts = MakeTexts(10000, 7, kind);
         const int pasteFolder = workload.FolderNearSize(300).id;
         add(Measure("paste 10,000 rows", rowCount, repetitions,
                     {nullptr, [&] { ours.Paste(pasteFolder, texts); }},
@@ -162,7 +195,7 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
         return;
     }
     // Memory of a freshly loaded library next to SQLite's in-memory database of the same rows.
-    EngineSide freshOurs;
+    EngineSide freshOurs(policy);
     const double oursBefore = freshOurs.MemoryBytes();
     freshOurs.Load(directory);
     const double oursMb = (freshOurs.MemoryBytes() - oursBefore) / (1024.0 * 1024.0);
@@ -170,7 +203,13 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
     const double sqliteBefore = freshSqlite.MemoryBytes();
     freshSqlite.Fill(workload);
     const double sqliteMb = (freshSqlite.MemoryBytes() - sqliteBefore) / (1024.0 * 1024.0);
-    Figure memory{"memory after loading", rowCount, oursMb, sqliteMb, sqliteMb > 0 ? oursMb / sqliteMb : 0, true};
+    Figure memory{"memory after loading",
+                  "",
+                  rowCount,
+                  oursMb,
+                  sqliteMb,
+                  sqliteMb > 0 ? oursMb / sqliteMb : 0,
+                  true};
     add(memory);
 
     std::filesystem::remove_all(directory);
@@ -183,16 +222,35 @@ int main(int argc, char** argv) {
     using namespace scrivello::bench;
     bool quick = false;
     std::string only;
+    std::optional<scrivello::TorbPerformance> policy;
     std::string jsonPath = "bench/results/latest.json";
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--quick")) quick = true;
-        else if (!std::strcmp(argv[i], "--json") && i + 1 < argc) jsonPath = argv[++i];
-        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
+        if (!std::strcmp(argv[i], "--quick"))
+            quick = true;
+        else if (!std::strcmp(argv[i], "--json") && i + 1 < argc)
+            jsonPath = argv[++i];
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
+            only = argv[++i];
+        else if (!std::strcmp(argv[i], "--policy") && i + 1 < argc) {
+            const std::string name = argv[++i];
+            if (name == "fast")
+                policy = scrivello::mtpfFast;
+            else if (name == "balanced")
+                policy = scrivello::mtpfBalanced;
+            else if (name == "small")
+                policy = scrivello::mtpfSmall;
+            else {
+                std::fprintf(stderr, "unknown policy %s (fast, balanced or small)\n", name.c_str());
+                return 2;
+            }
+        }
     }
-    std::printf("%-34s %9s %15s %15s %8s\n", "operation", "rows", "ours", "sqlite", "ratio");
+    std::printf("%-45s %-12s %9s %15s %15s %8s\n", "operation", "policy", "rows", "ours", "sqlite",
+                "ratio");
     std::vector<Figure> figures;
-    RunScale(100000, true, quick ? 3 : 7, only, figures);
-    if (!quick) RunScale(1000000, false, 3, only, figures);
+    RunScale(100000, true, quick ? 3 : 7, only, policy, TextKind::Usual, figures);
+    if (!quick) RunScale(1000000, false, 3, only, policy, TextKind::Usual, figures);
+    RunScale(100000, true, quick ? 3 : 5, only, policy, TextKind::Accented, figures);
     WriteJson(figures, jsonPath);
     std::printf("figures written to %s\n", jsonPath.c_str());
     return 0;

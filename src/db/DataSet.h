@@ -220,6 +220,13 @@ class DataSet {
     // --- field value access of the current record (called by Field) ---
     virtual bool GetFieldData(const Field& field, void* buffer) = 0;
     virtual void SetFieldData(Field& field, const void* buffer) = 0;
+    // A string field's text read or written without a buffer of the field's whole room; false
+    // when the data set has no such path, and the field then uses GetFieldData/SetFieldData.
+    // REQUIRES for SetFieldText: text holds no zero byte and fits the field's room.
+    virtual bool GetFieldText(const Field&, std::string& /*text*/, bool& /*present*/) {
+        return false;
+    }
+    virtual bool SetFieldText(Field&, std::string_view /*text*/) { return false; }
     // Whole blob values; by default EDatabaseError "Capability not supported".
     virtual bool ReadBlobData(const Field& field, std::string& bytes);
     virtual void WriteBlobData(Field& field, std::string_view bytes);

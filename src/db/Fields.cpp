@@ -240,9 +240,15 @@ void Fields::Clear() {
 StringField::StringField(int size, TFieldType type) : Field(type, type == ftGuid ? 38 : size) {}
 
 bool StringField::GetValue(std::string& value) const {
+    bool present = false;
+    if (!InValidation() && GetDataSet() != nullptr &&
+        GetDataSet()->GetFieldText(*this, value, present)) {
+        if (!present) value.clear();
+        return present;
+    }
     // Read into zeroed room of the field's size (on the stack for the usual sizes), so that the
     // value keeps only the room its text needs.
-    const auto size = static_cast<std::size_t>(Size()) + 1;
+    const auto size = static_cast<std::size_t>(DataSize());
     std::array<char, 4096> local;
     std::string large;
     char* buffer = local.data();
@@ -272,8 +278,9 @@ Variant StringField::GetAsVariant() const {
 void StringField::SetAsStringValue(std::string_view text) {
     const std::string_view cut = Utf8Prefix(text.substr(0, std::min(text.size(), text.find('\0'))),
                                             static_cast<std::size_t>(Size()));
+    if (GetDataSet() != nullptr && GetDataSet()->SetFieldText(*this, cut)) return;
     // The value padded with zeros to the field's size, on the stack for the usual sizes.
-    const auto size = static_cast<std::size_t>(Size()) + 1;
+    const auto size = static_cast<std::size_t>(DataSize());
     std::array<char, 4096> local;
     std::string large;
     char* buffer = local.data();

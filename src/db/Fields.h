@@ -163,6 +163,9 @@ class Field {
     [[noreturn]] void RangeError(std::string_view value, std::string_view min,
                                  std::string_view max) const;
 
+    // Whether OnValidate runs: GetData then reads the value under validation.
+    bool InValidation() const { return m_inValidation; }
+
   private:
     friend class DataSet;
     friend class Fields;

@@ -1,8 +1,8 @@
 #include "format/orbMemTableStreamAdapter.h"
 
-#include "format/orbCustomStreamFormat.h"
-
 #include <cmath>
+
+#include "format/orbCustomStreamFormat.h"
 
 namespace scrivello {
 
@@ -20,7 +20,9 @@ void TorbCustomStreamFormat::RunLoad(TorbCustomMemTable& table, Stream& stream) 
 
 // ---- shape
 
-int TorbMemTableStreamAdapter::FieldCount() { return static_cast<int>(m_table.FieldList().size()); }
+int TorbMemTableStreamAdapter::FieldCount() {
+    return static_cast<int>(m_table.FieldList().size());
+}
 
 TorbStreamFieldInfo TorbMemTableStreamAdapter::FieldInfo(int field) {
     const Field& f = At(field);
@@ -71,8 +73,10 @@ bool TorbMemTableStreamAdapter::KeepPosition() {
 
 void TorbMemTableStreamAdapter::ReturnToKeptPosition() {
     if (!m_table.Active()) return;
-    if (m_table.BookmarkValid(m_bookmark)) m_table.GotoBookmark(m_bookmark);
-    else m_table.First();
+    if (m_table.BookmarkValid(m_bookmark))
+        m_table.GotoBookmark(m_bookmark);
+    else
+        m_table.First();
     m_bookmark.Clear();
 }
 
@@ -107,7 +111,8 @@ void TorbMemTableStreamAdapter::CloseForDefinitions() {
 }
 
 void TorbMemTableStreamAdapter::AddField(const TorbStreamFieldInfo& info) {
-    FieldDef& def = m_table.GetFieldDefs().Add(info.FieldName, info.DataType, info.Size, info.Required);
+    FieldDef& def =
+        m_table.GetFieldDefs().Add(info.FieldName, info.DataType, info.Size, info.Required);
     if (info.Kind == fkInternalCalc) def.SetInternalCalcField(true);
     m_pending.push_back({info.FieldName, info.DisplayName, info.EditMask, info.DisplayWidth,
                          info.ReadOnly, info.DefaultExpression});
@@ -127,7 +132,9 @@ void TorbMemTableStreamAdapter::Open() {
     m_pending.clear();
 }
 
-void TorbMemTableStreamAdapter::ClearIndexDefs() { m_table.GetIndexDefs().Clear(); }
+void TorbMemTableStreamAdapter::ClearIndexDefs() {
+    m_table.GetIndexDefs().Clear();
+}
 
 void TorbMemTableStreamAdapter::AddIndexDef(const TorbStreamIndexInfo& info) {
     TIndexOptions options;
@@ -190,31 +197,45 @@ void TorbMemTableStreamAdapter::SetLoadResult(int loadedRecordCount, bool loaded
 double TorbMemTableStreamAdapter::GetFloat(int field) {
     const Field& f = At(field);
     switch (f.DataType()) {
-    case ftDate:
-    case ftTime:
-    case ftDateTime: return f.AsDateTime();
-    case ftLargeint: return static_cast<double>(f.AsLargeInt());
-    default: return f.AsFloat();
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+            return f.AsDateTime();
+        case ftLargeint:
+            return static_cast<double>(f.AsLargeInt());
+        default:
+            return f.AsFloat();
     }
 }
 
 void TorbMemTableStreamAdapter::SetFloat(int field, double value) {
     Field& f = At(field);
     switch (f.DataType()) {
-    case ftDate:
-    case ftTime:
-    case ftDateTime: f.SetAsDateTime(value); break;
-    // REQUIRES (checked by the reader): |value| < 2^63.
-    case ftLargeint: f.SetAsLargeInt(static_cast<std::int64_t>(value)); break;
-    default: f.SetAsFloat(value); break;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+            f.SetAsDateTime(value);
+            break;
+        // REQUIRES (checked by the reader): |value| < 2^63.
+        case ftLargeint:
+            f.SetAsLargeInt(static_cast<std::int64_t>(value));
+            break;
+        default:
+            f.SetAsFloat(value);
+            break;
     }
 }
 
 // ---- records on loading
 
-void TorbMemTableStreamAdapter::BeginRecordLoad() { m_stateBeforeLoad = m_table.EnterLoadState(); }
+void TorbMemTableStreamAdapter::BeginRecordLoad() {
+    m_stateBeforeLoad = m_table.EnterLoadState();
+}
 
-void TorbMemTableStreamAdapter::EndRecordLoad() { m_table.LeaveLoadState(m_stateBeforeLoad); }
+void TorbMemTableStreamAdapter::EndRecordLoad() {
+    m_table.Common().TrimSlots();
+    m_table.LeaveLoadState(m_stateBeforeLoad);
+}
 
 void TorbMemTableStreamAdapter::ReserveForLoad(std::int64_t streamSize) {
     TorbCommon& store = m_table.Common();

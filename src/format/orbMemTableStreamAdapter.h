@@ -3,15 +3,15 @@
 // onto TorbCustomMemTable, its store, its fields and its definitions. One adapter lives for
 // one run; it borrows the table.
 
+#include <vector>
+
 #include "format/orbStreamTable.h"
 #include "store/orbMemTable.h"
-
-#include <vector>
 
 namespace scrivello {
 
 class TorbMemTableStreamAdapter : public TorbStreamTable {
-public:
+  public:
     explicit TorbMemTableStreamAdapter(TorbCustomMemTable& table) : m_table(table) {}
 
     int FieldCount() override;
@@ -82,11 +82,13 @@ public:
     void ResetAutoInc() override { m_table.Common().ResetAutoIncMax(); }
     void NoteAutoIncValue(std::int32_t value) override { m_table.NoteLoadedAutoIncValue(value); }
     void ReserveForLoad(std::int64_t streamSize) override;
-    TorbRecord* NewRecord() override { return m_table.Common().NewRecordBlock(); }
-    void StoreLoadedRecord(TorbRecord* record) override { m_table.Common().AppendLoadedRecord(record); }
+    TorbRecord* NewRecord() override { return m_table.Common().NewLoadRecordBlock(); }
+    void StoreLoadedRecord(TorbRecord* record) override {
+        m_table.Common().AppendLoadedRecord(record);
+    }
     void FreeLoadedRecord(TorbRecord* record) override;
 
-private:
+  private:
     Field& At(int field) const { return *m_table.FieldList()[static_cast<std::size_t>(field)]; }
 
     // Field settings read with the definitions, given to the fields once the table opens.

@@ -1,8 +1,8 @@
 #include "store/orbCommon.h"
 
-#include "store/orbErrors.h"
-
 #include <random>
+
+#include "store/orbErrors.h"
 
 namespace scrivello {
 
@@ -20,7 +20,9 @@ TorbCommon::TorbCommon(TorbCustomMemTable* owner) : m_owner(owner), m_tables(1, 
     DrawGeneration();
 }
 
-TorbCommon::~TorbCommon() { EmptyStore(); }
+TorbCommon::~TorbCommon() {
+    EmptyStore();
+}
 
 void TorbCommon::DrawGeneration() {
     std::int32_t previous = m_generation;
@@ -68,6 +70,7 @@ void TorbCommon::ReplaceSlotRecord(std::int32_t slotNo, TorbRecord* record) {
 void TorbCommon::EmptyStore() {
     TorbStoreLock lock(*this);
     for (TorbRecord* record : m_slots) FreeRecordBlock(record, true, true);
+    m_arena.Clear();
     m_slots.clear();
     m_freeSlots.clear();
     m_nextSlot = 0;

@@ -9,11 +9,11 @@
 //   store.StoreRecord(copy);          // copy now owned by the store, SlotNo/SerialNo set
 //   store.UnstoreRecord(copy);        // slot freed, caller releases the record
 
-#include "store/orbRecord.h"
-
 #include <cstdint>
 #include <mutex>
 #include <vector>
+
+#include "store/orbRecord.h"
 
 namespace scrivello {
 
@@ -25,7 +25,7 @@ inline constexpr std::uint32_t kSerialNoLimit = 2147483599u;  // 0x7FFFFFCF
 inline constexpr std::int32_t kStoreGenerationMax = 1073741824;
 
 class TorbCommon : public TorbRecordLayout {
-public:
+  public:
     explicit TorbCommon(TorbCustomMemTable* owner);
     ~TorbCommon();
 
@@ -43,12 +43,20 @@ public:
     void AppendLoadedRecord(TorbRecord* record);
     // Makes room in the slot list for count records in all.
     void ReserveSlots(std::size_t count) { m_slots.reserve(count); }
+    // Gives back slot-list room beyond the records (after a load that reserved too much).
+    void TrimSlots() {
+        if (m_slots.capacity() > m_slots.size() + m_slots.size() / 8) m_slots.shrink_to_fit();
+    }
+    // The slab that loaded records and their blocks come from; emptied with the store.
+    TStoreArena& Arena() { return m_arena; }
+    // An initialised record in the arena, for a stream format to fill and append.
+    TorbRecord* NewLoadRecordBlock() { return NewArenaRecordBlock(m_arena); }
     // Empties the record's slot and puts it on the free-slot list; the record is not released.
     void UnstoreRecord(TorbRecord* record);
     // Puts another record (a kept version) into an occupied slot in place of the one there.
     void ReplaceSlotRecord(std::int32_t slotNo, TorbRecord* record);
-    // Releases every stored record with its blocks and versions, resets the counters and
-    // draws a new store generation.
+    // Releases every stored record with its blocks and versions and the arena, resets the
+    // counters and draws a new store generation.
     void EmptyStore();
     // Changes whenever a field value of a stored record is written in place (posting an edit,
     // writing a field of a stored record); copies of stored values compare it to stay valid.
@@ -57,7 +65,7 @@ public:
     // The stored record in a slot, null for an empty or unknown slot.
     TorbRecord* RecordAtSlot(std::int32_t slotNo) const {
         return slotNo >= 0 && static_cast<std::size_t>(slotNo) < m_slots.size() ? m_slots[slotNo]
-                                                                             : nullptr;
+                                                                                : nullptr;
     }
     const std::vector<TorbRecord*>& Slots() const { return m_slots; }
     const std::vector<std::int32_t>& FreeSlots() const { return m_freeSlots; }
@@ -126,7 +134,7 @@ public:
     // The attach count (at least 1); the list is grown or cut to it.
     void SetAttachCount(int count);
 
-private:
+  private:
     void DrawGeneration();
 
     TorbCustomMemTable* m_owner;
@@ -152,17 +160,18 @@ private:
     std::recursive_mutex m_mutex;
     int m_heldLocks = 0;
     std::uint64_t m_valueStamp = 0;
+    TStoreArena m_arena;
 };
 
 // Holds the store's lock for a scope (nothing under Standalone).
 class TorbStoreLock {
-public:
+  public:
     explicit TorbStoreLock(TorbCommon& store) : m_store(store) { m_store.Lock(); }
     ~TorbStoreLock() { m_store.Unlock(); }
     TorbStoreLock(const TorbStoreLock&) = delete;
     TorbStoreLock& operator=(const TorbStoreLock&) = delete;
 
-private:
+  private:
     TorbCommon& m_store;
 };
 

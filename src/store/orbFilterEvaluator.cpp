@@ -370,7 +370,14 @@ bool TorbFilterProgram::FastLike(const Node& node, const TorbRecord* record) con
     const std::uint8_t* slot = field.inlineText.layout->FieldSlot(record, field.inlineText.fieldNo);
     if (slot == nullptr || slot[0] == 0) return false;
     const char* text = reinterpret_cast<const char*>(slot + 1);
-    const std::size_t capacity = static_cast<std::size_t>(field.inlineText.size) + 1;
+    std::size_t capacity = static_cast<std::size_t>(field.inlineText.size);
+    if (field.inlineText.varStore != nullptr) {
+        const TorbVarBlock* block =
+            field.inlineText.varStore->ResolveVarBlock(record, field.inlineText.fieldNo);
+        if (block == nullptr || block->Size <= 0) return node.mask->Matches(std::string_view());
+        text = reinterpret_cast<const char*>(block->Data());
+        capacity = std::min(capacity, static_cast<std::size_t>(block->Size));
+    }
     const void* end = std::memchr(text, 0, capacity);
     const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : capacity;
     return node.mask->Matches(std::string_view(text, length));
@@ -693,11 +700,15 @@ TorbFilterFieldReader::InlineText TorbTableFilter::FilterInlineText(int handle) 
     const TorbCommon& store = m_table.Common();
     const int fieldNo = field->FieldNo();
     if (field->DataType() != ftString || field->FieldKind() != fkData || fieldNo < 1 ||
-        fieldNo > store.FieldCount() || store.FieldOffset(fieldNo) < 0 || store.IsVarField(fieldNo))
+        fieldNo > store.FieldCount() || store.FieldOffset(fieldNo) < 0)
+        return result;
+    // A compressed value is read through the table's handler when it has one.
+    if (store.IsVarField(fieldNo) && store.IsCompressedField(fieldNo) && m_table.OnDecompressField)
         return result;
     result.layout = &store;
     result.fieldNo = fieldNo;
-    result.size = field->Size();
+    result.size = FieldStorageSize(ftString, field->Size());
+    if (store.IsVarField(fieldNo)) result.varStore = &store;
     return result;
 }
 

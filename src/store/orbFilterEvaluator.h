@@ -25,6 +25,7 @@
 namespace scrivello {
 
 class Field;
+class TorbCommon;
 class TorbCustomMemTable;
 
 // How the evaluator reaches a table's field values.
@@ -36,11 +37,14 @@ public:
     // The field's value for the record under test (null when the field is null).
     virtual Variant FilterFieldValue(int handle, const TorbRecord* record) = 0;
     // For a string field kept in its fixed slot (a null marker, then up to size bytes ended
-    // by a zero byte): where its text is read directly. Layout null for any other field.
+    // by a zero byte) or in a variable-length block that holds its text as it is: where its
+    // text is read directly. Layout null for any other field.
     struct InlineText {
         const TorbRecordLayout* layout = nullptr;
         int fieldNo = 0;
         int size = 0;
+        // Set when the text lies in a variable-length block: the store that resolves it.
+        const TorbCommon* varStore = nullptr;
     };
     virtual InlineText FilterInlineText(int handle) = 0;
 };

@@ -1,8 +1,9 @@
 #include "store/orbMemTable.h"
 
-#include "store/orbErrors.h"
-
+#include <algorithm>
 #include <cstring>
+
+#include "store/orbErrors.h"
 
 namespace scrivello {
 
@@ -28,9 +29,9 @@ void CheckFieldDefTypes(const FieldDefs& defs) {
         const FieldDef& def = defs[i];
         if (!IsSupportedFieldType(def.DataType())) {
             TorbRecordLayout probe;
-            probe.ComputeLayout({TorbLayoutField{def.Name(), def.DisplayName(), def.DataType(),
-                                                 def.Size(), 0}},
-                                0, 1, mtpfFast, nullptr);
+            probe.ComputeLayout(
+                {TorbLayoutField{def.Name(), def.DisplayName(), def.DataType(), def.Size(), 0}}, 0,
+                1, mtpfFast, nullptr);
         }
         if (def.HasChildDefs()) CheckFieldDefTypes(def.ChildDefs());
     }
@@ -141,8 +142,43 @@ bool TorbCustomMemTable::ReadFieldValue(const Field& field, void* buffer) {
     return true;
 }
 
-void TorbCustomMemTable::StoreFieldBytes(TorbRecord* record, const Field& field,
-                                         std::uint8_t* slot, const void* buffer, bool notNull) {
+bool TorbCustomMemTable::GetFieldText(const Field& field, std::string& text, bool& present) {
+    const int fieldNo = field.FieldNo();
+    const bool dataField = field.FieldKind() == fkData && fieldNo >= 1;
+    TorbStoreLock lock(*m_store);
+    const bool varField = dataField && m_store->IsVarField(fieldNo);
+    if (varField && m_store->IsCompressedField(fieldNo) && OnDecompressField) return false;
+    present = false;
+    if (!m_cursorOpen) return true;
+    const TorbRecord* record = CurrentRecordForState();
+    if (record == nullptr) return true;
+    const std::uint8_t* slot = m_store->FieldSlot(record, fieldNo, field.Offset());
+    if (slot == nullptr || slot[0] == 0) return true;
+    present = true;
+    const auto storageSize =
+        static_cast<std::size_t>(FieldStorageSize(field.DataType(), field.Size()));
+    const char* bytes = reinterpret_cast<const char*>(slot + 1);
+    std::size_t room = storageSize;
+    if (varField) {
+        const TorbVarBlock* block = m_store->ResolveVarBlock(record, fieldNo);
+        if (block == nullptr || block->Size <= 0) {
+            text.clear();
+            return true;
+        }
+        bytes = reinterpret_cast<const char*>(block->Data());
+        room = std::min(room, static_cast<std::size_t>(block->Size));
+    }
+    text.assign(bytes, ::strnlen(bytes, room));
+    return true;
+}
+
+TorbVarBlock* TorbCustomMemTable::NewValueBlock(const TorbRecord* record, std::int32_t size) const {
+    if (m_loading && record->InArena()) return NewArenaVarBlock(m_store->Arena(), size);
+    return NewUnfilledVarBlock(size);
+}
+
+void TorbCustomMemTable::StoreFieldBytes(TorbRecord* record, const Field& field, std::uint8_t* slot,
+                                         const void* buffer, bool notNull) {
     const int fieldNo = field.FieldNo();
     const int storageSize = FieldStorageSize(field.DataType(), field.Size());
     const bool dataField = field.FieldKind() == fkData && fieldNo >= 1;
@@ -158,23 +194,29 @@ void TorbCustomMemTable::StoreFieldBytes(TorbRecord* record, const Field& field,
                                   static_cast<std::size_t>(count));
                 std::string result = value;
                 OnCompressField(*this, const_cast<Field&>(field), value, count, result);
-                if (count > static_cast<int>(result.size())) count = static_cast<int>(result.size());
-                TorbRecordLayout::SetSlotBlock(slot, NewVarBlockFrom(result.data(), count));
+                if (count > static_cast<int>(result.size()))
+                    count = static_cast<int>(result.size());
+                TorbVarBlock* block = NewValueBlock(record, count);
+                if (count > 0)
+                    std::memcpy(block->Data(), result.data(), static_cast<std::size_t>(count));
+                TorbRecordLayout::SetSlotBlock(slot, block);
                 return;
             }
             if (field.DataType() == ftString || field.DataType() == ftFixedChar) {
                 const void* end = std::memchr(bytes, 0, static_cast<std::size_t>(count));
-                if (end != nullptr) count = static_cast<int>(static_cast<const std::uint8_t*>(end) - bytes) + 1;
+                if (end != nullptr)
+                    count = static_cast<int>(static_cast<const std::uint8_t*>(end) - bytes) + 1;
             } else if (field.DataType() == ftWideString) {
                 std::int32_t byteCount;
                 std::memcpy(&byteCount, bytes, sizeof byteCount);
                 if (byteCount >= 0 && byteCount + 4 < count) count = byteCount + 4;
             }
         }
-        TorbRecordLayout::SetSlotBlock(slot, NewVarBlockFrom(bytes, count));
+        TorbVarBlock* block = NewValueBlock(record, count);
+        if (count > 0) std::memcpy(block->Data(), bytes, static_cast<std::size_t>(count));
+        TorbRecordLayout::SetSlotBlock(slot, block);
         return;
     }
-    (void)record;
     if (notNull) std::memcpy(slot + 1, buffer, static_cast<std::size_t>(storageSize));
 }
 
@@ -182,26 +224,69 @@ void TorbCustomMemTable::RaiseReadOnlyField(const Field& field) const {
     DatabaseErrorFmt(kSFieldReadOnly, {field.DisplayName()});
 }
 
+std::uint8_t* TorbCustomMemTable::BeginFieldWrite(Field& field, TDataSetState& state) {
+    state = State();
+    if (!IsWritingState(state)) DatabaseError(kSNotEditMode, Name());
+    TorbRecord* record = CurrentRecordForState();
+    if (record == nullptr) return nullptr;
+    std::uint8_t* slot = m_store->FieldSlot(record, field.FieldNo(), field.Offset());
+    if (slot == nullptr) return nullptr;
+    if (record->OwnedByStore()) m_store->MarkValuesChanged();
+    if (!m_loading && (m_readOnly || field.ReadOnly()) && state != dsSetKey &&
+        state != dsCalcFields)
+        RaiseReadOnlyField(field);
+    return slot;
+}
+
 void TorbCustomMemTable::WriteFieldValue(Field& field, const void* buffer) {
     if (!m_cursorOpen) return;
     TorbStoreLock lock(*m_store);
-    const TDataSetState state = State();
-    if (!IsWritingState(state)) DatabaseError(kSNotEditMode, Name());
-    TorbRecord* record = CurrentRecordForState();
-    if (record == nullptr) return;
-    std::uint8_t* slot = m_store->FieldSlot(record, field.FieldNo(), field.Offset());
+    TDataSetState state;
+    std::uint8_t* slot = BeginFieldWrite(field, state);
     if (slot == nullptr) return;
-    if (record->OwnedByStore()) m_store->MarkValuesChanged();
-    if (!m_loading && (m_readOnly || field.ReadOnly()) && state != dsSetKey && state != dsCalcFields)
-        RaiseReadOnlyField(field);
     // The value is validated before anything changes, so a refused value leaves the record
     // exactly as it was.
     const TFieldKind kind = field.FieldKind();
     if (kind == fkData || kind == fkCalculated || kind == fkInternalCalc) field.Validate(buffer);
     slot[0] = buffer != nullptr ? kMarkerPresent : 0;
-    StoreFieldBytes(record, field, slot, buffer, buffer != nullptr);
+    StoreFieldBytes(CurrentRecordForState(), field, slot, buffer, buffer != nullptr);
     if (state != dsCalcFields && state != dsFilter && state != dsNewValue)
         DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(&field));
+}
+
+bool TorbCustomMemTable::SetFieldText(Field& field, std::string_view text) {
+    const int fieldNo = field.FieldNo();
+    const bool varField =
+        field.FieldKind() == fkData && fieldNo >= 1 && m_store->IsVarField(fieldNo);
+    const bool compressed = varField && m_store->IsCompressedField(fieldNo);
+    if (field.OnValidate || (compressed && OnCompressField)) return false;
+    if (!m_cursorOpen) return true;
+    TorbStoreLock lock(*m_store);
+    TDataSetState state;
+    std::uint8_t* slot = BeginFieldWrite(field, state);
+    if (slot == nullptr) return true;
+    const auto storageSize =
+        static_cast<std::size_t>(FieldStorageSize(field.DataType(), field.Size()));
+    slot[0] = kMarkerPresent;
+    std::uint8_t* room = slot + 1;
+    if (varField) {
+        FreeVarBlock(TorbRecordLayout::SlotBlock(slot));
+        // A compressed field keeps the characters and their terminating zero; any other keeps
+        // its whole room.
+        const std::size_t count = compressed ? text.size() + 1 : storageSize;
+        TorbVarBlock* block =
+            NewValueBlock(CurrentRecordForState(), static_cast<std::int32_t>(count));
+        TorbRecordLayout::SetSlotBlock(slot, block);
+        room = block->Data();
+        std::memcpy(room, text.data(), text.size());
+        std::memset(room + text.size(), 0, count - text.size());
+    } else {
+        std::memcpy(room, text.data(), text.size());
+        std::memset(room + text.size(), 0, storageSize - text.size());
+    }
+    if (state != dsCalcFields && state != dsFilter && state != dsNewValue)
+        DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(&field));
+    return true;
 }
 
 bool TorbCustomMemTable::GetFieldData(const Field& field, void* buffer) {
@@ -246,9 +331,13 @@ void TorbCustomMemTable::CheckClosedForSetting() const {
     }
 }
 
-void TorbCustomMemTable::SetPerformance(TorbPerformance value) { m_store->SetPerformance(value); }
+void TorbCustomMemTable::SetPerformance(TorbPerformance value) {
+    m_store->SetPerformance(value);
+}
 
-void TorbCustomMemTable::SetEnableVersioning(bool value) { m_store->SetEnableVersioning(value); }
+void TorbCustomMemTable::SetEnableVersioning(bool value) {
+    m_store->SetEnableVersioning(value);
+}
 
 void TorbCustomMemTable::NoteLoadedAutoIncValue(std::int32_t value) {
     if (value > m_store->AutoIncMax()) m_store->SetAutoIncMax(value);
@@ -295,8 +384,8 @@ void TorbCustomMemTable::ComputeStoreLayout() {
             OnSetupField(*this, *fields[static_cast<std::size_t>(index)], flags);
         };
     }
-    m_store->ComputeLayout(layoutFields, CalcFieldsSize(), AttachMaxCount(),
-                           m_store->Performance(), hook);
+    m_store->ComputeLayout(layoutFields, CalcFieldsSize(), AttachMaxCount(), m_store->Performance(),
+                           hook);
 }
 
 void TorbCustomMemTable::InternalOpen() {

@@ -183,6 +183,11 @@ public:
     // DataSet field access.
     bool GetFieldData(const Field& field, void* buffer) override;
     void SetFieldData(Field& field, const void* buffer) override;
+    // Straight between a string field's slot or block and the text, as ReadFieldValue and
+    // WriteFieldValue would; false where a handler needs the field's whole room
+    // (OnValidate, OnCompressField, OnDecompressField).
+    bool GetFieldText(const Field& field, std::string& text, bool& present) override;
+    bool SetFieldText(Field& field, std::string_view text) override;
     bool ReadBlobData(const Field& field, std::string& bytes) override;
     void WriteBlobData(Field& field, std::string_view bytes) override;
     void DataEvent(TDataEvent event, std::intptr_t info = 0) override;
@@ -445,6 +450,12 @@ private:
     static TorbBookmarkData ReadBookmark(const Bookmark& bookmark);
     void StoreFieldBytes(TorbRecord* record, const Field& field, std::uint8_t* slot,
                          const void* buffer, bool notNull);
+    // The checks and lookups a field write starts with; the slot to write, or null when the
+    // write does nothing.
+    std::uint8_t* BeginFieldWrite(Field& field, TDataSetState& state);
+    // A block of size bytes for a value of record, its bytes left to fill: in the store's
+    // arena while a format loads the record, else on the heap.
+    TorbVarBlock* NewValueBlock(const TorbRecord* record, std::int32_t size) const;
     void RaiseReadOnlyField(const Field& field) const;
     void CheckClosedForSetting() const;
     void PostEdited();

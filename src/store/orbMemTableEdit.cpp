@@ -2,15 +2,14 @@
 // or inserted record, cancel, delete, and PutFieldValue(s) for records outside the editing
 // states (auto-increment values, key records).
 
-#include "store/orbMemTable.h"
+#include <cstring>
+#include <utility>
 
 #include "db/Bcd.h"
 #include "db/DateTime.h"
 #include "db/TextCodec.h"
 #include "store/orbErrors.h"
-
-#include <cstring>
-#include <utility>
+#include "store/orbMemTable.h"
 
 namespace scrivello {
 
@@ -65,13 +64,14 @@ void TorbCustomMemTable::PostEdited() {
     TorbStoreLock lock(*m_store);
     TorbRecord* buffer = AsRecord(ActiveBuffer());
     TorbRecord* stored = m_store->BookmarkRecord(buffer, m_tableNo);
-    if (stored == nullptr || m_store->RecordAtSlot(buffer->SlotNo) != stored) stored = RecordAtCursor();
+    if (stored == nullptr || m_store->RecordAtSlot(buffer->SlotNo) != stored)
+        stored = RecordAtCursor();
     if (stored == nullptr) DatabaseError(kSRecordNotFound, Name());
     m_indexes->CheckUniqueKeys(buffer, stored);
     if (Modified()) {
         buffer->ChangeStatus = csModified;
-        if (m_store->EnableVersioning() &&
-            (m_store->VersioningMode() == mtvmAllSinceCheckPoint || buffer->PriorVersion == nullptr)) {
+        if (m_store->EnableVersioning() && (m_store->VersioningMode() == mtvmAllSinceCheckPoint ||
+                                            buffer->PriorVersion == nullptr)) {
             TorbRecord* prior = m_store->CloneRecord(stored, true);
             prior->HeaderFlags |= kHeaderOwnedByStore;
             buffer->PriorVersion = prior;
@@ -88,13 +88,9 @@ void TorbCustomMemTable::PostInserted() {
     TorbStoreLock lock(*m_store);
     TorbRecord* buffer = AsRecord(ActiveBuffer());
     m_indexes->CheckUniqueKeys(buffer, nullptr);
-    TorbRecord* copy = m_store->CloneRecord(buffer, true);
-    m_store->FreeVarBlocks(buffer);
-    // Markers of the buffer's moved blocks stay set: reads follow the stored record's slot.
-    for (int fieldNo : m_store->VarFields()) {
-        const std::uint8_t* from = m_store->FieldSlot(copy, fieldNo);
-        m_store->FieldSlot(buffer, fieldNo)[0] = from[0];
-    }
+    // The copy takes the buffer's own blocks; the buffer keeps its markers, so that its reads
+    // follow the stored record's slot.
+    TorbRecord* copy = m_store->CloneRecordTakingBlocks(buffer);
     copy->HeaderFlags |= kHeaderOwnedByStore;
     try {
         m_store->StoreRecord(copy);
@@ -168,7 +164,8 @@ void TorbCustomMemTable::InternalDelete() {
         m_store->FreeRecordBlock(record, true, true);
     }
     // The cursor rests on the next record the table shows.
-    if (IsFiltered()) m_cursorPos = SeekAcceptedRecord(CurrentIndex(), m_cursorPos, 1, false, false);
+    if (IsFiltered())
+        m_cursorPos = SeekAcceptedRecord(CurrentIndex(), m_cursorPos, 1, false, false);
 }
 
 void TorbCustomMemTable::DoAfterDelete() {
@@ -209,7 +206,8 @@ void TorbCustomMemTable::PutFieldValue(TorbRecord* record, Field& field, const V
     const int storageSize = FieldStorageSize(type, field.Size());
     if (value.IsNullOrEmpty()) {
         slot[0] = 0;
-        if (field.FieldKind() == fkData && field.FieldNo() >= 1 && m_store->IsVarField(field.FieldNo())) {
+        if (field.FieldKind() == fkData && field.FieldNo() >= 1 &&
+            m_store->IsVarField(field.FieldNo())) {
             FreeVarBlock(TorbRecordLayout::SlotBlock(slot));
             TorbRecordLayout::SetSlotBlock(slot, nullptr);
         } else {
@@ -225,7 +223,8 @@ void TorbCustomMemTable::PutFieldValue(TorbRecord* record, Field& field, const V
         case ftFixedChar:
         case ftGuid: {
             const std::string text = value.AsString();
-            const std::string_view cut = Utf8Prefix(text, static_cast<std::size_t>(storageSize - 1));
+            const std::string_view cut =
+                Utf8Prefix(text, static_cast<std::size_t>(storageSize - 1));
             std::memcpy(out, cut.data(), cut.size());
             break;
         }
@@ -258,14 +257,15 @@ void TorbCustomMemTable::PutFieldValue(TorbRecord* record, Field& field, const V
         }
         case ftBCD:
         case ftFMTBcd: {
-            int precision = field.Size() >= field.Precision() ? field.Size() + 1 : field.Precision();
+            int precision =
+                field.Size() >= field.Precision() ? field.Size() + 1 : field.Precision();
             if (precision < 1) precision = 1;
             if (precision > 64) precision = 64;
             const int places = field.Size() > precision ? precision : field.Size();
             TBcd bcd;
             if (!CurrToBCD(value.AsCurrency(), bcd, precision, places < 0 ? 0 : places))
-                throw EDatabaseError(FormatMessage(kSFieldRangeError,
-                                                   {value.AsString(), field.DisplayName(), "-", "-"}));
+                throw EDatabaseError(FormatMessage(
+                    kSFieldRangeError, {value.AsString(), field.DisplayName(), "-", "-"}));
             std::memcpy(out, &bcd, sizeof bcd);
             break;
         }
@@ -318,7 +318,8 @@ void TorbCustomMemTable::PutFieldValues(TorbRecord* record, std::string_view fie
     }
     if (values.IsArray()) {
         for (const Variant& item : values.Items()) {
-            if (item.IsArray()) throw EMemTableError("Values variant array has invalid dimension count");
+            if (item.IsArray())
+                throw EMemTableError("Values variant array has invalid dimension count");
         }
     }
     if (fields.empty()) throw EMemTableError("There must be at least one field");

@@ -1,33 +1,67 @@
 #include "store/orbRecord.h"
 
-#include "store/orbErrors.h"
-
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "store/orbErrors.h"
+
 namespace scrivello {
 
-TorbVarBlock* NewVarBlock(std::int32_t size) {
-    if (size < 0) size = 0;
-    void* memory = ::operator new(sizeof(TorbVarBlock) + static_cast<std::size_t>(size));
-    std::memset(memory, 0, sizeof(TorbVarBlock) + static_cast<std::size_t>(size));
-    auto* block = static_cast<TorbVarBlock*>(memory);
+namespace {
+
+// The hidden word before a block's count: where the block's memory comes from.
+enum TBlockOrigin : std::uint32_t { kOriginHeap = 0x48454150u, kOriginArena = 0x4152454Eu };
+constexpr std::size_t kOriginSize = sizeof(std::uint32_t);
+
+TorbVarBlock* PlaceBlock(void* memory, TBlockOrigin origin, std::int32_t size) {
+    const std::uint32_t word = origin;
+    std::memcpy(memory, &word, kOriginSize);
+    auto* block = reinterpret_cast<TorbVarBlock*>(static_cast<std::uint8_t*>(memory) + kOriginSize);
     block->Size = size;
     return block;
 }
 
-TorbVarBlock* NewVarBlockFrom(const void* bytes, std::int32_t size) {
-    TorbVarBlock* block = NewVarBlock(size);
-    if (block->Size > 0 && bytes != nullptr) std::memcpy(block->Data(), bytes, block->Size);
+}  // namespace
+
+TorbVarBlock* NewUnfilledVarBlock(std::int32_t size) {
+    if (size < 0) size = 0;
+    void* memory =
+        ::operator new(kOriginSize + sizeof(TorbVarBlock) + static_cast<std::size_t>(size));
+    return PlaceBlock(memory, kOriginHeap, size);
+}
+
+TorbVarBlock* NewVarBlock(std::int32_t size) {
+    TorbVarBlock* block = NewUnfilledVarBlock(size);
+    std::memset(block->Data(), 0, static_cast<std::size_t>(block->Size));
     return block;
+}
+
+TorbVarBlock* NewVarBlockFrom(const void* bytes, std::int32_t size) {
+    if (bytes == nullptr) return NewVarBlock(size);
+    TorbVarBlock* block = NewUnfilledVarBlock(size);
+    if (block->Size > 0) std::memcpy(block->Data(), bytes, static_cast<std::size_t>(block->Size));
+    return block;
+}
+
+TorbVarBlock* NewArenaVarBlock(TStoreArena& arena, std::int32_t size) {
+    if (size < 0) size = 0;
+    void* memory =
+        arena.Allocate(kOriginSize + sizeof(TorbVarBlock) + static_cast<std::size_t>(size));
+    return PlaceBlock(memory, kOriginArena, size);
 }
 
 TorbVarBlock* CloneVarBlock(const TorbVarBlock* block) {
     return block ? NewVarBlockFrom(block->Data(), block->Size) : nullptr;
 }
 
-void FreeVarBlock(TorbVarBlock* block) { ::operator delete(block); }
+void FreeVarBlock(TorbVarBlock* block) {
+    if (block == nullptr) return;
+    std::uint8_t* memory = reinterpret_cast<std::uint8_t*>(block) - kOriginSize;
+    std::uint32_t origin;
+    std::memcpy(&origin, memory, kOriginSize);
+    if (origin == kOriginHeap) ::operator delete(memory);
+}
 
 int FieldStorageSize(TFieldType type, int size) {
     switch (type) {
@@ -174,7 +208,14 @@ std::uint8_t* TorbRecordLayout::FieldSlot(const TorbRecord* record, int fieldNo,
 TorbRecord* TorbRecordLayout::NewRecordBlock() const {
     void* memory = ::operator new(static_cast<std::size_t>(RecordSize()));
     auto* record = static_cast<TorbRecord*>(memory);
-    record->DataBlock = reinterpret_cast<std::uint8_t*>(record) + sizeof(TorbRecord);
+    record->HeaderFlags = 0;
+    InitRecordBlock(record);
+    return record;
+}
+
+TorbRecord* TorbRecordLayout::NewArenaRecordBlock(TStoreArena& arena) const {
+    auto* record = static_cast<TorbRecord*>(arena.Allocate(static_cast<std::size_t>(RecordSize())));
+    record->HeaderFlags = kHeaderInArena;
     InitRecordBlock(record);
     return record;
 }
@@ -183,7 +224,7 @@ void TorbRecordLayout::InitRecordBlock(TorbRecord* record) const {
     record->CursorPos = -1;
     record->SlotNo = -1;
     record->SerialNo = 0xFFFFFFFFu;
-    record->HeaderFlags = 0;
+    record->HeaderFlags &= kHeaderInArena;
     record->ChangeStatus = csUnmodified;
     record->TxLevel = -1;
     record->PriorVersion = nullptr;
@@ -216,9 +257,9 @@ void TorbRecordLayout::FreeRecordBlock(TorbRecord* record, bool freeVarBlocks,
                                        bool freeVersions) const {
     while (record != nullptr) {
         if (freeVarBlocks) FreeVarBlocks(record);
-        TorbRecord* prior = (record->OwnedByStore() && freeVersions) ? record->PriorVersion
-                                                                    : nullptr;
-        ::operator delete(record);
+        TorbRecord* prior =
+            (record->OwnedByStore() && freeVersions) ? record->PriorVersion : nullptr;
+        if (!record->InArena()) ::operator delete(record);
         record = prior;
         freeVarBlocks = true;
     }
@@ -278,6 +319,19 @@ TorbRecord* TorbRecordLayout::CloneRecord(const TorbRecord* source, bool withBlo
     return copy;
 }
 
+TorbRecord* TorbRecordLayout::CloneRecordTakingBlocks(TorbRecord* source) const {
+    TorbRecord* copy = CloneRecord(source, false);
+    for (int fieldNo : m_varFields) {
+        const int offset = m_offsets[fieldNo - 1];
+        if (TorbVarBlock* block = SlotBlock(source->DataBlock + offset)) {
+            SetSlotBlock(copy->DataBlock + offset, block);
+            copy->DataBlock[offset] = kMarkerPresent;
+            SetSlotBlock(source->DataBlock + offset, nullptr);
+        }
+    }
+    return copy;
+}
+
 std::uint8_t* TorbRecordLayout::BookmarkEntry(const TorbRecord* record, int tableNo) const {
     return record->DataBlock + m_bookmarkStart + tableNo * kBookmarkEntrySize;
 }
@@ -297,8 +351,7 @@ std::uint8_t TorbRecordLayout::BookmarkFlag(const TorbRecord* record, int tableN
     return BookmarkEntry(record, tableNo)[kRecordRefSize];
 }
 
-void TorbRecordLayout::SetBookmarkFlag(TorbRecord* record, int tableNo,
-                                       std::uint8_t flag) const {
+void TorbRecordLayout::SetBookmarkFlag(TorbRecord* record, int tableNo, std::uint8_t flag) const {
     BookmarkEntry(record, tableNo)[kRecordRefSize] = flag;
 }
 

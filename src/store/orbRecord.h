@@ -9,13 +9,14 @@
 // A field slot is a null marker byte (0 = null, 2 = value written) then the value.
 // A variable-length slot is a marker byte then a TorbVarBlock pointer (unaligned).
 
-#include "db/FieldTypes.h"
-
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "db/FieldTypes.h"
+#include "store/StoreArena.h"
 
 namespace scrivello {
 
@@ -31,6 +32,9 @@ inline constexpr std::uint8_t kFieldFlagCompressed = 0x02;
 
 // HeaderFlags bit 0: the record is owned by the store (stored record or kept version).
 inline constexpr std::uint8_t kHeaderOwnedByStore = 0x01;
+// HeaderFlags bit 1: the record's memory lies in its store's arena (a loaded record); it is
+// released with the arena, never one by one. Kept by InitRecordBlock.
+inline constexpr std::uint8_t kHeaderInArena = 0x02;
 
 // The null marker the store writes for a present value.
 inline constexpr std::uint8_t kMarkerPresent = 2;
@@ -46,9 +50,11 @@ struct TorbRecord {
     std::uint8_t* DataBlock;
 
     bool OwnedByStore() const { return (HeaderFlags & kHeaderOwnedByStore) != 0; }
+    bool InArena() const { return (HeaderFlags & kHeaderInArena) != 0; }
 };
 
-// A variable-length block: a signed 32-bit byte count followed by that many bytes.
+// A variable-length block: a signed 32-bit byte count followed by that many bytes. In memory
+// a hidden word just before the count tells whether the block lies in a store's arena.
 struct TorbVarBlock {
     std::int32_t Size;
     std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(this) + sizeof(TorbVarBlock); }
@@ -59,11 +65,15 @@ struct TorbVarBlock {
 
 // A zero-filled block of size bytes (a negative size counts as 0).
 TorbVarBlock* NewVarBlock(std::int32_t size);
+// A block of size bytes left for the caller to fill.
+TorbVarBlock* NewUnfilledVarBlock(std::int32_t size);
 // A block holding a copy of size bytes.
 TorbVarBlock* NewVarBlockFrom(const void* bytes, std::int32_t size);
 // A copy of block, or null for a null block.
 TorbVarBlock* CloneVarBlock(const TorbVarBlock* block);
-// Releases block; a null block is allowed.
+// A block of size bytes in the arena, its bytes left for the caller to fill.
+TorbVarBlock* NewArenaVarBlock(TStoreArena& arena, std::int32_t size);
+// Releases block; a null block and a block in an arena (released with the arena) are allowed.
 void FreeVarBlock(TorbVarBlock* block);
 
 // Bytes a value of the type takes in its slot after the null marker (0 for block types,
@@ -92,16 +102,15 @@ using TorbSetupFieldHook = std::function<void(int index, std::uint8_t& flags)>;
 
 // The layout of one store's records and the operations on record blocks.
 class TorbRecordLayout {
-public:
+  public:
     TorbRecordLayout() = default;
     TorbRecordLayout(const TorbRecordLayout&) = delete;
     TorbRecordLayout& operator=(const TorbRecordLayout&) = delete;
 
     // Places every field; fails with EMemTableError for no fields, more than 256 fields
     // or a refused type. calcSize is the calculated area's size, bookmarkCount >= 1.
-    void ComputeLayout(const std::vector<TorbLayoutField>& fields, int calcSize,
-                       int bookmarkCount, TorbPerformance policy,
-                       const TorbSetupFieldHook& setupField);
+    void ComputeLayout(const std::vector<TorbLayoutField>& fields, int calcSize, int bookmarkCount,
+                       TorbPerformance policy, const TorbSetupFieldHook& setupField);
 
     int FieldCount() const { return m_fieldCount; }
     // Slot offset of field number fieldNo (1-based) in the data block, -1 when it has none.
@@ -126,12 +135,17 @@ public:
     std::uint8_t* FieldSlot(const TorbRecord* record, int fieldNo, int calcOffset = 0) const;
 
     TorbRecord* NewRecordBlock() const;
+    // An initialised record in the arena (a record being loaded).
+    TorbRecord* NewArenaRecordBlock(TStoreArena& arena) const;
     void InitRecordBlock(TorbRecord* record) const;
     // REQUIRES: record was made by this layout (or is null).
     void FreeRecordBlock(TorbRecord* record, bool freeVarBlocks, bool freeVersions) const;
     void CopyRecordFixed(const TorbRecord* source, TorbRecord* target) const;
     void TransferVarData(TorbRecord* source, TorbRecord* target) const;
     TorbRecord* CloneRecord(const TorbRecord* source, bool withBlocks) const;
+    // CloneRecord with blocks that moves the source's own blocks into the copy instead of
+    // copying them; the source keeps its markers, its references become null.
+    TorbRecord* CloneRecordTakingBlocks(TorbRecord* source) const;
     // Releases every block the record holds of its own and clears those slots.
     void FreeVarBlocks(TorbRecord* record) const;
 
@@ -145,7 +159,7 @@ public:
     std::uint8_t BookmarkFlag(const TorbRecord* record, int tableNo) const;
     void SetBookmarkFlag(TorbRecord* record, int tableNo, std::uint8_t flag) const;
 
-private:
+  private:
     std::uint8_t* BookmarkEntry(const TorbRecord* record, int tableNo) const;
 
     int m_fieldCount = 0;
