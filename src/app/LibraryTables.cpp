@@ -6,6 +6,7 @@ namespace scrivello {
 
 void DefineFoldersTable(TorbMemTable& orbCards) {
     orbCards.SetName("orbCards");
+    orbCards.SetPerformance(kLibraryPerformance);
     FieldDefs& defs = orbCards.GetFieldDefs();
     defs.Clear();
     defs.Add("FOLDER_ID", ftAutoInc, 0, true);
@@ -15,6 +16,7 @@ void DefineFoldersTable(TorbMemTable& orbCards) {
 
 void DefineDetailsTable(TorbMemTable& orbMemos, DataSource& cardsSource) {
     orbMemos.SetName("orbMemos");
+    orbMemos.SetPerformance(kLibraryPerformance);
     FieldDefs& defs = orbMemos.GetFieldDefs();
     defs.Clear();
     defs.Add("ID", ftAutoInc, 0, true);

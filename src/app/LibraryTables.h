@@ -9,12 +9,16 @@
 
 namespace scrivello {
 
-// Gives the folders table its field definitions.
+// The storage policy of both tables: a text takes the room of its own characters in a block
+// of its own, not the room of the longest text a row may hold. The files do not depend on it.
+inline constexpr TorbPerformance kLibraryPerformance = mtpfSmall;
+
+// Gives the folders table its field definitions and storage policy.
 // REQUIRES: the table is closed.
 void DefineFoldersTable(TorbMemTable& orbCards);
 
-// Gives the detail rows table its field definitions and links it to the folders table
-// through cardsSource (which must show orbCards) on FOLDER_ID.
+// Gives the detail rows table its field definitions and storage policy and links it to the
+// folders table through cardsSource (which must show orbCards) on FOLDER_ID.
 // REQUIRES: the table is closed.
 void DefineDetailsTable(TorbMemTable& orbMemos, DataSource& cardsSource);
 

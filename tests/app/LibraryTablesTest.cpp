@@ -1,19 +1,73 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/LibraryTables.h"
 #include "app/MemTableFile.h"
 #include "db/Fields.h"
+#include "format/MemoryStream.h"
+#include "format/orbMemBinaryStreamFormat.h"
 
 namespace scrivello {
 namespace {
 
 class LibraryTablesTest : public ::testing::Test {
   protected:
-    LibraryTablesTest() {
+    LibraryTablesTest() { OpenTables(); }
+
+    // Defines both tables as the application does; a policy other than the application's
+    // replaces its storage policy.
+    void OpenTables(std::optional<TorbPerformance> policy = std::nullopt) {
+        orbMemos.Close();
+        orbCards.Close();
         DefineFoldersTable(orbCards);
         DefineDetailsTable(orbMemos, m_cardsSource);
+        if (policy) {
+            orbCards.SetPerformance(*policy);
+            orbMemos.SetPerformance(*policy);
+        }
         orbCards.Open();
         orbMemos.Open();
+    }
+
+    void FillLibrary() {
+        const int letters = AddFolder("Letters");
+        const int notes = AddFolder("Notes ÄÖÜ");
+        AddRow(letters, "Dear Sir");
+        AddRow(letters, "");
+        AddRow(notes, "patient reports mild pain");
+        AddRow(notes, "café naïve Ärztin señor 38,5 °C");
+        AddRow(notes, std::string(2999, 'x').c_str());
+        AddRow(letters, "Yours faithfully, patient");
+    }
+
+    // Both files as saved now, folders then details.
+    std::pair<std::string, std::string> SaveBoth() {
+        MemoryStream cards;
+        MemoryStream memos;
+        orbCards.RunSave(cards, &orbIO_Control);
+        orbMemos.RunSave(memos, &orbIO_Control);
+        return {std::string(cards.View()), std::string(memos.View())};
+    }
+
+    void LoadBoth(const std::pair<std::string, std::string>& files) {
+        MemoryStream cards(files.first);
+        MemoryStream memos(files.second);
+        orbCards.Close();
+        orbCards.ReadFromStream(cards, &orbIO_Control);
+        orbMemos.Close();
+        orbMemos.ReadFromStream(memos, &orbIO_Control);
+    }
+
+    // The texts of the rows the detail table shows, in order.
+    std::vector<std::string> VisibleTexts() {
+        std::vector<std::string> texts;
+        for (orbMemos.First(); !orbMemos.Eof(); orbMemos.Next())
+            texts.push_back(orbMemos.FieldByName("TEXT").AsString());
+        return texts;
     }
 
     int AddFolder(const char* name) {
@@ -35,6 +89,7 @@ class LibraryTablesTest : public ::testing::Test {
     TorbMemTable orbCards;
     TorbMemTable orbMemos;
     DataSource m_cardsSource{&orbCards};
+    TorbBinaryStreamFormat orbIO_Control;
 };
 
 TEST_F(LibraryTablesTest, DetailRowsFollowTheCurrentFolder) {
@@ -64,6 +119,68 @@ TEST_F(LibraryTablesTest, LocateCurrentFolderKeepsTheFolderAndItsRows) {
     DefineFoldersTable(empty);
     empty.Open();
     EXPECT_NO_THROW(LocateCurrentFolder(empty));
+}
+
+TEST_F(LibraryTablesTest, FilesDoNotDependOnTheStoragePolicy) {
+    OpenTables(mtpfFast);
+    FillLibrary();
+    const auto fastFiles = SaveBoth();
+
+    OpenTables();
+    FillLibrary();
+    const auto libraryFiles = SaveBoth();
+    EXPECT_EQ(libraryFiles, fastFiles);
+
+    // A load and a save under the application's policy give the same bytes again.
+    OpenTables();
+    LoadBoth(libraryFiles);
+    EXPECT_EQ(orbMemos.Performance(), kLibraryPerformance);
+    EXPECT_EQ(SaveBoth(), libraryFiles);
+}
+
+TEST_F(LibraryTablesTest, LoadedLibraryFiltersAndLocatesUnderItsPolicy) {
+    FillLibrary();
+    const auto files = SaveBoth();
+    OpenTables();
+    LoadBoth(files);
+
+    ASSERT_TRUE(orbCards.Locate("NAME", Variant("Notes"), {loPartialKey}));
+    EXPECT_EQ(orbCards.FieldByName("NAME").AsString(), "Notes ÄÖÜ");
+    EXPECT_EQ(VisibleTexts(), (std::vector<std::string>{"patient reports mild pain",
+                                                        "café naïve Ärztin señor 38,5 °C",
+                                                        std::string(2999, 'x')}));
+
+    orbMemos.SetFilter("UPPER( TEXT ) LIKE UPPER( '*PATIENT*' )");
+    orbMemos.SetFiltered(true);
+    EXPECT_EQ(VisibleTexts(), std::vector<std::string>{"patient reports mild pain"});
+    ASSERT_TRUE(orbCards.Locate("NAME", Variant("Letters"), {}));
+    EXPECT_EQ(VisibleTexts(), std::vector<std::string>{"Yours faithfully, patient"});
+    orbMemos.SetFiltered(false);
+
+    ASSERT_TRUE(orbMemos.Locate("TEXT", Variant("dear sir"), {loCaseInsensitive}));
+    EXPECT_EQ(orbMemos.FieldByName("TEXT").AsString(), "Dear Sir");
+    EXPECT_FALSE(orbMemos.Locate("TEXT", Variant("patient reports mild pain"), {}));
+}
+
+TEST_F(LibraryTablesTest, EditedAndDeletedRowsKeepTheirTextsAfterALoad) {
+    FillLibrary();
+    const auto files = SaveBoth();
+    OpenTables();
+    LoadBoth(files);
+    ASSERT_TRUE(orbCards.Locate("NAME", Variant("Letters"), {}));
+    orbMemos.First();
+    orbMemos.Edit();
+    orbMemos.FieldByName("TEXT").SetAsString("Dear Madam");
+    orbMemos.Post();
+    orbMemos.Next();
+    orbMemos.Delete();
+    EXPECT_EQ(VisibleTexts(),
+              (std::vector<std::string>{"Dear Madam", "Yours faithfully, patient"}));
+    orbMemos.Append();
+    orbMemos.FieldByName("TEXT").SetAsString("P.S.");
+    orbMemos.Cancel();
+    EXPECT_EQ(VisibleTexts(),
+              (std::vector<std::string>{"Dear Madam", "Yours faithfully, patient"}));
 }
 
 }  // namespace
