@@ -1,11 +1,16 @@
 #pragma once
 // TDataFiles: the two data files of the library (folders and detail rows), their
 // backups and the recovery at start-up, and the application-wide data-changed flag.
-// It works on two TTableFile adapters and shows its questions through TUserDialogs;
-// the main window owns all three. Everything runs on the user-interface thread.
+// Both files and both backups are saved as one unit (TFileCommit), so the data files on
+// disk always come from one save and the backups from one earlier save. It works on two
+// TTableFile adapters, shows its questions through TUserDialogs and reaches the files
+// through a TFileSystem; the caller owns all of them. Runs on the user-interface thread.
 
 #include <QString>
+#include <QStringList>
+#include <initializer_list>
 
+#include "app/FileSystem.h"
 #include "app/TableFile.h"
 
 namespace scrivello {
@@ -16,17 +21,21 @@ class TUserDialogs;
 // replaced by ".backup", or ".backup" appended to a name without a dot.
 QString BackupPath(const QString& path);
 
-// Refreshes the backup of an existing file: deletes an old backup, then copies the file.
-// Does nothing when no file exists at path. Raises the file utilities' errors.
-void MakeBackup(const QString& path);
-
 class TDataFiles {
   public:
-    TDataFiles(TTableFile& folders, TTableFile& details, TUserDialogs& dialogs);
+    TDataFiles(TTableFile& folders, TTableFile& details, TUserDialogs& dialogs,
+               TFileSystem& fileSystem = SystemFileSystem());
 
     void SetPaths(const QString& dataFile, const QString& detailFile);
     const QString& DataFilePath() const { return m_dataFile; }
     const QString& DetailFilePath() const { return m_detailFile; }
+
+    // Where a data file's backup is kept: its BackupPath, or the path with ".backup"
+    // appended when that would be one of the two data files themselves.
+    QString BackupOf(const QString& dataFile) const;
+
+    // The commit record that lies beside the data file while a save puts files in place.
+    QString CommitRecordPath() const;
 
     // The data-changed flag.
     bool DataChanged() const { return m_dataChanged; }
@@ -36,13 +45,19 @@ class TDataFiles {
     // Whether the data counts as changed (the flag and the folders table's pending edit).
     bool IsDataChanged() const { return scrivello::IsDataChanged(m_folders, m_dataChanged); }
 
-    // Loads both tables, offering the backup of a missing or unreadable file. Returns false
-    // when the program must end. Raises when a backup cannot be copied.
+    // Completes a save that was cut off and removes its temporary files, then loads both
+    // tables, offering the backup of a missing or unreadable file. Returns false when the
+    // program must end. Raises when a backup cannot be copied or the save not completed.
     bool LoadDataFiles();
 
-    // Posts pending edits and writes both files, each after refreshing its backup and
-    // through a temporary file, so a failed save leaves the previous file complete. Clears
-    // the data-changed flag once both files are written; raises the first failure.
+    // The first start: loads what exists and creates what is missing, never overwriting a
+    // data file. With one of the two files missing, its table starts empty, its file is
+    // written, and a message names it. Returns false when the program must end.
+    bool LoadOrCreateDataFiles();
+
+    // Posts pending edits, then refreshes both backups from the files on disk and writes
+    // both files, all as one unit. Clears the data-changed flag; raises the first failure
+    // with the file and the system's reason, leaving the previous files and backups.
     void SaveDataFiles();
 
     // Loads one table from its file; false when the read failed (the message is not shown).
@@ -56,13 +71,20 @@ class TDataFiles {
         const QString& path;
     };
 
+    TEntry Folders() { return {m_folders, m_dataFile}; }
+    TEntry Details() { return {m_details, m_detailFile}; }
     bool LoadFile(const TEntry& entry);
+    bool LoadEntry(const TEntry& entry);
     TOfferResult OfferBackup(const TEntry& entry, const QString& problem);
-    void SaveFile(const TEntry& entry);
+    QStringList OwnFiles() const;
+    void CompleteInterruptedSave();
+    void RefuseReadOnly(const QString& path);
+    void SaveFiles(std::initializer_list<TEntry> entries);
 
     TTableFile& m_folders;
     TTableFile& m_details;
     TUserDialogs& m_dialogs;
+    TFileSystem& m_fileSystem;
     QString m_dataFile;
     QString m_detailFile;
     bool m_dataChanged = false;

@@ -58,6 +58,10 @@ QString SystemErrorText(int errorNumber) {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
 }
 
+QString FileErrorText(const QString& message, const QString& path, int errorNumber) {
+    return QStringLiteral("%1 \"%2\". %3").arg(message, path, SystemErrorText(errorNumber));
+}
+
 QString ExtractFileDir(const QString& path) {
     qsizetype cut = path.lastIndexOf(kSeparator);
     if (cut < 0) return QString();

@@ -34,4 +34,8 @@ void DeleteFileOrFail(const QString& path);
 // The text of the system error number, as file errors show it.
 QString SystemErrorText(int errorNumber);
 
+// A file error's message: the message, the file's path in quotes and the system's reason,
+// as in: Cannot create file "/home/ann/mydata.data". Permission denied
+QString FileErrorText(const QString& message, const QString& path, int errorNumber);
+
 }  // namespace scrivello

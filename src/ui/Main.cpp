@@ -55,11 +55,8 @@ void TfrmMain::FormCreate() {
             !FileExists(ConfigurationBasePath(m_programDirectory) + QStringLiteral(".config"));
         ReadConfiguration();
         if (m_firstRun) {
-            if (FileExists(m_configuration.dataFile) && FileExists(m_configuration.detailFile)) {
-                m_mustEnd = !LoadDataFiles();
-            } else {
-                SaveDataFiles();
-            }
+            // Loads what exists and creates what is missing; never overwrites a data file.
+            m_mustEnd = !m_dataFiles.LoadOrCreateDataFiles();
             if (!m_mustEnd) WriteConfiguration();
         } else {
             m_mustEnd = !LoadDataFiles();

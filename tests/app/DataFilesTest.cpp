@@ -6,6 +6,7 @@
 #include "app/AppError.h"
 #include "app/AppTestSupport.h"
 #include "app/DataFiles.h"
+#include "app/DataFilesFixture.h"
 #include "app/FakeTableFile.h"
 #include "app/FileUtils.h"
 
@@ -27,30 +28,7 @@ TEST(BackupPathTest, ExtensionOfTheFileNameIsReplaced) {
     }
 }
 
-class DataFilesTest : public ::testing::Test {
-  protected:
-    DataFilesTest() : m_files(m_folders, m_details, m_dialogs) {
-        m_files.SetPaths(DataPath(), DetailPath());
-    }
-    QString Dir() const { return m_dir.path() + "/"; }
-    QString DataPath() const { return Dir() + "mydata.data"; }
-    QString DetailPath() const { return Dir() + "mydetails.data"; }
-    QString DataBackup() const { return Dir() + "mydata.backup"; }
-    QString DetailBackup() const { return Dir() + "mydetails.backup"; }
-    QStringList Files() const {
-        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
-    QStringList Question(const QString& problem, const QString& backup) const {
-        return {problem, "Would you like to use the backup file " + backup + "?",
-                "(If you choose \"No\" the program will close.)"};
-    }
-
-    QTemporaryDir m_dir;
-    TFakeTableFile m_folders;
-    TFakeTableFile m_details;
-    TScriptedDialogs m_dialogs;
-    TDataFiles m_files;
-};
+class DataFilesTest : public TDataFilesFixture {};
 
 TEST_F(DataFilesTest, BothFilesLoadWithoutAQuestion) {
     WriteBytes(DataPath(), FakeImage("folders"));
@@ -213,9 +191,9 @@ TEST_F(DataFilesTest, RefusedPostWritesNothing) {
     EXPECT_TRUE(m_files.DataChanged());
 }
 
-// A full disk at any point of either file: the file keeps its previous, complete
-// content, its backup holds the same, no temporary file is left and the data still
-// counts as changed.
+// A full disk at any point of either file: both files keep their previous, complete
+// content, so do their backups, no temporary file is left and the data still counts as
+// changed.
 TEST_F(DataFilesTest, FullDiskLeavesThePreviousFilesCompleteAndTheDataChanged) {
     const QByteArray oldFolders(200 * 1024, 'o'), oldDetails(200 * 1024, 'r');
     const QByteArray newFolders(150 * 1024, 'O'), newDetails(150 * 1024, 'R');
@@ -237,7 +215,7 @@ TEST_F(DataFilesTest, FullDiskLeavesThePreviousFilesCompleteAndTheDataChanged) {
             failing->failAfterBytes.reset();
 
             EXPECT_TRUE(m_files.DataChanged());
-            EXPECT_EQ(ReadBytes(DataPath()), FakeImage(foldersFail ? oldFolders : newFolders));
+            EXPECT_EQ(ReadBytes(DataPath()), FakeImage(oldFolders));
             EXPECT_EQ(ReadBytes(DataBackup()), FakeImage(oldFolders));
             EXPECT_EQ(ReadBytes(DetailPath()), FakeImage(oldDetails));
             EXPECT_EQ(ReadBytes(DetailBackup()), FakeImage(oldDetails));

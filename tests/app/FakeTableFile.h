@@ -1,13 +1,11 @@
 #pragma once
 // A stand-in for a data table that keeps its image as bytes: the file is a signature
 // followed by the payload. Writes can be made to fail after a number of bytes (a full
-// disk) or to go slowly, and the pending edit's post can be refused.
+// disk), and the pending edit's post can be refused.
 
 #include <QFile>
 #include <QString>
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "app/TableFile.h"
 
@@ -56,7 +54,6 @@ class TFakeTableFile : public TTableFile {
         for (qsizetype at = 0; at < bytes.size(); at += kChunk) {
             out.WriteBuffer(bytes.constData() + at,
                             static_cast<std::size_t>(std::min(kChunk, bytes.size() - at)));
-            if (slowWrite) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     bool IsEditing() const override { return editing; }
@@ -73,7 +70,6 @@ class TFakeTableFile : public TTableFile {
     bool editing = false;
     QString postError;
     std::optional<std::size_t> failAfterBytes;
-    bool slowWrite = false;
     int reads = 0;
 
   private:

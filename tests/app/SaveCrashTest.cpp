@@ -1,50 +1,58 @@
+// A real save process killed at each step of the save: the child stops itself at a chosen
+// step and is killed there, without any timing. The next start finds the data files of one
+// save (the new one once the commit record was in place) and the backups of the save
+// before, and no other file.
+
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 
-#include "app/AppTestSupport.h"
-#include "app/FakeTableFile.h"
+#include "app/SavedLibrary.h"
 
 namespace scrivello {
 namespace {
 
-// Runs the save program to the end or kills it once its temporary file has grown.
-bool Save(const QString& directory, char fill, qsizetype size, bool kill) {
+// Runs the save child for save number save up to step, kills it there and returns the line
+// it printed.
+QString RunChildTo(const QString& directory, int save, int step) {
     QProcess child;
-    child.start(SCRIVELLO_SAVE_CHILD,
-                {directory, QString(QLatin1Char(fill)), QString::number(size)});
-    if (!child.waitForStarted()) return false;
-    if (!kill) return child.waitForFinished(60000) && child.exitCode() == 0;
-    const auto temporaryFileHasGrown = [&directory] {
-        for (const QFileInfo& info : QDir(directory).entryInfoList(QDir::Files)) {
-            if (info.fileName().startsWith("mydata.data.") && info.size() > 512 * 1024) return true;
-        }
-        return false;
-    };
-    if (!QTest::qWaitFor(temporaryFileHasGrown, 30000)) return false;
+    child.start(SCRIVELLO_SAVE_CHILD, {directory, QString::number(save), QString::number(step)});
+    if (!child.waitForStarted()) return QStringLiteral("did not start");
+    while (!child.canReadLine() && child.waitForReadyRead(60000)) {
+    }
+    const QString line = QString::fromUtf8(child.readLine()).trimmed();
     child.kill();
     child.waitForFinished();
-    return true;
+    return line;
 }
 
-TEST(SaveCrashTest, KilledSaveLeavesTheOldLibraryCompleteAndItsBackup) {
-    QTemporaryDir dir;
-    const qsizetype size = 4 * 1024 * 1024;
-    ASSERT_TRUE(Save(dir.path(), 'a', size, false));
-    ASSERT_TRUE(Save(dir.path(), 'b', size, false));
-    ASSERT_TRUE(Save(dir.path(), 'c', size, true));
-    const QString base = dir.path() + "/";
-    EXPECT_TRUE(ReadBytes(base + "mydata.data") == FakeImage(QByteArray(size, 'b')))
-        << "mydata.data";
-    EXPECT_TRUE(ReadBytes(base + "mydata.backup") == FakeImage(QByteArray(size, 'b')))
-        << "mydata.backup";
-    EXPECT_TRUE(ReadBytes(base + "mydetails.data") == FakeImage(QByteArray(size, 'b')))
-        << "mydetails.data";
-    EXPECT_TRUE(ReadBytes(base + "mydetails.backup") == FakeImage(QByteArray(size, 'a')))
-        << "mydetails.backup";
+TEST(SaveCrashTest, SaveKilledAtAnyStepLeavesOneSaveAndTheBackupsOfTheOneBefore) {
+    int recordPlaced = 0;  // the step that puts the commit record in place
+    for (int step = 1; step < 1000; ++step) {
+        QTemporaryDir dir;
+        TSavedLibrary library(dir.path());
+        library.WriteSavesUpTo(2);
+        const QString line = RunChildTo(dir.path(), 3, step);
+        SCOPED_TRACE(line.toStdString());
+        int save = 0, backups = 0;
+        if (line == "saved") {
+            ASSERT_TRUE(library.StartFindsOneSave(save, backups));
+            EXPECT_EQ(save, 3);
+            EXPECT_EQ(backups, 2);
+            EXPECT_GT(recordPlaced, 0);
+            return;
+        }
+        ASSERT_TRUE(line.startsWith(QStringLiteral("stopped %1: ").arg(step)));
+        if (line.contains("rename mydata.data.scrivello-commit.scrivello-tmp")) {
+            recordPlaced = step;
+        }
+        ASSERT_TRUE(library.StartFindsOneSave(save, backups));
+        // Stopped before the step: the record is in place only after its rename.
+        EXPECT_EQ(save, recordPlaced > 0 && step > recordPlaced ? 3 : 2);
+        EXPECT_EQ(backups, save - 1);
+    }
+    ADD_FAILURE() << "the save never finished";
 }
 
 }  // namespace

@@ -100,17 +100,28 @@ TEST_F(StartupDataFilesTest, FirstStartWithBothDataFilesLoadsThemAndWritesAFresh
     EXPECT_TRUE(QFile::exists(File("quorvel.config")));
 }
 
-TEST_F(StartupDataFilesTest, FirstStartWithOneDataFileKeepsItOnlyInItsBackup) {
+TEST_F(StartupDataFilesTest, FirstStartWithOneDataFileLoadsItAndCreatesTheOther) {
     SaveLibrary({"Letters"});
     const QByteArray survivor = ReadBytes(File("mydata.data"));
     QFile::remove(File("quorvel.config"));
     QFile::remove(File("mydetails.data"));
     QFile::remove(File("mydata.backup"));
     auto window = Start();
-    EXPECT_EQ(window->orbCards.RecordCount(), 0);
-    EXPECT_EQ(ReadBytes(File("mydata.backup")), survivor);
-    EXPECT_NE(ReadBytes(File("mydata.data")), survivor);
-    EXPECT_TRUE(QFile::exists(File("mydetails.data")));
+    EXPECT_FALSE(window->MustEnd());
+    EXPECT_EQ(FolderNames(*window), QStringList{"Letters"});
+    EXPECT_EQ(window->orbMemos.RecordCount(), 0);
+    EXPECT_EQ(m_dialogs.messages, QStringList{"Data file " + File("mydetails.data") +
+                                              " was not found, so it was created empty. " +
+                                              File("mydata.data") + " was loaded as it was."});
+    EXPECT_TRUE(m_dialogs.errors.isEmpty());
+    // The file that existed is untouched; the next start loads both without a question.
+    EXPECT_EQ(ReadBytes(File("mydata.data")), survivor);
+    EXPECT_FALSE(QFile::exists(File("mydata.backup")));
+    window.reset();
+    auto next = Start();
+    EXPECT_FALSE(next->MustEnd());
+    EXPECT_TRUE(m_dialogs.backupQuestions.isEmpty());
+    EXPECT_EQ(FolderNames(*next), QStringList{"Letters"});
 }
 
 TEST_F(StartupDataFilesTest, MissingDataFileRestoredFromItsBackupRunsWithTheOlderFolders) {

@@ -1,32 +1,39 @@
-// A program that saves a large library slowly through the data files, so that a test
-// can kill it in the middle of the save.
-// Usage: scrivello_save_child <directory> <payload byte> <payload size>
+// A program that saves a test's library and stops itself at a chosen step of the save
+// (numbered as TFaultyFileSystem numbers them), so that the test can kill it right there.
+// Usage: scrivello_save_child <directory> <save number> <step>
+// At the step it prints "stopped <step>: <description>" and stops (SIGSTOP); a save with
+// fewer steps goes through and prints "saved".
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <csignal>
+#include <cstdio>
 
-#include "app/AppTestSupport.h"
-#include "app/DataFiles.h"
-#include "app/FakeTableFile.h"
+#include "app/FaultyFileSystem.h"
+#include "app/SavedLibrary.h"
 
 int main(int argc, char** argv) {
     using namespace scrivello;
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 4) return 2;
-    const QString directory = arguments.at(1) + "/";
-    const char fill = arguments.at(2).at(0).toLatin1();
-    const qsizetype size = arguments.at(3).toLongLong();
+    const int save = arguments.at(2).toInt();
+    const int stop = arguments.at(3).toInt();
 
-    TFakeTableFile folders;
-    TFakeTableFile details;
-    TScriptedDialogs dialogs;
-    TDataFiles files(folders, details, dialogs);
-    files.SetPaths(directory + "mydata.data", directory + "mydetails.data");
-    folders.payload = QByteArray(size, fill);
-    details.payload = QByteArray(size, fill);
-    folders.slowWrite = true;
-    details.slowWrite = true;
-    files.SaveDataFiles();
+    TSavedLibrary library(arguments.at(1));
+    TFaultyFileSystem fileSystem;
+    fileSystem.beforeStep = [stop](int step, const QString& description) {
+        if (step != stop) return;
+        std::printf("stopped %d: %s\n", step, description.toUtf8().constData());
+        std::fflush(stdout);
+        std::raise(SIGSTOP);
+    };
+    try {
+        library.Save(save, fileSystem);
+    } catch (const std::exception& error) {
+        std::printf("failed: %s\n", error.what());
+        return 3;
+    }
+    std::printf("saved\n");
     return 0;
 }
