@@ -1,0 +1,42 @@
+#pragma once
+// Rows leave and enter the program through the plain-text clipboard: the copied text of
+// selected rows, and pasting lines as rows of the current folder (the Paste command and
+// Ctrl+V in the details grid). Rows are pasted only into a current folder; without one
+// nothing is added and the clipboard stays as it was.
+
+#include <QString>
+#include <QStringList>
+
+#include "app/CommandWindow.h"
+
+namespace scrivello {
+
+// The message when there is no folder to paste into.
+inline const QString kSPasteNeedsFolder =
+    QStringLiteral("Create a folder first, then paste the rows into it.");
+
+// The copied text of rows: the caption line "Details", then each row's text in the given
+// order, lines separated by CR LF, without a final line break.
+QString CopiedRowsText(const QStringList& rowTexts);
+
+// Whether text holds a line feed or a carriage return.
+bool HasLineBreak(const QString& text);
+
+// The lines of pasted text: a line ends at CR LF, a lone CR or a lone LF (LF CR ends two);
+// a final line break adds no empty line after it.
+QStringList SplitPastedLines(const QString& text);
+
+// When text holds a line break: appends one row per line (text unchanged) to the current
+// folder under the progress dialog and returns true. Else does nothing and returns false.
+bool PasteLines(TCommandContext& context, const QString& text);
+
+// The Paste command: takes the clipboard's text and empties the clipboard; appends its lines,
+// or one row with the whole text when it holds no line break (also the empty text).
+void PasteCommand(TCommandContext& context);
+
+// Ctrl+V in the details grid or its cell editor: takes the clipboard's text and empties the
+// clipboard; appends its lines, or puts a text without line break back on the clipboard
+// for the focused row's editor to paste. Returns true when that editor paste should follow.
+bool PasteKey(TCommandContext& context);
+
+}  // namespace scrivello

@@ -1,0 +1,205 @@
+#include <QDateTime>
+
+#include "app/CommandTestSupport.h"
+#include "app/FolderCommands.h"
+#include "app/SearchBox.h"
+#include "db/DateTime.h"
+
+namespace scrivello {
+namespace {
+
+TEST(CheckFolderNameTest, TrimsThenRefusesEmptyAndTakenNames) {
+    struct TCase {
+        const char* name;
+        QString typed;
+        QString previous;
+        QString expectedName;
+        QString expectedMessage;
+        bool asksWhetherTaken;
+    };
+    const TCase cases[] = {
+        {"blanks around", "  Letters  ", "", "Letters", "", true},
+        {"tabs and line breaks around", "\t\r\nLetters\n", "", "Letters", "", true},
+        {"blanks inside stay", " Dear  Sir ", "", "Dear  Sir", "", true},
+        {"only blanks", "   ", "", "", kSNameEmpty, false},
+        {"nothing", "", "", "", kSNameEmpty, false},
+        {"taken", "Notes", "", "Notes", kSNameTaken, true},
+        {"the previous name, taken by itself", " Notes", "Notes", "Notes", "", false},
+        {"the previous name in other case", "notes", "Notes", "notes", "", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString name = c.typed;
+        bool asked = false;
+        const QString message = CheckFolderName(name, c.previous, [&asked](const QString& n) {
+            asked = true;
+            return n == "Notes";
+        });
+        EXPECT_EQ(name, c.expectedName);
+        EXPECT_EQ(message, c.expectedMessage);
+        EXPECT_EQ(asked, c.asksWhetherTaken);
+    }
+}
+
+using FolderCommandsTest = CommandTest;
+
+TEST_F(FolderCommandsTest, FolderNameExistsComparesWithCaseAndStaysOnTheCurrentFolder) {
+    EXPECT_FALSE(FolderNameExists(orbCards, "Letters"));
+    AddFolder("Letters");
+    const int notes = AddFolder("Notes");
+    EXPECT_TRUE(FolderNameExists(orbCards, "Letters"));
+    EXPECT_TRUE(FolderNameExists(orbCards, "Notes"));
+    EXPECT_FALSE(FolderNameExists(orbCards, "letters"));
+    EXPECT_FALSE(FolderNameExists(orbCards, "Letter"));
+    EXPECT_EQ(CurrentFolderId(), notes);
+}
+
+TEST_F(FolderCommandsTest, NewFolderStoresTheTrimmedNameAndBecomesTheCurrentFolder) {
+    const double before = QDateTime::currentDateTime().toSecsSinceEpoch();
+    dialogs.typedNames = {QString("  Letters  ")};
+    NewFolder(context);
+    EXPECT_EQ(dialogs.nameDialogTexts, QStringList{""});
+    EXPECT_EQ(orbCards.RecordCount(), 1);
+    EXPECT_EQ(CurrentFolderId(), 1);
+    EXPECT_EQ(CurrentFolderName(), "Letters");
+    EXPECT_EQ(orbCards.State(), dsBrowse);
+    int year, month, day;
+    DecodeDate(orbCards.FieldByName("DATE_CREATED").AsFloat(), year, month, day);
+    EXPECT_EQ(QDate(year, month, day), QDateTime::fromSecsSinceEpoch(before).date());
+    EXPECT_EQ(window.calls, (QStringList{"ClearSearchText", "UpdateCommandState",
+                                         "UpdateCommandState", "FocusDetailsGrid"}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // A second folder starts without rows.
+    AddRows({"Dear Sir"});
+    dialogs.typedNames = {QString("Notes")};
+    NewFolder(context);
+    EXPECT_EQ(CurrentFolderName(), "Notes");
+    EXPECT_EQ(ShownTexts(), QStringList{});
+}
+
+TEST_F(FolderCommandsTest, NewFolderRefusesEmptyAndTakenNamesAndCancelChangesNothing) {
+    const int letters = AddFolder("Letters");
+    AddFolder("Notes");
+    GoToFolder(orbCards, letters);
+    dialogs.typedNames = {QString("   "), QString("Notes"), std::nullopt};
+    NewFolder(context);
+    EXPECT_EQ(dialogs.messages, (QStringList{kSNameEmpty, kSNameTaken}));
+    EXPECT_EQ(orbCards.RecordCount(), 2);
+    // The duplicate test went back to the folder that was current.
+    EXPECT_EQ(CurrentFolderId(), letters);
+    EXPECT_EQ(window.calls, (QStringList{"ClearSearchText", "UpdateCommandState"}));
+}
+
+TEST_F(FolderCommandsTest, RenameIsLeftInEditModeUntilTheNextTestPostsIt) {
+    const int letters = AddFolder("Letters");
+    const int notes = AddFolder("Notes");
+    GoToFolder(orbCards, letters);
+
+    // A name of another folder is refused; the same name in other case is not.
+    dialogs.typedNames = {QString("Notes"), QString("LETTERS ")};
+    RenameFolder(context);
+    EXPECT_EQ(dialogs.nameDialogTexts, QStringList{"Letters"});
+    EXPECT_EQ(dialogs.messages, QStringList{kSNameTaken});
+    EXPECT_EQ(orbCards.State(), dsEdit);
+    EXPECT_EQ(CurrentFolderId(), letters);
+    EXPECT_EQ(CurrentFolderName(), "LETTERS");
+    EXPECT_EQ(window.calls,
+              (QStringList{"ClearSearchText", "UpdateCommandState", "UpdateCommandState"}));
+
+    // The unchanged name is accepted at once; the pending rename is posted by the next
+    // duplicate test, here that of a New Folder.
+    dialogs.typedNames = {QString("LETTERS")};
+    RenameFolder(context);
+    EXPECT_EQ(dialogs.nameDialogTexts.last(), "LETTERS");
+    EXPECT_EQ(dialogs.messages, QStringList{kSNameTaken});
+    dialogs.typedNames = {QString("Letters")};
+    NewFolder(context);
+    EXPECT_EQ(orbCards.RecordCount(), 3);
+    GoToFolder(orbCards, letters);
+    EXPECT_EQ(CurrentFolderName(), "LETTERS");
+    GoToFolder(orbCards, notes);
+    EXPECT_EQ(CurrentFolderName(), "Notes");
+}
+
+TEST_F(FolderCommandsTest, RenameCancelKeepsTheNameAndRenameAndDeleteDoNothingWithoutFolders) {
+    RenameFolder(context);
+    DeleteFolder(context);
+    EXPECT_TRUE(dialogs.nameDialogTexts.isEmpty());
+    EXPECT_TRUE(dialogs.confirmations.isEmpty());
+    EXPECT_TRUE(window.calls.isEmpty());
+
+    AddFolder("Letters");
+    dialogs.typedNames = {std::nullopt};
+    RenameFolder(context);
+    EXPECT_EQ(orbCards.State(), dsBrowse);
+    EXPECT_EQ(CurrentFolderName(), "Letters");
+    EXPECT_EQ(window.calls, (QStringList{"ClearSearchText", "UpdateCommandState"}));
+}
+
+QStringList Texts(int count, const QString& prefix) {
+    QStringList texts;
+    for (int i = 0; i < count; ++i) texts.append(prefix + QString::number(i));
+    return texts;
+}
+
+TEST_F(FolderCommandsTest, DeleteFolderDeletesAllItsRowsAlsoThoseTheSearchHides) {
+    const int letters = AddFolder("Letters");
+    AddRows({"Dear Sir", "Yours"});
+    const int notes = AddFolder("Notes");
+    QStringList rows = Texts(125, "sun ");
+    rows += Texts(125, "rain ");
+    AddRows(rows);
+    ApplySearch(context, "sun");
+    ASSERT_EQ(ShownTexts().size(), 125);
+    const std::string search = orbMemos.Filter();
+    window.calls.clear();
+
+    dialogs.confirmAnswers = {mrOk};
+    DeleteFolder(context);
+    EXPECT_EQ(dialogs.confirmations,
+              QStringList{"WARNING: Are you sure you want to delete ENTIRE FOLDER 'Notes'?"});
+    EXPECT_EQ(dialogs.progressLabels, QStringList{"Deleting records"});
+    EXPECT_EQ(dialogs.progress, (QList<int>{0, 40, 80}));
+    EXPECT_FALSE(dialogs.progressShown);
+    EXPECT_EQ(window.calls,
+              (QStringList{"BeginDetailsUpdate", "EndDetailsUpdate", "UpdateCommandState"}));
+    EXPECT_EQ(orbCards.RecordCount(), 1);
+    EXPECT_FALSE(orbCards.Locate("FOLDER_ID", Variant(notes), {}));
+    // Only the rows of the other folder remain, and the search is still in force.
+    EXPECT_EQ(StoredRows(), 2);
+    EXPECT_TRUE(orbMemos.Filtered());
+    EXPECT_EQ(orbMemos.Filter(), search);
+    GoToFolder(orbCards, letters);
+    EXPECT_EQ(ShownTexts(), QStringList{});
+    ApplySearch(context, "");
+    EXPECT_EQ(ShownTexts(), (QStringList{"Dear Sir", "Yours"}));
+    // A later folder starts empty, whatever key it gets.
+    dialogs.typedNames = {QString("Later")};
+    NewFolder(context);
+    EXPECT_EQ(ShownTexts(), QStringList{});
+}
+
+TEST_F(FolderCommandsTest, DeleteFolderOfOneRowAndAnsweredNo) {
+    AddFolder("Letters");
+    AddRows({"Dear Sir"});
+    const int notes = AddFolder("Notes");
+    AddRows({"note"});
+
+    dialogs.confirmAnswers = {mrCancel};
+    DeleteFolder(context);
+    EXPECT_EQ(orbCards.RecordCount(), 2);
+    EXPECT_EQ(CurrentFolderId(), notes);
+    EXPECT_EQ(ShownTexts(), QStringList{"note"});
+    EXPECT_TRUE(dialogs.progressLabels.isEmpty());
+    EXPECT_EQ(window.calls, QStringList{"UpdateCommandState"});
+
+    dialogs.confirmAnswers = {mrOk};
+    DeleteFolder(context);
+    EXPECT_EQ(dialogs.progress, QList<int>{0});
+    EXPECT_EQ(orbCards.RecordCount(), 1);
+    EXPECT_EQ(StoredRows(), 1);
+}
+
+}  // namespace
+}  // namespace scrivello
