@@ -12,6 +12,7 @@ const QString kForm = QStringLiteral("form");
 const QString kFont = QStringLiteral("font");
 const QString kData = QStringLiteral("data");
 const QString kHelp = QStringLiteral("help");
+const QString kHotkey = QStringLiteral("hotkey");
 
 std::optional<std::uint64_t> ParseDigits(QStringView digits, int base) {
     if (digits.isEmpty()) return std::nullopt;
@@ -101,6 +102,7 @@ TConfiguration ReadConfiguration(const QString& configPath, const QString& progr
     c.dataFile = file.ReadString(kData, QStringLiteral("data_file"), c.dataFile);
     c.detailFile = file.ReadString(kData, QStringLiteral("detail_file"), c.detailFile);
     c.helpFile = file.ReadString(kHelp, QStringLiteral("help_file"), c.helpFile);
+    c.SummonShortcut = file.ReadString(kHotkey, QStringLiteral("summon"), QString());
     return c;
 }
 

@@ -3,7 +3,8 @@
 // size and maximised state, the text style of the detail rows and the paths of the
 // data files and the help file. Values are read once at start-up and written on every
 // close request; ReadConfiguration/WriteConfiguration work on a TConfiguration that the
-// main window applies and collects.
+// main window applies and collects. The summon shortcut is set by the user in the file
+// only: it is read, never written.
 
 #include <QString>
 #include <cstdint>
@@ -38,6 +39,9 @@ struct TConfiguration {
     // True when the bounds read from the file were brought onto a screen; they are then
     // written also while the window is maximised, so that the file holds what was used.
     bool BoundsFitted = false;
+    // The key that calls the window from any program, as written in the file (hotkey,
+    // summon); empty means none.
+    QString SummonShortcut;
     bool operator==(const TConfiguration&) const = default;
 };
 
@@ -62,11 +66,12 @@ std::optional<std::uint32_t> ProfileColor(const QString& text);
 QString ColorText(std::uint32_t color);
 
 // Reads the configuration file; a missing file, key or unreadable value gives the
-// key's default. Paths are taken unchanged.
+// key's default. Paths and the summon shortcut are taken unchanged.
 TConfiguration ReadConfiguration(const QString& configPath, const QString& programDirectory);
 
-// Writes every key (the bounds only when not maximised or when fitted), keeping all other lines of
-// an existing file. Raises EAppError "Unable to write to %s" when the file cannot be written.
+// Writes every key but the summon shortcut (the bounds only when not maximised or when
+// fitted), keeping all other lines of an existing file. Raises EAppError "Unable to write to
+// %s" when the file cannot be written.
 void WriteConfiguration(const QString& configPath, const TConfiguration& configuration);
 
 }  // namespace scrivello

@@ -46,6 +46,9 @@ class TfrmMain : public QMainWindow {
     // The text style of the detail rows.
     const TTextStyle& TextStyle() const { return m_configuration.textStyle; }
 
+    // The summon shortcut as the configuration names it (empty: none).
+    const QString& SummonShortcut() const { return m_configuration.SummonShortcut; }
+
     // Start-up: clears the flag, reads the configuration, loads or creates the data files,
     // writes the configuration after a first run, then sets commands and text style.
     // An error is shown in the error box and skips the remaining steps.

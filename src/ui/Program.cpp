@@ -7,6 +7,8 @@
 #include "ui/Application.h"
 #include "ui/Main.h"
 #include "ui/UiDialogs.h"
+#include "ui/shortcut/GlobalShortcut.h"
+#include "ui/shortcut/SummonShortcut.h"
 
 namespace scrivello {
 
@@ -28,6 +30,12 @@ int RunProgram(const QString& programDirectory) {
     TApplication* application = TApplication::Instance();
     if (application) application->SetErrorDialogs(&dialogs);
     frmMain.show();
+    const std::unique_ptr<TGlobalShortcut> summonShortcut = CreatePlatformGlobalShortcut();
+    if (summonShortcut) {
+        QObject::connect(summonShortcut.get(), &TGlobalShortcut::Activated, &frmMain,
+                         &TfrmMain::BringToFront);
+    }
+    StartSummonShortcut(frmMain.SummonShortcut(), summonShortcut.get(), dialogs);
     QApplication::exec();
     if (application) application->SetErrorDialogs(nullptr);
     return 0;

@@ -144,6 +144,22 @@ TEST_F(ConfigurationFileTest, ValuesSurviveARoundTripAndOtherLinesStay) {
     EXPECT_TRUE(text.contains("[extra]\nkeep=1\n"));
 }
 
+TEST_F(ConfigurationFileTest, SummonShortcutIsReadButNeverWritten) {
+    EXPECT_EQ(ReadConfiguration(Path(), Dir()).SummonShortcut, "");
+    TConfiguration c = DefaultConfiguration(Dir());
+    c.SummonShortcut = "Ctrl+Alt+Space";
+    WriteConfiguration(Path(), c);
+    EXPECT_FALSE(ReadBytes(Path()).contains("hotkey"));
+    EXPECT_EQ(ReadConfiguration(Path(), Dir()).SummonShortcut, "");
+
+    WriteBytes(Path(), "[HotKey]\nSummon=  Ctrl+Alt+Space  \n");
+    c = ReadConfiguration(Path(), Dir());
+    EXPECT_EQ(c.SummonShortcut, "Ctrl+Alt+Space");
+    c.SummonShortcut = "Ctrl+Alt+S";
+    WriteConfiguration(Path(), c);
+    EXPECT_TRUE(ReadBytes(Path()).startsWith("[HotKey]\nSummon=  Ctrl+Alt+Space  \n[form]\n"));
+}
+
 TEST_F(ConfigurationFileTest, ReadOnlyProgramDirectoryCannotBeWritten) {
     if (IgnoresPermissions()) GTEST_SKIP() << "read-only directories are writable for this user";
     QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);

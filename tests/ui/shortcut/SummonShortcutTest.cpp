@@ -1,0 +1,124 @@
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include "app/AppTestSupport.h"
+#include "ui/shortcut/GlobalShortcut.h"
+#include "ui/shortcut/SummonShortcut.h"
+#include "ui/shortcut/X11GlobalShortcut.h"
+
+namespace scrivello {
+namespace {
+
+TEST(SummonShortcutTest, ConfigurationTextNamesOneKeyWithItsModifiers) {
+    const struct {
+        const char* text;
+        TSummonState state;
+        QKeyCombination key;
+    } cases[] = {
+        {"Ctrl+Alt+Space", ssKey, Qt::CTRL | Qt::ALT | Qt::Key_Space},
+        {"ctrl+alt+space", ssKey, Qt::CTRL | Qt::ALT | Qt::Key_Space},
+        {"Shift+Meta+F", ssKey, Qt::SHIFT | Qt::META | Qt::Key_F},
+        {"F12", ssKey, QKeyCombination(Qt::Key_F12)},
+        {"Ctrl+Alt+Ä", ssKey, Qt::CTRL | Qt::ALT | Qt::Key_Adiaeresis},
+        {"", ssOff, {}},
+        {"Ctrl+Alt+Foo", ssInvalid, {}},
+        {"Strg+Alt+Space", ssInvalid, {}},
+        {"Ctrl+Alt", ssInvalid, {}},
+        {"Ctrl+Alt+", ssInvalid, {}},
+        {"Ctrl+K, Ctrl+L", ssInvalid, {}},
+        {"Ctrl + Alt + Space", ssInvalid, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TSummonShortcut shortcut = ParseSummonShortcut(QString::fromUtf8(c.text));
+        EXPECT_EQ(shortcut.State, c.state);
+        if (c.state == ssKey) {
+            EXPECT_EQ(shortcut.Key, c.key);
+        }
+    }
+}
+
+TEST(SummonShortcutTest, QtKeysMapToTheSymbolsTheXServerGrabs) {
+    const struct {
+        Qt::Key key;
+        bool keypad;
+        std::uint32_t sym;
+    } cases[] = {
+        {Qt::Key_Space, false, XK_space},
+        {Qt::Key_A, false, XK_a},
+        {Qt::Key_Z, false, XK_z},
+        {Qt::Key_5, false, XK_5},
+        {Qt::Key_5, true, XK_KP_5},
+        {Qt::Key_Plus, true, XK_KP_Add},
+        {Qt::Key_Adiaeresis, false, XK_adiaeresis},
+        {Qt::Key_F1, false, XK_F1},
+        {Qt::Key_F35, false, XK_F35},
+        {Qt::Key_Return, false, XK_Return},
+        {Qt::Key_PageDown, false, XK_Next},
+        {Qt::Key_Delete, false, XK_Delete},
+        {Qt::Key_VolumeUp, false, 0},
+        {Qt::Key_A, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(X11KeySym(c.key, c.keypad), c.sym);
+    }
+}
+
+// Stands in for the X server's grab: answers Grab as told and records the key.
+class TFakeGlobalShortcut : public TGlobalShortcut {
+  public:
+    explicit TFakeGlobalShortcut(TGrabResult answer) : m_answer(answer) {}
+    TGrabResult Grab(QKeyCombination key) override {
+        grabbed.push_back(key);
+        return m_answer;
+    }
+    std::vector<QKeyCombination> grabbed;
+
+  private:
+    TGrabResult m_answer;
+};
+
+TEST(SummonShortcutTest, StartGrabsTheKeyAndReportsEachFailureOnceWithTheText) {
+    const QKeyCombination ctrlAltSpace = Qt::CTRL | Qt::ALT | Qt::Key_Space;
+    const struct {
+        const char* name;
+        const char* text;
+        bool platformHasShortcuts;
+        TGlobalShortcut::TGrabResult answer;
+        bool grabs;
+        const char* error;
+    } cases[] = {
+        {"held", "Ctrl+Alt+Space", true, TGlobalShortcut::grGrabbed, true, nullptr},
+        {"off", "", true, TGlobalShortcut::grGrabbed, false, nullptr},
+        {"taken", "Ctrl+Alt+Space", true, TGlobalShortcut::grTaken, true,
+         "The summon shortcut \"Ctrl+Alt+Space\" is already in use by another program; it is "
+         "switched off."},
+        {"no key", "Ctrl+Alt+Space", true, TGlobalShortcut::grNoKey, true,
+         "The summon shortcut \"Ctrl+Alt+Space\" has no key on this keyboard; it is switched "
+         "off."},
+        {"unknown name", "Ctrl+Alt+Foo", true, TGlobalShortcut::grGrabbed, false,
+         "The summon shortcut \"Ctrl+Alt+Foo\" is not a key such as Ctrl+Alt+Space; it is "
+         "switched off."},
+        {"no global shortcuts", "Ctrl+Alt+Space", false, TGlobalShortcut::grGrabbed, false,
+         nullptr},
+        {"no global shortcuts, unknown name", "Ctrl+Alt+Foo", false, TGlobalShortcut::grGrabbed,
+         false,
+         "The summon shortcut \"Ctrl+Alt+Foo\" is not a key such as Ctrl+Alt+Space; it is "
+         "switched off."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedDialogs dialogs;
+        TFakeGlobalShortcut shortcut(c.answer);
+        StartSummonShortcut(QString::fromUtf8(c.text), c.platformHasShortcuts ? &shortcut : nullptr,
+                            dialogs);
+        EXPECT_EQ(shortcut.grabbed, c.grabs ? std::vector<QKeyCombination>{ctrlAltSpace}
+                                            : std::vector<QKeyCombination>{});
+        EXPECT_EQ(dialogs.errors,
+                  c.error ? QStringList{QString::fromUtf8(c.error)} : QStringList{});
+    }
+}
+
+}  // namespace
+}  // namespace scrivello
