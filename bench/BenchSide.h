@@ -13,7 +13,7 @@
 namespace scrivello::bench {
 
 class BenchSide {
-public:
+  public:
     virtual ~BenchSide() = default;
 
     // Replaces the in-memory library with the workload's folders and rows.
@@ -25,6 +25,10 @@ public:
     // Narrows the current folder to the rows that contain `fragment` (letters a-z without
     // regard to case) and collects each one's key and text; returns how many were collected.
     virtual std::size_t Search(std::string_view fragment) = 0;
+    // Collects the rows of every folder that contain `fragment` (letters a-z without regard to
+    // case), each with its key, text and folder name, in text order and then by folder name;
+    // returns how many were collected.
+    virtual std::size_t SearchAllFolders(std::string_view fragment) = 0;
     // Makes the folder current and collects every one of its rows; returns the count.
     virtual std::size_t ShowFolder(int folderId) = 0;
     // Deletes the folder with all its rows, as Delete Folder does.

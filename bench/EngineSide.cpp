@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "app/AllFoldersSearch.h"
 #include "app/LibraryTables.h"
 #include "db/DataSource.h"
 #include "db/Fields.h"
@@ -115,6 +116,14 @@ std::size_t EngineSide::Search(std::string_view fragment) {
     library.orbMemos.SetFilter("UPPER( TEXT ) LIKE UPPER( '*" + std::string(fragment) + "*' )");
     library.orbMemos.SetFiltered(true);
     return library.CollectRows();
+}
+
+std::size_t EngineSide::SearchAllFolders(std::string_view fragment) {
+    Library& library = *m_library;
+    return scrivello::SearchAllFolders(
+               library.orbCards, library.orbMemos,
+               "UPPER( TEXT ) LIKE UPPER( '*" + std::string(fragment) + "*' )")
+        .size();
 }
 
 std::size_t EngineSide::ShowFolder(int folderId) {

@@ -25,6 +25,7 @@ class EngineSide : public BenchSide {
     void Paste(int folderId, const std::vector<std::string>& texts) override;
     void SelectFolder(int folderId) override;
     std::size_t Search(std::string_view fragment) override;
+    std::size_t SearchAllFolders(std::string_view fragment) override;
     std::size_t ShowFolder(int folderId) override;
     void DeleteFolder(int folderId) override;
     void RestoreFolder(const Workload& workload, int folderId) override;

@@ -13,11 +13,13 @@ void Check(sqlite3* db, int code) {
         throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
 }
 
-void Exec(sqlite3* db, const char* sql) { Check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
+void Exec(sqlite3* db, const char* sql) {
+    Check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
 
 // A prepared statement released with its scope.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) : m_db(db) {
         Check(db, sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr));
     }
@@ -30,8 +32,8 @@ public:
         return *this;
     }
     Statement& Bind(int index, std::string_view text) {
-        Check(m_db, sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()),
-                                      SQLITE_STATIC));
+        Check(m_db, sqlite3_bind_text(m_statement, index, text.data(),
+                                      static_cast<int>(text.size()), SQLITE_STATIC));
         return *this;
     }
     Statement& Bind(int index, double value) {
@@ -51,7 +53,7 @@ public:
                 static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))};
     }
 
-private:
+  private:
     sqlite3* m_db;
     sqlite3_stmt* m_statement = nullptr;
 };
@@ -86,12 +88,15 @@ std::size_t Collect(Statement& select) {
 
 SqliteSide::SqliteSide() = default;
 
-SqliteSide::~SqliteSide() { sqlite3_close(m_db); }
+SqliteSide::~SqliteSide() {
+    sqlite3_close(m_db);
+}
 
 void SqliteSide::Fill(const Workload& workload) {
     sqlite3_close(m_db);
     m_db = nullptr;
-    if (sqlite3_open(":memory:", &m_db) != SQLITE_OK) throw std::runtime_error("sqlite: open failed");
+    if (sqlite3_open(":memory:", &m_db) != SQLITE_OK)
+        throw std::runtime_error("sqlite: open failed");
     Exec(m_db, kSchema);
     InsertAll(m_db, workload);
 }
@@ -106,14 +111,34 @@ void SqliteSide::Paste(int folderId, const std::vector<std::string>& texts) {
     Exec(m_db, "COMMIT");
 }
 
-void SqliteSide::SelectFolder(int folderId) { m_currentFolder = folderId; }
+void SqliteSide::SelectFolder(int folderId) {
+    m_currentFolder = folderId;
+}
 
 std::size_t SqliteSide::Search(std::string_view fragment) {
-    Statement select(m_db,
-                     "SELECT id, text FROM memos WHERE folder_id = ? AND upper(text) LIKE upper(?)");
+    Statement select(
+        m_db, "SELECT id, text FROM memos WHERE folder_id = ? AND upper(text) LIKE upper(?)");
     const std::string pattern = "%" + std::string(fragment) + "%";
     select.Bind(1, m_currentFolder).Bind(2, pattern);
     return Collect(select);
+}
+
+std::size_t SqliteSide::SearchAllFolders(std::string_view fragment) {
+    // upper() changes only a to z, so ordering by it is the details grid's order.
+    Statement select(
+        m_db,
+        "SELECT m.id, m.text, f.name FROM memos m JOIN folders f ON f.id = m.folder_id "
+        "WHERE upper(m.text) LIKE upper(?) ORDER BY upper(m.text), f.name, m.id");
+    const std::string pattern = "%" + std::string(fragment) + "%";
+    select.Bind(1, pattern);
+    struct Found {
+        int id;
+        std::string text;
+        std::string folder;
+    };
+    std::vector<Found> rows;
+    while (select.Step()) rows.push_back({select.Int(0), select.Text(1), select.Text(2)});
+    return rows.size();
 }
 
 std::size_t SqliteSide::ShowFolder(int folderId) {
@@ -149,7 +174,8 @@ void SqliteSide::Save(const std::string& directory) {
     const std::string path = directory + "/library.sqlite";
     std::filesystem::remove(path);
     sqlite3* file = nullptr;
-    if (sqlite3_open(path.c_str(), &file) != SQLITE_OK) throw std::runtime_error("sqlite: create failed");
+    if (sqlite3_open(path.c_str(), &file) != SQLITE_OK)
+        throw std::runtime_error("sqlite: create failed");
     try {
         Exec(file, kSchema);
         Exec(file, "BEGIN");
@@ -190,6 +216,8 @@ void SqliteSide::Load(const std::string& directory) {
     sqlite3_close(file);
 }
 
-double SqliteSide::MemoryBytes() { return static_cast<double>(sqlite3_memory_used()); }
+double SqliteSide::MemoryBytes() {
+    return static_cast<double>(sqlite3_memory_used());
+}
 
 }  // namespace scrivello::bench

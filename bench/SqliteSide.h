@@ -11,7 +11,7 @@ struct sqlite3;
 namespace scrivello::bench {
 
 class SqliteSide : public BenchSide {
-public:
+  public:
     SqliteSide();
     ~SqliteSide() override;
 
@@ -19,6 +19,7 @@ public:
     void Paste(int folderId, const std::vector<std::string>& texts) override;
     void SelectFolder(int folderId) override;
     std::size_t Search(std::string_view fragment) override;
+    std::size_t SearchAllFolders(std::string_view fragment) override;
     std::size_t ShowFolder(int folderId) override;
     void DeleteFolder(int folderId) override;
     void RestoreFolder(const Workload& workload, int folderId) override;
@@ -26,7 +27,7 @@ public:
     void Load(const std::string& directory) override;
     double MemoryBytes() override;
 
-private:
+  private:
     struct LoadedRow {
         int id;
         int folderId;

@@ -3,10 +3,10 @@
 //
 //   scrivello_bench [--quick] [--json <path>] [--only <operation>] [--policy fast|balanced|small]
 //
-// --only runs one operation (paste, search, switch, delete, save, load or memory), for
-// profiling it alone. --policy measures the tables under another storage policy than the
-// application's. Besides the usual texts, a run at 100,000 rows uses texts full of accented
-// letters (operations marked "accented").
+// --only runs one operation (paste, search, search-all, switch, delete, save, load or
+// memory), for profiling it alone. --policy measures the tables under another storage policy
+// than the application's. Besides the usual texts, a run at 100,000 rows uses texts full of
+// accented letters (operations marked "accented").
 //
 // Each time is the median of several repetitions after a warm-up; the ratio
 // ours / SQLite is taken per repetition pair (run back to back, in alternating
@@ -144,6 +144,11 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
             "search a folder of " + std::to_string(searchFolder.rowCount) + " rows", rowCount,
             repetitions, {[&] { ours.SelectFolder(searchFolder.id); }, [&] { ours.Search("pat"); }},
             {[&] { sqlite.SelectFolder(searchFolder.id); }, [&] { sqlite.Search("pat"); }}));
+
+    if (full && wanted("search-all"))
+        add(Measure("search all folders", rowCount, repetitions,
+                    {nullptr, [&] { ours.SearchAllFolders("pat"); }},
+                    {nullptr, [&] { sqlite.SearchAllFolders("pat"); }}));
 
     if (full && wanted("switch"))
         add(Measure("switch folder 100 times", rowCount, repetitions,

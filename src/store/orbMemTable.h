@@ -173,6 +173,8 @@ public:
     void PutFieldValues(TorbRecord* record, std::string_view fieldNames, const Variant& values);
     // A field value read straight from a record (the store's encoding), or null.
     Variant GetRecordFieldValue(const TorbRecord* record, const Field& field);
+    // The bookmark of a stored record, as GetBookmark gives it while the cursor is on it.
+    Bookmark RecordBookmark(const TorbRecord* record) const;
 
     // DataSet cursor services.
     int GetRecNo() override;

@@ -1,11 +1,10 @@
 // The table's cursor over its current index: record buffers, fetching, record count and
 // number, bookmarks and the find operations. Fetching allocates nothing.
 
-#include "store/orbMemTable.h"
+#include <cstring>
 
 #include "store/orbErrors.h"
-
-#include <cstring>
+#include "store/orbMemTable.h"
 
 namespace scrivello {
 
@@ -19,7 +18,9 @@ void TorbCustomMemTable::FreeRecordBuffer(TRecordBuffer& buffer) {
     buffer = nullptr;
 }
 
-int TorbCustomMemTable::GetRecordSize() const { return m_store->RecordSize(); }
+int TorbCustomMemTable::GetRecordSize() const {
+    return m_store->RecordSize();
+}
 
 TGetResult TorbCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
     TorbStoreLock lock(*m_store);
@@ -77,7 +78,9 @@ void TorbCustomMemTable::ClearCalcFields(TRecordBuffer buffer) {
                 static_cast<std::size_t>(m_store->BookmarkStart() - m_store->CalcStart()));
 }
 
-void TorbCustomMemTable::InternalLast() { m_cursorPos = CurrentIndex().Count(); }
+void TorbCustomMemTable::InternalLast() {
+    m_cursorPos = CurrentIndex().Count();
+}
 
 void TorbCustomMemTable::InternalSetToRecord(TRecordBuffer buffer) {
     TorbRecord* record = AsRecord(buffer);
@@ -107,15 +110,21 @@ TorbBookmarkData TorbCustomMemTable::ReadBookmark(const Bookmark& bookmark) {
 }
 
 void TorbCustomMemTable::GetBookmarkData(TRecordBuffer buffer, Bookmark& bookmark) {
+    bookmark = RecordBookmark(m_store->BookmarkRecord(AsRecord(buffer), m_tableNo));
+}
+
+Bookmark TorbCustomMemTable::RecordBookmark(const TorbRecord* record) const {
     TorbBookmarkData data;
-    data.Record = m_store->BookmarkRecord(AsRecord(buffer), m_tableNo);
+    data.Record = const_cast<TorbRecord*>(record);
     data.Generation = m_store->Generation();
-    if (data.Record != nullptr) {
-        data.SlotNo = data.Record->SlotNo;
-        data.SerialNo = data.Record->SerialNo;
+    if (record != nullptr) {
+        data.SlotNo = record->SlotNo;
+        data.SerialNo = record->SerialNo;
     }
+    Bookmark bookmark;
     bookmark.Resize(sizeof data);
     std::memcpy(bookmark.Data(), &data, sizeof data);
+    return bookmark;
 }
 
 void TorbCustomMemTable::SetBookmarkData(TRecordBuffer buffer, const Bookmark& bookmark) {
@@ -153,7 +162,8 @@ int TorbCustomMemTable::CompareBookmarks(const Bookmark& left, const Bookmark& r
     TorbIndex& index = CurrentIndex();
     if (index.IsRowOrder()) return sign(static_cast<long long>(a.SlotNo) - b.SlotNo);
     int result = index.CompareInIndexOrder(index.FieldList(), a.Record, b.Record, false, false);
-    if (result == 0) result = sign(static_cast<long long>(a.Record->CursorPos) - b.Record->CursorPos);
+    if (result == 0)
+        result = sign(static_cast<long long>(a.Record->CursorPos) - b.Record->CursorPos);
     if (result == 0) result = sign(static_cast<long long>(a.SlotNo) - b.SlotNo);
     return sign(result);
 }

@@ -1,0 +1,37 @@
+#pragma once
+// The search of every folder: the rows of the detail rows table, whatever folder they
+// belong to, that a search expression admits, each with its folder's name, in the order of
+// the results grid (the details grid's order, then the folders grid's order of the folder
+// names). It reads the stored records of both tables directly, so their cursors, their
+// filters and what the grids show stay as they are. The results are copies; the caller
+// owns them.
+//
+//   std::vector<TFoundRow> rows = SearchAllFolders(orbCards, orbMemos,
+//                                                  "UPPER( TEXT ) LIKE UPPER( '*sun*' )");
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/orbMemTable.h"
+
+namespace scrivello {
+
+struct TFoundRow {
+    Bookmark RowBookmark;  // the row in orbMemos
+    std::int32_t Id = 0;
+    bool TextIsNull = false;
+    std::string Text;  // UTF-8
+    std::int32_t FolderId = 0;
+    std::string FolderName;  // UTF-8
+};
+
+// The rows of every folder that expression (a filter expression over the detail rows'
+// fields, as the folder search builds it) admits; rows whose folder does not exist are left
+// out. Raises the filter compiler's and evaluator's errors.
+// REQUIRES: both tables are open; expression is not empty.
+std::vector<TFoundRow> SearchAllFolders(TorbCustomMemTable& orbCards, TorbCustomMemTable& orbMemos,
+                                        std::string_view expression);
+
+}  // namespace scrivello

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "app/AllFoldersSearch.h"
+#include "app/LibraryTables.h"
+#include "db/Fields.h"
+
+namespace scrivello {
+namespace {
+
+// The expression the folder search builds from a search text.
+std::string SearchExpression(const std::string& text) {
+    return "UPPER( TEXT ) LIKE UPPER( '*" + text + "*' )";
+}
+
+class AllFoldersSearchTest : public ::testing::Test {
+  protected:
+    AllFoldersSearchTest() {
+        DefineFoldersTable(orbCards);
+        DefineDetailsTable(orbMemos, m_cardsSource);
+        orbCards.Open();
+        orbMemos.Open();
+        orbCards.SetAutoIncMinValue(1);
+        const int letters = AddFolder("Letters");
+        const int clinic = AddFolder("Clinic");
+        const int court = AddFolder("Court");
+        AddRow(letters, "Sunday");
+        AddRow(letters, "suit");
+        AddRow(clinic, "sun");
+        AddRow(court, "UNSUNG");
+        AddRow(clinic, "Sunday");
+        AddRow(court, "sunday");
+        AddRow(letters, nullptr);
+        // A row whose folder is gone is shown nowhere.
+        AddRow(99, "sunny");
+    }
+
+    int AddFolder(const char* name) {
+        orbCards.Append();
+        orbCards.FieldByName("NAME").SetAsString(name);
+        orbCards.FieldByName("DATE_CREATED").SetAsVariant(Variant(45000.5));
+        orbCards.Post();
+        return orbCards.FieldByName("FOLDER_ID").AsInteger();
+    }
+
+    void AddRow(int folderId, const char* text) {
+        orbMemos.Append();
+        orbMemos.FieldByName("FOLDER_ID").SetAsInteger(folderId);
+        if (text) orbMemos.FieldByName("TEXT").SetAsString(text);
+        orbMemos.Post();
+    }
+
+    // Each found row as "text/folder".
+    std::vector<std::string> Search(const std::string& text) {
+        std::vector<std::string> found;
+        for (const TFoundRow& row : SearchAllFolders(orbCards, orbMemos, SearchExpression(text))) {
+            found.push_back((row.TextIsNull ? "<null>" : row.Text) + "/" + row.FolderName);
+        }
+        return found;
+    }
+
+    TorbMemTable orbCards;
+    TorbMemTable orbMemos;
+    DataSource m_cardsSource{&orbCards};
+};
+
+TEST_F(AllFoldersSearchTest, FindsTheRowsOfEveryFolderInTheGridsOrderThenByFolder) {
+    using Rows = std::vector<std::string>;
+    const struct {
+        const char* text;
+        Rows found;
+    } cases[] = {
+        {"sun", {"sun/Clinic", "Sunday/Clinic", "sunday/Court", "Sunday/Letters", "UNSUNG/Court"}},
+        {"SUIT", {"suit/Letters"}},
+        {"u?t", {"suit/Letters"}},
+        {"n*y", {"Sunday/Clinic", "sunday/Court", "Sunday/Letters"}},
+        {"xyz", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Search(c.text), c.found);
+    }
+}
+
+TEST_F(AllFoldersSearchTest, LeavesTheTablesAsTheUserSeesThem) {
+    ASSERT_TRUE(orbCards.Locate("FOLDER_ID", Variant(1), {}));
+    orbMemos.SetFilter(SearchExpression("s"));
+    orbMemos.SetFiltered(true);
+    orbMemos.Last();
+    const Bookmark folder = orbCards.GetBookmark();
+    const Bookmark row = orbMemos.GetBookmark();
+    const int count = orbMemos.RecordCount();
+
+    EXPECT_EQ(Search("sun").size(), 5u);
+
+    EXPECT_EQ(orbCards.GetBookmark(), folder);
+    EXPECT_EQ(orbMemos.GetBookmark(), row);
+    EXPECT_EQ(orbMemos.RecordCount(), count);
+    EXPECT_EQ(orbMemos.Filter(), SearchExpression("s"));
+    EXPECT_TRUE(orbMemos.Filtered());
+    EXPECT_EQ(orbCards.State(), dsBrowse);
+    EXPECT_EQ(orbMemos.State(), dsBrowse);
+}
+
+TEST_F(AllFoldersSearchTest, EachFoundRowLeadsToItsRowOnceItsFolderIsCurrent) {
+    ASSERT_TRUE(orbCards.Locate("FOLDER_ID", Variant(1), {}));
+    for (const TFoundRow& found : SearchAllFolders(orbCards, orbMemos, SearchExpression("sun"))) {
+        SCOPED_TRACE(found.Text + "/" + found.FolderName);
+        ASSERT_TRUE(orbCards.Locate("FOLDER_ID", Variant(found.FolderId), {}));
+        orbMemos.GotoBookmark(found.RowBookmark);
+        EXPECT_EQ(orbMemos.FieldByName("ID").AsInteger(), found.Id);
+        EXPECT_EQ(orbMemos.FieldByName("TEXT").AsString(), found.Text);
+        EXPECT_EQ(orbMemos.FieldByName("FOLDER_ID").AsInteger(), found.FolderId);
+    }
+}
+
+}  // namespace
+}  // namespace scrivello
