@@ -97,39 +97,42 @@ std::vector<TFoundRow> SearchAllFolders(TorbCustomMemTable& orbCards, TorbCustom
     // The search's own compiled expression: the table's filter stays as it is.
     TorbTableFilter search(orbMemos, CompileSearch(orbMemos, expression));
 
-    struct TMatch {
-        TFoundRow Row;
-        int FolderRank = 0;
-    };
-    std::vector<TMatch> matches;
+    std::vector<TFoundRow> found;
+    std::vector<int> folderRanks;
     {
         TorbStoreLock lock(orbMemos.Common());
+        // The fields read each admitted record; the table reads its own again afterwards.
+        struct TOverrideScope {
+            TorbCustomMemTable& table;
+            TorbRecord* previous;
+            ~TOverrideScope() { table.SetOverrideRecord(previous); }
+        } scope{orbMemos, orbMemos.OverrideRecord()};
         for (TorbRecord* record : orbMemos.Common().Slots()) {
             if (!IsShownRecord(record) || !search.EvaluateFilter(record)) continue;
-            const Variant folderValue = orbMemos.GetRecordFieldValue(record, folderId);
-            if (folderValue.IsNull()) continue;
-            const TFolder* folder = FindFolder(folders, folderValue.AsInteger());
+            orbMemos.SetOverrideRecord(record);
+            if (folderId.IsNull()) continue;
+            const TFolder* folder = FindFolder(folders, folderId.AsInteger());
             if (folder == nullptr) continue;
-            const Variant textValue = orbMemos.GetRecordFieldValue(record, text);
-            matches.push_back(
-                {{orbMemos.RecordBookmark(record),
-                  orbMemos.GetRecordFieldValue(record, id).AsInteger(), textValue.IsNull(),
-                  textValue.IsNull() ? std::string() : textValue.AsString(), folder->Id,
-                  folder->Name},
-                 folder->Rank});
+            found.push_back({orbMemos.RecordBookmark(record), id.AsInteger(), text.IsNull(),
+                             text.AsString(), folder->Id, folder->Name});
+            folderRanks.push_back(folder->Rank);
         }
     }
-    std::sort(matches.begin(), matches.end(), [](const TMatch& left, const TMatch& right) {
-        if (left.Row.TextIsNull != right.Row.TextIsNull) return left.Row.TextIsNull;
-        if (const int order = CompareDetailTexts(left.Row.Text, right.Row.Text); order != 0) {
-            return order < 0;
+    std::vector<std::uint32_t> order(found.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t left, std::uint32_t right) {
+        const TFoundRow& a = found[left];
+        const TFoundRow& b = found[right];
+        if (a.TextIsNull != b.TextIsNull) return a.TextIsNull;
+        if (const int compare = CompareDetailTexts(a.Text, b.Text); compare != 0) {
+            return compare < 0;
         }
-        if (left.FolderRank != right.FolderRank) return left.FolderRank < right.FolderRank;
-        return left.Row.Id < right.Row.Id;
+        if (folderRanks[left] != folderRanks[right]) return folderRanks[left] < folderRanks[right];
+        return a.Id < b.Id;
     });
     std::vector<TFoundRow> rows;
-    rows.reserve(matches.size());
-    for (TMatch& match : matches) rows.push_back(std::move(match.Row));
+    rows.reserve(found.size());
+    for (const std::uint32_t index : order) rows.push_back(std::move(found[index]));
     return rows;
 }
 
