@@ -3,31 +3,42 @@
 #include <malloc.h>
 
 #include "app/AllFoldersSearch.h"
-#include "app/LibraryTables.h"
-#include "db/DataSource.h"
+#include "app/Library.h"
+#include "app/UserDialogs.h"
 #include "db/Fields.h"
-#include "format/orbMemBinaryStreamFormat.h"
-#include "store/orbMemTable.h"
 
 namespace scrivello::bench {
 
-// The window's two tables, their link and the one format that saves and loads both.
-struct EngineSide::Library {
-    TorbMemTable orbCards;
-    TorbMemTable orbMemos;
-    DataSource cardsSource;
-    TorbBinaryStreamFormat orbIO_Control;
+// Questions the benchmark never asks: the library's data files are not used here.
+class TSilentDialogs : public TUserDialogs {
+public:
+    void ShowMessage(const QString&) override {}
+    void ShowError(const QString&) override {}
+    TModalResult AskSaveChanges() override { return mrCancel; }
+    TModalResult AskYesNo(const QString&) override { return mrNo; }
+    TModalResult AskUseBackup(const QString&, const QString&, const QString&) override { return mrNo; }
+    TModalResult AskFolderName(QString&, const TFolderNameCheck&) override { return mrCancel; }
+    TModalResult AskConfirmation(const QString&) override { return mrCancel; }
+    void ShowProgress(const QString&) override {}
+    void SetProgress(int) override {}
+    void CloseProgress() override {}
+};
 
+// The window's library: its two tables, their link and the one format of both.
+struct EngineSide::Library {
+    TSilentDialogs dialogs;
+    TLibrary library{dialogs};
+    TorbMemTable& orbCards = library.orbCards;
+    TorbMemTable& orbMemos = library.orbMemos;
+    TorbBinaryStreamFormat& orbIO_Control = library.orbIO_Control;
+
+    // A policy other than the application's replaces the tables' storage policy.
     explicit Library(std::optional<TorbPerformance> policy) {
-        orbCards.SetName("orbCards");
-        orbMemos.SetName("orbMemos");
-        DefineFoldersTable(orbCards);
-        cardsSource.SetDataSet(&orbCards);
-        DefineDetailsTable(orbMemos, cardsSource);
-        if (policy) {
-            orbCards.SetPerformance(*policy);
-            orbMemos.SetPerformance(*policy);
-        }
+        if (!policy) return;
+        orbMemos.Close();
+        orbCards.Close();
+        orbCards.SetPerformance(*policy);
+        orbMemos.SetPerformance(*policy);
         orbCards.Open();
         orbMemos.Open();
     }

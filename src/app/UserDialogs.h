@@ -29,6 +29,10 @@ class TUserDialogs {
     // The save-changes question on close: mrYes, mrNo or mrCancel.
     virtual TModalResult AskSaveChanges() = 0;
 
+    // A question with the buttons Yes and No (Yes the default): mrYes or mrNo; closing the
+    // box without an answer gives mrNo.
+    virtual TModalResult AskYesNo(const QString& text) = 0;
+
     // The backup-recovery question with its three lines: mrYes, mrNo, or mrCancel when the
     // dialog was closed by its title-bar button.
     virtual TModalResult AskUseBackup(const QString& line1, const QString& line2,

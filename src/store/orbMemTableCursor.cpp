@@ -114,7 +114,10 @@ void TorbCustomMemTable::GetBookmarkData(TRecordBuffer buffer, Bookmark& bookmar
 }
 
 Bookmark TorbCustomMemTable::RecordBookmark(const TorbRecord* record) const {
+    // Bookmarks compare byte for byte, so the padding between the fields is zeroed too.
     TorbBookmarkData data;
+    std::memset(static_cast<void*>(&data), 0, sizeof data);
+    data.SlotNo = -1;
     data.Record = const_cast<TorbRecord*>(record);
     data.Generation = m_store->Generation();
     if (record != nullptr) {

@@ -1,15 +1,34 @@
 #include "ui/Main.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFontComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/AppError.h"
+#include "app/DetailRows.h"
 #include "app/FileUtils.h"
 #include "app/LibraryTables.h"
 #include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
 #include "app/WindowPlacement.h"
+#include "ui/commands/CommandBar.h"
+#include "ui/commands/CommandIcons.h"
+#include "ui/models/DetailsModel.h"
+#include "ui/models/FoldersModel.h"
+#include "ui/views/ColorBox.h"
+#include "ui/views/DetailsGrid.h"
+#include "ui/views/FoldersGrid.h"
+#include "ui/views/KeyboardStatePanel.h"
 
 namespace scrivello {
 
@@ -24,25 +43,130 @@ QList<QRect> AvailableScreenAreas() {
     return areas;
 }
 
+constexpr int kSearchStripHeight = 26;
+constexpr int kSplitterWidth = 8;
+constexpr int kFoldersWidth = 229;
+constexpr int kStatusBarHeight = 23;
+
 }  // namespace
 
 TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidget* parent)
-    : QMainWindow(parent), m_dialogs(dialogs), m_programDirectory(programDirectory) {
+    : QMainWindow(parent),
+      m_dialogs(dialogs),
+      m_library(dialogs),
+      m_programDirectory(programDirectory) {
     setWindowTitle(kApplicationTitle);
-    DefineFoldersTable(orbCards);
-    DefineDetailsTable(orbMemos, dsCards);
-    orbCards.AfterInsert = [this](DataSet& dataSet) { orbCardsAfterInsert(dataSet); };
-    orbMemos.AfterInsert = orbCards.AfterInsert;
-    orbCards.AfterEdit = [this](DataSet& dataSet) { orbCardsAfterEdit(dataSet); };
-    orbMemos.AfterEdit = orbCards.AfterEdit;
-    orbCards.AfterDelete = [this](DataSet& dataSet) { orbCardsAfterDelete(dataSet); };
-    orbMemos.AfterDelete = [this](DataSet& dataSet) { orbMemosAfterDelete(dataSet); };
-    // Both tables are open (and empty) from the moment the window exists.
-    orbCards.Open();
-    orbMemos.Open();
+    setObjectName(QStringLiteral("frmMain"));
+    resize(644, 579);
+    CreateControls();
+    // Key preview: the window sees every key before the focused control.
+    qApp->installEventFilter(this);
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    qApp->removeEventFilter(this);
+}
+
+void TfrmMain::CreateControls() {
+    dxRibbon1 = new TCommandBar(*this);
+    comboFont = qobject_cast<QFontComboBox*>(dxRibbon1->Box(QStringLiteral("comboFont")));
+    comboColor = qobject_cast<TColorBox*>(dxRibbon1->Box(QStringLiteral("comboColor")));
+    comboSize = qobject_cast<QComboBox*>(dxRibbon1->Box(QStringLiteral("comboSize")));
+
+    m_foldersModel = new TFoldersModel(dsCards, this);
+    m_detailsModel = new TDetailsModel(dsMemos, this);
+    for (TDataSetModel* model : {static_cast<TDataSetModel*>(m_foldersModel),
+                                 static_cast<TDataSetModel*>(m_detailsModel)}) {
+        connect(model, &TDataSetModel::ErrorRaised, this, &TfrmMain::ShowError);
+    }
+    grdDetails = viewDetails = new TDetailsGrid(*m_detailsModel);
+    grdDetails->OnKeyDown = [this](QKeyEvent* key) { viewDetailsKeyDown(key); };
+    grdDetails->OnEditKeyDown = [this](QKeyEvent* key) { viewDetailsEditKeyDown(key); };
+    grdDetails->OnConfirmDelete = [this](const QString& question) {
+        return m_dialogs.AskYesNo(question) == mrYes;
+    };
+    connect(grdDetails, &TDetailsGrid::CopyRequested, this, &TfrmMain::dxBarLargeButton1Click);
+    gridNames = new TFoldersGrid(*m_foldersModel);
+
+    SplitterFolders = new QSplitter(Qt::Horizontal);
+    SplitterFolders->setObjectName(QStringLiteral("SplitterFolders"));
+    SplitterFolders->setHandleWidth(kSplitterWidth);
+    SplitterFolders->setChildrenCollapsible(false);
+    SplitterFolders->addWidget(grdDetails);
+    SplitterFolders->addWidget(gridNames);
+    SplitterFolders->setStretchFactor(0, 1);
+    SplitterFolders->setStretchFactor(1, 0);
+    SplitterFolders->setSizes({width() - kFoldersWidth - kSplitterWidth, kFoldersWidth});
+
+    SplitterSearch = new QSplitter(Qt::Vertical);
+    SplitterSearch->setObjectName(QStringLiteral("SplitterSearch"));
+    SplitterSearch->setHandleWidth(kSplitterWidth);
+    SplitterSearch->setChildrenCollapsible(false);
+    SplitterSearch->addWidget(CreateSearchStrip());
+    SplitterSearch->addWidget(SplitterFolders);
+    SplitterSearch->setStretchFactor(0, 0);
+    SplitterSearch->setStretchFactor(1, 1);
+    SplitterSearch->setSizes({kSearchStripHeight, height()});
+
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("WorkArea"));
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(dxRibbon1);
+    layout->addWidget(SplitterSearch, 1);
+    setCentralWidget(body);
+    CreateStatusBar();
+    setStyleSheet(
+        QStringLiteral("QSplitter::handle { background: #d9dde3; }"
+                       "QSplitter::handle:hover { background: #c3cad3; }"
+                       "QStatusBar { background: #202020; color: #e0e0e0; }"
+                       "QStatusBar::item { border: none; }"));
+}
+
+QWidget* TfrmMain::CreateSearchStrip() {
+    Panel1 = new QWidget;
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setMinimumHeight(kSearchStripHeight);
+    auto* picture = new QLabel(Panel1);
+    picture->setPixmap(CommandIcon(cpFind).pixmap(16, 16));
+    picture->setEnabled(false);
+    auto* caption = new QLabel(QStringLiteral("Find:"), Panel1);
+    edtSearch = new QLineEdit(Panel1);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch->setFixedWidth(121);
+    edtSearch->setStyleSheet(QStringLiteral(
+        "QLineEdit#edtSearch { border: 1px solid #d01818; padding: 1px 3px; background: white; }"));
+    caption->setBuddy(edtSearch);
+    auto* layout = new QHBoxLayout(Panel1);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(6);
+    layout->addWidget(picture);
+    layout->addWidget(caption);
+    layout->addWidget(edtSearch);
+    layout->addStretch();
+    return Panel1;
+}
+
+void TfrmMain::CreateStatusBar() {
+    dxRibbonStatusBar1 = statusBar();
+    dxRibbonStatusBar1->setObjectName(QStringLiteral("dxRibbonStatusBar1"));
+    dxRibbonStatusBar1->setFixedHeight(kStatusBarHeight);
+    dxRibbonStatusBar1->setSizeGripEnabled(false);
+    KeyboardState = new TKeyboardStatePanel;
+    dxRibbonStatusBar1->addWidget(KeyboardState);
+    btnStayOnTop = new QToolButton;
+    btnStayOnTop->setObjectName(QStringLiteral("btnStayOnTop"));
+    btnStayOnTop->setText(QStringLiteral("Stay On Top"));
+    btnStayOnTop->setToolTip(QStringLiteral("Stay On Top"));
+    btnStayOnTop->setFocusPolicy(Qt::NoFocus);
+    btnStayOnTop->setStyleSheet(QStringLiteral(
+        "QToolButton { color: #f0f0f0; background: transparent; border: 1px solid #505050;"
+        " border-radius: 2px; padding: 0px 8px; }"
+        "QToolButton:hover { background: #f5b848; color: #202020; border-color: #c28a30; }"));
+    connect(btnStayOnTop, &QToolButton::clicked, this, &TfrmMain::btnStayOnTopClick);
+    dxRibbonStatusBar1->addWidget(btnStayOnTop);
+}
 
 QString TfrmMain::ConfigurationPath() const {
     return scrivello::ConfigurationPath(m_programDirectory);
@@ -50,13 +174,13 @@ QString TfrmMain::ConfigurationPath() const {
 
 void TfrmMain::FormCreate() {
     try {
-        m_dataFiles.ClearDataChanged();
+        m_library.DataFiles().ClearDataChanged();
         m_firstRun =
             !FileExists(ConfigurationBasePath(m_programDirectory) + QStringLiteral(".config"));
         ReadConfiguration();
         if (m_firstRun) {
             // Loads what exists and creates what is missing; never overwrites a data file.
-            m_mustEnd = !m_dataFiles.LoadOrCreateDataFiles();
+            m_mustEnd = !m_library.DataFiles().LoadOrCreateDataFiles();
             if (!m_mustEnd) WriteConfiguration();
         } else {
             m_mustEnd = !LoadDataFiles();
@@ -96,29 +220,32 @@ void TfrmMain::FormClose(TCloseAction& action) {
     }
 }
 
+void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers) {
+    switch (key) {
+        case Qt::Key_F4:
+            RunCommand([this] { FocusControl(grdDetails); });
+            break;
+        case Qt::Key_F5:
+            RunCommand([this] { FocusControl(gridNames); });
+            break;
+        case Qt::Key_F6:
+            RunCommand([this] {
+                edtSearch->clear();
+                orbMemos.SetFiltered(false);
+            });
+            break;
+        default:
+            break;
+    }
+}
+
 bool TfrmMain::IsDataChanged() const {
-    return m_dataFiles.IsDataChanged();
-}
-
-void TfrmMain::orbCardsAfterInsert(DataSet&) {
-    m_dataFiles.SetDataChanged();
-}
-
-void TfrmMain::orbCardsAfterEdit(DataSet&) {
-    m_dataFiles.SetDataChanged();
-}
-
-void TfrmMain::orbCardsAfterDelete(DataSet&) {
-    m_dataFiles.SetDataChanged();
-}
-
-void TfrmMain::orbMemosAfterDelete(DataSet&) {
-    m_dataFiles.SetDataChanged();
+    return m_library.IsDataChanged();
 }
 
 void TfrmMain::ReadConfiguration() {
     m_configuration = scrivello::ReadConfiguration(ConfigurationPath(), m_programDirectory);
-    m_dataFiles.SetPaths(m_configuration.dataFile, m_configuration.detailFile);
+    m_library.DataFiles().SetPaths(m_configuration.dataFile, m_configuration.detailFile);
     // Bounds from the file may lie where no screen is now or have no usable size.
     const TWindowBounds bounds = FitWindowBounds(m_configuration.bounds, AvailableScreenAreas(),
                                                  minimumSizeHint().expandedTo(minimumSize()));
@@ -139,14 +266,19 @@ void TfrmMain::WriteConfiguration() {
 }
 
 bool TfrmMain::LoadDataFiles() {
-    return m_dataFiles.LoadDataFiles();
+    return m_library.DataFiles().LoadDataFiles();
 }
 
 void TfrmMain::SaveDataFiles() {
-    m_dataFiles.SaveDataFiles();
+    m_library.DataFiles().SaveDataFiles();
 }
 
-void TfrmMain::UpdateCommandState() {}
+void TfrmMain::UpdateCommandState() {
+    const bool withFolders = orbCards.RecordCount() > 0;
+    Command(QStringLiteral("btnPrint"))->setEnabled(withFolders);
+    grdDetails->setEnabled(withFolders);
+    gridNames->setEnabled(withFolders);
+}
 
 void TfrmMain::ShowTextStyle() {}
 
@@ -157,6 +289,73 @@ void TfrmMain::BringToFront() {
     activateWindow();
 }
 
+void TfrmMain::FocusControl(QWidget* control) {
+    if (!control->isEnabled() || !control->isVisible()) {
+        throw EAppError(QStringLiteral("Cannot focus a disabled or invisible window"));
+    }
+    control->setFocus(Qt::OtherFocusReason);
+}
+
+QAction* TfrmMain::Command(const QString& name) const {
+    return dxRibbon1->Action(name);
+}
+
+void TfrmMain::ShowError(const QString& text) {
+    m_dialogs.ShowError(text);
+}
+
+// ---------------------------------------------------------------- commands
+
+void TfrmMain::btnSaveClick() {
+    RunCommand([this] { SaveDataFiles(); });
+}
+
+void TfrmMain::btnPrintClick() {}
+
+void TfrmMain::btnFindClick() {}
+
+void TfrmMain::dxBarLargeButton4Click() {
+    RunCommand([this] {
+        FocusControl(grdDetails);
+        AppendDetailRow(orbMemos);
+        grdDetails->EditNewRow();
+    });
+}
+
+void TfrmMain::dxBarLargeButton3Click() {
+    RunCommand([this] { m_detailsModel->DeleteRows(grdDetails->SelectedRows()); });
+}
+
+void TfrmMain::dxBarLargeButton2Click() {}
+
+void TfrmMain::dxBarLargeButton1Click() {}
+
+void TfrmMain::comboFontChange() {}
+
+void TfrmMain::comboColorChange() {}
+
+void TfrmMain::comboSizeChange() {}
+
+void TfrmMain::dxBarButton3Click() {}
+
+void TfrmMain::dxBarButton4Click() {}
+
+void TfrmMain::dxBarButton5Click() {}
+
+void TfrmMain::btnHelpClick() {}
+
+void TfrmMain::dxBarLargeButton8Click() {}
+
+void TfrmMain::btnStayOnTopClick() {}
+
+void TfrmMain::edtSearchKeyPress(QKeyEvent*) {}
+
+void TfrmMain::viewDetailsKeyDown(QKeyEvent*) {}
+
+void TfrmMain::viewDetailsEditKeyDown(QKeyEvent*) {}
+
+// ---------------------------------------------------------------- window events
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
     TCloseAction action = caFree;
     FormClose(action);
@@ -165,6 +364,39 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     } else {
         event->accept();
     }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyRelease) {
+        const int code = key->key();
+        if (code == Qt::Key_CapsLock || code == Qt::Key_NumLock || code == Qt::Key_ScrollLock) {
+            KeyboardState->UpdateLocks();
+        }
+        return false;
+    }
+    // A key not accepted by a control goes on to its parents: the same key, seen once.
+    auto* previous = qobject_cast<QWidget*>(m_lastKeyReceiver.data());
+    if (event == m_lastKey && previous && widget != previous && widget->isAncestorOf(previous)) {
+        return false;
+    }
+    m_lastKey = event;
+    m_lastKeyReceiver = watched;
+    if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+        KeyboardState->ToggleInsertMode();
+    }
+    FormKeyDown(key->key(), key->modifiers());
+    if (watched == edtSearch) {
+        key->ignore();
+        edtSearchKeyPress(key);
+        if (key->isAccepted()) return true;
+        key->accept();
+    }
+    return false;
 }
 
 }  // namespace scrivello

@@ -1,23 +1,36 @@
 #pragma once
-// TfrmMain: the main window. It owns the folders table orbCards, the detail rows table
-// orbMemos (the detail of orbCards on FOLDER_ID), the binary format orbIO_Control that
-// keeps both in their data files, and the data files with the data-changed flag.
-// Its creation runs the start-up (FormCreate): configuration, data files, command state
-// and text style; a close request runs FormClose, which writes the configuration and asks
-// whether to save changed data. Messages and dialogs go through the TUserDialogs it is given.
+// TfrmMain: the main window. It owns the library (TLibrary: the folders table orbCards, the
+// detail rows table orbMemos, the binary format orbIO_Control, the data files and the
+// data-changed flag) and shows it: the command bar dxRibbon1, the search strip Panel1 with
+// edtSearch, the details grid grdDetails (its own table view viewDetails), the folders grid
+// gridNames and the status bar with the keyboard state and "Stay On Top".
+// Its creation runs the start-up (FormCreate); a close request runs FormClose. The command
+// handlers carry the window's handler names and forward to the layers below; an error a
+// command raises is shown in the error box. Messages and dialogs go through TUserDialogs.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "app/Configuration.h"
-#include "app/DataFiles.h"
-#include "app/MemTableFile.h"
-#include "db/DataSource.h"
-#include "format/orbMemBinaryStreamFormat.h"
-#include "store/orbMemTable.h"
+#include "app/Library.h"
+
+class QComboBox;
+class QFontComboBox;
+class QLineEdit;
+class QSplitter;
+class QStatusBar;
+class QToolButton;
 
 namespace scrivello {
 
 class TUserDialogs;
+class TCommandBar;
+class TColorBox;
+class TDetailsGrid;
+class TDetailsModel;
+class TFoldersGrid;
+class TFoldersModel;
+class TKeyboardStatePanel;
 
 // What a close request does with the window: caFree closes it (ending the program),
 // caNone keeps it open.
@@ -25,6 +38,11 @@ enum TCloseAction { caNone, caFree };
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
+
+    // First, so that the library exists before anything refers to it.
+    TUserDialogs& m_dialogs;
+    TLibrary m_library;
+
   public:
     // Creates the window for the files of programDirectory; the creator runs FormCreate
     // next, once the dialogs know their owner.
@@ -34,7 +52,6 @@ class TfrmMain : public QMainWindow {
 
     // True when start-up decided that the program must end without opening the window.
     bool MustEnd() const { return m_mustEnd; }
-
     // True when the configuration file did not exist at start-up.
     bool IsFirstRun() const { return m_firstRun; }
 
@@ -42,7 +59,6 @@ class TfrmMain : public QMainWindow {
     const QString& DataFilePath() const { return m_configuration.dataFile; }
     const QString& DetailFilePath() const { return m_configuration.detailFile; }
     const QString& HelpFilePath() const { return m_configuration.helpFile; }
-
     // The text style of the detail rows.
     const TTextStyle& TextStyle() const { return m_configuration.textStyle; }
 
@@ -53,63 +69,117 @@ class TfrmMain : public QMainWindow {
     // writes the configuration after a first run, then sets commands and text style.
     // An error is shown in the error box and skips the remaining steps.
     void FormCreate();
-
     // A close request: writes the configuration, then asks whether to save changed data.
     void FormClose(TCloseAction& action);
+    // The window's own keys, seen before the focused control, which then gets them too:
+    // F4 focuses the details grid, F5 the folders grid, F6 ends the search.
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
 
     // Whether the data changed since the last save.
     bool IsDataChanged() const;
-
-    // The table events: each only sets the data-changed flag. orbCardsAfterInsert and
-    // orbCardsAfterEdit serve both tables.
-    void orbCardsAfterInsert(DataSet& dataSet);
-    void orbCardsAfterEdit(DataSet& dataSet);
-    void orbCardsAfterDelete(DataSet& dataSet);
-    void orbMemosAfterDelete(DataSet& dataSet);
-
     // Applies the configuration file to the window, the text style and the paths.
     void ReadConfiguration();
-
     // Writes the window's place, size and state, the text style and the paths.
     void WriteConfiguration();
-
     // Loads both data files; false when the program must end.
     bool LoadDataFiles();
-
     // Posts pending edits, backs up and writes both data files, clears the flag.
     void SaveDataFiles();
-
-    // Enables and disables the commands for the current data.
+    // With folders: Print and both grids enabled; without: all three disabled.
     void UpdateCommandState();
-
     // Shows the text style in the style controls and the detail rows.
     void ShowTextStyle();
-
     // Shows, restores, raises and activates the window (a later start asked for it).
     void BringToFront();
 
-    // The library: folders, the data source that links the detail rows to them, detail
-    // rows, and the format of both files. Declared in this order so that the detail
-    // table lets go of the data source before the source and its table go.
-    TorbMemTable orbCards;
-    DataSource dsCards{&orbCards};
-    TorbMemTable orbMemos;
-    TorbBinaryStreamFormat orbIO_Control;
+    // Puts the focus into control; "Cannot focus a disabled or invisible window" when it
+    // is disabled or hidden.
+    static void FocusControl(QWidget* control);
+    // Runs a command's work; an error it raises is shown in the error box.
+    template <typename TWork>
+    void RunCommand(TWork work);
+
+    // The library and its parts under their component names.
+    TLibrary& Library() { return m_library; }
+    TorbMemTable& orbCards = m_library.orbCards;
+    DataSource& dsCards = m_library.dsCards;
+    TorbMemTable& orbMemos = m_library.orbMemos;
+    DataSource& dsMemos = m_library.dsMemos;
+    TorbBinaryStreamFormat& orbIO_Control = m_library.orbIO_Control;
+
+    // The command action of a command of the table by its name (e.g. "btnPrint").
+    QAction* Command(const QString& name) const;
+
+    // The window's controls.
+    TCommandBar* dxRibbon1 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QLineEdit* edtSearch = nullptr;
+    QSplitter* SplitterSearch = nullptr;
+    QSplitter* SplitterFolders = nullptr;
+    TDetailsGrid* grdDetails = nullptr;
+    TDetailsGrid* viewDetails = nullptr;  // the details grid is its own table view
+    TFoldersGrid* gridNames = nullptr;
+    QFontComboBox* comboFont = nullptr;
+    TColorBox* comboColor = nullptr;
+    QComboBox* comboSize = nullptr;
+    QStatusBar* dxRibbonStatusBar1 = nullptr;
+    TKeyboardStatePanel* KeyboardState = nullptr;
+    QToolButton* btnStayOnTop = nullptr;
+
+  public slots:
+    void btnSaveClick();
+    void btnPrintClick();
+    void btnFindClick();
+    void dxBarLargeButton4Click();  // New Row
+    void dxBarLargeButton3Click();  // Delete Row(s)
+    void dxBarLargeButton2Click();  // Paste
+    void dxBarLargeButton1Click();  // Copy
+    void comboFontChange();
+    void comboColorChange();
+    void comboSizeChange();
+    void dxBarButton3Click();  // New Folder
+    void dxBarButton4Click();  // Delete Folder
+    void dxBarButton5Click();  // Rename Folder
+    void btnHelpClick();
+    void dxBarLargeButton8Click();  // About
+    void btnStayOnTopClick();
+    // Key hooks: a handler that accepts the key consumes it.
+    void edtSearchKeyPress(QKeyEvent* key);
+    void viewDetailsKeyDown(QKeyEvent* key);
+    void viewDetailsEditKeyDown(QKeyEvent* key);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QString ConfigurationPath() const;
+    void CreateControls();
+    QWidget* CreateSearchStrip();
+    void CreateStatusBar();
+    void ShowError(const QString& text);
 
-    TUserDialogs& m_dialogs;
     QString m_programDirectory;
     TConfiguration m_configuration;
     bool m_firstRun = false;
     bool m_mustEnd = false;
-    TMemTableFile m_cardsFile{orbCards, orbIO_Control};
-    TMemTableFile m_memosFile{orbMemos, orbIO_Control};
-    TDataFiles m_dataFiles{m_cardsFile, m_memosFile, m_dialogs};
+    TFoldersModel* m_foldersModel = nullptr;
+    TDetailsModel* m_detailsModel = nullptr;
+    // The key event last seen by the window's key preview and the control it went to, so
+    // that its passing on to the control's parents is not taken for another key.
+    const QEvent* m_lastKey = nullptr;
+    QPointer<QObject> m_lastKeyReceiver;
 };
+
+template <typename TWork>
+void TfrmMain::RunCommand(TWork work) {
+    try {
+        work();
+    } catch (const EAbort&) {
+        // A silent stop: nothing to show.
+    } catch (const std::exception& error) {
+        ShowError(QString::fromUtf8(error.what()));
+    }
+}
 
 }  // namespace scrivello

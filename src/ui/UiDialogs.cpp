@@ -75,6 +75,12 @@ TModalResult TUiDialogs::AskSaveChanges() {
     return result == mrYes || result == mrNo ? static_cast<TModalResult>(result) : mrCancel;
 }
 
+TModalResult TUiDialogs::AskYesNo(const QString& text) {
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        m_owner, kApplicationTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    return answer == QMessageBox::Yes ? mrYes : mrNo;
+}
+
 TModalResult TUiDialogs::AskUseBackup(const QString& line1, const QString& line2,
                                       const QString& line3) {
     TfrmDlgYesNo* dialog = frmDlgYesNo();

@@ -31,6 +31,7 @@ class TUiDialogs : public TUserDialogs {
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
     TModalResult AskSaveChanges() override;
+    TModalResult AskYesNo(const QString& text) override;
     TModalResult AskUseBackup(const QString& line1, const QString& line2,
                               const QString& line3) override;
     TModalResult AskFolderName(QString& name, const TFolderNameCheck& check) override;

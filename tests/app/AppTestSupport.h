@@ -24,6 +24,10 @@ class TScriptedDialogs : public TUserDialogs {
         ++saveQuestions;
         return Next(saveAnswers);
     }
+    TModalResult AskYesNo(const QString& text) override {
+        questions.append(text);
+        return yesNoAnswers.empty() ? mrNo : Next(yesNoAnswers);
+    }
     TModalResult AskUseBackup(const QString& line1, const QString& line2,
                               const QString& line3) override {
         backupQuestions.append(QStringList{line1, line2, line3});
@@ -63,6 +67,8 @@ class TScriptedDialogs : public TUserDialogs {
 
     std::deque<TModalResult> saveAnswers;
     std::deque<TModalResult> backupAnswers;
+    std::deque<TModalResult> yesNoAnswers;
+    QStringList questions;
     QStringList messages;
     QStringList errors;
     QList<QStringList> backupQuestions;

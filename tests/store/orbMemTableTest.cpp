@@ -308,6 +308,23 @@ TEST_F(AppTables, BookmarkReturnsToItsRecord) {
     EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
 }
 
+TEST_F(AppTables, BookmarksOfTheSameRecordAreEqualByteForByte) {
+    for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
+    std::vector<Bookmark> visited;
+    memos.ForEachRecord([&](const Bookmark& bookmark) {
+        visited.push_back(bookmark);
+        return true;
+    });
+    ASSERT_EQ(visited.size(), 3u);
+    memos.First();
+    for (const Bookmark& bookmark : visited) {
+        // Taken from another buffer, at another time: still the same bytes.
+        EXPECT_TRUE(memos.GetBookmark() == bookmark);
+        memos.Next();
+    }
+    EXPECT_FALSE(visited[0] == visited[1]);
+}
+
 TEST_F(AppTables, BookmarkOfADeletedRecordIsInvalidAndNotFollowed) {
     for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
     memos.First();

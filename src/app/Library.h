@@ -1,0 +1,63 @@
+#pragma once
+// TLibrary: the phrase library as one object: the folders table orbCards, its data source
+// dsCards (the master of the detail rows), the detail rows table orbMemos with its own data
+// source dsMemos (for observers such as the details grid), the binary format orbIO_Control
+// that keeps both tables in their data files, the data files themselves and the
+// data-changed flag. The table events set the flag; every new detail row is tied to the
+// current folder (orbMemosNewRecord). The main window owns one; the benchmark and the
+// tests make their own. Both tables are open from construction on.
+
+#include "app/DataFiles.h"
+#include "app/MemTableFile.h"
+#include "db/DataSource.h"
+#include "format/orbMemBinaryStreamFormat.h"
+#include "store/orbMemTable.h"
+
+namespace scrivello {
+
+class TUserDialogs;
+
+class TLibrary {
+  public:
+    // The data files ask their recovery questions through dialogs.
+    explicit TLibrary(TUserDialogs& dialogs);
+    ~TLibrary();
+    TLibrary(const TLibrary&) = delete;
+    TLibrary& operator=(const TLibrary&) = delete;
+
+    // Declared in this order so that the detail table lets go of dsCards before the source
+    // and its table go, and the observers of dsMemos before orbMemos.
+    TorbMemTable orbCards;
+    DataSource dsCards{&orbCards};
+    TorbMemTable orbMemos;
+    DataSource dsMemos{&orbMemos};
+    TorbBinaryStreamFormat orbIO_Control;
+
+    // The two data files with their backups and the data-changed flag.
+    TDataFiles& DataFiles() { return m_dataFiles; }
+    const TDataFiles& DataFiles() const { return m_dataFiles; }
+
+    // Whether the data changed since the last save (flag, or the folders' pending edit).
+    bool IsDataChanged() const { return m_dataFiles.IsDataChanged(); }
+
+    // The table events: each only sets the data-changed flag. orbCardsAfterInsert and
+    // orbCardsAfterEdit serve both tables.
+    void orbCardsAfterInsert(DataSet& dataSet);
+    void orbCardsAfterEdit(DataSet& dataSet);
+    void orbCardsAfterDelete(DataSet& dataSet);
+    void orbMemosAfterDelete(DataSet& dataSet);
+
+    // The new-record event of the detail rows: the new row takes the FOLDER_ID of the
+    // current folder, 0 when there is none.
+    void orbMemosNewRecord(DataSet& dataSet);
+
+    // The current folder's FOLDER_ID, 0 when there is no current folder.
+    int CurrentFolderId() const;
+
+  private:
+    TMemTableFile m_cardsFile{orbCards, orbIO_Control};
+    TMemTableFile m_memosFile{orbMemos, orbIO_Control};
+    TDataFiles m_dataFiles;
+};
+
+}  // namespace scrivello

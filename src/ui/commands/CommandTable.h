@@ -1,0 +1,56 @@
+#pragma once
+// The one table of the window's commands: for each its name, caption (with its mnemonic),
+// shortcut, tab, group, kind, key tip, picture, whether the application menu holds it too,
+// and the window's handler. The command bar, the window's shortcuts and the application
+// menu are all built from it.
+
+#include <span>
+
+namespace scrivello {
+
+class TfrmMain;
+
+// How a command shows in its group.
+enum TCommandKind { ckLarge, ckSmall, ckBox };
+
+// The pictures drawn for the commands (CommandIcons).
+enum TCommandPicture {
+    cpNone,
+    cpSave,
+    cpPrint,
+    cpFind,
+    cpNewRow,
+    cpDeleteRows,
+    cpPaste,
+    cpCopy,
+    cpNewFolder,
+    cpDeleteFolder,
+    cpRenameFolder,
+    cpHelp,
+    cpAbout
+};
+
+struct TCommand {
+    const char* Name;      // the action's (or box's) object name, e.g. "btnSave"
+    const char* Caption;   // with the mnemonic, e.g. "&Save"; a box's hint
+    const char* Shortcut;  // portable key text, e.g. "Ctrl+S"; "" for none
+    const char* Tab;       // "Home" or "Help"
+    const char* Group;     // "File", "Details", "Clipboard", "Font", "Folders", "Help"
+    TCommandKind Kind;
+    const char* KeyTip;  // "" for none
+    TCommandPicture Picture;
+    bool InApplicationMenu;
+    void (TfrmMain::*Handler)();
+};
+
+// The commands in the order of their tabs and groups.
+std::span<const TCommand> MainCommands();
+
+// The tabs in order, with their key tips.
+struct TCommandTab {
+    const char* Caption;
+    const char* KeyTip;  // "" for none
+};
+std::span<const TCommandTab> MainTabs();
+
+}  // namespace scrivello

@@ -1,0 +1,217 @@
+#include "ui/models/DataSetModel.h"
+
+#include <QTimer>
+
+#include "app/AppError.h"
+#include "db/DataSource.h"
+#include "db/DbError.h"
+#include "ui/models/DataSetLink.h"
+
+namespace scrivello {
+
+TDataSetModel::TDataSetModel(DataSource& source, std::string fieldName, QString caption,
+                             QObject* parent)
+    : QAbstractTableModel(parent),
+      m_link(std::make_unique<TDataSetLink>()),
+      m_source(&source),
+      m_fieldName(std::move(fieldName)),
+      m_caption(std::move(caption)) {}
+
+void TDataSetModel::Attach() {
+    m_link->OnDataSetChanged = [this] { DataSetChanged(); };
+    m_link->OnScrolled = [this] {
+        if (!m_moving) emit CurrentRowChanged(CurrentRow());
+    };
+    m_link->OnRecordChanged = [this](Field* field) {
+        if (m_updateDepth == 0) CurrentRecordChanged(field);
+    };
+    m_link->OnStateChanged = [this] {
+        if (m_updateDepth == 0) DataSetStateChanged();
+    };
+    // An open data set reports itself active at once, which reads its rows.
+    m_link->SetDataSource(m_source);
+}
+
+TDataSetModel::~TDataSetModel() = default;
+
+int TDataSetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FirstRecordRow() + RecordRowCount();
+}
+
+int TDataSetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.column() != 0) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    return RowText(index.row());
+}
+
+QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section == 0) return m_caption;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+DataSet* TDataSetModel::GetDataSet() const {
+    return m_link->GetDataSet();
+}
+
+bool TDataSetModel::IsRecordRow(int row) const {
+    return row >= FirstRecordRow() && row < FirstRecordRow() + RecordRowCount();
+}
+
+const TDataSetModel::TRow& TDataSetModel::RecordAt(int row) const {
+    return m_rows[static_cast<std::size_t>(row - FirstRecordRow())];
+}
+
+QString TDataSetModel::RowText(int row) const {
+    if (!IsRecordRow(row)) return {};
+    const TRow& record = RecordAt(row);
+    return QString::fromUtf8(record.Value.data(), static_cast<qsizetype>(record.Value.size()));
+}
+
+int TDataSetModel::RowOfBookmark(const Bookmark& mark) const {
+    if (mark.IsEmpty()) return -1;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].Mark == mark) return FirstRecordRow() + static_cast<int>(i);
+    }
+    return -1;
+}
+
+int TDataSetModel::CurrentRow() const {
+    DataSet* dataSet = GetDataSet();
+    if (!dataSet || !dataSet->Active() || dataSet->IsEmpty()) return -1;
+    return RowOfBookmark(dataSet->GetBookmark());
+}
+
+void TDataSetModel::MoveToRow(int row) {
+    if (!IsRecordRow(row)) return;
+    RunForView([this, row] { GoToRow(row); });
+    emit CurrentRowChanged(CurrentRow());
+}
+
+void TDataSetModel::GoToRow(int row) {
+    DataSet* dataSet = GetDataSet();
+    const Bookmark mark = RecordAt(row).Mark;
+    if (dataSet->State() == dsBrowse && dataSet->GetBookmark() == mark) return;
+    // Settles a pending edit first: that is a change of the records, not a move.
+    dataSet->CheckBrowseMode();
+    if (!dataSet->BookmarkValid(mark)) DatabaseError(kSRecordNotFound, dataSet->Name());
+    m_moving = true;
+    try {
+        dataSet->GotoBookmark(mark);
+    } catch (...) {
+        m_moving = false;
+        throw;
+    }
+    m_moving = false;
+}
+
+void TDataSetModel::BeginUpdate() {
+    ++m_updateDepth;
+}
+
+void TDataSetModel::EndUpdate() {
+    if (m_updateDepth == 0 || --m_updateDepth > 0) return;
+    if (m_pending) {
+        m_pending = false;
+        Refresh();
+    }
+}
+
+void TDataSetModel::Refresh() {
+    m_pending = false;
+    std::vector<TRow> rows;
+    rows.reserve(m_rows.size());
+    try {
+        ReadRows(rows);
+    } catch (...) {
+        // A record the data set cannot test (a bad filter) leaves nothing to show.
+        ResetRows({});
+        throw;
+    }
+    ResetRows(std::move(rows));
+}
+
+void TDataSetModel::ResetRows(std::vector<TRow> rows) {
+    OrderRows(rows);
+    beginResetModel();
+    m_rows.swap(rows);
+    endResetModel();
+    emit CurrentRowChanged(CurrentRow());
+}
+
+void TDataSetModel::DataSetStateChanged() {
+    emit CurrentRowChanged(CurrentRow());
+}
+
+void TDataSetModel::CurrentRecordChanged(Field*) {}
+
+bool TDataSetModel::KeepsRowsInState(TDataSetState state) const {
+    // A pending edit or insert changes no stored record until it is posted.
+    return state == dsEdit || state == dsInsert;
+}
+
+Field* TDataSetModel::ShownField() const {
+    DataSet* dataSet = GetDataSet();
+    return dataSet && dataSet->Active() ? dataSet->FindField(m_fieldName) : nullptr;
+}
+
+void TDataSetModel::DataSetChanged() {
+    if (m_updateDepth > 0) {
+        m_pending = true;
+        return;
+    }
+    if (m_moving) return;
+    DataSet* dataSet = GetDataSet();
+    if (dataSet && KeepsRowsInState(dataSet->State())) {
+        DataSetStateChanged();
+        return;
+    }
+    if (m_viewOperationDepth > 0) {
+        RefreshLater();
+        return;
+    }
+    Refresh();
+}
+
+void TDataSetModel::RefreshLater() {
+    m_pending = true;
+    if (m_refreshQueued) return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        if (!m_pending || m_updateDepth > 0) return;
+        RunForView([this] { Refresh(); });
+    });
+}
+
+void TDataSetModel::ReadRows(std::vector<TRow>& rows) const {
+    Field* field = ShownField();
+    if (!field) return;
+    auto* stringField = dynamic_cast<StringField*>(field);
+    GetDataSet()->ForEachRecord([&](const Bookmark& mark) {
+        TRow& row = rows.emplace_back();
+        row.Mark = mark;
+        if (stringField) {
+            row.IsNull = !stringField->GetValue(row.Value);
+        } else {
+            row.IsNull = field->IsNull();
+            if (!row.IsNull) row.Value = field->AsString();
+        }
+        return true;
+    });
+}
+
+void TDataSetModel::ReportError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        // A silent stop: nothing to show.
+    } catch (const std::exception& exception) {
+        emit ErrorRaised(ErrorText(exception));
+    }
+}
+
+}  // namespace scrivello

@@ -1,0 +1,127 @@
+#include "ui/models/DetailsModel.h"
+
+#include <algorithm>
+
+#include "app/DetailRows.h"
+#include "ui/models/DetailsOrder.h"
+
+namespace scrivello {
+
+TDetailsModel::TDetailsModel(DataSource& source, QObject* parent)
+    : TDataSetModel(source, "TEXT", QStringLiteral("Details"), parent) {
+    Attach();
+}
+
+Qt::ItemFlags TDetailsModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+    // The new-item row is where a row is typed, not a row that can be selected.
+    return index.row() == kNewItemRow ? flags : flags | Qt::ItemIsSelectable;
+}
+
+QVariant TDetailsModel::data(const QModelIndex& index, int role) const {
+    if (index.isValid() && index.row() == kNewItemRow &&
+        (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        if (!IsInserting()) return QString();
+        const Field* text = ShownField();
+        return text && !text->IsNull() ? QString::fromStdString(text->AsString()) : QString();
+    }
+    return TDataSetModel::data(index, role);
+}
+
+bool TDetailsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    const int row = index.row();
+    if (row != kNewItemRow && !IsRecordRow(row)) return false;
+    const std::string text = value.toString().toStdString();
+    return RunForView([&] {
+        DataSet* dataSet = GetDataSet();
+        Field& field = dataSet->FieldByName("TEXT");
+        if (row == kNewItemRow) {
+            if (!IsInserting()) {
+                // Nothing typed into the new-item row adds nothing.
+                if (text.empty()) return;
+                AppendDetailRow(*dataSet);
+            }
+        } else if (dataSet->State() != dsEdit || dataSet->GetBookmark() != RecordAt(row).Mark) {
+            // An edit committed without a change leaves the row as it is.
+            if (text == RecordAt(row).Value) return;
+            GoToRow(row);
+            dataSet->Edit();
+        }
+        if (field.IsNull() || field.AsString() != text) field.SetAsString(text);
+        dataSet->Post();
+    });
+}
+
+int TDetailsModel::CurrentRow() const {
+    return IsInserting() ? kNewItemRow : TDataSetModel::CurrentRow();
+}
+
+bool TDetailsModel::IsInserting() const {
+    const DataSet* dataSet = GetDataSet();
+    return dataSet && dataSet->State() == dsInsert;
+}
+
+bool TDetailsModel::StartEdit(int row) {
+    if (row != kNewItemRow && !IsRecordRow(row)) return false;
+    return RunForView([&] {
+        DataSet* dataSet = GetDataSet();
+        if (row == kNewItemRow) {
+            if (!IsInserting()) AppendDetailRow(*dataSet);
+            return;
+        }
+        GoToRow(row);
+        dataSet->Edit();
+    });
+}
+
+void TDetailsModel::CancelEdit() {
+    RunForView([this] { GetDataSet()->Cancel(); });
+}
+
+bool TDetailsModel::AppendRow() {
+    return RunForView([this] { AppendDetailRow(*GetDataSet()); });
+}
+
+bool TDetailsModel::InsertRow(int row) {
+    return RunForView([&] {
+        if (IsRecordRow(row)) GoToRow(row);
+        GetDataSet()->Insert();
+    });
+}
+
+std::vector<Bookmark> TDetailsModel::BookmarksOfRows(const std::vector<int>& rows) const {
+    std::vector<Bookmark> marks;
+    marks.reserve(rows.size());
+    for (int row : rows) {
+        if (IsRecordRow(row)) marks.push_back(RecordAt(row).Mark);
+    }
+    return marks;
+}
+
+void TDetailsModel::DeleteRows(const std::vector<int>& rows) {
+    DeleteDetailRows(*GetDataSet(), BookmarksOfRows(rows));
+}
+
+void TDetailsModel::OrderRows(std::vector<TRow>& rows) const {
+    std::sort(rows.begin(), rows.end(), [](const TRow& left, const TRow& right) {
+        return DetailRowLess(left.IsNull, left.Value, right.IsNull, right.Value);
+    });
+}
+
+void TDetailsModel::DataSetStateChanged() {
+    // Entering or leaving insert mode changes what the new-item row shows.
+    const QModelIndex newItem = index(kNewItemRow, 0);
+    emit dataChanged(newItem, newItem);
+    TDataSetModel::DataSetStateChanged();
+}
+
+void TDetailsModel::CurrentRecordChanged(Field* field) {
+    if (field && field == ShownField() && IsInserting()) {
+        const QModelIndex newItem = index(kNewItemRow, 0);
+        emit dataChanged(newItem, newItem);
+    }
+}
+
+}  // namespace scrivello

@@ -1,0 +1,47 @@
+#include "ui/models/DetailsOrder.h"
+
+#include <array>
+#include <cstdint>
+
+namespace scrivello {
+namespace {
+
+// Each byte as it compares: a to z as A to Z, every other byte as itself.
+constexpr std::array<std::uint8_t, 256> MakeFoldTable() {
+    std::array<std::uint8_t, 256> table{};
+    for (int code = 0; code < 256; ++code) {
+        table[static_cast<std::size_t>(code)] =
+            static_cast<std::uint8_t>(code >= 'a' && code <= 'z' ? code - ('a' - 'A') : code);
+    }
+    return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kFold = MakeFoldTable();
+
+}  // namespace
+
+int CompareDetailTexts(std::string_view left, std::string_view right) {
+    const std::size_t common = left.size() < right.size() ? left.size() : right.size();
+    const auto* l = reinterpret_cast<const std::uint8_t*>(left.data());
+    const auto* r = reinterpret_cast<const std::uint8_t*>(right.data());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (l[i] == r[i]) continue;
+        const std::uint8_t lf = kFold[l[i]];
+        const std::uint8_t rf = kFold[r[i]];
+        if (lf != rf) return lf < rf ? -1 : 1;
+    }
+    if (left.size() == right.size()) return 0;
+    return left.size() < right.size() ? -1 : 1;
+}
+
+void viewDetailsDataControllerCompare(const Variant& v1, const Variant& v2, int& compare) {
+    if (v1.IsNullOrEmpty()) {
+        compare = -1;
+    } else if (v2.IsNullOrEmpty()) {
+        compare = 1;
+    } else {
+        compare = CompareDetailTexts(v1.AsString(), v2.AsString());
+    }
+}
+
+}  // namespace scrivello

@@ -1,0 +1,242 @@
+#include "ui/views/DetailsGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "ui/models/DetailsModel.h"
+#include "ui/views/GridStyle.h"
+
+namespace scrivello {
+
+namespace {
+
+constexpr int kTextMaxLength = 3000;
+
+}  // namespace
+
+// The cell editor (a frameless one-line text box) and the new-item row's look.
+class TDetailsDelegate : public QStyledItemDelegate {
+  public:
+    explicit TDetailsDelegate(TDetailsGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        editor->setMaxLength(kTextMaxLength);
+        m_grid.EditorCreated(editor, index.row());
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        // A change of the row while the user types in it must not undo the typing.
+        auto* lineEdit = static_cast<QLineEdit*>(editor);
+        if (!lineEdit->isModified()) lineEdit->setText(index.data(Qt::EditRole).toString());
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell(option);
+        cell.state &= ~QStyle::State_HasFocus;
+        if (m_grid.m_contentColor.isValid()) {
+            cell.palette.setColor(QPalette::Text, m_grid.m_contentColor);
+        }
+        if (index.row() != TDetailsModel::kNewItemRow) {
+            QStyledItemDelegate::paint(painter, cell, index);
+            return;
+        }
+        painter->save();
+        painter->fillRect(option.rect, option.palette.color(QPalette::AlternateBase));
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+        if (m_grid.Model().IsInserting()) {
+            QStyledItemDelegate::paint(painter, cell, index);
+            return;
+        }
+        painter->save();
+        QFont hint = option.font;
+        hint.setItalic(true);
+        painter->setFont(hint);
+        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        const QRect text = option.rect.adjusted(4, 0, -4, 0);
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                          QStringLiteral("Click here to add a new row"));
+        painter->restore();
+    }
+
+  private:
+    TDetailsGrid& m_grid;
+};
+
+TDetailsGrid::TDetailsGrid(TDetailsModel& model, QWidget* parent)
+    : QTableView(parent), m_model(model) {
+    setObjectName(QStringLiteral("grdDetails"));
+    setModel(&model);
+    ApplyGridStyle(*this);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setShowGrid(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setItemDelegate(new TDetailsDelegate(*this));
+    SetContentStyle(QFont(QStringLiteral("Courier New"), 10), QColor());
+    connect(&model, &TDetailsModel::CurrentRowChanged, this, &TDetailsGrid::ShowCurrentRow);
+    ShowCurrentRow(model.CurrentRow());
+}
+
+void TDetailsGrid::SetContentStyle(const QFont& font, const QColor& color) {
+    m_contentFont = font;
+    m_contentColor = color;
+    // The header keeps the window's font; the rows and the cell editor take the style's.
+    QFont headerFont = QApplication::font(horizontalHeader());
+    headerFont.setResolveMask(QFont::AllPropertiesResolved);
+    setFont(font);
+    horizontalHeader()->setFont(headerFont);
+    FitRowHeight(*this);
+    viewport()->update();
+}
+
+void TDetailsGrid::BeginUpdate() {
+    if (m_updateDepth++ == 0) setUpdatesEnabled(false);
+    m_model.BeginUpdate();
+}
+
+void TDetailsGrid::EndUpdate() {
+    if (m_updateDepth == 0) return;
+    m_model.EndUpdate();
+    if (--m_updateDepth == 0) setUpdatesEnabled(true);
+}
+
+std::vector<int> TDetailsGrid::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+        if (m_model.IsRecordRow(index.row())) rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TDetailsGrid::EditNewRow() {
+    const QModelIndex newItem = m_model.index(TDetailsModel::kNewItemRow, 0);
+    m_following = true;
+    selectionModel()->setCurrentIndex(newItem, QItemSelectionModel::Clear);
+    m_following = false;
+    scrollTo(newItem);
+    edit(newItem);
+}
+
+QLineEdit* TDetailsGrid::CellEditor() const {
+    return m_editor;
+}
+
+void TDetailsGrid::selectAll() {
+    const int rows = m_model.rowCount();
+    if (rows <= m_model.FirstRecordRow()) return;
+    selectionModel()->select(
+        QItemSelection(m_model.index(m_model.FirstRecordRow(), 0), m_model.index(rows - 1, 0)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TDetailsGrid::keyPressEvent(QKeyEvent* event) {
+    if (OnKeyDown) {
+        event->ignore();
+        OnKeyDown(event);
+        if (event->isAccepted()) return;
+        event->accept();
+    }
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int key = event->key();
+    if (modifiers == Qt::ControlModifier && (key == Qt::Key_C || key == Qt::Key_Insert)) {
+        emit CopyRequested();
+        return;
+    }
+    if (modifiers == Qt::NoModifier && key == Qt::Key_Insert) {
+        const int row = currentIndex().row();
+        if (m_model.InsertRow(row)) EditNewRow();
+        return;
+    }
+    if ((modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier) &&
+        key == Qt::Key_Delete) {
+        DeleteSelectedRows();
+        return;
+    }
+    if (modifiers == Qt::NoModifier && key == Qt::Key_Escape &&
+        m_model.GetDataSet()->State() != dsBrowse) {
+        m_model.CancelEdit();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TDetailsGrid::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    // A click into the new-item row starts typing a new row there.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && index.row() == TDetailsModel::kNewItemRow &&
+        event->button() == Qt::LeftButton) {
+        edit(index);
+    }
+}
+
+void TDetailsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!m_following && current.isValid()) m_model.MoveToRow(current.row());
+}
+
+void TDetailsGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (editor == m_editor) m_editor = nullptr;
+    QTableView::closeEditor(editor, hint);
+    // Escape in the cell: the pending edit or new row is cancelled.
+    if (hint == QAbstractItemDelegate::RevertModelCache) m_model.CancelEdit();
+}
+
+bool TDetailsGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor && event->type() == QEvent::KeyPress && OnEditKeyDown) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        key->ignore();
+        OnEditKeyDown(key);
+        if (key->isAccepted()) return true;
+        key->accept();
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TDetailsGrid::ShowCurrentRow(int row) {
+    if (row < 0 || currentIndex().row() == row) return;
+    m_following = true;
+    const QModelIndex index = m_model.index(row, 0);
+    selectionModel()->setCurrentIndex(
+        index, m_model.IsRecordRow(row)
+                   ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                   : QItemSelectionModel::Clear);
+    scrollTo(index);
+    m_following = false;
+}
+
+void TDetailsGrid::EditorCreated(QLineEdit* editor, int row) {
+    m_editor = editor;
+    editor->installEventFilter(this);
+    // The row goes into edit mode (or a new row is appended) with the first change typed.
+    connect(editor, &QLineEdit::textEdited, this, [this, row] {
+        const TDataSetState state = m_model.GetDataSet()->State();
+        const bool pending =
+            row == TDetailsModel::kNewItemRow ? state == dsInsert : state == dsEdit;
+        if (!pending) m_model.StartEdit(row);
+    });
+}
+
+void TDetailsGrid::DeleteSelectedRows() {
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty()) return;
+    const QString question = rows.size() == 1 ? QStringLiteral("Delete record?")
+                                              : QStringLiteral("Delete all selected records?");
+    if (OnConfirmDelete && !OnConfirmDelete(question)) return;
+    m_model.RunGuarded([&] { m_model.DeleteRows(rows); });
+}
+
+}  // namespace scrivello

@@ -1,0 +1,82 @@
+#pragma once
+// TDetailsGrid: the details grid grdDetails with its table view viewDetails (one widget):
+// one column "Details" over TDetailsModel, several rows selectable, the new-item row on
+// top, a one-line cell editor whose committed edit is posted at once (Escape cancels), no
+// grid lines, the rows drawn in the content style. Its own keys: Insert adds a row,
+// Delete and Ctrl+Delete delete the selected rows after a question, Ctrl+A selects all
+// rows, Ctrl+C and Ctrl+Insert copy (not while a cell is edited). The window sets the
+// callbacks that reach its handlers and dialogs. The grid does not own its model.
+
+#include <QColor>
+#include <QFont>
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+class QLineEdit;
+
+namespace scrivello {
+
+class TDetailsModel;
+
+class TDetailsGrid : public QTableView {
+    Q_OBJECT
+  public:
+    explicit TDetailsGrid(TDetailsModel& model, QWidget* parent = nullptr);
+
+    TDetailsModel& Model() const { return m_model; }
+
+    // The content style: the rows' font and text colour (an invalid colour: the default
+    // text colour). The rows' height follows the font.
+    void SetContentStyle(const QFont& font, const QColor& color);
+    const QFont& ContentFont() const { return m_contentFont; }
+    const QColor& ContentColor() const { return m_contentColor; }
+
+    // Suspend and resume the grid's redrawing and its model's re-reading around a long
+    // loop of changes; pairs nest.
+    void BeginUpdate();
+    void EndUpdate();
+
+    // The selected record rows, ascending (the new-item row is never among them).
+    std::vector<int> SelectedRows() const;
+    // Makes the new-item row current and opens its editor (after New Row).
+    void EditNewRow();
+    // The open cell editor, or null.
+    QLineEdit* CellEditor() const;
+
+    // Key hooks of the window: the grid's key-down and its cell editor's key-down. A hook
+    // that accepts the event consumes it.
+    std::function<void(QKeyEvent*)> OnKeyDown;
+    std::function<void(QKeyEvent*)> OnEditKeyDown;
+    // The grid's question before deleting the selected rows; true to delete.
+    std::function<bool(const QString&)> OnConfirmDelete;
+
+  signals:
+    // Ctrl+C or Ctrl+Insert outside the cell editor: copy as the Copy command does.
+    void CopyRequested();
+
+  public slots:
+    void selectAll() override;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    friend class TDetailsDelegate;
+    void ShowCurrentRow(int row);
+    void EditorCreated(QLineEdit* editor, int row);
+    void DeleteSelectedRows();
+
+    TDetailsModel& m_model;
+    QFont m_contentFont;
+    QColor m_contentColor;
+    QLineEdit* m_editor = nullptr;
+    int m_updateDepth = 0;
+    bool m_following = false;
+};
+
+}  // namespace scrivello

@@ -1,0 +1,38 @@
+#include "ui/views/GridStyle.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+namespace scrivello {
+
+void ApplyGridStyle(QTableView& grid) {
+    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid.setWordWrap(false);
+    grid.setTextElideMode(Qt::ElideRight);
+    grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid.verticalHeader()->hide();
+    grid.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid.horizontalHeader()->setStretchLastSection(true);
+    grid.horizontalHeader()->setSectionsClickable(false);
+    grid.horizontalHeader()->setHighlightSections(false);
+    grid.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette palette = grid.palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    grid.setPalette(palette);
+    FitRowHeight(grid);
+}
+
+void FitRowHeight(QTableView& grid) {
+    grid.verticalHeader()->setMinimumSectionSize(1);
+    grid.verticalHeader()->setDefaultSectionSize(grid.fontMetrics().height() + 6);
+}
+
+void TNoFocusDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                       const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->state &= ~QStyle::State_HasFocus;
+}
+
+}  // namespace scrivello

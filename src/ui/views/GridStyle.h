@@ -1,0 +1,27 @@
+#pragma once
+// The look both grids share: a header with the column caption, no row numbers, the one
+// column filling the width, fixed row heights (so long lists lay out at once), a selection
+// that keeps its colour when the grid loses the focus, and no focus frame around a cell.
+
+#include <QStyledItemDelegate>
+
+class QTableView;
+
+namespace scrivello {
+
+// Applies the shared look to a grid.
+void ApplyGridStyle(QTableView& grid);
+
+// Sets the grid's row height for its font.
+void FitRowHeight(QTableView& grid);
+
+// A delegate that draws cells without the focus frame.
+class TNoFocusDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+}  // namespace scrivello

@@ -1,0 +1,328 @@
+// The workspace window driven the way a user drives it: keys and clicks on the real
+// widgets on the offscreen platform, questions answered by the scripted dialogs.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/AppTestSupport.h"
+#include "ui/LibraryFill.h"
+#include "ui/Main.h"
+#include "ui/commands/CommandBar.h"
+#include "ui/commands/CommandTable.h"
+#include "ui/models/DetailsModel.h"
+#include "ui/views/DetailsGrid.h"
+#include "ui/views/FoldersGrid.h"
+
+namespace scrivello {
+namespace {
+
+const QString kNoFocus = QStringLiteral("Cannot focus a disabled or invisible window");
+
+// Records the keys other than modifiers that a widget receives.
+class TKeyRecorder : public QObject {
+  public:
+    QList<int> keys;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Shift && key != Qt::Key_Control) keys.append(key);
+        return false;
+    }
+};
+
+class WorkspaceWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_window = std::make_unique<TfrmMain>(m_dialogs, m_dir.path() + "/");
+        m_window->FormCreate();
+        m_window->show();
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    TfrmMain& Window() { return *m_window; }
+    TDetailsGrid& Details() { return *m_window->grdDetails; }
+    TDetailsModel& DetailsModel() { return Details().Model(); }
+
+    // Folders with rows, as the user would have made them; the last folder is current.
+    void Fill(const QList<QPair<const char*, QStringList>>& folders) {
+        for (const auto& [name, rows] : folders) {
+            AddFolder(Window().Library(), name);
+            AddRows(Window().Library(), rows);
+        }
+        Window().UpdateCommandState();
+    }
+
+    QStringList ShownRows() {
+        QStringList texts;
+        for (int row = DetailsModel().FirstRecordRow(); row < DetailsModel().rowCount(); ++row) {
+            texts.append(DetailsModel().RowText(row));
+        }
+        return texts;
+    }
+
+    void Key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(target, key, modifiers);
+    }
+
+    void ClickRow(QAbstractItemView& view, int row,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QRect cell = view.visualRect(view.model()->index(row, 0));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, cell.center());
+    }
+
+    QTemporaryDir m_dir;
+    TScriptedDialogs m_dialogs;
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+TEST_F(WorkspaceWindowTest, FirstStartDisablesPrintAndTheGridsAndNothingElse) {
+    EXPECT_FALSE(Window().Command("btnPrint")->isEnabled());
+    EXPECT_FALSE(Window().grdDetails->isEnabled());
+    EXPECT_FALSE(Window().gridNames->isEnabled());
+    for (const TCommand& command : MainCommands()) {
+        if (command.Kind == ckBox) {
+            EXPECT_TRUE(Window().dxRibbon1->Box(command.Name)->isEnabled()) << command.Name;
+        } else if (QLatin1String(command.Name) != QLatin1String("btnPrint")) {
+            EXPECT_TRUE(Window().Command(command.Name)->isEnabled()) << command.Name;
+        }
+    }
+    EXPECT_TRUE(Window().edtSearch->isEnabled());
+    EXPECT_TRUE(Window().btnStayOnTop->isEnabled());
+    EXPECT_EQ(Window().size(), QSize(644, 579));
+}
+
+TEST_F(WorkspaceWindowTest, WithoutFoldersNewRowF4AndF5ReportTheDisabledGrid) {
+    Window().edtSearch->setFocus();
+    Key(Window().edtSearch, Qt::Key_N, Qt::ControlModifier);
+    Key(Window().edtSearch, Qt::Key_F4);
+    Key(Window().edtSearch, Qt::Key_F5);
+    EXPECT_EQ(m_dialogs.errors, (QStringList{kNoFocus, kNoFocus, kNoFocus}));
+    EXPECT_EQ(Window().orbMemos.State(), dsBrowse);
+    Window().orbMemos.SetMasterLinkInUse(false);
+    EXPECT_EQ(Window().orbMemos.RecordCount(), 0);
+    EXPECT_FALSE(Window().IsDataChanged());
+}
+
+TEST_F(WorkspaceWindowTest, ChoosingAFolderShowsItsRowsInTheirOrder) {
+    Fill({{"Letters", {"Yours faithfully", "Dear Sir"}}, {"Notes", {"beta", "Alpha", "alpha2"}}});
+    EXPECT_TRUE(Window().grdDetails->isEnabled());
+    EXPECT_TRUE(Window().Command("btnPrint")->isEnabled());
+    EXPECT_EQ(ShownRows(), (QStringList{"Alpha", "alpha2", "beta"}));
+    TFoldersGrid& folders = *Window().gridNames;
+    EXPECT_EQ(folders.currentIndex().data().toString(), "Notes");
+    ClickRow(folders, 0);
+    EXPECT_EQ(folders.currentIndex().data().toString(), "Letters");
+    EXPECT_EQ(ShownRows(), (QStringList{"Dear Sir", "Yours faithfully"}));
+    // The keyboard moves the folder too.
+    folders.setFocus();
+    Key(&folders, Qt::Key_Down);
+    EXPECT_EQ(ShownRows(), (QStringList{"Alpha", "alpha2", "beta"}));
+}
+
+TEST_F(WorkspaceWindowTest, NewRowTypedAndEnteredIsPostedAtItsPlaceInTheCurrentFolder) {
+    for (const char* name : {"f1", "f2", "f3", "f4", "f5", "f6"}) Fill({{name, {}}});
+    Fill({{"Seventh", {"alpha", "gamma"}}});
+    ASSERT_EQ(Window().Library().CurrentFolderId(), 7);
+    Window().Library().DataFiles().ClearDataChanged();
+
+    Window().edtSearch->setFocus();
+    Key(Window().edtSearch, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(Details().hasFocus() || Details().CellEditor());
+    QLineEdit* editor = Details().CellEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Details().currentIndex().row(), TDetailsModel::kNewItemRow);
+    EXPECT_TRUE(DetailsModel().IsInserting());
+    QTest::keyClicks(editor, "Beta");
+    Key(editor, Qt::Key_Return);
+
+    QTRY_COMPARE(ShownRows(), (QStringList{"alpha", "Beta", "gamma"}));
+    EXPECT_EQ(Window().orbMemos.State(), dsBrowse);
+    QTRY_COMPARE(Details().currentIndex().row(), 2);
+    EXPECT_EQ(Window().orbMemos.FieldByName("TEXT").AsString(), "Beta");
+    EXPECT_EQ(Window().orbMemos.FieldByName("FOLDER_ID").AsInteger(), 7);
+    EXPECT_TRUE(Window().IsDataChanged());
+    EXPECT_TRUE(m_dialogs.errors.isEmpty());
+}
+
+TEST_F(WorkspaceWindowTest, TypingIntoTheNewItemRowAddsARowAndEscapeCancelsIt) {
+    Fill({{"Folder", {"b"}}});
+    Details().setFocus();
+    ClickRow(Details(), TDetailsModel::kNewItemRow);
+    QLineEdit* editor = Details().CellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "a");
+    Key(editor, Qt::Key_Enter);
+    QTRY_COMPARE(ShownRows(), (QStringList{"a", "b"}));
+
+    // Escape on a new row: nothing is added, but the insert counted as a change.
+    Window().Library().DataFiles().ClearDataChanged();
+    Key(&Details(), Qt::Key_N, Qt::ControlModifier);
+    editor = Details().CellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "zzz");
+    Key(editor, Qt::Key_Escape);
+    EXPECT_EQ(Details().CellEditor(), nullptr);
+    EXPECT_FALSE(DetailsModel().IsInserting());
+    QTRY_COMPARE(ShownRows(), (QStringList{"a", "b"}));
+    EXPECT_TRUE(Window().IsDataChanged());
+}
+
+TEST_F(WorkspaceWindowTest, EditedRowIsPostedWhenTheCellIsLeftAndEscapeCancelsAnEdit) {
+    Fill({{"Folder", {"a", "b", "c"}}});
+    ClickRow(Details(), 2);
+    Key(&Details(), Qt::Key_X);
+    QLineEdit* editor = Details().CellEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "x");
+    EXPECT_EQ(Window().orbMemos.State(), dsEdit);
+    Key(editor, Qt::Key_Escape);
+    EXPECT_EQ(Window().orbMemos.State(), dsBrowse);
+    QTRY_COMPARE(ShownRows(), (QStringList{"a", "b", "c"}));
+
+    ClickRow(Details(), 1);
+    Key(&Details(), Qt::Key_F2);
+    editor = Details().CellEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "z");
+    ClickRow(Details(), 2);  // leaving the cell commits the edit
+    QTRY_COMPARE(ShownRows(), (QStringList{"b", "c", "z"}));
+}
+
+TEST_F(WorkspaceWindowTest, DeleteRowsDeletesExactlyTheSelectedRowsWithoutAQuestion) {
+    Fill({{"Other", {"keep"}}, {"Folder", {"a", "b", "c", "d", "e"}}});
+    ClickRow(Details(), 1);
+    ClickRow(Details(), 3, Qt::ControlModifier);
+    ClickRow(Details(), 5, Qt::ControlModifier);
+    EXPECT_EQ(Details().SelectedRows(), (std::vector<int>{1, 3, 5}));
+    Key(&Details(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(ShownRows(), (QStringList{"b", "d"}));
+    EXPECT_TRUE(m_dialogs.questions.isEmpty());
+    // Nothing selected: nothing happens.
+    Details().clearSelection();
+    Window().dxBarLargeButton3Click();
+    EXPECT_EQ(ShownRows(), (QStringList{"b", "d"}));
+    GoToFolder(Window().Library(), 1);
+    EXPECT_EQ(ShownRows(), (QStringList{"keep"}));
+}
+
+TEST_F(WorkspaceWindowTest, GridDeleteKeyAsksFirstAndCtrlASelectsAllRows) {
+    Fill({{"Folder", {"a", "b", "c"}}});
+    ClickRow(Details(), 2);
+    Key(&Details(), Qt::Key_Delete);
+    EXPECT_EQ(m_dialogs.questions, QStringList{"Delete record?"});
+    EXPECT_EQ(ShownRows(), (QStringList{"a", "b", "c"}));
+
+    Key(&Details(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Details().SelectedRows(), (std::vector<int>{1, 2, 3}));
+    m_dialogs.yesNoAnswers = {mrYes};
+    Key(&Details(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m_dialogs.questions.last(), "Delete all selected records?");
+    EXPECT_TRUE(ShownRows().isEmpty());
+}
+
+TEST_F(WorkspaceWindowTest, InsertKeyAddsARowTheTypedTextGoesInto) {
+    Fill({{"Folder", {"b"}}});
+    ClickRow(Details(), 1);
+    Key(&Details(), Qt::Key_Insert);
+    QLineEdit* editor = Details().CellEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(DetailsModel().IsInserting());
+    QTest::keyClicks(editor, "c");
+    Key(editor, Qt::Key_Return);
+    QTRY_COMPARE(ShownRows(), (QStringList{"b", "c"}));
+}
+
+TEST_F(WorkspaceWindowTest, FunctionKeysActAndPassTheKeyOn) {
+    Fill({{"Folder", {"sun", "suit"}}});
+    TKeyRecorder recorder;
+    Window().edtSearch->installEventFilter(&recorder);
+    Window().edtSearch->setFocus();
+    Key(Window().edtSearch, Qt::Key_F4);
+    EXPECT_TRUE(Details().hasFocus());
+    Key(&Details(), Qt::Key_F5);
+    EXPECT_TRUE(Window().gridNames->hasFocus());
+
+    Window().edtSearch->setText("sun");
+    Window().orbMemos.SetFilter("UPPER( TEXT ) LIKE UPPER( '*sun*' )");
+    Window().orbMemos.SetFiltered(true);
+    EXPECT_EQ(ShownRows(), QStringList{"sun"});
+    Window().edtSearch->setFocus();
+    Key(Window().edtSearch, Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_TRUE(Window().edtSearch->text().isEmpty());
+    EXPECT_FALSE(Window().orbMemos.Filtered());
+    EXPECT_EQ(ShownRows(), (QStringList{"suit", "sun"}));
+    EXPECT_EQ(recorder.keys, (QList<int>{Qt::Key_F4, Qt::Key_F6}));
+    EXPECT_TRUE(m_dialogs.errors.isEmpty());
+}
+
+TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        const char* handler;
+    } commands[] = {
+        {"btnSave", "&Save", "Ctrl+S", "btnSaveClick()"},
+        {"btnPrint", "&Print", "Ctrl+P", "btnPrintClick()"},
+        {"btnFind", "&Find", "F3", "btnFindClick()"},
+        {"dxBarLargeButton4", "&New Row", "Ctrl+N", "dxBarLargeButton4Click()"},
+        {"dxBarLargeButton3", "&Delete Row(s)", "Ctrl+D", "dxBarLargeButton3Click()"},
+        {"dxBarLargeButton2", "Paste", "", "dxBarLargeButton2Click()"},
+        {"dxBarLargeButton1", "Copy", "", "dxBarLargeButton1Click()"},
+        {"dxBarButton3", "New Folder", "Ctrl+E", "dxBarButton3Click()"},
+        {"dxBarButton4", "Delete Folder", "Ctrl+W", "dxBarButton4Click()"},
+        {"dxBarButton5", "Rename Folder", "Ctrl+Q", "dxBarButton5Click()"},
+        {"btnHelp", "&Help", "F1", "btnHelpClick()"},
+        {"dxBarLargeButton8", "&About", "Ctrl+I", "dxBarLargeButton8Click()"},
+    };
+    for (const auto& c : commands) {
+        QAction* action = Window().Command(c.name);
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_EQ(action->text(), c.caption);
+        EXPECT_EQ(action->shortcut(), QKeySequence(c.shortcut));
+        EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
+        EXPECT_EQ(action->toolTip(), QString(c.caption).remove('&'));
+        EXPECT_GE(Window().metaObject()->indexOfSlot(c.handler), 0) << c.handler;
+    }
+    for (const char* handler :
+         {"comboFontChange()", "comboColorChange()", "comboSizeChange()", "btnStayOnTopClick()",
+          "edtSearchKeyPress(QKeyEvent*)", "viewDetailsKeyDown(QKeyEvent*)",
+          "viewDetailsEditKeyDown(QKeyEvent*)"}) {
+        EXPECT_GE(Window().metaObject()->indexOfSlot(handler), 0) << handler;
+    }
+    EXPECT_EQ(Window().dxRibbon1->Box("comboSize")->toolTip(), "Size");
+    QStringList menu;
+    for (QAction* action : Window().dxRibbon1->ApplicationMenu()->actions()) {
+        if (!action->isSeparator()) menu.append(action->objectName());
+    }
+    EXPECT_EQ(menu, (QStringList{"btnSave", "btnPrint", "btnHelp", "dxBarLargeButton8"}));
+}
+
+TEST_F(WorkspaceWindowTest, ScreenshotOfAFilledWindow) {
+    Fill({{"Correspondence", {"Dear Sir or Madam,", "Yours faithfully,", "With kind regards,"}},
+          {"Medical",
+           {"Patient presents with a persistent dry cough.", "No known drug allergies.",
+            "Blood pressure 120/80 mmHg.", "Follow-up appointment in two weeks.",
+            "Referred to cardiology.", "alpha-blocker prescribed", QString()}},
+          {"Legal", {"Without prejudice.", "Hereinafter referred to as the Client."}}});
+    GoToFolder(Window().Library(), 2);
+    ClickRow(Details(), 3);
+    const QImage image = Window().grab().toImage();
+    const QString path = QCoreApplication::applicationDirPath() + "/workspace-window.png";
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(644, 579));
+}
+
+}  // namespace
+}  // namespace scrivello

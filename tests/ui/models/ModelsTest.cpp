@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/AppTestSupport.h"
+#include "app/DetailRows.h"
+#include "ui/LibraryFill.h"
+#include "ui/models/DetailsModel.h"
+#include "ui/models/FoldersModel.h"
+
+namespace scrivello {
+namespace {
+
+QStringList Texts(const TDataSetModel& model) {
+    QStringList texts;
+    for (int row = model.FirstRecordRow(); row < model.rowCount(); ++row) {
+        texts.append(model.RowText(row));
+    }
+    return texts;
+}
+
+class ModelsTest : public ::testing::Test {
+  protected:
+    TScriptedDialogs m_dialogs;
+    TLibrary m_library{m_dialogs};
+};
+
+TEST_F(ModelsTest, FoldersShowTheirNamesCaseSensitiveAndFollowTheCurrentFolder) {
+    TFoldersModel model(m_library.dsCards);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Folder");
+    const int notes = AddFolder(m_library, "Notes");
+    const int letters = AddFolder(m_library, "Letters");
+    AddFolder(m_library, "letters");
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(Texts(model).size(), 3);
+    EXPECT_LT(Texts(model).indexOf("Letters"), Texts(model).indexOf("Notes"));
+    EXPECT_FALSE(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsEditable));
+
+    // Choosing a row moves the folders table; a move of the table moves the row.
+    QSignalSpy current(&model, &TDataSetModel::CurrentRowChanged);
+    model.MoveToRow(Texts(model).indexOf("Notes"));
+    EXPECT_EQ(m_library.CurrentFolderId(), notes);
+    GoToFolder(m_library, letters);
+    ASSERT_FALSE(current.isEmpty());
+    EXPECT_EQ(current.constLast().at(0).toInt(), Texts(model).indexOf("Letters"));
+    EXPECT_EQ(model.CurrentRow(), Texts(model).indexOf("Letters"));
+}
+
+TEST_F(ModelsTest, FolderRenamedInEditModeShowsAtItsNewPlaceAtOnce) {
+    TFoldersModel model(m_library.dsCards);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    AddFolder(m_library, "Beta");
+    AddFolder(m_library, "Gamma");
+    m_library.orbCards.Edit();
+    m_library.orbCards.FieldByName("NAME").SetAsString("Alpha");
+    EXPECT_EQ(Texts(model), (QStringList{"Alpha", "Beta"}));
+    EXPECT_EQ(model.CurrentRow(), 0);
+}
+
+TEST_F(ModelsTest, DetailsShowTheCurrentFoldersRowsInTheirOrder) {
+    const int first = AddFolder(m_library, "First");
+    AddRows(m_library, {"beta", "Alpha", QString(), "alpha2"});
+    const int second = AddFolder(m_library, "Second");
+    AddRows(m_library, {"B", "a"});
+    TDetailsModel model(m_library.dsMemos);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Details");
+    EXPECT_EQ(Texts(model), (QStringList{"a", "B"}));
+    GoToFolder(m_library, first);
+    EXPECT_EQ(Texts(model), (QStringList{"", "Alpha", "alpha2", "beta"}));
+    EXPECT_TRUE(model.RecordAt(1).IsNull);
+    // The new-item row stands above the rows, empty.
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.data(model.index(TDetailsModel::kNewItemRow, 0)).toString(), "");
+    GoToFolder(m_library, second);
+    EXPECT_EQ(Texts(model), (QStringList{"a", "B"}));
+}
+
+TEST_F(ModelsTest, ChoosingADetailRowMovesTheTableWithoutReadingTheRowsAgain) {
+    AddFolder(m_library, "Folder");
+    AddRows(m_library, {"c", "a", "b"});
+    TDetailsModel model(m_library.dsMemos);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    for (int row : {1, 2, 3, 1}) {
+        model.MoveToRow(row);
+        EXPECT_EQ(QString::fromStdString(m_library.orbMemos.FieldByName("TEXT").AsString()),
+                  model.RowText(row));
+        EXPECT_EQ(model.CurrentRow(), row);
+    }
+    EXPECT_EQ(resets.count(), 0);
+    m_library.orbMemos.Last();
+    EXPECT_EQ(model.CurrentRow(), model.RowOfBookmark(m_library.orbMemos.GetBookmark()));
+}
+
+TEST_F(ModelsTest, EditsGoThroughTheTableAndNewRowsTakeTheCurrentFolder) {
+    AddFolder(m_library, "Other");
+    const int folder = AddFolder(m_library, "Folder");
+    AddRows(m_library, {"b", "d"});
+    TDetailsModel model(m_library.dsMemos);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    ASSERT_TRUE(model.setData(model.index(TDetailsModel::kNewItemRow, 0), "c"));
+    QTRY_COMPARE(Texts(model), (QStringList{"b", "c", "d"}));
+    model.MoveToRow(2);
+    EXPECT_EQ(m_library.orbMemos.FieldByName("FOLDER_ID").AsInteger(), folder);
+
+    ASSERT_TRUE(model.setData(model.index(1, 0), "e"));
+    QTRY_COMPARE(Texts(model), (QStringList{"c", "d", "e"}));
+    EXPECT_EQ(m_library.orbMemos.State(), dsBrowse);
+
+    // A change started and cancelled leaves the rows, but counts as a change.
+    m_library.DataFiles().ClearDataChanged();
+    ASSERT_TRUE(model.StartEdit(TDetailsModel::kNewItemRow));
+    EXPECT_TRUE(model.IsInserting());
+    EXPECT_EQ(model.CurrentRow(), TDetailsModel::kNewItemRow);
+    model.CancelEdit();
+    EXPECT_FALSE(model.IsInserting());
+    EXPECT_TRUE(m_library.IsDataChanged());
+    QTRY_COMPARE(Texts(model), (QStringList{"c", "d", "e"}));
+}
+
+TEST_F(ModelsTest, SuspendedUpdateReadsOnceAtItsEnd) {
+    AddFolder(m_library, "Folder");
+    TDetailsModel model(m_library.dsMemos);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.BeginUpdate();
+    model.BeginUpdate();
+    AddRows(m_library, {"3", "1", "2"});
+    AppendDetailRow(m_library.orbMemos);
+    m_library.orbMemos.Cancel();
+    model.EndUpdate();
+    EXPECT_EQ(resets.count(), 0);
+    model.EndUpdate();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(Texts(model), (QStringList{"1", "2", "3"}));
+}
+
+TEST_F(ModelsTest, DeletingRowsByTheirBookmarksLeavesTheOthers) {
+    AddFolder(m_library, "Folder");
+    AddRows(m_library, {"a", "b", "c", "d", "e"});
+    TDetailsModel model(m_library.dsMemos);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.DeleteRows({1, 3, 5, TDetailsModel::kNewItemRow});
+    EXPECT_EQ(Texts(model), (QStringList{"b", "d"}));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(DeleteDetailRows(m_library.orbMemos, {}), 0);
+}
+
+TEST_F(ModelsTest, ABadSearchFilterEmptiesTheRowsAndReportsItsError) {
+    AddFolder(m_library, "Folder");
+    AddRows(m_library, {"a", "b"});
+    TDetailsModel model(m_library.dsMemos);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    m_library.orbMemos.SetFilter("UPPER( TEXT ) LIKE UPPER( '*[*' )");
+    EXPECT_ANY_THROW(m_library.orbMemos.SetFiltered(true));
+    EXPECT_EQ(model.RecordRowCount(), 0);
+    m_library.orbMemos.SetFiltered(false);
+    EXPECT_EQ(Texts(model), (QStringList{"a", "b"}));
+}
+
+}  // namespace
+}  // namespace scrivello
