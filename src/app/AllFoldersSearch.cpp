@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "db/FilterCompiler.h"
+#include "store/orbMemTableFilter.h"
 
 namespace scrivello {
 

@@ -8,6 +8,11 @@
 //
 // REQUIRES of derived classes: call Close() in their own destructor (the base cannot reach the
 // derived hooks from its destructor).
+//
+// Members are defined in: DataSet.cpp (opening, state, notifications, bookmarks, filter
+// settings, events), DataSetFields.cpp (field objects), DataSetBuffers.cpp (the buffer window
+// and navigation), DataSetEdit.cpp (editing and calculated fields), DataSetSearch.cpp (key
+// searches).
 
 #include <array>
 #include <cstdint>

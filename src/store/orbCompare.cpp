@@ -4,7 +4,8 @@
 
 #include "db/DbError.h"
 #include "store/orbErrors.h"
-#include "store/orbMemTable.h"
+#include "db/DataSet.h"
+#include "db/Fields.h"
 
 #include <algorithm>
 #include <string>
@@ -36,25 +37,9 @@ ValueRef ValueOf(const TorbCommon& store, const TorbFieldListEntry& entry,
     return {block->Data(), static_cast<std::size_t>(block->Size)};
 }
 
-// The table's handlers that take part in a comparison.
-struct CompareHooks {
-    TorbCustomMemTable* table = nullptr;
-    const TorbOnCompareFields* compareFields = nullptr;
-    bool decompress = false;
-};
-
-CompareHooks CompareHooksOf(TorbCustomMemTable* table) {
-    CompareHooks hooks;
-    if (table == nullptr) return hooks;
-    hooks.table = table;
-    if (table->OnCompareFields) hooks.compareFields = &table->OnCompareFields;
-    hooks.decompress = static_cast<bool>(table->OnDecompressField);
-    return hooks;
-}
-
 // Passes a compressed value through the table's decompression handler. side 0 is the key,
 // 1 the record; each side has scratch memory of its own, reused per thread.
-ValueRef Decompress(const CompareHooks& hooks, const TorbFieldListEntry& entry, ValueRef value,
+ValueRef Decompress(const TCompareHooks& hooks, const TorbFieldListEntry& entry, ValueRef value,
                     int side) {
     thread_local std::string input[2];
     thread_local std::string output[2];
@@ -63,7 +48,7 @@ ValueRef Decompress(const CompareHooks& hooks, const TorbFieldListEntry& entry, 
     in.assign(static_cast<const char*>(value.data), value.limit);
     out = in;
     int size = static_cast<int>(in.size());
-    hooks.table->OnDecompressField(*hooks.table, *entry.field, in, size, out);
+    (*hooks.OnDecompressField)(*hooks.Table, *entry.field, in, size, out);
     if (size < 0) size = 0;
     const std::size_t bytes = std::min(static_cast<std::size_t>(size), out.size());
     if (bytes < MinimumValueSize(entry.type)) return {kZeroValue, 0};
@@ -124,7 +109,11 @@ int CompareRecordKeys(const TorbCommon& store, const TorbFieldList& list, int ma
     if (maxFields > 0 && maxFields < count) count = maxFields;
 
     const std::uint32_t localeId = store.LocaleID();
-    const CompareHooks hooks = CompareHooksOf(list.Table());
+    const TCompareHooks& hooks = list.Hooks();
+    const bool decompress = hooks.OnDecompressField != nullptr && *hooks.OnDecompressField;
+    const TorbOnCompareFields* compareFields =
+        hooks.OnCompareFields != nullptr && *hooks.OnCompareFields ? hooks.OnCompareFields
+                                                                   : nullptr;
     bool fullCompare = true;
     bool compared = false;
     int result = 0;
@@ -145,13 +134,13 @@ int CompareRecordKeys(const TorbCommon& store, const TorbFieldList& list, int ma
         if (!keyNull && !recordNull) {
             ValueRef keyValue = ValueOf(store, entry, keyRecord, keySlot);
             ValueRef recordValue = ValueOf(store, entry, record, recordSlot);
-            if (entry.compressed && hooks.decompress) {
+            if (entry.compressed && decompress) {
                 keyValue = Decompress(hooks, entry, keyValue, 0);
                 recordValue = Decompress(hooks, entry, recordValue, 1);
             }
-            if (hooks.compareFields != nullptr) {
+            if (compareFields != nullptr) {
                 result = 0;
-                (*hooks.compareFields)(hooks.table, entry.field, keyValue.data, recordValue.data,
+                (*compareFields)(hooks.Table, entry.field, keyValue.data, recordValue.data,
                                     entry.type, options, fullCompare, result);
             } else {
                 result = CompareStoredValues(keyValue.data, keyValue.limit, recordValue.data,
@@ -230,9 +219,10 @@ bool IsComparableFieldType(TFieldType type) {
     }
 }
 
-void BuildFieldList(TorbCustomMemTable& table, TorbFieldList& list, std::string_view fieldNames) {
+void BuildFieldList(const TFieldListSource& source, TorbFieldList& list,
+                    std::string_view fieldNames) {
     list.Clear();
-    list.SetTable(&table);
+    list.SetHooks(source.Hooks);
     std::size_t start = 0;
     while (start < fieldNames.size()) {
         std::size_t end = fieldNames.find(';', start);
@@ -245,20 +235,20 @@ void BuildFieldList(TorbCustomMemTable& table, TorbFieldList& list, std::string_
             options = OptionsFromLetters(item.substr(colon + 1));
             item = Trim(item.substr(0, colon));
         }
-        Field& field = table.FieldByName(item);
+        Field& field = source.Fields->FieldByName(item);
         if (!IsComparableFieldKind(field.FieldKind()) || !IsComparableFieldType(field.DataType())) {
             throw EDatabaseError(FormatMessage("Can't index on field %s", {field.DisplayName()}));
         }
-        if (field.Calculated()) table.SetRecalcOnIndex(true);
+        if (field.Calculated()) *source.RecalcOnIndex = true;
         list.Add(&field, options);
-        PlaceEntry(table.Common(), list[list.Count() - 1]);
+        PlaceEntry(*source.Store, list[list.Count() - 1]);
     }
 }
 
-void SetFieldListOption(TorbCustomMemTable& table, TorbFieldList& list, TorbifoOption option,
-                        std::string_view fieldNames) {
+void SetFieldListOption(const TFieldListSource& source, TorbFieldList& list,
+                        TorbifoOption option, std::string_view fieldNames) {
     TorbFieldList named;
-    BuildFieldList(table, named, fieldNames);
+    BuildFieldList(source, named, fieldNames);
     for (TorbFieldListEntry& entry : list) {
         if (named.IndexOf(entry.field) >= 0) {
             entry.options |= option;

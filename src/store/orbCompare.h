@@ -2,11 +2,12 @@
 // Comparison of stored values and of records over a list of fields. Every ordering and
 // matching decision of the engine (index sort and search, locate, master/detail match,
 // ranges) goes through CompareRecordKeys. A TorbFieldList names the fields and per-field
-// options of one comparison; it refers to the table's field objects without owning them.
+// options of one comparison; it refers to the table's field objects without owning them and
+// reaches the table only through the handlers in its TCompareHooks.
 // The comparisons read records without locking; callers hold the store's lock as needed.
 //
 //   TorbFieldList keys;
-//   BuildFieldList(table, keys, "NAME:C;DATE_CREATED:D");
+//   BuildFieldList(table.FieldListSource(), keys, "NAME:C;DATE_CREATED:D");
 //   int order = CompareRecordKeys(store, keys, 0, keyRecord, record, false, false, cmLexical);
 
 #include "db/FieldTypes.h"
@@ -23,7 +24,6 @@ namespace scrivello {
 
 class DataSet;
 class Field;
-class TorbCustomMemTable;
 
 // Per-field comparison options, a set of bits in one byte.
 enum TorbifoOption : std::uint8_t {
@@ -69,6 +69,30 @@ using TorbOnCompareFields =
                        TFieldType fieldType, TorbifoOptions options, bool& fullCompare,
                        int& result)>;
 
+// (DataSet, Field, const Buffer, var Size, var ResultBuffer): the handler may replace the
+// bytes (ResultBuffer) and their count (Size).
+using TorbOnCompressField = std::function<void(DataSet& dataSet, Field& field,
+                                               const std::string& buffer, int& size,
+                                               std::string& resultBuffer)>;
+using TorbOnDecompressField = TorbOnCompressField;
+
+// The table's part in its comparisons: the data set handed to the handlers and the two
+// handlers (either may be unassigned; they are read at each comparison).
+struct TCompareHooks {
+    DataSet* Table = nullptr;
+    const TorbOnCompareFields* OnCompareFields = nullptr;
+    const TorbOnDecompressField* OnDecompressField = nullptr;
+};
+
+// What building a field list reads of a table: the data set owning the fields, the store
+// laying out their records, the comparison handlers, and the flag a calculated field sets.
+struct TFieldListSource {
+    DataSet* Fields = nullptr;
+    const TorbCommon* Store = nullptr;
+    TCompareHooks Hooks;
+    bool* RecalcOnIndex = nullptr;
+};
+
 // One field of a comparison.
 struct TorbFieldListEntry {
     Field* field = nullptr;
@@ -99,13 +123,13 @@ public:
     // Index of the entry for the field, or -1.
     int IndexOf(const Field* field) const;
 
-    // The table whose fields the list names (set by BuildFieldList), or null.
-    TorbCustomMemTable* Table() const { return m_table; }
-    void SetTable(TorbCustomMemTable* table) { m_table = table; }
+    // The comparison handlers of the table whose fields the list names (set by BuildFieldList).
+    const TCompareHooks& Hooks() const { return m_hooks; }
+    void SetHooks(const TCompareHooks& hooks) { m_hooks = hooks; }
 
 private:
     std::vector<TorbFieldListEntry> m_entries;
-    TorbCustomMemTable* m_table = nullptr;
+    TCompareHooks m_hooks;
 };
 
 // Orders a stored key value against a stored record value of one field type; negative
@@ -129,11 +153,13 @@ int CompareRecordKeys(const TorbCommon& store, const TorbFieldList& list, int ma
 // Clears the list and fills it from a ';'-separated field-name string; a name may carry
 // option letters after a colon (C, D, N, P, L). Raises "Can't index on field %s" for a
 // field that cannot take part in a comparison; the list keeps the fields added before it.
-void BuildFieldList(TorbCustomMemTable& table, TorbFieldList& list, std::string_view fieldNames);
+// A calculated field in the list sets *source.RecalcOnIndex.
+void BuildFieldList(const TFieldListSource& source, TorbFieldList& list,
+                    std::string_view fieldNames);
 
 // Sets option on every entry whose field is named in fieldNames and clears it on the others.
-void SetFieldListOption(TorbCustomMemTable& table, TorbFieldList& list, TorbifoOption option,
-                        std::string_view fieldNames);
+void SetFieldListOption(const TFieldListSource& source, TorbFieldList& list,
+                        TorbifoOption option, std::string_view fieldNames);
 
 // The compare options of an index definition's options: ixUnique, ixDescending,
 // ixCaseInsensitive and ixNonMaintained map to their mtco options; the others are dropped.

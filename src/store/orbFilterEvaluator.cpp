@@ -1,23 +1,19 @@
 #include "store/orbFilterEvaluator.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include <unicode/unistr.h>
-
 #include "db/Bcd.h"
 #include "db/DateTime.h"
 #include "db/DbError.h"
-#include "db/Fields.h"
 #include "db/TextCodec.h"
+#include "store/FilterFunctions.h"
+#include "store/orbCommon.h"
 #include "store/orbErrors.h"
-#include "store/orbMemTable.h"
 
 namespace scrivello {
 
@@ -26,8 +22,6 @@ namespace {
 constexpr std::string_view kSUnknownOperator = "Unknown operator (%d)";
 constexpr std::string_view kSUnknownFieldType = "Unknown fieldtype (%d)";
 constexpr std::string_view kSOperatorNotSupported = "Operator not supported (%d).";
-constexpr std::string_view kSInvalidParameter = "Invalid or missing parameter for function %s";
-constexpr std::string_view kSInvalidFunction = "Invalid function name %s";
 constexpr std::string_view kSClassOutOfRange = "iClass Out of range (%d)";
 constexpr std::string_view kSDamagedBuffer = "Damaged filter expression buffer";
 constexpr std::string_view kSNullToBoolean = "Could not convert variant of type (Null) into type (Boolean)";
@@ -38,152 +32,6 @@ constexpr std::string_view kSNullToBoolean = "Could not convert variant of type 
 
 [[noreturn]] void FilterError(std::string_view pattern, std::string_view text) {
     throw EMemTableFilterError(FormatMessage(pattern, {text}));
-}
-
-std::string AsciiUpper(std::string text) {
-    FoldAsciiUpper(text);
-    return text;
-}
-
-std::string AsciiLower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    return text;
-}
-
-std::string LocaleUpper(const std::string& text) {
-    std::string result;
-    icu::UnicodeString::fromUTF8(text).toUpper().toUTF8String(result);
-    return result;
-}
-
-// The value as a string, or null for a null or empty value.
-Variant StringOrNull(const Variant& value) {
-    return value.IsNullOrEmpty() ? Variant::Null() : Variant(value.AsString());
-}
-
-Variant VarNot(const Variant& value) {
-    if (value.IsNullOrEmpty()) return Variant::Null();
-    if (value.Type() == varBoolean) return Variant(!value.AsBoolean());
-    if (value.IsOrdinal()) return Variant(static_cast<std::int64_t>(~value.AsInt64()));
-    return Variant(!value.AsBoolean());
-}
-
-// Variant AND / OR: bitwise over whole numbers (true counting as -1), logical otherwise.
-bool VarLogical(const Variant& left, const Variant& right, bool isAnd) {
-    const bool leftWhole = left.IsOrdinal() || left.Type() == varBoolean;
-    const bool rightWhole = right.IsOrdinal() || right.Type() == varBoolean;
-    if (leftWhole && rightWhole && (left.IsOrdinal() || right.IsOrdinal())) {
-        auto whole = [](const Variant& v) {
-            return v.Type() == varBoolean ? (v.AsBoolean() ? -1 : 0) : v.AsInt64();
-        };
-        const std::int64_t result = isAnd ? (whole(left) & whole(right)) : (whole(left) | whole(right));
-        return result != 0;
-    }
-    return isAnd ? (left.AsBoolean() && right.AsBoolean()) : (left.AsBoolean() || right.AsBoolean());
-}
-
-Variant VarMod(const Variant& left, const Variant& right) {
-    if (left.IsNullOrEmpty() || right.IsNullOrEmpty()) return Variant::Null();
-    const std::int64_t divisor = right.AsInt64();
-    if (divisor == 0) throw EVariantError("Division by zero");
-    const std::int64_t dividend = left.AsInt64();
-    if (divisor == -1) return Variant(std::int64_t{0});
-    return Variant(dividend % divisor);
-}
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string TrimText(const std::string& text, bool left, bool right) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    if (left)
-        while (begin < end && IsBlank(text[begin])) ++begin;
-    if (right)
-        while (end > begin && IsBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
-
-
-std::int64_t ParseWhole(std::string_view text) {
-    const std::size_t begin = text.find_first_not_of(' ');
-    const std::size_t end = text.find_last_not_of(' ');
-    if (begin == std::string_view::npos) throw EConvertError("'' is not a valid integer value");
-    return TextToInt64(text.substr(begin, end - begin + 1));
-}
-
-Variant Substring(const Variant& args) {
-    if (args.IsNullOrEmpty()) return Variant::Null();
-    if (!args.IsArray() || args.ArrayLength() < 2) throw EConvertError("missing start");
-    const std::string text = args[0].AsString();
-    const std::string startText = args[1].AsString();
-    const std::size_t comma = startText.find(',');
-    const std::int64_t start = comma == std::string::npos ? args[1].AsInt64()
-                                                          : ParseWhole(std::string_view(startText).substr(0, comma));
-    std::int64_t length = args.ArrayLength() > 2 ? args[2].AsInt64() : 0;
-    if (length == 0) {
-        length = comma != std::string::npos ? ParseWhole(std::string_view(startText).substr(comma + 1))
-                                            : static_cast<std::int64_t>(Utf8CharCount(text));
-    }
-    if (length <= 0) return Variant(std::string());
-    const std::int64_t first = std::max<std::int64_t>(start, 1) - 1;
-    const std::size_t from = Utf8CharPrefix(text, static_cast<std::size_t>(first)).size();
-    return Variant(std::string(
-        Utf8CharPrefix(std::string_view(text).substr(from), static_cast<std::size_t>(length))));
-}
-
-double Now() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto msec = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-           EncodeTime(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(msec));
-}
-
-// Reads text as a date (isDate) or a time in the order the format's letters give:
-// y, m, d for dates; h, n (or m), s, z for times. Raises EConvertError when it does not fit.
-double ReadWithFormat(const std::string& text, const std::string& format, bool isDate) {
-    std::string order;
-    for (char c : AsciiLower(format)) {
-        if (c == 'm' && !isDate) c = 'n';
-        if (std::string_view("ymdhnsz").find(c) == std::string_view::npos) continue;
-        if (order.empty() || order.back() != c) order.push_back(c);
-    }
-    std::vector<int> numbers;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] < '0' || text[i] > '9') {
-            ++i;
-            continue;
-        }
-        int value = 0;
-        std::size_t digits = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 9) {
-            value = value * 10 + (text[i] - '0');
-            ++i;
-            ++digits;
-        }
-        numbers.push_back(value);
-    }
-    if (order.empty() || numbers.size() != order.size()) throw EConvertError("'" + text + "' does not fit its format");
-    int part[7] = {0, 1, 1, 0, 0, 0, 0};  // y m d h n s z
-    bool seen[7] = {};
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const std::size_t slot = std::string_view("ymdhnsz").find(order[i]);
-        part[slot] = numbers[i];
-        seen[slot] = true;
-    }
-    double result = 0;
-    if (isDate) {
-        if (!seen[0] || !seen[1] || !seen[2]) throw EConvertError("'" + text + "' does not fit its format");
-        int year = part[0];
-        if (year < 100) year += year < 50 ? 2000 : 1900;
-        if (!TryEncodeDate(year, part[1], part[2], result)) throw EConvertError("Invalid argument to date encode");
-    } else if (!TryEncodeTime(part[3], part[4], part[5], part[6], result)) {
-        throw EConvertError("Invalid argument to time encode");
-    }
-    return result;
 }
 
 }  // namespace
@@ -631,85 +479,7 @@ Variant TorbFilterProgram::EvalList(const Node& node, const TorbRecord* record) 
 Variant TorbFilterProgram::EvalFunction(const Node& node, const TorbRecord* record) {
     if (node.op != canFUNC) FilterError(kSOperatorNotSupported, node.op);
     const Variant arg = node.kids[0] >= 0 ? Eval(node.kids[0], record) : Variant();
-    const std::string& name = node.functionName;
-    auto asDateTime = [&]() { return arg.AsDateTime(); };
-    if (name == "UPPER") return arg.IsNullOrEmpty() ? Variant::Null() : Variant(AsciiUpper(arg.AsString()));
-    if (name == "LOWER") return arg.IsNullOrEmpty() ? Variant::Null() : Variant(AsciiLower(arg.AsString()));
-    if (name == "TRIM" || name == "TRIMLEFT" || name == "TRIMRIGHT") {
-        if (arg.IsNullOrEmpty()) return Variant::Null();
-        return Variant(TrimText(arg.AsString(), name != "TRIMRIGHT", name != "TRIMLEFT"));
-    }
-    if (name == "GETDATE") return Variant::FromDateTime(Now());
-    if (name == "YEAR" || name == "MONTH" || name == "DAY") {
-        if (arg.IsNullOrEmpty()) return Variant::Null();
-        int year = 0, month = 0, day = 0;
-        DecodeDate(asDateTime(), year, month, day);
-        return Variant(static_cast<std::int32_t>(name == "YEAR" ? year : name == "MONTH" ? month : day));
-    }
-    if (name == "HOUR" || name == "MINUTE" || name == "SECOND") {
-        if (arg.IsNullOrEmpty()) return Variant::Null();
-        int hour = 0, minute = 0, second = 0, msec = 0;
-        DecodeTime(asDateTime(), hour, minute, second, msec);
-        return Variant(static_cast<std::int32_t>(name == "HOUR" ? hour : name == "MINUTE" ? minute : second));
-    }
-    if (name == "SUBSTRING" || name == "DATE" || name == "TIME") {
-        try {
-            if (name == "SUBSTRING") return Substring(arg);
-            const bool isDate = name == "DATE";
-            if (arg.IsArray() && arg.ArrayLength() >= 2)
-                return Variant::FromDateTime(ReadWithFormat(arg[0].AsString(), arg[1].AsString(), isDate));
-            const double value = arg.AsDateTime();
-            if (isDate) return Variant(static_cast<std::int64_t>(std::trunc(value)));
-            return Variant(value - std::trunc(value));
-        } catch (const EVariantError&) {
-        } catch (const EConvertError&) {
-        }
-        FilterError(kSInvalidParameter, name);
-    }
-    FilterError(kSInvalidFunction, name);
-}
-
-TorbTableFilter::TorbTableFilter(TorbCustomMemTable& table, TFilterBuffer buffer)
-    : m_table(table), m_program(std::move(buffer), *this) {}
-
-bool TorbTableFilter::EvaluateFilter(TorbRecord* record) {
-    // Field values read through the table come from the record under test.
-    struct OverrideScope {
-        TorbCustomMemTable& table;
-        TorbRecord* previous;
-        ~OverrideScope() { table.SetOverrideRecord(previous); }
-    } scope{m_table, m_table.OverrideRecord()};
-    m_table.SetOverrideRecord(record);
-    return m_program.Evaluate(record);
-}
-
-int TorbTableFilter::FindFilterField(std::string_view name) {
-    Field* field = m_table.FindField(name);
-    if (field == nullptr) return -1;
-    m_fields.push_back(field);
-    return static_cast<int>(m_fields.size()) - 1;
-}
-
-Variant TorbTableFilter::FilterFieldValue(int handle, const TorbRecord*) {
-    return m_fields[static_cast<std::size_t>(handle)]->AsVariant();
-}
-
-TorbFilterFieldReader::InlineText TorbTableFilter::FilterInlineText(int handle) {
-    const Field* field = m_fields[static_cast<std::size_t>(handle)];
-    InlineText result;
-    const TorbCommon& store = m_table.Common();
-    const int fieldNo = field->FieldNo();
-    if (field->DataType() != ftString || field->FieldKind() != fkData || fieldNo < 1 ||
-        fieldNo > store.FieldCount() || store.FieldOffset(fieldNo) < 0)
-        return result;
-    // A compressed value is read through the table's handler when it has one.
-    if (store.IsVarField(fieldNo) && store.IsCompressedField(fieldNo) && m_table.OnDecompressField)
-        return result;
-    result.layout = &store;
-    result.fieldNo = fieldNo;
-    result.size = FieldStorageSize(ftString, field->Size());
-    if (store.IsVarField(fieldNo)) result.varStore = &store;
-    return result;
+    return CallFilterFunction(node.functionName, arg);
 }
 
 }  // namespace scrivello

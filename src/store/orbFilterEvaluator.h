@@ -24,9 +24,7 @@
 
 namespace scrivello {
 
-class Field;
 class TorbCommon;
-class TorbCustomMemTable;
 
 // How the evaluator reaches a table's field values.
 class TorbFilterFieldReader {
@@ -88,25 +86,6 @@ private:
     std::size_t m_literalStart = 0;
     std::vector<Node> m_nodes;
     std::vector<std::pair<std::size_t, int>> m_byOffset;  // node offset -> index, sorted
-};
-
-// The compiled filter expression of a table: the program with field access through the
-// table's fields. EvaluateFilter makes the record the table's override record while it runs.
-class TorbTableFilter : private TorbFilterFieldReader {
-public:
-    TorbTableFilter(TorbCustomMemTable& table, TFilterBuffer buffer);
-
-    // True when the table's filter expression admits the stored record.
-    bool EvaluateFilter(TorbRecord* record);
-
-private:
-    int FindFilterField(std::string_view name) override;
-    Variant FilterFieldValue(int handle, const TorbRecord* record) override;
-    InlineText FilterInlineText(int handle) override;
-
-    TorbCustomMemTable& m_table;
-    std::vector<Field*> m_fields;
-    TorbFilterProgram m_program;
 };
 
 }  // namespace scrivello

@@ -73,10 +73,10 @@ TorbIndex::TorbIndex(TorbCustomMemTable& table, std::string name, std::string fi
       m_fieldNames(std::move(fieldNames)),
       m_options(options),
       m_kind(kind) {
-    BuildFieldList(m_table, m_fieldList, m_fieldNames);
+    BuildFieldList(m_table.FieldListSource(), m_fieldList, m_fieldNames);
     for (const OptionPair& pair : kFieldWideOptions) {
         if ((m_options & pair.compare) != 0) {
-            SetFieldListOption(m_table, m_fieldList, pair.field, m_fieldNames);
+            SetFieldListOption(m_table.FieldListSource(), m_fieldList, pair.field, m_fieldNames);
         }
     }
     m_ordered = m_table.Common().StoredCount() == 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "store/orbErrors.h"
+#include "store/orbMemTableFilter.h"
 
 namespace scrivello {
 

@@ -15,14 +15,14 @@
 // orbMemTableCursor.cpp (buffers, fetch, count, bookmarks, find), orbMemTableEdit.cpp
 // (new record, post, cancel, delete, auto-increment, PutFieldValue), orbMemTableVersions.cpp
 // (versioning, transactions, attached tables), orbMemTableIndexes.cpp (index switching),
-// orbMemTableCopy.cpp (copying), orbMemTableFilter.cpp (record filter, master/detail).
+// orbMemTableCopy.cpp (copying), orbMemTableFilter.cpp (record filter, master/detail, the
+// compiled filter TorbTableFilter).
 
 #include "db/DataSet.h"
 #include "db/DataSource.h"
 #include "db/IndexDefs.h"
 #include "store/orbCommon.h"
 #include "store/orbCompare.h"
-#include "store/orbFilterEvaluator.h"
 #include "store/orbIndex.h"
 #include "store/orbLinkKeyShadow.h"
 #include "store/orbRecord.h"
@@ -50,12 +50,6 @@ using TorbOnProgress =
     std::function<void(DataSet& dataSet, int percentage, TorbProgressCode code)>;
 // (DataSet, Field, var FieldFlags): may change the layout flags of a non-blob field.
 using TorbOnSetupField = std::function<void(DataSet& dataSet, Field& field, std::uint8_t& flags)>;
-// (DataSet, Field, const Buffer, var Size, var ResultBuffer): the handler may replace the
-// bytes (ResultBuffer) and their count (Size).
-using TorbOnCompressField = std::function<void(DataSet& dataSet, Field& field,
-                                               const std::string& buffer, int& size,
-                                               std::string& resultBuffer)>;
-using TorbOnDecompressField = TorbOnCompressField;
 // (DataSet, Field, FromStream content, var ToStream content).
 using TorbOnCompressBlobStream = std::function<void(DataSet& dataSet, Field& field,
                                                     const std::string& from, std::string& to)>;
@@ -65,6 +59,7 @@ using TorbOnDecompressBlobStream = TorbOnCompressBlobStream;
 using TorbOnSetupFieldProperties = std::function<void(DataSet& dataSet, Field& field)>;
 
 class TorbDeltaHandler;
+class TorbTableFilter;
 
 inline constexpr const char* kMemTableVersion = "5.52";
 
@@ -105,33 +100,19 @@ public:
     // Position of the cursor in the current index (-1 before first, Count() after last).
     int CursorPos() const { return m_cursorPos; }
     void SetCursorPos(int position) { m_cursorPos = position; }
-    // The stored record at the cursor, or null when the cursor is off the records.
-    TorbRecord* RecordAtCursor() const;
     // The record field values are read from and written to in the current state.
     TorbRecord* CurrentRecordForState() const;
     // A stored record that field access reaches ahead of every state (index filters, filter
     // expressions, formats); null ends the override.
     TorbRecord* OverrideRecord() const { return m_overrideRecord; }
     void SetOverrideRecord(TorbRecord* record) { m_overrideRecord = record; }
-    // The record under test in the filtering state.
-    void SetFilterRecord(TorbRecord* record) { m_filterRecord = record; }
-    TorbRecord* FilterRecord() const { return m_filterRecord; }
-    // The key record of the set-key state.
-    TorbRecord* KeyRecord() const { return m_keyRecord; }
-    void SetKeyRecord(TorbRecord* record) { m_keyRecord = record; }
 
     // Whether the record filter is in force (recomputed by UpdateFilterState).
     bool IsFiltered() const { return m_isFiltered; }
-    void SetIsFiltered(bool filtered) { m_isFiltered = filtered; }
     // --- record filter and master/detail (orbMemTableFilter.cpp) ---
     // Whether the table shows the stored record; force runs the event and expression
     // stages even when Filtered is false.
     bool AcceptRecord(TorbRecord* record, bool force);
-    // From position on, stepping by step (1 or -1), the first position of the index whose
-    // record AcceptRecord(record, force) accepts; index.Count() or -1 when none. Rows of other
-    // masters are passed over by the index's tracked link keys where that cannot change any outcome;
-    // wholeIndex tells that the scan is expected to cover the index (orbMemTableLinkScan.cpp).
-    int SeekAcceptedRecord(TorbIndex& index, int position, int step, bool force, bool wholeIndex);
     // Recomputes IsFiltered().
     void UpdateFilterState();
     // The new-record step of a detail table: copies the master's key values into the new
@@ -389,11 +370,9 @@ public:
     bool IsIndexField(const Field& field) const { return m_currentIndexFields.IndexOf(&field) >= 0; }
     // Computes the calculated fields of a stored record about to be compared.
     void RecalcIndexRecord(TorbRecord* record);
+    // What field lists of this table are built from (BuildFieldList, SetFieldListOption).
+    TFieldListSource FieldListSource();
 
-    // Broadcasts to the open tables of this table's store.
-    void MaintainAllIndexes(TorbIndexChange change, TorbRecord* record,
-                            const TorbRecord* newValues, int hint);
-    void RefreshOtherTables();
 
     // Insert position of the last insert (record number current when it began).
     int InsertPosition() const { return m_insertPos; }
@@ -444,6 +423,17 @@ protected:
 private:
     friend class TorbBlobStream;
 
+    // The stored record at the cursor, or null when the cursor is off the records.
+    TorbRecord* RecordAtCursor() const;
+    // From position on, stepping by step (1 or -1), the first position of the index whose
+    // record AcceptRecord(record, force) accepts; index.Count() or -1 when none. Rows of other
+    // masters are passed over by the index's tracked link keys where that cannot change any outcome;
+    // wholeIndex tells that the scan is expected to cover the index (orbMemTableLinkScan.cpp).
+    int SeekAcceptedRecord(TorbIndex& index, int position, int step, bool force, bool wholeIndex);
+    // Broadcasts to the open tables of this table's store.
+    void MaintainAllIndexes(TorbIndexChange change, TorbRecord* record,
+                            const TorbRecord* newValues, int hint);
+    void RefreshOtherTables();
     void ComputeStoreLayout();
     void LookupAutoIncField();
     void EmptyOtherTables();

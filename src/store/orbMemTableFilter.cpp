@@ -1,9 +1,13 @@
 // The record filter of the table and its master/detail link: which stored records the
 // cursor, the record count and the searches may rest on, and the settings that change it
-// (Filter, Filtered, OnFilterRecord, MasterSource, MasterFields, DetailFields).
+// (Filter, Filtered, OnFilterRecord, MasterSource, MasterFields, DetailFields), and the binding
+// of the filter program to the table's fields (TorbTableFilter).
+
+#include "store/orbMemTableFilter.h"
 
 #include <algorithm>
 
+#include "db/Fields.h"
 #include "db/FilterCompiler.h"
 #include "store/orbMemTable.h"
 
@@ -132,7 +136,7 @@ void TorbCustomMemTable::SetDetailFields(std::string value) {
     if (m_detailFields.empty())
         m_detailKeys.Clear();
     else
-        BuildFieldList(*this, m_detailKeys, m_detailFields);
+        BuildFieldList(FieldListSource(), m_detailKeys, m_detailFields);
 }
 
 void TorbCustomMemTable::SetMasterLinkInUse(bool inUse) {
@@ -175,7 +179,7 @@ void TorbCustomMemTable::OpenFilterAndLink() {
     if (m_detailFields.empty())
         m_detailKeys.Clear();
     else
-        BuildFieldList(*this, m_detailKeys, m_detailFields);
+        BuildFieldList(FieldListSource(), m_detailKeys, m_detailFields);
     CompileFilter(Filter(), FilterOptions());
     UpdateFilterState();
     // A master that is already open gives the detail its current key at once.
@@ -210,6 +214,49 @@ void TorbCustomMemTable::ApplyMasterKeysToNewRecord() {
     const int count = std::min(static_cast<int>(masterFields.size()), keys.Count());
     for (int i = 0; i < count; ++i)
         keys[i].field->SetAsVariant(masterFields[static_cast<std::size_t>(i)]->AsVariant());
+}
+
+TorbTableFilter::TorbTableFilter(TorbCustomMemTable& table, TFilterBuffer buffer)
+    : m_table(table), m_program(std::move(buffer), *this) {}
+
+bool TorbTableFilter::EvaluateFilter(TorbRecord* record) {
+    // Field values read through the table come from the record under test.
+    struct OverrideScope {
+        TorbCustomMemTable& table;
+        TorbRecord* previous;
+        ~OverrideScope() { table.SetOverrideRecord(previous); }
+    } scope{m_table, m_table.OverrideRecord()};
+    m_table.SetOverrideRecord(record);
+    return m_program.Evaluate(record);
+}
+
+int TorbTableFilter::FindFilterField(std::string_view name) {
+    Field* field = m_table.FindField(name);
+    if (field == nullptr) return -1;
+    m_fields.push_back(field);
+    return static_cast<int>(m_fields.size()) - 1;
+}
+
+Variant TorbTableFilter::FilterFieldValue(int handle, const TorbRecord*) {
+    return m_fields[static_cast<std::size_t>(handle)]->AsVariant();
+}
+
+TorbFilterFieldReader::InlineText TorbTableFilter::FilterInlineText(int handle) {
+    const Field* field = m_fields[static_cast<std::size_t>(handle)];
+    InlineText result;
+    const TorbCommon& store = m_table.Common();
+    const int fieldNo = field->FieldNo();
+    if (field->DataType() != ftString || field->FieldKind() != fkData || fieldNo < 1 ||
+        fieldNo > store.FieldCount() || store.FieldOffset(fieldNo) < 0)
+        return result;
+    // A compressed value is read through the table's handler when it has one.
+    if (store.IsVarField(fieldNo) && store.IsCompressedField(fieldNo) && m_table.OnDecompressField)
+        return result;
+    result.layout = &store;
+    result.fieldNo = fieldNo;
+    result.size = FieldStorageSize(ftString, field->Size());
+    if (store.IsVarField(fieldNo)) result.varStore = &store;
+    return result;
 }
 
 }  // namespace scrivello

@@ -102,6 +102,10 @@ TorbIndex& TorbCustomMemTable::AddSortedIndex(std::string name, std::string fiel
     }
 }
 
+TFieldListSource TorbCustomMemTable::FieldListSource() {
+    return {this, m_store, {this, &OnCompareFields, &OnDecompressField}, &m_recalcOnIndex};
+}
+
 void TorbCustomMemTable::RecalcIndexRecord(TorbRecord* record) {
     if (CalcFieldsSize() > 0) GetCalcFields(AsBuffer(record));
 }

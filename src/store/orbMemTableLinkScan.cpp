@@ -34,7 +34,8 @@ bool TorbCustomMemTable::LinkShadowKey(TorbIndex& index, bool rebuild, std::int6
         (entry.options & (mtifoPartial | mtifoIgnoreNull)) != 0)
         return false;
     // A comparison handler decides equality itself.
-    if (keys.Table() != nullptr && keys.Table()->OnCompareFields) return false;
+    const TorbOnCompareFields* handler = keys.Hooks().OnCompareFields;
+    if (handler != nullptr && *handler) return false;
     if (!m_linkKeyShadow.IsCurrentFor(index, *m_store, entry.offset, entry.valueSize)) {
         if (!rebuild) return false;
         m_linkKeyShadow.Rebuild(index, *m_store, entry.offset, entry.valueSize);

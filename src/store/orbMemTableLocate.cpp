@@ -110,12 +110,12 @@ int TorbCustomMemTable::FindRecordByKeys(std::string_view keyFields, const Varia
     CursorPosChanged();
 
     TorbFieldList keys;
-    BuildFieldList(*this, keys, keyFields);
+    BuildFieldList(FieldListSource(), keys, keyFields);
     if (options.Contains(loCaseInsensitive)) {
-        SetFieldListOption(*this, keys, mtifoCaseInsensitive, keyFields);
+        SetFieldListOption(FieldListSource(), keys, mtifoCaseInsensitive, keyFields);
     }
     if (options.Contains(loPartialKey)) {
-        SetFieldListOption(*this, keys, mtifoPartial, keyFields);
+        SetFieldListOption(FieldListSource(), keys, mtifoPartial, keyFields);
     }
 
     TorbCommon& store = Common();

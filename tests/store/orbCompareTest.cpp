@@ -207,7 +207,7 @@ protected:
                 TorbCompareMode mode = cmLexical, bool ignoreNull = false, bool partial = false,
                 int maxFields = 0) {
         TorbFieldList list;
-        BuildFieldList(table, list, fields);
+        BuildFieldList(table.FieldListSource(), list, fields);
         return Sign(CompareRecordKeys(table.Common(), list, maxFields, key, record, ignoreNull,
                                       partial, mode));
     }
@@ -312,7 +312,7 @@ TEST_F(RecordKeyOrder, CompareFieldsHandlerReplacesTheValueComparison) {
 
 TEST_F(RecordKeyOrder, FieldListTakesOptionLettersAndRefusesUnsuitableFields) {
     TorbFieldList list;
-    BuildFieldList(table, list, " a : cdx ; B:nPl ;S");
+    BuildFieldList(table.FieldListSource(), list, " a : cdx ; B:nPl ;S");
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list[0].field, &table.FieldByName("A"));
     EXPECT_EQ(list[0].options, mtifoCaseInsensitive | mtifoDescending);
@@ -321,16 +321,16 @@ TEST_F(RecordKeyOrder, FieldListTakesOptionLettersAndRefusesUnsuitableFields) {
     EXPECT_EQ(list[2].fieldNo, 3);
 
     try {
-        BuildFieldList(table, list, "A;PIC;B");
+        BuildFieldList(table.FieldListSource(), list, "A;PIC;B");
         FAIL() << "a blob field was accepted";
     } catch (const EDatabaseError& e) {
         EXPECT_STREQ(e.what(), "Can't index on field PIC");
     }
     EXPECT_EQ(list.Count(), 1);  // the fields before the refused one stay
-    EXPECT_THROW(BuildFieldList(table, list, "A;NOPE"), EDatabaseError);
+    EXPECT_THROW(BuildFieldList(table.FieldListSource(), list, "A;NOPE"), EDatabaseError);
 
-    BuildFieldList(table, list, "A:D;B;S");
-    SetFieldListOption(table, list, mtifoDescending, "B;S");
+    BuildFieldList(table.FieldListSource(), list, "A:D;B;S");
+    SetFieldListOption(table.FieldListSource(), list, mtifoDescending, "B;S");
     EXPECT_EQ(list[0].options, 0);
     EXPECT_EQ(list[1].options, mtifoDescending);
     EXPECT_EQ(list[2].options, mtifoDescending);
@@ -363,7 +363,7 @@ TEST(RecordKeyOrderVarLength, BufferWithoutBlockUsesTheStoredValue) {
     TorbRecord* key = store.NewRecordBlock();
     table.PutFieldValue(key, table.FieldByName("S"), Variant("stored value"));
     TorbFieldList list;
-    BuildFieldList(table, list, "S");
+    BuildFieldList(table.FieldListSource(), list, "S");
     EXPECT_EQ(CompareRecordKeys(store, list, 0, key, buffer, false, false, cmLexical), 0);
     buffer->SlotNo = -1;
     try {

@@ -1,0 +1,36 @@
+#pragma once
+// The built-in functions of filter expressions (UPPER, LOWER, TRIM, TRIMLEFT, TRIMRIGHT,
+// SUBSTRING, YEAR, MONTH, DAY, HOUR, MINUTE, SECOND, GETDATE, DATE, TIME) and the value
+// operators the filter program applies beyond the variant's arithmetic (NOT, AND, OR, MOD,
+// the case foldings). Stateless functions of values; a null argument gives null.
+//
+//   CallFilterFunction("SUBSTRING", Variant::Array({"Letters", 2, 3}));  // "ett"
+
+#include <string>
+#include <string_view>
+
+#include "db/Variant.h"
+
+namespace scrivello {
+
+// The value of the built-in function `name` (upper-cased) for its argument, an array when it
+// has several. Raises EMemTableFilterError "Invalid function name %s" for any other name and
+// "Invalid or missing parameter for function %s" when the argument does not suit the function.
+Variant CallFilterFunction(std::string_view name, const Variant& arg);
+
+// The text with "a" to "z" upper-cased (lower-cased); no other character changes.
+std::string AsciiUpper(std::string text);
+std::string AsciiLower(std::string text);
+// The text upper-cased by the user's locale rules.
+std::string LocaleUpper(const std::string& text);
+
+// The value as a string, or null for a null or empty value.
+Variant StringOrNull(const Variant& value);
+// NOT: bitwise on whole numbers, logical on booleans; null for null.
+Variant VarNot(const Variant& value);
+// AND / OR: bitwise over whole numbers (true counting as -1), logical otherwise.
+bool VarLogical(const Variant& left, const Variant& right, bool isAnd);
+// MOD and REM: the remainder of whole numbers; null for null; EVariantError "Division by zero".
+Variant VarMod(const Variant& left, const Variant& right);
+
+}  // namespace scrivello
