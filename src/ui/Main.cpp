@@ -289,6 +289,12 @@ void TfrmMain::BringToFront() {
     activateWindow();
 }
 
+void TfrmMain::Summon() {
+    BringToFront();
+    edtSearch->setFocus(Qt::ShortcutFocusReason);
+    edtSearch->selectAll();
+}
+
 void TfrmMain::FocusControl(QWidget* control) {
     if (!control->isEnabled() || !control->isVisible()) {
         throw EAppError(QStringLiteral("Cannot focus a disabled or invisible window"));

@@ -91,6 +91,9 @@ class TfrmMain : public QMainWindow {
     void ShowTextStyle();
     // Shows, restores, raises and activates the window (a later start asked for it).
     void BringToFront();
+    // The summon shortcut's action: brings the window to the front with the focus in the
+    // search box and its text selected, ready for a new fragment.
+    void Summon();
 
     // Puts the focus into control; "Cannot focus a disabled or invisible window" when it
     // is disabled or hidden.

@@ -31,11 +31,8 @@ int RunProgram(const QString& programDirectory) {
     if (application) application->SetErrorDialogs(&dialogs);
     frmMain.show();
     const std::unique_ptr<TGlobalShortcut> summonShortcut = CreatePlatformGlobalShortcut();
-    if (summonShortcut) {
-        QObject::connect(summonShortcut.get(), &TGlobalShortcut::Activated, &frmMain,
-                         &TfrmMain::BringToFront);
-    }
-    StartSummonShortcut(frmMain.SummonShortcut(), summonShortcut.get(), dialogs);
+    StartSummonShortcut(frmMain.SummonShortcut(), summonShortcut.get(), dialogs,
+                        [&frmMain] { frmMain.Summon(); });
     QApplication::exec();
     if (application) application->SetErrorDialogs(nullptr);
     return 0;

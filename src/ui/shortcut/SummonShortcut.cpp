@@ -42,16 +42,18 @@ TSummonShortcut ParseSummonShortcut(const QString& text) {
     return {ssKey, key};
 }
 
-void StartSummonShortcut(const QString& text, TGlobalShortcut* shortcut, TUserDialogs& dialogs) {
-    const TSummonShortcut summon = ParseSummonShortcut(text);
-    if (summon.State == ssInvalid) {
+void StartSummonShortcut(const QString& text, TGlobalShortcut* shortcut, TUserDialogs& dialogs,
+                         const std::function<void()>& summon) {
+    const TSummonShortcut setting = ParseSummonShortcut(text);
+    if (setting.State == ssInvalid) {
         dialogs.ShowError(QStringLiteral("The summon shortcut \"%1\" is not a key such as "
                                          "Ctrl+Alt+Space; it is switched off.")
                               .arg(text));
     }
-    if (summon.State != ssKey || shortcut == nullptr) return;
-    switch (shortcut->Grab(summon.Key)) {
+    if (setting.State != ssKey || shortcut == nullptr) return;
+    switch (shortcut->Grab(setting.Key)) {
         case TGlobalShortcut::grGrabbed:
+            QObject::connect(shortcut, &TGlobalShortcut::Activated, shortcut, summon);
             break;
         case TGlobalShortcut::grTaken:
             dialogs.ShowError(QStringLiteral("The summon shortcut \"%1\" is already in use by "

@@ -6,6 +6,7 @@
 
 #include <QKeyCombination>
 #include <QString>
+#include <functional>
 
 namespace scrivello {
 
@@ -23,10 +24,11 @@ struct TSummonShortcut {
 // portable key names ("Ctrl+Alt+Foo", "Ctrl+Alt", "Ctrl+K, Ctrl+L").
 TSummonShortcut ParseSummonShortcut(const QString& text);
 
-// Holds the key that text names through shortcut; nothing for an empty text or a null
-// shortcut (no global shortcuts on this platform). A text that names no key (on any
-// platform), a key another program holds, or a key the keyboard lacks is shown in the error
-// box with the text, and the shortcut stays off.
-void StartSummonShortcut(const QString& text, TGlobalShortcut* shortcut, TUserDialogs& dialogs);
+// Holds the key that text names through shortcut, so that each press runs summon; nothing
+// for an empty text or a null shortcut (no global shortcuts on this platform). A text that
+// names no key (on any platform), a key another program holds, or a key the keyboard lacks
+// is shown in the error box with the text, and the shortcut stays off.
+void StartSummonShortcut(const QString& text, TGlobalShortcut* shortcut, TUserDialogs& dialogs,
+                         const std::function<void()>& summon);
 
 }  // namespace scrivello

@@ -1,10 +1,18 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
 #include "app/AppTestSupport.h"
+#include "ui/LibraryFill.h"
+#include "ui/Main.h"
 #include "ui/shortcut/GlobalShortcut.h"
 #include "ui/shortcut/SummonShortcut.h"
 #include "ui/shortcut/X11GlobalShortcut.h"
+#include "ui/views/FoldersGrid.h"
 
 namespace scrivello {
 namespace {
@@ -111,13 +119,47 @@ TEST(SummonShortcutTest, StartGrabsTheKeyAndReportsEachFailureOnceWithTheText) {
         SCOPED_TRACE(c.name);
         TScriptedDialogs dialogs;
         TFakeGlobalShortcut shortcut(c.answer);
+        int summoned = 0;
         StartSummonShortcut(QString::fromUtf8(c.text), c.platformHasShortcuts ? &shortcut : nullptr,
-                            dialogs);
+                            dialogs, [&summoned] { ++summoned; });
         EXPECT_EQ(shortcut.grabbed, c.grabs ? std::vector<QKeyCombination>{ctrlAltSpace}
                                             : std::vector<QKeyCombination>{});
         EXPECT_EQ(dialogs.errors,
                   c.error ? QStringList{QString::fromUtf8(c.error)} : QStringList{});
+        // Only a key that is held calls the window.
+        emit shortcut.Activated();
+        EXPECT_EQ(summoned, c.error == nullptr && c.grabs ? 1 : 0);
     }
+}
+
+TEST(SummonShortcutTest, PressingTheKeyRaisesTheWindowWithTheSearchTextSelected) {
+    QTemporaryDir dir;
+    TScriptedDialogs dialogs;
+    TfrmMain window(dialogs, dir.path() + "/");
+    window.FormCreate();
+    AddFolder(window.Library(), "Letters");
+    AddRows(window.Library(), {"Dear Sir"});
+    window.UpdateCommandState();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.edtSearch->setText("dear");
+    window.gridNames->setFocus();
+    window.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.isMinimized(); }));
+
+    TFakeGlobalShortcut shortcut(TGlobalShortcut::grGrabbed);
+    StartSummonShortcut("Ctrl+Alt+Space", &shortcut, dialogs, [&window] { window.Summon(); });
+    emit shortcut.Activated();
+
+    // Waits that fail through gtest: QtTest's own macros only log outside a QtTest run.
+    EXPECT_TRUE(QTest::qWaitFor([&window] {
+        return !window.isMinimized() && window.isActiveWindow() &&
+               QApplication::focusWidget() == window.edtSearch;
+    }));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), window.edtSearch);
+    EXPECT_EQ(window.edtSearch->selectedText(), "dear");
+    EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 }  // namespace
