@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "app/DetailsOrder.h"
 #include "db/FilterCompiler.h"
 #include "store/orbMemTableFilter.h"
 
@@ -14,20 +15,6 @@ namespace {
 // A stored record that the tables show (a record kept only as a deleted version is not).
 bool IsShownRecord(const TorbRecord* record) {
     return record != nullptr && record->ChangeStatus != csDeleted;
-}
-
-// The details grid's comparison of two texts that are not null: the letters a to z count as
-// A to Z, every other byte by its unsigned code, a prefix first.
-int CompareDetailTexts(std::string_view left, std::string_view right) {
-    const std::size_t common = std::min(left.size(), right.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        unsigned char a = static_cast<unsigned char>(left[i]);
-        unsigned char b = static_cast<unsigned char>(right[i]);
-        if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
-        if (a != b) return a < b ? -1 : 1;
-    }
-    return left.size() < right.size() ? -1 : left.size() > right.size() ? 1 : 0;
 }
 
 struct TFolder {
@@ -124,6 +111,7 @@ std::vector<TFoundRow> SearchAllFolders(TorbCustomMemTable& orbCards, TorbCustom
     std::sort(order.begin(), order.end(), [&](std::uint32_t left, std::uint32_t right) {
         const TFoundRow& a = found[left];
         const TFoundRow& b = found[right];
+        // The details grid's order: rows without text first, then by text.
         if (a.TextIsNull != b.TextIsNull) return a.TextIsNull;
         if (const int compare = CompareDetailTexts(a.Text, b.Text); compare != 0) {
             return compare < 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/DetailRows.h"
-#include "ui/models/DetailsOrder.h"
+#include "app/DetailsOrder.h"
 
 namespace scrivello {
 

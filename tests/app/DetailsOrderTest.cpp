@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/models/DetailsOrder.h"
+#include "app/DetailsOrder.h"
 
 namespace scrivello {
 namespace {

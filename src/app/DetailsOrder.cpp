@@ -1,4 +1,4 @@
-#include "ui/models/DetailsOrder.h"
+#include "app/DetailsOrder.h"
 
 #include <array>
 #include <cstdint>
