@@ -276,8 +276,8 @@ Variant StringField::GetAsVariant() const {
 }
 
 void StringField::SetAsStringValue(std::string_view text) {
-    const std::string_view cut = Utf8Prefix(text.substr(0, std::min(text.size(), text.find('\0'))),
-                                            static_cast<std::size_t>(Size()));
+    const std::string_view cut = Utf8CharPrefix(
+        text.substr(0, std::min(text.size(), text.find('\0'))), static_cast<std::size_t>(Size()));
     if (GetDataSet() != nullptr && GetDataSet()->SetFieldText(*this, cut)) return;
     // The value padded with zeros to the field's size, on the stack for the usual sizes.
     const auto size = static_cast<std::size_t>(DataSize());

@@ -2,7 +2,8 @@
 // The Field family: one object per column of an open data set, reading and writing the value
 // of the data set's current record (the record the data set's state selects) through the data
 // set's GetFieldData/SetFieldData in the record encoding of the field's type:
-//   ftString/ftFixedChar/ftGuid: Size+1 bytes, zero-terminated UTF-8; ftSmallint, ftWord,
+//   ftString/ftFixedChar: up to Size characters of zero-terminated UTF-8 in 4 x Size + 1 bytes;
+//   ftGuid: 38 characters and a zero; ftSmallint, ftWord,
 //   ftBoolean: 16 bits; ftInteger, ftAutoInc: 32 bits; ftLargeint: 64 bits; ftFloat,
 //   ftCurrency: double; ftDate: day number (1 = 1 January 0001); ftTime: milliseconds since
 //   midnight; ftDateTime: double of milliseconds (day number x 86400000 + time);
@@ -232,7 +233,9 @@ class Fields {
 class StringField : public Field {  // ftString, ftFixedChar, ftGuid
   public:
     explicit StringField(int size = 20, TFieldType type = ftString);
-    int DataSize() const override { return Size() + 1; }
+    // Room for Size characters of up to four bytes in UTF-8 and the terminating zero; a
+    // GUID's 38 characters are plain ASCII.
+    int DataSize() const override { return DataType() == ftGuid ? Size() + 1 : Size() * 4 + 1; }
     // Reads the value into `value`, reusing its storage; false (and "") when null.
     bool GetValue(std::string& value) const;
 
@@ -241,7 +244,7 @@ class StringField : public Field {  // ftString, ftFixedChar, ftGuid
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant& value) override;
     std::string GetAsString() const override;
-    void SetAsStringValue(std::string_view text) override;  // cut to Size bytes, whole characters
+    void SetAsStringValue(std::string_view text) override;  // cut to Size characters
 };
 
 class WideStringField : public Field {  // ftWideString: Size characters (UTF-16 units)

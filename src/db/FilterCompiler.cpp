@@ -315,7 +315,8 @@ private:
                 node.caseInsensitive = caseInsensitive ? 1 : 0;
                 if (partial) {
                     const std::string stripped = r.text.substr(0, r.text.size() - 1);
-                    node.partialLength = static_cast<std::uint16_t>(std::min<std::size_t>(stripped.size(), 0xFFFF));
+                    node.partialLength = static_cast<std::uint16_t>(
+                        std::min<std::size_t>(Utf8CharCount(stripped), 0xFFFF));
                     right = Add(StringConstant(stripped));
                 }
                 node.kids = {left, right};

@@ -4,6 +4,7 @@
 
 #include "db/Bcd.h"
 #include "db/Collation.h"
+#include "db/TextCodec.h"
 #include "store/orbErrors.h"
 
 #include <algorithm>
@@ -92,12 +93,24 @@ void CutForPartialKey(const View& key, View& record, TorbifoOptions options, boo
     }
 }
 
+// The partial-key rule for UTF-8 texts: lengths count characters, and the value is cut
+// between characters.
+void CutTextForPartialKey(std::string_view key, std::string_view& record, TorbifoOptions options,
+                          bool& fullCompare) {
+    fullCompare = (options & mtifoPartial) == 0;
+    if (fullCompare) return;
+    const std::size_t keyChars = Utf8CharCount(key);
+    const std::size_t recordChars = Utf8CharCount(record);
+    fullCompare = keyChars == recordChars;
+    if (!fullCompare) record = Utf8CharPrefix(record, std::min(keyChars, recordChars));
+}
+
 int CompareStrings8(const char* keyText, std::size_t keyLimit, const char* recordText,
                     std::size_t recordLimit, std::uint32_t localeId, TorbifoOptions options,
                     bool& fullCompare) {
     const std::string_view key(keyText, strnlen(keyText, keyLimit));
     std::string_view record(recordText, strnlen(recordText, recordLimit));
-    CutForPartialKey(key, record, options, fullCompare);
+    CutTextForPartialKey(key, record, options, fullCompare);
     const bool ignoreCase = (options & mtifoCaseInsensitive) != 0;
     if ((options & mtifoIgnoreLocale) != 0) {
         return CompareBytewise(key, record, ignoreCase);

@@ -450,8 +450,8 @@ Variant TorbFilterProgram::EvalCompare(const Node& node, const TorbRecord* recor
         b = LocaleUpper(b);
     }
     if (node.partialLength > 0) {
-        a = std::string(Utf8Prefix(a, node.partialLength));
-        b = std::string(Utf8Prefix(b, node.partialLength));
+        a = std::string(Utf8CharPrefix(a, node.partialLength));
+        b = std::string(Utf8CharPrefix(b, node.partialLength));
     }
     return Variant((a == b) == (node.op == canEQ));
 }

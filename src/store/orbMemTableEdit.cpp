@@ -224,7 +224,7 @@ void TorbCustomMemTable::PutFieldValue(TorbRecord* record, Field& field, const V
         case ftGuid: {
             const std::string text = value.AsString();
             const std::string_view cut =
-                Utf8Prefix(text, static_cast<std::size_t>(storageSize - 1));
+                Utf8CharPrefix(text, static_cast<std::size_t>(field.Size()));
             std::memcpy(out, cut.data(), cut.size());
             break;
         }

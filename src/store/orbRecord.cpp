@@ -67,7 +67,7 @@ int FieldStorageSize(TFieldType type, int size) {
     switch (type) {
         case ftString:
         case ftFixedChar:
-            return size + 1;
+            return size * kMaxUtf8CharBytes + 1;
         case ftSmallint:
         case ftWord:
         case ftBoolean:

@@ -76,8 +76,12 @@ TorbVarBlock* NewArenaVarBlock(TStoreArena& arena, std::int32_t size);
 // Releases block; a null block and a block in an arena (released with the arena) are allowed.
 void FreeVarBlock(TorbVarBlock* block);
 
+// The most bytes one character takes in UTF-8, the text of records.
+inline constexpr int kMaxUtf8CharBytes = 4;
+
 // Bytes a value of the type takes in its slot after the null marker (0 for block types,
-// ftADT, ftArray and refused types).
+// ftADT, ftArray and refused types). A string of size N has room for N characters of any
+// length in UTF-8 and the terminating zero.
 int FieldStorageSize(TFieldType type, int size);
 // Whether the engine accepts the type in a table.
 bool IsSupportedFieldType(TFieldType type);

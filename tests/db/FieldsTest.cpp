@@ -36,7 +36,7 @@ void PrintTo(const CutCase& c, std::ostream* os) { *os << c.size << " \"" << c.i
 
 class StringCutTest : public FieldsTest, public ::testing::WithParamInterface<CutCase> {};
 
-TEST_P(StringCutTest, TextIsCutToTheSizeWithoutSplittingACharacter) {
+TEST_P(StringCutTest, TextIsCutToTheSizeInCharacters) {
     Field& field = OneField(ftString, GetParam().size);
     field.SetAsString(GetParam().input);
     EXPECT_EQ(field.AsString(), GetParam().stored);
@@ -45,12 +45,13 @@ TEST_P(StringCutTest, TextIsCutToTheSizeWithoutSplittingACharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StringCutTest,
                          ::testing::Values(CutCase{5, "abc", "abc"}, CutCase{2, "abc", "ab"},
-                                           CutCase{1, "\xc3\xa4x", ""},
-                                           CutCase{2, "\xc3\xa4x", "\xc3\xa4"},
-                                           CutCase{3, "ab\xe2\x82\xac", "ab"},
-                                           CutCase{5, "ab\xe2\x82\xac!", "ab\xe2\x82\xac"},
-                                           CutCase{4, "\xf0\x9f\x98\x80z", "\xf0\x9f\x98\x80"},
-                                           CutCase{3, "\xf0\x9f\x98\x80", ""}, CutCase{4, "", ""}));
+                                           CutCase{1, "\xc3\xa4x", "\xc3\xa4"},
+                                           CutCase{2, "\xc3\xa4x", "\xc3\xa4x"},
+                                           CutCase{2, "ab\xe2\x82\xac", "ab"},
+                                           CutCase{3, "ab\xe2\x82\xac!", "ab\xe2\x82\xac"},
+                                           CutCase{1, "\xf0\x9f\x98\x80z", "\xf0\x9f\x98\x80"},
+                                           CutCase{1, "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+                                           CutCase{4, "", ""}));
 
 TEST_F(FieldsTest, FolderNameOfSixtyCharactersKeepsFifty) {
     Field& name = OneField(ftString, 50);

@@ -40,8 +40,9 @@ class TestDataSet : public DataSet {
     static std::string Int(std::int32_t value) {
         return std::string(reinterpret_cast<const char*>(&value), 4);
     }
+    // A string value of a field of size characters, in the field's room (4 x size + 1 bytes).
     static std::string Str(std::string_view text, int size) {
-        std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
+        std::string bytes(static_cast<std::size_t>(size) * 4 + 1, '\0');
         std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size() - 1));
         return bytes;
     }

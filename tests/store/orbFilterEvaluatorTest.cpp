@@ -63,6 +63,16 @@ struct ValueCase {
     bool expected;
 };
 
+TEST(FilterEvaluatorTest, PartialCompareCountsCharacters) {
+    // Upper-casing "\u0131" (dotless i, two bytes) gives "I" (one byte): a prefix of two bytes
+    // would take part of the next character, a prefix of two characters does not.
+    FakeRecord record = SampleRecord();
+    record.values["TEXT"] = Variant("\xc4\xb1xyz");
+    TorbFilterProgram program(
+        CompileFilterExpression("TEXT = '\xc4\xb1x*'", {foCaseInsensitive}, kFields), record);
+    EXPECT_TRUE(program.Evaluate(nullptr));
+}
+
 TEST(FilterEvaluatorTest, ExpressionsGiveTheirValues) {
     const ValueCase cases[] = {
         {"ID = 5", true},

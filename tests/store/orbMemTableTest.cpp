@@ -46,13 +46,13 @@ TEST_F(AppTables, LayoutKeepsEveryFieldInsideTheRecord) {
     const TorbCommon& folders = cards.Common();
     EXPECT_EQ(folders.FieldOffset(1), 0);
     EXPECT_EQ(folders.FieldOffset(2), 5);
-    EXPECT_EQ(folders.FieldOffset(3), 57);
-    EXPECT_EQ(folders.BookmarkStart(), 66);
-    EXPECT_EQ(folders.DataSize(), 66 + kBookmarkEntrySize);
+    EXPECT_EQ(folders.FieldOffset(3), 5 + 1 + 50 * 4 + 1);
+    EXPECT_EQ(folders.BookmarkStart(), 216);
+    EXPECT_EQ(folders.DataSize(), 216 + kBookmarkEntrySize);
     const TorbCommon& rows = memos.Common();
     EXPECT_EQ(rows.FieldOffset(3), 10);
-    EXPECT_EQ(rows.BookmarkStart(), 10 + 3002);
-    EXPECT_EQ(rows.DataSize(), 3012 + kBookmarkEntrySize);
+    EXPECT_EQ(rows.BookmarkStart(), 10 + 1 + 3000 * 4 + 1);
+    EXPECT_EQ(rows.DataSize(), 12012 + kBookmarkEntrySize);
     EXPECT_TRUE(rows.VarFields().empty());
     EXPECT_EQ(memos.FieldByName("TEXT").FieldNo(), 3);
 }

@@ -26,14 +26,14 @@ TEST(RecordLayout, ApplicationTablesKeepEveryFieldInsideTheRecord) {
     const LayoutCase cases[] = {
         {"folders",
          {Def("FOLDER_ID", ftAutoInc), Def("NAME", ftString, 50), Def("DATE_CREATED", ftDateTime)},
-         {0, 5, 57},
-         66,
-         66 + kBookmarkEntrySize},
+         {0, 5, 207},
+         216,
+         216 + kBookmarkEntrySize},
         {"details",
          {Def("ID", ftAutoInc), Def("FOLDER_ID", ftInteger), Def("TEXT", ftString, 3000)},
          {0, 5, 10},
-         3012,
-         3012 + kBookmarkEntrySize},
+         12012,
+         12012 + kBookmarkEntrySize},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,13 +56,13 @@ TEST(RecordLayout, StorageSizesFollowTypeAndSize) {
         int size;
         int bytes;
     } const cases[] = {
-        {ftString, 50, 51},  {ftSmallint, 0, 2},   {ftInteger, 0, 4},   {ftWord, 0, 2},
-        {ftBoolean, 0, 2},   {ftFloat, 0, 8},      {ftCurrency, 0, 8},  {ftBCD, 4, 34},
-        {ftDate, 0, 4},      {ftTime, 0, 4},       {ftDateTime, 0, 8},  {ftBytes, 7, 7},
-        {ftVarBytes, 7, 9},  {ftAutoInc, 0, 4},    {ftBlob, 9, 0},      {ftMemo, 9, 0},
-        {ftFixedChar, 3, 4}, {ftWideString, 5, 14}, {ftLargeint, 0, 8}, {ftADT, 0, 0},
-        {ftArray, 3, 0},     {ftGuid, 0, 39},      {ftTimeStamp, 0, 16}, {ftFMTBcd, 8, 34},
-        {ftVariant, 0, 0},   {ftUnknown, 0, 0},
+        {ftString, 50, 201},  {ftSmallint, 0, 2},    {ftInteger, 0, 4},    {ftWord, 0, 2},
+        {ftBoolean, 0, 2},    {ftFloat, 0, 8},       {ftCurrency, 0, 8},   {ftBCD, 4, 34},
+        {ftDate, 0, 4},       {ftTime, 0, 4},        {ftDateTime, 0, 8},   {ftBytes, 7, 7},
+        {ftVarBytes, 7, 9},   {ftAutoInc, 0, 4},     {ftBlob, 9, 0},       {ftMemo, 9, 0},
+        {ftFixedChar, 3, 13}, {ftWideString, 5, 14}, {ftLargeint, 0, 8},   {ftADT, 0, 0},
+        {ftArray, 3, 0},      {ftGuid, 0, 39},       {ftTimeStamp, 0, 16}, {ftFMTBcd, 8, 34},
+        {ftVariant, 0, 0},    {ftUnknown, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FieldStorageSize(c.type, c.size), c.bytes) << FieldTypeName(c.type);
