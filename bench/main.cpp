@@ -1,12 +1,14 @@
 // Side-by-side benchmark of Scrivello's record store and SQLite 3 on the same
 // workload. Prints a table and writes the same figures as JSON.
 //
-//   scrivello_bench [--quick] [--json <path>] [--only <operation>] [--policy fast|balanced|small]
+//   scrivello_bench [--quick] [--json <path>] [--only <operation>] [--accented-only]
+//                   [--policy fast|balanced|small]
 //
 // --only runs one operation (paste, search, search-all, switch, delete, save, load or
-// memory), for profiling it alone. --policy measures the tables under another storage policy
-// than the application's. Besides the usual texts, a run at 100,000 rows uses texts full of
-// accented letters (operations marked "accented").
+// memory), for profiling it alone; --accented-only runs only the accented texts. --policy
+// measures the tables under another storage policy than the application's. Besides the usual
+// texts, a run at 100,000 rows uses texts full of accented letters (operations marked
+// "accented").
 //
 // Each time is the median of several repetitions after a warm-up; the ratio
 // ours / SQLite is taken per repetition pair (run back to back, in alternating
@@ -226,6 +228,7 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
 int main(int argc, char** argv) {
     using namespace scrivello::bench;
     bool quick = false;
+    bool accentedOnly = false;
     std::string only;
     std::optional<scrivello::TorbPerformance> policy;
     std::string jsonPath = "bench/results/latest.json";
@@ -236,6 +239,8 @@ int main(int argc, char** argv) {
             jsonPath = argv[++i];
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
             only = argv[++i];
+        else if (!std::strcmp(argv[i], "--accented-only"))
+            accentedOnly = true;
         else if (!std::strcmp(argv[i], "--policy") && i + 1 < argc) {
             const std::string name = argv[++i];
             if (name == "fast")
@@ -253,8 +258,10 @@ int main(int argc, char** argv) {
     std::printf("%-45s %-12s %9s %15s %15s %8s\n", "operation", "policy", "rows", "ours", "sqlite",
                 "ratio");
     std::vector<Figure> figures;
-    RunScale(100000, true, quick ? 3 : 7, only, policy, TextKind::Usual, figures);
-    if (!quick) RunScale(1000000, false, 3, only, policy, TextKind::Usual, figures);
+    if (!accentedOnly) {
+        RunScale(100000, true, quick ? 3 : 7, only, policy, TextKind::Usual, figures);
+        if (!quick) RunScale(1000000, false, 3, only, policy, TextKind::Usual, figures);
+    }
     RunScale(100000, true, quick ? 3 : 5, only, policy, TextKind::Accented, figures);
     WriteJson(figures, jsonPath);
     std::printf("figures written to %s\n", jsonPath.c_str());

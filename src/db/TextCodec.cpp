@@ -23,6 +23,17 @@ bool EightSevenBit(std::string_view text, std::size_t pos) {
     return (eight & kHighBits) == 0;
 }
 
+// The length of the sound two- or three-byte character at p (the accented letters and signs of
+// European text), 0 for anything else. left counts the bytes from p to the end (at least 1).
+inline std::size_t ShortSequence(const std::uint8_t* p, std::size_t left) {
+    const std::uint32_t lead = p[0];
+    if (lead >= 0xC2 && lead <= 0xDF) return left >= 2 && (p[1] & 0xC0) == 0x80 ? 2 : 0;
+    if (lead < 0xE0 || lead > 0xEF || left < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+        return 0;
+    const std::uint32_t c = ((lead & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    return c >= 0x800 && (c < 0xD800 || c > 0xDFFF) ? 3 : 0;
+}
+
 // Advances pos past up to maxChars characters, counting them into count.
 void SkipChars(std::string_view text, std::size_t& pos, std::size_t maxChars, std::size_t& count) {
     while (pos < text.size() && count < maxChars) {
@@ -112,29 +123,36 @@ bool IsSevenBit(std::string_view text) {
 }
 
 std::string SanitizeUtf8(std::string_view text) {
-    if (IsSevenBit(text)) return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    // Sound characters are copied in runs; each broken byte becomes '?'.
-    std::size_t i = 0;
-    std::size_t run = 0;
-    while (i < text.size()) {
-        if (i + 8 <= text.size() && EightSevenBit(text, i)) {
-            i += 8;
-            continue;
-        }
-        if (static_cast<std::uint8_t>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t start = i;
-        if (NextUtf8(text, i) != kBrokenUtf8) continue;
-        out.append(text.substr(run, start - run));
-        out += '?';
-        run = i;
-    }
-    out.append(text.substr(run));
+    std::string out(text);
+    RepairUtf8(out);
     return out;
+}
+
+void RepairUtf8(std::string& text) {
+    // A broken byte is passed over by itself, so each becomes one '?' in its own place.
+    auto* bytes = reinterpret_cast<std::uint8_t*>(text.data());
+    const std::size_t size = text.size();
+    const std::string_view view(text);
+    std::size_t i = 0;
+    while (i < size) {
+        while (i + 16 <= size) {  // runs of plain characters, sixteen at a time
+            std::uint64_t first;
+            std::uint64_t second;
+            std::memcpy(&first, bytes + i, sizeof first);
+            std::memcpy(&second, bytes + i + 8, sizeof second);
+            if (((first | second) & kHighBits) != 0) break;
+            i += 16;
+        }
+        if (i >= size) break;
+        if (bytes[i] < 0x80) {
+            ++i;
+        } else if (const std::size_t length = ShortSequence(bytes + i, size - i)) {
+            i += length;
+        } else {
+            const std::size_t start = i;
+            if (NextUtf8(view, i) == kBrokenUtf8) bytes[start] = '?';
+        }
+    }
 }
 
 std::string Cp1252ToUtf8(std::string_view text) {
@@ -219,6 +237,7 @@ std::size_t Utf8CharCount(std::string_view text) {
 }
 
 std::string_view Utf8CharPrefix(std::string_view text, std::size_t maxChars) {
+    if (text.size() <= maxChars) return text;  // no character takes less than a byte
     std::size_t pos = 0;
     std::size_t count = 0;
     SkipChars(text, pos, maxChars, count);

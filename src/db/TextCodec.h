@@ -33,6 +33,8 @@ bool IsSevenBit(std::string_view text);
 
 // The UTF-8 text with every broken byte replaced by "?".
 std::string SanitizeUtf8(std::string_view text);
+// SanitizeUtf8 in place: the text keeps its length, and sound text is not written at all.
+void RepairUtf8(std::string& text);
 
 // 8-bit Windows-1252 text as UTF-8; 7-bit text is unchanged. The five bytes the code page
 // leaves undefined map to the control characters of the same number, so no byte is lost.

@@ -226,7 +226,7 @@ std::size_t TorbItemReader::ReadLength(std::size_t unitSize) {
     return length;
 }
 
-std::string TorbItemReader::ReadStringPayload(TorbItemTag tag, bool& codePage) {
+void TorbItemReader::ReadStringPayload(TorbItemTag tag, bool& codePage, std::string& bytes) {
     std::size_t length = 0;
     codePage = true;
     switch (tag) {
@@ -250,26 +250,36 @@ std::string TorbItemReader::ReadStringPayload(TorbItemTag tag, bool& codePage) {
                                             (static_cast<std::uint8_t>(raw[2 * k + 1]) << 8));
         }
         codePage = false;
-        return Utf16ToUtf8(text);
+        bytes = Utf16ToUtf8(text);
+        return;
     }
     default: RaiseInvalidPropertyValue();
     }
     if (static_cast<std::int64_t>(length) > BytesLeft()) throw EReadError(kStreamReadError);
-    std::string bytes(length, '\0');
+    bytes.resize(length);
     ReadBytes(bytes.data(), length);
-    return bytes;
 }
 
 std::string TorbItemReader::ReadString() {
+    std::string text;
+    ReadString(text);
+    return text;
+}
+
+void TorbItemReader::ReadString(std::string& text) {
     bool codePage = true;
-    std::string bytes = ReadStringPayload(static_cast<TorbItemTag>(ReadByte()), codePage);
-    if (IsSevenBit(bytes)) return bytes;  // the same text under either reading
-    return codePage ? Cp1252ToUtf8(bytes) : SanitizeUtf8(bytes);
+    ReadStringPayload(static_cast<TorbItemTag>(ReadByte()), codePage, text);
+    if (!codePage) {
+        RepairUtf8(text);  // sound text, the usual case, is left as it is
+        return;
+    }
+    if (!IsSevenBit(text)) text = Cp1252ToUtf8(text);  // 7-bit text reads the same either way
 }
 
 std::string TorbItemReader::ReadAnsiString() {
     bool codePage = true;
-    std::string bytes = ReadStringPayload(static_cast<TorbItemTag>(ReadByte()), codePage);
+    std::string bytes;
+    ReadStringPayload(static_cast<TorbItemTag>(ReadByte()), codePage, bytes);
     return codePage ? bytes : Utf8ToCp1252(bytes);
 }
 

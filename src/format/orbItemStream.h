@@ -96,6 +96,8 @@ public:
     double ReadFloat();
     // A string item as UTF-8 text (8-bit items are taken as the files' code page).
     std::string ReadString();
+    // The same into text, whose memory is reused from one item to the next.
+    void ReadString(std::string& text);
     // A string item as 8-bit text in the files' code page (the inverse of WriteAnsiString).
     std::string ReadAnsiString();
     // Skips one item of any kind (a list with everything in it).
@@ -114,9 +116,9 @@ private:
     // Reads a 32-bit length and checks that unitSize * length bytes are left.
     std::size_t ReadLength(std::size_t unitSize);
     std::int32_t ReadIntegerWithTag(TorbItemTag tag);
-    // The payload of a string item whose tag was read: raw bytes and whether they are
+    // The payload of a string item whose tag was read into bytes, and whether they are
     // 8-bit code-page text (false: UTF-8).
-    std::string ReadStringPayload(TorbItemTag tag, bool& codePage);
+    void ReadStringPayload(TorbItemTag tag, bool& codePage, std::string& bytes);
 
     Stream& m_stream;
     std::vector<std::uint8_t> m_buffer;

@@ -73,6 +73,7 @@ private:
     bool m_fieldEntriesRead = false;
     bool m_hasHeader = false;
     std::vector<int> m_headerTypes;
+    std::string m_text;  // each text value on loading, its memory reused
 };
 
 class TorbBinaryStreamFormat : public TorbCustomBinaryStreamFormat {};

@@ -186,7 +186,10 @@ void TorbCustomBinaryStreamFormat::ReadValue(TorbStreamTable& table, int field, 
     case ftDBaseOle:
     case ftTypedBinary:
     case ftOraBlob: table.SetText(field, r.ReadAnsiString()); break;
-    default: table.SetText(field, r.ReadString()); break;
+    default:
+        r.ReadString(m_text);
+        table.SetText(field, m_text);
+        break;
     }
 }
 
@@ -320,6 +323,7 @@ void TorbCustomBinaryStreamFormat::ReadRecords(TorbStreamTable& table) {
 void TorbCustomBinaryStreamFormat::EndLoad(TorbStreamTable& table) {
     std::exception_ptr failure;
     m_reader.reset();
+    m_text = std::string();
     try {
         if (m_indexDefsApplied) table.RebuildIndexesFromDefs();
     } catch (...) {

@@ -124,13 +124,20 @@ void TorbCommon::SetSortID(std::uint32_t value) {
 
 void TorbCommon::Lock() {
     if (m_standalone) return;
+    const std::thread::id self = std::this_thread::get_id();
+    if (m_holder.load(std::memory_order_relaxed) == self) {
+        ++m_heldLocks;
+        return;
+    }
     m_mutex.lock();
+    m_holder.store(self, std::memory_order_relaxed);
     ++m_heldLocks;
 }
 
 void TorbCommon::Unlock() {
     if (m_heldLocks == 0) return;
-    --m_heldLocks;
+    if (--m_heldLocks > 0) return;
+    m_holder.store(std::thread::id(), std::memory_order_relaxed);
     m_mutex.unlock();
 }
 

@@ -9,8 +9,10 @@
 //   store.StoreRecord(copy);          // copy now owned by the store, SlotNo/SerialNo set
 //   store.UnstoreRecord(copy);        // slot freed, caller releases the record
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "store/orbRecord.h"
@@ -157,7 +159,9 @@ class TorbCommon : public TorbRecordLayout {
     int m_txLevel = 0;
     bool m_standalone = false;
     bool m_threadProtected = false;
-    std::recursive_mutex m_mutex;
+    // Taken once by the outermost Lock of a thread; nested Locks of the holder only count.
+    std::mutex m_mutex;
+    std::atomic<std::thread::id> m_holder{};
     int m_heldLocks = 0;
     std::uint64_t m_valueStamp = 0;
     TStoreArena m_arena;
