@@ -86,6 +86,10 @@ EngineSide::EngineSide(std::optional<TorbPerformance> policy)
 
 EngineSide::~EngineSide() = default;
 
+TLibrary& EngineSide::Tables() {
+    return m_library->library;
+}
+
 std::string EngineSide::PolicyName() const {
     switch (m_library->orbMemos.Performance()) {
         case mtpfFast:

@@ -10,6 +10,10 @@
 #include "BenchSide.h"
 #include "store/orbRecord.h"
 
+namespace scrivello {
+class TLibrary;
+}
+
 namespace scrivello::bench {
 
 class EngineSide : public BenchSide {
@@ -32,6 +36,9 @@ class EngineSide : public BenchSide {
     void Save(const std::string& directory) override;
     void Load(const std::string& directory) override;
     double MemoryBytes() override;
+
+    // The library as filled, for measurements of the window's parts over it.
+    TLibrary& Tables();
 
   private:
     struct Library;

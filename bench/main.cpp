@@ -14,6 +14,7 @@
 // ours / SQLite is taken per repetition pair (run back to back, in alternating
 // order), so machine noise cancels.
 
+#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "EngineSide.h"
+#include "GridBench.h"
 #include "SqliteSide.h"
 #include "Workload.h"
 
@@ -37,9 +39,10 @@ struct Figure {
     std::string policy;
     int rows = 0;
     double ours = 0;  // milliseconds, or megabytes for memory rows
-    double sqlite = 0;
+    double sqlite = 0;  // the other side's figure
     double ratio = 0;
     bool memory = false;
+    std::string versus = "sqlite";  // what the other side is
 };
 
 double Median(std::vector<double> values) {
@@ -93,8 +96,9 @@ void Print(const Figure& f) {
         std::printf("%-45s %-12s %9d %12.1f MB %12.1f MB %8.2f\n", f.operation.c_str(),
                     f.policy.c_str(), f.rows, f.ours, f.sqlite, f.ratio);
     else
-        std::printf("%-45s %-12s %9d %12.2f ms %12.2f ms %8.2f\n", f.operation.c_str(),
-                    f.policy.c_str(), f.rows, f.ours, f.sqlite, f.ratio);
+        std::printf("%-45s %-12s %9d %12.2f ms %12.2f ms %8.2f%s\n", f.operation.c_str(),
+                    f.policy.c_str(), f.rows, f.ours, f.sqlite, f.ratio,
+                    f.versus == "sqlite" ? "" : ("  (vs " + f.versus + ")").c_str());
     std::fflush(stdout);
 }
 
@@ -108,9 +112,10 @@ void WriteJson(const std::vector<Figure>& figures, const std::string& path) {
         std::snprintf(
             line, sizeof line,
             f.memory
-                ? R"(  {"operation": "%s", "policy": "%s", "rows": %d, "ours_mb": %.2f, "sqlite_mb": %.2f, "ratio": %.3f})"
-                : R"(  {"operation": "%s", "policy": "%s", "rows": %d, "ours_ms": %.3f, "sqlite_ms": %.3f, "ratio": %.3f})",
-            f.operation.c_str(), f.policy.c_str(), f.rows, f.ours, f.sqlite, f.ratio);
+                ? R"(  {"operation": "%s", "policy": "%s", "rows": %d, "ours_mb": %.2f, "%s_mb": %.2f, "ratio": %.3f})"
+                : R"(  {"operation": "%s", "policy": "%s", "rows": %d, "ours_ms": %.3f, "%s_ms": %.3f, "ratio": %.3f})",
+            f.operation.c_str(), f.policy.c_str(), f.rows, f.ours, f.versus.c_str(), f.sqlite,
+            f.ratio);
         out << line << (i + 1 < figures.size() ? ",\n" : "\n");
     }
     out << "]\n";
@@ -197,6 +202,26 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
                     {nullptr, [&] { sqlite.Paste(pasteFolder, texts); }}));
     }
 
+    // The details grid's model beside a QStringListModel over the same texts.
+    if (full && kind == TextKind::Usual && wanted("grid")) {
+        EngineSide gridTables(policy);
+        gridTables.Fill(workload);
+        const BenchFolder& big = workload.FolderNearSize(10000);
+        GridBench grid(gridTables.Tables(), workload, big.id, MakeTexts(10000, 11));
+        auto versus = [&](Figure figure) {
+            figure.versus = "qstringlistmodel";
+            add(std::move(figure));
+        };
+        versus(Measure("choose a folder of " + std::to_string(big.rowCount) + " rows in the grid",
+                       rowCount, repetitions, {[&] { grid.OursChooseSetup(); }, [&] { grid.OursChoose(); }},
+                       {[&] { grid.ListChooseSetup(); }, [&] { grid.ListChoose(); }}));
+        versus(Measure("append 10,000 rows under the grid", rowCount, repetitions,
+                       {[&] { grid.OursAppendSetup(); }, [&] { grid.OursAppend(); }},
+                       {[&] { grid.ListAppendSetup(); }, [&] { grid.ListAppend(); }}));
+        if (grid.OursRows() != grid.ListRows())
+            std::fprintf(stderr, "grid sides differ: %d rows against %d\n", grid.OursRows(), grid.ListRows());
+    }
+
     if (!wanted("memory")) {
         std::filesystem::remove_all(directory);
         return;
@@ -227,6 +252,9 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
 
 int main(int argc, char** argv) {
     using namespace scrivello::bench;
+    // The grid measurements need the widgets, drawn off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     bool quick = false;
     bool accentedOnly = false;
     std::string only;

@@ -34,6 +34,16 @@ int CompareDetailTexts(std::string_view left, std::string_view right) {
     return left.size() < right.size() ? -1 : 1;
 }
 
+std::uint64_t DetailPrefixKey(std::string_view text) {
+    std::uint64_t key = 0;
+    const std::size_t count = text.size() < 8 ? text.size() : 8;
+    for (std::size_t i = 0; i < count; ++i) {
+        key |= static_cast<std::uint64_t>(kFold[static_cast<std::uint8_t>(text[i])])
+               << (56 - 8 * i);
+    }
+    return key;
+}
+
 void viewDetailsDataControllerCompare(const Variant& v1, const Variant& v2, int& compare) {
     if (v1.IsNullOrEmpty()) {
         compare = -1;

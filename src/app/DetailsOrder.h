@@ -4,6 +4,7 @@
 // code, a text that is a prefix of another first. So "Alpha" < "alpha2" < "beta", and
 // accented letters come after Z.
 
+#include <cstdint>
 #include <string_view>
 
 #include "db/Variant.h"
@@ -17,6 +18,10 @@ void viewDetailsDataControllerCompare(const Variant& v1, const Variant& v2, int&
 
 // The comparison of two texts that are not null: -1, 0 or 1.
 int CompareDetailTexts(std::string_view left, std::string_view right);
+
+// The first eight bytes of a text as they compare, the first byte highest, padded with
+// zero bytes: two texts whose keys differ compare as their keys do; equal keys say nothing.
+std::uint64_t DetailPrefixKey(std::string_view text);
 
 // The strict order the grid sorts by: the comparison above, with two null rows equal.
 inline bool DetailRowLess(bool leftNull, std::string_view left, bool rightNull,

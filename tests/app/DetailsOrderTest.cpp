@@ -54,5 +54,32 @@ TEST(DetailsOrderTest, SortOrderPutsTheExampleRowsInTheirPlaces) {
               (std::vector<std::string>{"<null>", "<null>", "a", "Alpha", "alpha2", "B", "beta"}));
 }
 
+TEST(DetailsOrderTest, PrefixKeysAgreeWithTheComparison) {
+    const std::vector<std::string> texts = {"",
+                                            "a",
+                                            "A",
+                                            "ab",
+                                            "abcdefgh",
+                                            "ABCDEFGHI",
+                                            "abcdefgh\x01",
+                                            "abcdefgi",
+                                            "zzzzzzzzz",
+                                            "\xC3\xA9",
+                                            "_",
+                                            "Z",
+                                            std::string("a\0b", 3),
+                                            "a",
+                                            "alpha2",
+                                            "Alpha"};
+    for (const std::string& left : texts) {
+        for (const std::string& right : texts) {
+            const std::uint64_t l = DetailPrefixKey(left);
+            const std::uint64_t r = DetailPrefixKey(right);
+            if (l == r) continue;
+            EXPECT_EQ(l < r, CompareDetailTexts(left, right) < 0) << left << " / " << right;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace scrivello

@@ -61,20 +61,16 @@ bool TDataSetModel::IsRecordRow(int row) const {
     return row >= FirstRecordRow() && row < FirstRecordRow() + RecordRowCount();
 }
 
-const TDataSetModel::TRow& TDataSetModel::RecordAt(int row) const {
-    return m_rows[static_cast<std::size_t>(row - FirstRecordRow())];
-}
-
 QString TDataSetModel::RowText(int row) const {
     if (!IsRecordRow(row)) return {};
-    const TRow& record = RecordAt(row);
-    return QString::fromUtf8(record.Value.data(), static_cast<qsizetype>(record.Value.size()));
+    const std::string_view value = ValueAt(row);
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
 
 int TDataSetModel::RowOfBookmark(const Bookmark& mark) const {
     if (mark.IsEmpty()) return -1;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].Mark == mark) return FirstRecordRow() + static_cast<int>(i);
+    for (std::size_t i = 0; i < m_rows.Size(); ++i) {
+        if (m_rows.Row(i).Mark == mark) return FirstRecordRow() + static_cast<int>(i);
     }
     return -1;
 }
@@ -93,7 +89,7 @@ void TDataSetModel::MoveToRow(int row) {
 
 void TDataSetModel::GoToRow(int row) {
     DataSet* dataSet = GetDataSet();
-    const Bookmark mark = RecordAt(row).Mark;
+    const Bookmark mark = MarkAt(row);
     if (dataSet->State() == dsBrowse && dataSet->GetBookmark() == mark) return;
     // Settles a pending edit first: that is a change of the records, not a move.
     dataSet->CheckBrowseMode();
@@ -122,22 +118,24 @@ void TDataSetModel::EndUpdate() {
 
 void TDataSetModel::Refresh() {
     m_pending = false;
-    std::vector<TRow> rows;
-    rows.reserve(m_rows.size());
+    TRowSet rows;
+    // About as many rows as last time.
+    rows.Reserve(m_rows.Size() + 16, m_rows.TextBytes() + 1024);
     try {
         ReadRows(rows);
     } catch (...) {
         // A record the data set cannot test (a bad filter) leaves nothing to show.
-        ResetRows({});
+        TRowSet none;
+        ResetRows(none);
         throw;
     }
-    ResetRows(std::move(rows));
+    ResetRows(rows);
 }
 
-void TDataSetModel::ResetRows(std::vector<TRow> rows) {
+void TDataSetModel::ResetRows(TRowSet& rows) {
     OrderRows(rows);
     beginResetModel();
-    m_rows.swap(rows);
+    m_rows.Swap(rows);
     endResetModel();
     emit CurrentRowChanged(CurrentRow());
 }
@@ -187,19 +185,20 @@ void TDataSetModel::RefreshLater() {
     });
 }
 
-void TDataSetModel::ReadRows(std::vector<TRow>& rows) const {
+void TDataSetModel::ReadRows(TRowSet& rows) const {
     Field* field = ShownField();
     if (!field) return;
     auto* stringField = dynamic_cast<StringField*>(field);
+    std::string value;
     GetDataSet()->ForEachRecord([&](const Bookmark& mark) {
-        TRow& row = rows.emplace_back();
-        row.Mark = mark;
+        bool isNull = true;
         if (stringField) {
-            row.IsNull = !stringField->GetValue(row.Value);
+            isNull = !stringField->GetValue(value);
         } else {
-            row.IsNull = field->IsNull();
-            if (!row.IsNull) row.Value = field->AsString();
+            isNull = field->IsNull();
+            value = isNull ? std::string() : field->AsString();
         }
+        rows.Add(mark, isNull, isNull ? std::string_view() : std::string_view(value));
         return true;
     });
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "db/DataSet.h"
+#include "ui/models/RowSet.h"
 
 namespace scrivello {
 
@@ -26,13 +27,6 @@ class TDataSetLink;
 class TDataSetModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    // One visible record as the model keeps it.
-    struct TRow {
-        Bookmark Mark;
-        std::string Value;  // UTF-8; empty when null
-        bool IsNull = true;
-    };
-
     // Shows field fieldName of source's data set, captioned caption, once the derived
     // model has called Attach.
     TDataSetModel(DataSource& source, std::string fieldName, QString caption,
@@ -49,13 +43,15 @@ class TDataSetModel : public QAbstractTableModel {
     DataSet* GetDataSet() const;
 
     // Number of record rows (without the derived model's own rows).
-    int RecordRowCount() const { return static_cast<int>(m_rows.size()); }
+    int RecordRowCount() const { return static_cast<int>(m_rows.Size()); }
     // The model row of the first record.
     virtual int FirstRecordRow() const { return 0; }
     // Whether row shows a record.
     bool IsRecordRow(int row) const;
-    // The record of a record row. REQUIRES: IsRecordRow(row).
-    const TRow& RecordAt(int row) const;
+    // The bookmark, null mark and value (UTF-8) of a record row. REQUIRES: IsRecordRow(row).
+    const Bookmark& MarkAt(int row) const { return m_rows.Row(RecordIndex(row)).Mark; }
+    bool IsNullAt(int row) const { return m_rows.Row(RecordIndex(row)).IsNull; }
+    std::string_view ValueAt(int row) const { return m_rows.Value(RecordIndex(row)); }
     // The row's value as the user sees it; an empty text for a null value or a non-record row.
     QString RowText(int row) const;
     // The row of the record with this bookmark, or -1.
@@ -90,7 +86,7 @@ class TDataSetModel : public QAbstractTableModel {
     // Starts following the data set and reads its rows; the derived constructor's last step.
     void Attach();
     // Puts the rows into the model's order.
-    virtual void OrderRows(std::vector<TRow>& rows) const = 0;
+    virtual void OrderRows(TRowSet& rows) const = 0;
     // The data set's state changed (browse, edit, insert); the base reports the current row.
     virtual void DataSetStateChanged();
     // A field of the current record changed while it is edited or inserted.
@@ -103,9 +99,9 @@ class TDataSetModel : public QAbstractTableModel {
     // REQUIRES: IsRecordRow(row); runs inside RunForView.
     void GoToRow(int row);
     // Orders rows and shows them in place of the current rows.
-    void ResetRows(std::vector<TRow> rows);
+    void ResetRows(TRowSet& rows);
     // The rows as read last, for a derived model's own adjustments.
-    std::vector<TRow>& Rows() { return m_rows; }
+    const TRowSet& Rows() const { return m_rows; }
 
     // Runs an operation the view asked for: change notifications meanwhile re-read at the
     // next turn of the event loop (the view is mid-way through its own steps), and an error
@@ -117,13 +113,16 @@ class TDataSetModel : public QAbstractTableModel {
     void DataSetChanged();
     void RefreshLater();
     void ReportError(const std::exception_ptr& error);
-    void ReadRows(std::vector<TRow>& rows) const;
+    void ReadRows(TRowSet& rows) const;
+    std::size_t RecordIndex(int row) const {
+        return static_cast<std::size_t>(row - FirstRecordRow());
+    }
 
     std::unique_ptr<TDataSetLink> m_link;
     DataSource* m_source;
     std::string m_fieldName;
     QString m_caption;
-    std::vector<TRow> m_rows;
+    TRowSet m_rows;
     int m_updateDepth = 0;
     bool m_pending = false;
     bool m_moving = false;

@@ -1,6 +1,7 @@
 #include "ui/models/DetailsModel.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/DetailRows.h"
 #include "app/DetailsOrder.h"
@@ -43,9 +44,9 @@ bool TDetailsModel::setData(const QModelIndex& index, const QVariant& value, int
                 if (text.empty()) return;
                 AppendDetailRow(*dataSet);
             }
-        } else if (dataSet->State() != dsEdit || dataSet->GetBookmark() != RecordAt(row).Mark) {
+        } else if (dataSet->State() != dsEdit || dataSet->GetBookmark() != MarkAt(row)) {
             // An edit committed without a change leaves the row as it is.
-            if (text == RecordAt(row).Value) return;
+            if (text == ValueAt(row)) return;
             GoToRow(row);
             dataSet->Edit();
         }
@@ -95,7 +96,7 @@ std::vector<Bookmark> TDetailsModel::BookmarksOfRows(const std::vector<int>& row
     std::vector<Bookmark> marks;
     marks.reserve(rows.size());
     for (int row : rows) {
-        if (IsRecordRow(row)) marks.push_back(RecordAt(row).Mark);
+        if (IsRecordRow(row)) marks.push_back(MarkAt(row));
     }
     return marks;
 }
@@ -104,10 +105,29 @@ void TDetailsModel::DeleteRows(const std::vector<int>& rows) {
     DeleteDetailRows(*GetDataSet(), BookmarksOfRows(rows));
 }
 
-void TDetailsModel::OrderRows(std::vector<TRow>& rows) const {
-    std::sort(rows.begin(), rows.end(), [](const TRow& left, const TRow& right) {
-        return DetailRowLess(left.IsNull, left.Value, right.IsNull, right.Value);
+void TDetailsModel::OrderRows(TRowSet& rows) const {
+    // Most comparisons are settled by the first eight bytes, kept beside each row's place.
+    struct TKey {
+        std::uint64_t Prefix;
+        std::uint32_t Index;
+        bool IsNull;
+    };
+    std::vector<TKey> keys;
+    keys.reserve(rows.Size());
+    for (std::size_t i = 0; i < rows.Size(); ++i) {
+        const bool isNull = rows.Row(i).IsNull;
+        keys.push_back(
+            {isNull ? 0 : DetailPrefixKey(rows.Value(i)), static_cast<std::uint32_t>(i), isNull});
+    }
+    std::sort(keys.begin(), keys.end(), [&rows](const TKey& left, const TKey& right) {
+        if (left.IsNull || right.IsNull) return left.IsNull && !right.IsNull;
+        if (left.Prefix != right.Prefix) return left.Prefix < right.Prefix;
+        return CompareDetailTexts(rows.Value(left.Index), rows.Value(right.Index)) < 0;
     });
+    std::vector<std::uint32_t> order;
+    order.reserve(keys.size());
+    for (const TKey& key : keys) order.push_back(key.Index);
+    rows.Reorder(order);
 }
 
 void TDetailsModel::DataSetStateChanged() {

@@ -44,7 +44,7 @@ class TDetailsModel : public TDataSetModel {
     void DeleteRows(const std::vector<int>& rows);
 
   protected:
-    void OrderRows(std::vector<TRow>& rows) const override;
+    void OrderRows(TRowSet& rows) const override;
     void DataSetStateChanged() override;
     void CurrentRecordChanged(Field* field) override;
 };

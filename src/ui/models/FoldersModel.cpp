@@ -1,6 +1,7 @@
 #include "ui/models/FoldersModel.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace scrivello {
 
@@ -15,25 +16,25 @@ Qt::ItemFlags TFoldersModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-void TFoldersModel::OrderRows(std::vector<TRow>& rows) const {
+void TFoldersModel::OrderRows(TRowSet& rows) const {
     // Names are few; each is compared as the user reads it.
-    std::vector<std::pair<QString, std::size_t>> keys;
-    keys.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        keys.emplace_back(
-            QString::fromUtf8(rows[i].Value.data(), static_cast<qsizetype>(rows[i].Value.size())),
-            i);
+    std::vector<std::pair<QString, std::uint32_t>> keys;
+    keys.reserve(rows.Size());
+    for (std::size_t i = 0; i < rows.Size(); ++i) {
+        const std::string_view name = rows.Value(i);
+        keys.emplace_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                          static_cast<std::uint32_t>(i));
     }
     std::stable_sort(keys.begin(), keys.end(), [&](const auto& left, const auto& right) {
-        const bool leftNull = rows[left.second].IsNull;
-        const bool rightNull = rows[right.second].IsNull;
+        const bool leftNull = rows.Row(left.second).IsNull;
+        const bool rightNull = rows.Row(right.second).IsNull;
         if (leftNull || rightNull) return leftNull && !rightNull;
         return m_collator.compare(left.first, right.first) < 0;
     });
-    std::vector<TRow> ordered;
-    ordered.reserve(rows.size());
-    for (const auto& key : keys) ordered.push_back(std::move(rows[key.second]));
-    rows.swap(ordered);
+    std::vector<std::uint32_t> order;
+    order.reserve(keys.size());
+    for (const auto& key : keys) order.push_back(key.second);
+    rows.Reorder(order);
 }
 
 void TFoldersModel::CurrentRecordChanged(Field* field) {
@@ -42,11 +43,11 @@ void TFoldersModel::CurrentRecordChanged(Field* field) {
     const int row = CurrentRow();
     if (row < 0) return;
     // The edited name takes its place in the order before it is posted.
-    std::vector<TRow> rows = Rows();
-    TRow& edited = rows[static_cast<std::size_t>(row - FirstRecordRow())];
-    edited.IsNull = field->IsNull();
-    edited.Value = edited.IsNull ? std::string() : field->AsString();
-    ResetRows(std::move(rows));
+    TRowSet rows = Rows();
+    const bool isNull = field->IsNull();
+    rows.SetValue(static_cast<std::size_t>(row - FirstRecordRow()), isNull,
+                  isNull ? std::string() : field->AsString());
+    ResetRows(rows);
 }
 
 }  // namespace scrivello

@@ -19,7 +19,7 @@ class TFoldersModel : public TDataSetModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   protected:
-    void OrderRows(std::vector<TRow>& rows) const override;
+    void OrderRows(TRowSet& rows) const override;
     void CurrentRecordChanged(Field* field) override;
 
   private:

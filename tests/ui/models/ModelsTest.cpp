@@ -72,7 +72,7 @@ TEST_F(ModelsTest, DetailsShowTheCurrentFoldersRowsInTheirOrder) {
     EXPECT_EQ(Texts(model), (QStringList{"a", "B"}));
     GoToFolder(m_library, first);
     EXPECT_EQ(Texts(model), (QStringList{"", "Alpha", "alpha2", "beta"}));
-    EXPECT_TRUE(model.RecordAt(1).IsNull);
+    EXPECT_TRUE(model.IsNullAt(1));
     // The new-item row stands above the rows, empty.
     EXPECT_EQ(model.rowCount(), 5);
     EXPECT_EQ(model.data(model.index(TDetailsModel::kNewItemRow, 0)).toString(), "");
