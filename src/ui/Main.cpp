@@ -107,6 +107,8 @@ void TfrmMain::CreateControls() {
     SplitterSearch->setStretchFactor(0, 0);
     SplitterSearch->setStretchFactor(1, 1);
     SplitterSearch->setSizes({kSearchStripHeight, height()});
+    setTabOrder(edtSearch, grdDetails);
+    setTabOrder(grdDetails, gridNames);
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("WorkArea"));
@@ -189,6 +191,8 @@ void TfrmMain::FormCreate() {
         UpdateCommandState();
         ShowTextStyle();
         LocateCurrentFolder(orbCards);
+        // The window opens with the keys in the rows, or in the search box without folders.
+        (grdDetails->isEnabled() ? static_cast<QWidget*>(grdDetails) : edtSearch)->setFocus();
     } catch (const std::exception& error) {
         m_dialogs.ShowError(ErrorText(error));
     }

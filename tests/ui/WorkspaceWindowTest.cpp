@@ -5,11 +5,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/AppTestSupport.h"
 #include "ui/LibraryFill.h"
@@ -19,6 +26,8 @@
 #include "ui/models/DetailsModel.h"
 #include "ui/views/DetailsGrid.h"
 #include "ui/views/FoldersGrid.h"
+#include "ui/views/KeyboardStatePanel.h"
+#include "ui/views/LockKeys.h"
 
 namespace scrivello {
 namespace {
@@ -307,6 +316,92 @@ TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
         if (!action->isSeparator()) menu.append(action->objectName());
     }
     EXPECT_EQ(menu, (QStringList{"btnSave", "btnPrint", "btnHelp", "dxBarLargeButton8"}));
+}
+
+TEST_F(WorkspaceWindowTest, LayoutHasItsPartsAtTheirSizes) {
+    const struct {
+        const char* name;
+        QWidget* widget;
+        int width;
+        int height;
+    } parts[] = {
+        {"command bar", Window().dxRibbon1, 644, 126},
+        {"search strip", Window().Panel1, 644, 26},
+        {"search box", Window().edtSearch, 121, -1},
+        {"folders grid", Window().gridNames, 229, -1},
+        {"status bar", Window().dxRibbonStatusBar1, 644, 23},
+        {"font box", Window().comboFont, 106, -1},
+        {"colour box", Window().dxRibbon1->Box("comboColor"), 106, -1},
+        {"size box", Window().comboSize, 100, -1},
+    };
+    for (const auto& part : parts) {
+        if (part.width >= 0) EXPECT_EQ(part.widget->width(), part.width) << part.name;
+        if (part.height >= 0) EXPECT_EQ(part.widget->height(), part.height) << part.name;
+    }
+    EXPECT_EQ(Window().SplitterSearch->handleWidth(), 8);
+    EXPECT_EQ(Window().SplitterFolders->handleWidth(), 8);
+    EXPECT_EQ(Window().gridNames->geometry().right(), Window().SplitterFolders->width() - 1);
+    EXPECT_EQ(Window().comboSize->count(), 16);
+    EXPECT_EQ(Window().comboSize->currentIndex(), -1);
+    EXPECT_FALSE(Window().comboSize->isEditable());
+    EXPECT_TRUE(Window().comboFont->isEditable());
+    EXPECT_EQ(Window().comboFont->maxVisibleItems(), 12);
+    const QStringList groups = {"File", "Details", "Clipboard", "Font", "Folders"};
+    QList<int> lefts;
+    for (const QString& group : groups) {
+        QWidget* box = Window().dxRibbon1->findChild<QWidget*>("Group" + group);
+        ASSERT_NE(box, nullptr) << group.toStdString();
+        lefts.append(box->mapTo(Window().dxRibbon1, QPoint(0, 0)).x());
+    }
+    EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end()));
+    EXPECT_EQ(Window().dxRibbon1->Tabs()->tabText(0), "Home");
+    EXPECT_EQ(Window().dxRibbon1->Tabs()->tabText(1), "Help");
+    // Without folders the keys start in the search box.
+    EXPECT_EQ(QApplication::focusWidget(), Window().edtSearch);
+}
+
+TEST_F(WorkspaceWindowTest, AltShowsKeyTipsThenMOpensHomeAndSSaves) {
+    TCommandBar& bar = *Window().dxRibbon1;
+    bar.Tabs()->setCurrentIndex(1);
+    const QString dataFile = Window().DataFilePath();
+    QFile::remove(dataFile);
+    QWidget* focus = Window().edtSearch;
+    focus->setFocus();
+    Key(focus, Qt::Key_Alt);
+    EXPECT_EQ(bar.KeyTipLevel(), 1);
+    EXPECT_EQ(bar.KeyTipsShown(), QStringList{"M"});
+    Key(focus, Qt::Key_M);
+    EXPECT_EQ(bar.Tabs()->currentIndex(), 0);
+    EXPECT_EQ(bar.KeyTipsShown(), QStringList{"S"});
+    EXPECT_TRUE(Window().edtSearch->text().isEmpty());
+    Key(focus, Qt::Key_S);
+    EXPECT_EQ(bar.KeyTipLevel(), 0);
+    EXPECT_TRUE(QFile::exists(dataFile));
+    EXPECT_TRUE(Window().edtSearch->text().isEmpty());
+    // Escape leaves the tips; other keys then go to the controls again.
+    Key(focus, Qt::Key_Alt);
+    Key(focus, Qt::Key_Escape);
+    EXPECT_EQ(bar.KeyTipLevel(), 0);
+    Key(focus, Qt::Key_M);
+    EXPECT_EQ(Window().edtSearch->text(), "m");
+}
+
+TEST_F(WorkspaceWindowTest, KeyboardStateShowsTheInsertModeAndNeverAGuessedLock) {
+    TKeyboardStatePanel& panel = *Window().KeyboardState;
+    QStringList texts;
+    for (const QLabel* label : panel.findChildren<QLabel*>()) texts.append(label->text());
+    EXPECT_EQ(texts, (QStringList{"CAPS", "NUM", "SCRL", "INS"}));
+    EXPECT_TRUE(panel.InsertMode());
+    Key(Window().edtSearch, Qt::Key_Insert);
+    EXPECT_FALSE(panel.InsertMode());
+    EXPECT_EQ(panel.findChildren<QLabel*>().at(3)->text(), "OVR");
+    Key(Window().edtSearch, Qt::Key_Insert);
+    EXPECT_EQ(panel.findChildren<QLabel*>().at(3)->text(), "INS");
+    // This platform does not report the locks: none is shown as on or off.
+    const TLockKeys locks = ReadLockKeys();
+    if (!locks.CapsLock) {
+        EXPECT_EQ(panel.findChildren<QLabel*>().at(0)->property("state").toByteArray(), "unknown");
+    }
 }
 
 TEST_F(WorkspaceWindowTest, ScreenshotOfAFilledWindow) {

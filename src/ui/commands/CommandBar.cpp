@@ -255,6 +255,8 @@ QWidget* TCommandBar::MakeBox(const TCommand& command) {
         widget = size;
     }
     widget->setObjectName(name);
+    // Like the buttons, the boxes are reached by the mouse, not by the Tab key.
+    widget->setFocusPolicy(Qt::ClickFocus);
     widget->setToolTip(Hint(command.Caption));
     widget->setFixedHeight(22);
     m_boxes.insert(name, widget);

@@ -59,7 +59,8 @@ class TDetailsDelegate : public QStyledItemDelegate {
             return;
         }
         painter->save();
-        QFont hint = option.font;
+        // The hint is the grid's own text, in the window's font rather than the rows'.
+        QFont hint = QApplication::font(&m_grid);
         hint.setItalic(true);
         painter->setFont(hint);
         painter->setPen(option.palette.color(QPalette::PlaceholderText));
