@@ -15,9 +15,12 @@
 #include <QVBoxLayout>
 
 #include "app/AppError.h"
+#include "app/ClipboardCommands.h"
 #include "app/DetailRows.h"
 #include "app/FileUtils.h"
+#include "app/FolderCommands.h"
 #include "app/LibraryTables.h"
+#include "app/SearchBox.h"
 #include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
 #include "app/WindowPlacement.h"
@@ -322,7 +325,9 @@ void TfrmMain::btnSaveClick() {
 
 void TfrmMain::btnPrintClick() {}
 
-void TfrmMain::btnFindClick() {}
+void TfrmMain::btnFindClick() {
+    RunCommand([this] { FocusControl(edtSearch); });
+}
 
 void TfrmMain::dxBarLargeButton4Click() {
     RunCommand([this] {
@@ -336,9 +341,15 @@ void TfrmMain::dxBarLargeButton3Click() {
     RunCommand([this] { m_detailsModel->DeleteRows(grdDetails->SelectedRows()); });
 }
 
-void TfrmMain::dxBarLargeButton2Click() {}
+void TfrmMain::dxBarLargeButton2Click() {
+    RunCommand([this] { PasteCommand(m_commands); });
+}
 
-void TfrmMain::dxBarLargeButton1Click() {}
+void TfrmMain::dxBarLargeButton1Click() {
+    RunCommand([this] {
+        m_commandWindow.SetClipboardText(CopiedRowsText(m_commandWindow.SelectedRowTexts()));
+    });
+}
 
 void TfrmMain::comboFontChange() {}
 
@@ -346,11 +357,17 @@ void TfrmMain::comboColorChange() {}
 
 void TfrmMain::comboSizeChange() {}
 
-void TfrmMain::dxBarButton3Click() {}
+void TfrmMain::dxBarButton3Click() {
+    RunCommand([this] { NewFolder(m_commands); });
+}
 
-void TfrmMain::dxBarButton4Click() {}
+void TfrmMain::dxBarButton4Click() {
+    RunCommand([this] { DeleteFolder(m_commands); });
+}
 
-void TfrmMain::dxBarButton5Click() {}
+void TfrmMain::dxBarButton5Click() {
+    RunCommand([this] { RenameFolder(m_commands); });
+}
 
 void TfrmMain::btnHelpClick() {}
 
@@ -358,11 +375,23 @@ void TfrmMain::dxBarLargeButton8Click() {}
 
 void TfrmMain::btnStayOnTopClick() {}
 
-void TfrmMain::edtSearchKeyPress(QKeyEvent*) {}
+void TfrmMain::edtSearchKeyPress(QKeyEvent* key) {
+    // Enter searches; the key then goes on to the box.
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return;
+    RunCommand([this] { ApplySearch(m_commands, edtSearch->text()); });
+}
 
-void TfrmMain::viewDetailsKeyDown(QKeyEvent*) {}
+void TfrmMain::viewDetailsKeyDown(QKeyEvent* key) {
+    if (!TMainCommandWindow::IsPasteKey(*key)) return;
+    key->accept();
+    RunCommand([this] {
+        if (PasteKey(m_commands)) m_commandWindow.PasteIntoFocusedRow();
+    });
+}
 
-void TfrmMain::viewDetailsEditKeyDown(QKeyEvent*) {}
+void TfrmMain::viewDetailsEditKeyDown(QKeyEvent* key) {
+    viewDetailsKeyDown(key);
+}
 
 // ---------------------------------------------------------------- window events
 
@@ -378,9 +407,17 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+        type != QEvent::ShortcutOverride) {
+        return false;
+    }
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
+    if (type == QEvent::ShortcutOverride) {
+        // A text box's own keys give way to the commands' shortcuts (Ctrl+E moves to the
+        // end of the line on some systems): the box is not asked, so the shortcut runs.
+        return m_commandWindow.IsCommandShortcut(*static_cast<QKeyEvent*>(event));
+    }
     auto* key = static_cast<QKeyEvent*>(event);
     if (type == QEvent::KeyRelease) {
         const int code = key->key();

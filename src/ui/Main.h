@@ -11,8 +11,10 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "app/CommandWindow.h"
 #include "app/Configuration.h"
 #include "app/Library.h"
+#include "ui/MainCommands.h"
 
 class QComboBox;
 class QFontComboBox;
@@ -172,6 +174,9 @@ class TfrmMain : public QMainWindow {
     // that its passing on to the control's parents is not taken for another key.
     const QEvent* m_lastKey = nullptr;
     QPointer<QObject> m_lastKeyReceiver;
+    // What the folder, search and clipboard commands work on.
+    TMainCommandWindow m_commandWindow{*this};
+    TCommandContext m_commands{orbCards, orbMemos, m_dialogs, m_commandWindow};
 };
 
 template <typename TWork>

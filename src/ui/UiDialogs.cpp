@@ -7,6 +7,7 @@
 #include <QProgressBar>
 
 #include "app/SingleInstance.h"
+#include "ui/dialogs/FixedDialog.h"
 #include "ui/dialogs/dlgClose.h"
 #include "ui/dialogs/dlgConfirm.h"
 #include "ui/dialogs/dlgName.h"
@@ -63,11 +64,11 @@ TfrmDlgProgress* TUiDialogs::frmDlgProgress() {
 }
 
 void TUiDialogs::ShowMessage(const QString& text) {
-    QMessageBox::information(m_owner, kApplicationTitle, text);
+    ShowMessageBox(m_owner, QMessageBox::Information, text);
 }
 
 void TUiDialogs::ShowError(const QString& text) {
-    QMessageBox::critical(m_owner, kApplicationTitle, text);
+    ShowMessageBox(m_owner, QMessageBox::Critical, text);
 }
 
 TModalResult TUiDialogs::AskSaveChanges() {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 
 #include "app/UserDialogs.h"
@@ -121,3 +122,8 @@ inline bool IgnoresPermissions() {
 }
 
 }  // namespace scrivello
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}

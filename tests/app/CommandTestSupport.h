@@ -93,8 +93,3 @@ class CommandTest : public ::testing::Test {
 };
 
 }  // namespace scrivello
-
-// Readable QStrings in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -20,7 +22,11 @@
 #include "ui/Program.h"
 #include "ui/ProgramProcess.h"
 #include "ui/dialogs/dlgClose.h"
+#include "ui/dialogs/dlgName.h"
+#include "ui/dialogs/dlgProgress.h"
 #include "ui/dialogs/dlgYesNo.h"
+#include "ui/models/DetailsModel.h"
+#include "ui/views/DetailsGrid.h"
 
 namespace scrivello {
 namespace {
@@ -194,6 +200,93 @@ TEST_F(EndToEndTest, ProgramFileStartsInItsDirectoryLoadsTheLibraryAndWritesNoth
     EXPECT_EQ(directory.Snapshot(), before);
     second->kill();
     second->waitForFinished();
+}
+
+// The main window once it takes the keys again, with no dialog or progress over it.
+TfrmMain* ActiveMainWindow() {
+    TfrmMain* window = Shown<TfrmMain>();
+    if (!window || QApplication::activeWindow() != window || Shown<TfrmDlgProgress>())
+        return nullptr;
+    return window;
+}
+
+QStringList ShownRows(TfrmMain& window) {
+    const TDetailsModel& model = window.grdDetails->Model();
+    QStringList texts;
+    for (int row = model.FirstRecordRow(); row < model.rowCount(); ++row) {
+        texts.append(model.RowText(row));
+    }
+    return texts;
+}
+
+// Keys typed into the control that has the focus, once the running step has returned.
+void TypeLater(std::function<void()> keys) {
+    QTimer::singleShot(0, std::move(keys));
+}
+
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+TEST_F(EndToEndTest, DailyPathByKeyboardSurvivesARestart) {
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    QString copied;
+    Run({[] {
+             if (!ActiveMainWindow()) return false;
+             TypeLater([] { Press(Qt::Key_E, Qt::ControlModifier); });
+             return true;
+         },
+         [] {
+             TfrmName* dialog = Shown<TfrmName>();
+             if (!dialog || QApplication::activeWindow() != dialog) return false;
+             QTest::keyClicks(dialog->edtNew, "Medical");
+             Press(Qt::Key_Return);
+             return true;
+         },
+         [&clipboard] {
+             TfrmMain* window = ActiveMainWindow();
+             if (!window || QApplication::focusWidget() != window->grdDetails) return false;
+             clipboard.setText(
+                 "Patient is 5'2\" tall\r\nNo known allergies\r\n[inaudible] today\r\n");
+             TypeLater([] { Press(Qt::Key_V, Qt::ControlModifier); });
+             return true;
+         },
+         [] {
+             TfrmMain* window = ActiveMainWindow();
+             if (!window || ShownRows(*window).size() != 3) return false;
+             TypeLater([] {
+                 Press(Qt::Key_F3);
+                 QTest::keyClicks(QApplication::focusWidget(), "5'2\"");
+                 Press(Qt::Key_Return);
+             });
+             return true;
+         },
+         [&clipboard, &copied] {
+             TfrmMain* window = ActiveMainWindow();
+             if (!window || ShownRows(*window).size() != 1) return false;
+             Press(Qt::Key_F4);
+             Press(Qt::Key_A, Qt::ControlModifier);
+             Press(Qt::Key_C, Qt::ControlModifier);
+             copied = clipboard.text();
+             Press(Qt::Key_S, Qt::ControlModifier);
+             QTimer::singleShot(0, window, &QWidget::close);
+             return true;
+         }});
+    EXPECT_EQ(copied, "Details\r\nPatient is 5'2\" tall");
+
+    QString folder;
+    QStringList rows;
+    Run({[&folder, &rows] {
+        TfrmMain* window = ActiveMainWindow();
+        if (!window) return false;
+        folder = QString::fromStdString(window->orbCards.FieldByName("NAME").AsString());
+        rows = ShownRows(*window);
+        QTimer::singleShot(0, window, &QWidget::close);
+        return true;
+    }});
+    EXPECT_EQ(folder, "Medical");
+    EXPECT_EQ(rows,
+              (QStringList{"No known allergies", "Patient is 5'2\" tall", "[inaudible] today"}));
 }
 
 }  // namespace

@@ -1,11 +1,22 @@
 #include "ui/dialogs/FixedDialog.h"
 
+#include <QApplication>
 #include <QLayout>
+#include <QPointer>
 #include <QShowEvent>
 
 #include "app/UserDialogs.h"
 
 namespace scrivello {
+
+namespace {
+
+// Makes owner's window the active window again once a window shown over it has closed.
+void ReturnKeyboardTo(QWidget* owner) {
+    if (owner && owner->window()->isVisible()) owner->window()->activateWindow();
+}
+
+}  // namespace
 
 TFixedDialog::TFixedDialog(QWidget* owner, const QString& caption)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -34,6 +45,22 @@ void TFixedDialog::showEvent(QShowEvent* event) {
     }
     QDialog::showEvent(event);
     FormActivate();
+}
+
+void TFixedDialog::setVisible(bool visible) {
+    // Hiding the active window leaves no window active; the owner takes the keys again.
+    const bool handBack = !visible && isVisible() && isActiveWindow();
+    QDialog::setVisible(visible);
+    if (handBack) ReturnKeyboardTo(parentWidget());
+}
+
+void ShowMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
+    const QPointer<QWidget> guardedOwner(owner);
+    QMessageBox box(icon, kApplicationTitle, text, QMessageBox::Ok, owner);
+    box.exec();
+    // The box was the active window until the user closed it; no shown window is now.
+    const QWidget* active = QApplication::activeWindow();
+    if (!active || !active->isVisible()) ReturnKeyboardTo(guardedOwner);
 }
 
 }  // namespace scrivello

@@ -2,10 +2,12 @@
 // TFixedDialog: the base of every dialog of the program. A fixed-size window with the
 // application title as caption unless given, no minimise or maximise button, centred on its
 // owner window each time it is shown. Enter presses the default button; Escape and the
-// title-bar close answer mrCancel. Modal unless the dialog says otherwise. A dialog is
-// created once, kept by its owner, and shown again for each use.
+// title-bar close answer mrCancel. Modal unless the dialog says otherwise. When it closes
+// the keyboard goes back to its owner window, also where no window manager hands it back.
+// A dialog is created once, kept by its owner, and shown again for each use.
 
 #include <QDialog>
+#include <QMessageBox>
 
 #include "app/SingleInstance.h"
 
@@ -19,6 +21,8 @@ class TFixedDialog : public QDialog {
 
     // Escape and the title-bar close answer mrCancel.
     void reject() override;
+    // Hiding the dialog while it is the active window makes its owner window active.
+    void setVisible(bool visible) override;
 
   protected:
     // Runs each time the dialog is shown, once it is fixed and centred; puts the focus where
@@ -27,5 +31,9 @@ class TFixedDialog : public QDialog {
 
     void showEvent(QShowEvent* event) override;
 };
+
+// A plain message box over owner, captioned with the application title, with an OK button;
+// when it closes the keyboard goes back to owner's window.
+void ShowMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text);
 
 }  // namespace scrivello

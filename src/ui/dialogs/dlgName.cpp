@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,7 +42,7 @@ void TfrmName::OKBtnClick() {
         done(mrOk);
         return;
     }
-    QMessageBox::information(this, kApplicationTitle, message);
+    ShowMessageBox(this, QMessageBox::Information, message);
 }
 
 void TfrmName::FormActivate() {
