@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -32,6 +34,9 @@ const QString kDefaultFindText = QStringLiteral("<FindText>");
 // Zoom choices: a factor, or 0 and -1 for fitting the page's width and the whole page.
 constexpr double kZoomChoices[] = {0, -1, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 constexpr int kInitialZoomChoice = 6;  // 150 percent
+// What an entry of the list of finds holds: its page (from 1) and its line's baseline.
+constexpr int kPageRole = Qt::UserRole;
+constexpr int kBaselineRole = Qt::UserRole + 1;
 
 QString ZoomText(double factor) {
     if (factor == 0) return QStringLiteral("Page width");
@@ -151,8 +156,7 @@ QWidget* TfrmPrintPreview::BuildSidePanel() {
     layout->addLayout(findRow);
 
     lstFound = new QListWidget(panel);
-    connect(lstFound, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { GotoPage(item->data(Qt::UserRole).toInt()); });
+    connect(lstFound, &QListWidget::itemClicked, this, &TfrmPrintPreview::ShowFound);
     layout->addWidget(lstFound, 1);
     return panel;
 }
@@ -207,7 +211,8 @@ void TfrmPrintPreview::FindText() {
                     auto* item = new QListWidgetItem(
                         QStringLiteral("Page %1: %2").arg(page + 1).arg(line.Text.trimmed()),
                         lstFound);
-                    item->setData(Qt::UserRole, int(page + 1));
+                    item->setData(kPageRole, int(page + 1));
+                    item->setData(kBaselineRole, line.Baseline.y());
                 }
             }
         }
@@ -215,8 +220,20 @@ void TfrmPrintPreview::FindText() {
     previewPages->updatePreview();
     if (lstFound->count() > 0) {
         lstFound->setCurrentRow(0);
-        GotoPage(lstFound->item(0)->data(Qt::UserRole).toInt());
+        ShowFound(lstFound->item(0));
     }
+}
+
+void TfrmPrintPreview::ShowFound(const QListWidgetItem* item) {
+    GotoPage(item->data(kPageRole).toInt());
+    // The page view now shows the page's top; it scrolls on until the line stands in the
+    // upper third. Its scene measures pages in the printer's device units.
+    auto* view = previewPages->findChild<QGraphicsView*>();
+    if (!view) return;
+    const qreal sceneUnits = m_previewPrinter.resolution() / qreal(kReportDpi);
+    const qreal below = item->data(kBaselineRole).toDouble() * sceneUnits * view->transform().m22();
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->value() + std::max(0, qRound(below) - view->viewport()->height() / 3));
 }
 
 void TfrmPrintPreview::PaintPreview(QPrinter* printer) {

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPrintPreviewWidget;
 class QSpinBox;
 class QToolBar;
@@ -40,9 +41,12 @@ class TfrmPrintPreview : public QDialog {
     void GotoPage(int page);
 
     // Lists every line of the report containing the search box's text (without regard to
-    // case), marks it on the pages and shows the first page with a find; an empty text
-    // clears the list and the marks.
+    // case), marks it on the pages and shows the first line found; an empty text clears the
+    // list and the marks.
     void FindText();
+
+    // Shows the page of an entry of lstFound, scrolled to its line.
+    void ShowFound(const QListWidgetItem* item);
 
     // The printer dialog, then the report on the chosen printer as the job "Report".
     void PrintReport();
