@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -24,10 +25,15 @@
 #include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
 #include "app/WindowPlacement.h"
+#include "ui/OpenDocument.h"
+#include "ui/TextStyle.h"
 #include "ui/commands/CommandBar.h"
 #include "ui/commands/CommandIcons.h"
+#include "ui/dialogs/dlgAbout.h"
 #include "ui/models/DetailsModel.h"
 #include "ui/models/FoldersModel.h"
+#include "ui/print/PrintPreview.h"
+#include "ui/print/ReportRows.h"
 #include "ui/views/ColorBox.h"
 #include "ui/views/DetailsGrid.h"
 #include "ui/views/FoldersGrid.h"
@@ -50,6 +56,7 @@ constexpr int kSearchStripHeight = 26;
 constexpr int kSplitterWidth = 8;
 constexpr int kFoldersWidth = 229;
 constexpr int kStatusBarHeight = 23;
+const QString kVersionText = QStringLiteral("Scrivello 3.26");
 
 }  // namespace
 
@@ -62,6 +69,7 @@ TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidg
     setObjectName(QStringLiteral("frmMain"));
     resize(644, 579);
     CreateControls();
+    frmAbout = new TfrmAbout(this);
     // Key preview: the window sees every key before the focused control.
     qApp->installEventFilter(this);
 }
@@ -287,7 +295,29 @@ void TfrmMain::UpdateCommandState() {
     gridNames->setEnabled(withFolders);
 }
 
-void TfrmMain::ShowTextStyle() {}
+void TfrmMain::ShowTextStyle() {
+    const TTextStyle& style = m_configuration.textStyle;
+    {
+        const QSignalBlocker blockFont(comboFont);
+        comboFont->setCurrentFont(TextStyleFont(style));
+        // The name as the style keeps it, also one that is not installed.
+        comboFont->setEditText(style.fontName);
+    }
+    comboColor->SetColor(TextStyleColor(style.color));
+    const QString size = QString::number(style.size);
+    // A size the list does not hold shows, in the box's usual colour, with no entry picked.
+    QPalette sizePalette = comboSize->palette();
+    sizePalette.setColor(QPalette::PlaceholderText, sizePalette.color(QPalette::ButtonText));
+    comboSize->setPalette(sizePalette);
+    comboSize->setPlaceholderText(size);
+    comboSize->setCurrentIndex(comboSize->findText(size));
+    ApplyTextStyle();
+}
+
+void TfrmMain::ApplyTextStyle() {
+    const TTextStyle& style = m_configuration.textStyle;
+    grdDetails->SetContentStyle(TextStyleFont(style), TextStyleColor(style.color));
+}
 
 void TfrmMain::BringToFront() {
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -323,7 +353,9 @@ void TfrmMain::btnSaveClick() {
     RunCommand([this] { SaveDataFiles(); });
 }
 
-void TfrmMain::btnPrintClick() {}
+void TfrmMain::btnPrintClick() {
+    RunCommand([this] { ShowPrintPreview(ReportRows(orbMemos), m_dialogs, this); });
+}
 
 void TfrmMain::btnFindClick() {
     RunCommand([this] { FocusControl(edtSearch); });
@@ -351,11 +383,20 @@ void TfrmMain::dxBarLargeButton1Click() {
     });
 }
 
-void TfrmMain::comboFontChange() {}
+void TfrmMain::comboFontChange() {
+    m_configuration.textStyle.fontName = comboFont->currentText();
+    ApplyTextStyle();
+}
 
-void TfrmMain::comboColorChange() {}
+void TfrmMain::comboColorChange() {
+    m_configuration.textStyle.color = ColorValue(comboColor->Color());
+    ApplyTextStyle();
+}
 
-void TfrmMain::comboSizeChange() {}
+void TfrmMain::comboSizeChange() {
+    m_configuration.textStyle.size = comboSize->currentText().toInt();
+    ApplyTextStyle();
+}
 
 void TfrmMain::dxBarButton3Click() {
     RunCommand([this] { NewFolder(m_commands); });
@@ -369,11 +410,32 @@ void TfrmMain::dxBarButton5Click() {
     RunCommand([this] { RenameFolder(m_commands); });
 }
 
-void TfrmMain::btnHelpClick() {}
+void TfrmMain::btnHelpClick() {
+    OpenDocument(HelpFilePath());
+}
 
-void TfrmMain::dxBarLargeButton8Click() {}
+void TfrmMain::dxBarLargeButton8Click() {
+    frmAbout->lblVersion->setText(kVersionText);
+    frmAbout->exec();
+}
 
-void TfrmMain::btnStayOnTopClick() {}
+void TfrmMain::btnStayOnTopClick() {
+    const bool visible = isVisible();
+    const Qt::WindowStates states = windowState();
+    const QPoint position = pos();
+    const QSize extent = size();
+    const QRect normal = normalGeometry();
+    // Changing the flags hides the window; it comes back in its place, size and state.
+    setWindowFlag(Qt::WindowStaysOnTopHint, !(windowFlags() & Qt::WindowStaysOnTopHint));
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        setGeometry(normal);
+    } else {
+        move(position);
+        resize(extent);
+    }
+    setWindowState(states);
+    if (visible) show();
+}
 
 void TfrmMain::edtSearchKeyPress(QKeyEvent* key) {
     // Enter searches; the key then goes on to the box.

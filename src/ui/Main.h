@@ -30,6 +30,7 @@ class TCommandBar;
 class TColorBox;
 class TDetailsGrid;
 class TDetailsModel;
+class TfrmAbout;
 class TFoldersGrid;
 class TFoldersModel;
 class TKeyboardStatePanel;
@@ -130,6 +131,8 @@ class TfrmMain : public QMainWindow {
     QStatusBar* dxRibbonStatusBar1 = nullptr;
     TKeyboardStatePanel* KeyboardState = nullptr;
     QToolButton* btnStayOnTop = nullptr;
+    // The about box, created with the window and kept until it goes.
+    TfrmAbout* frmAbout = nullptr;
 
   public slots:
     void btnSaveClick();
@@ -163,6 +166,8 @@ class TfrmMain : public QMainWindow {
     QWidget* CreateSearchStrip();
     void CreateStatusBar();
     void ShowError(const QString& text);
+    // Draws the detail rows in the current text style.
+    void ApplyTextStyle();
 
     QString m_programDirectory;
     TConfiguration m_configuration;
