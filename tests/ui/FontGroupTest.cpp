@@ -65,6 +65,7 @@ class FontGroupTest : public ::testing::Test {
 };
 
 TEST_F(FontGroupTest, FirstStartShowsCourierNewBlackAndTen) {
+    EXPECT_EQ(TfrmMain(m_dialogs, m_dir.path() + "/").comboSize->currentIndex(), -1);
     Start();
     EXPECT_EQ(Window().comboFont->currentText(), "Courier New");
     EXPECT_EQ(Window().comboColor->Color(), QColor(Qt::black));

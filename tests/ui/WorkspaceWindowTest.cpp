@@ -342,7 +342,8 @@ TEST_F(WorkspaceWindowTest, LayoutHasItsPartsAtTheirSizes) {
     EXPECT_EQ(Window().SplitterFolders->handleWidth(), 8);
     EXPECT_EQ(Window().gridNames->geometry().right(), Window().SplitterFolders->width() - 1);
     EXPECT_EQ(Window().comboSize->count(), 16);
-    EXPECT_EQ(Window().comboSize->currentIndex(), -1);
+    // Start-up shows the text style's size; before it no entry is picked.
+    EXPECT_EQ(Window().comboSize->currentText(), "10");
     EXPECT_FALSE(Window().comboSize->isEditable());
     EXPECT_TRUE(Window().comboFont->isEditable());
     EXPECT_EQ(Window().comboFont->maxVisibleItems(), 12);
