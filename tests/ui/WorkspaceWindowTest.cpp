@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -238,6 +239,24 @@ TEST_F(WorkspaceWindowTest, GridDeleteKeyAsksFirstAndCtrlASelectsAllRows) {
     Key(&Details(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(m_dialogs.questions.last(), "Delete all selected records?");
     EXPECT_TRUE(ShownRows().isEmpty());
+}
+
+TEST_F(WorkspaceWindowTest, CopyKeysOfTheGridAskForTheCopyCommandButNotWhileACellIsEdited) {
+    Fill({{"Folder", {"a", "b"}}});
+    QSignalSpy copies(&Details(), &TDetailsGrid::CopyRequested);
+    ClickRow(Details(), 1);
+    Key(&Details(), Qt::Key_C, Qt::ControlModifier);
+    Key(&Details(), Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(copies.count(), 2);
+    EXPECT_FALSE(DetailsModel().IsInserting());
+    Key(&Details(), Qt::Key_F2);
+    QLineEdit* editor = Details().CellEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    Key(editor, Qt::Key_C, Qt::ControlModifier);
+    Key(editor, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(copies.count(), 2);
+    EXPECT_EQ(editor->text(), "a");
 }
 
 TEST_F(WorkspaceWindowTest, InsertKeyAddsARowTheTypedTextGoesInto) {
