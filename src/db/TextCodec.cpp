@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace scrivello {
 
 namespace {
@@ -32,6 +36,36 @@ inline std::size_t ShortSequence(const std::uint8_t* p, std::size_t left) {
         return 0;
     const std::uint32_t c = ((lead & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
     return c >= 0x800 && (c < 0xD800 || c > 0xDFFF) ? 3 : 0;
+}
+
+// How many of the sixteen bytes at p hold plain characters and sound two-byte characters that
+// end among them (a lead byte in the last place is left to the next block); 0 when the block
+// holds anything else (longer characters, broken bytes), which is then read byte by byte.
+std::size_t SoundShortBlock(const std::uint8_t* p) {
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto mask = [&](int keep, int value) {
+        const __m128i kept = _mm_and_si128(block, _mm_set1_epi8(static_cast<char>(keep)));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(kept, _mm_set1_epi8(static_cast<char>(value)))));
+    };
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (high == 0) return 16;
+    const unsigned continuation = mask(0xC0, 0x80);
+    unsigned lead = mask(0xE0, 0xC0);
+    // Anything else beyond ASCII, or C0 and C1 (overlong forms), is left to the byte reader.
+    if ((high & ~(continuation | lead)) != 0 || mask(0xFE, 0xC0) != 0) return 0;
+    std::size_t length = 16;
+    if ((lead & 0x8000u) != 0) {
+        lead &= 0x7FFFu;
+        length = 15;
+    }
+    // Every lead is followed by a continuation byte, and every continuation byte follows one.
+    return continuation == ((lead << 1) & 0xFFFFu) ? length : 0;
+#else
+    (void)p;
+    return 0;
+#endif
 }
 
 // Advances pos past up to maxChars characters, counting them into count.
@@ -135,15 +169,12 @@ void RepairUtf8(std::string& text) {
     const std::string_view view(text);
     std::size_t i = 0;
     while (i < size) {
-        while (i + 16 <= size) {  // runs of plain characters, sixteen at a time
-            std::uint64_t first;
-            std::uint64_t second;
-            std::memcpy(&first, bytes + i, sizeof first);
-            std::memcpy(&second, bytes + i + 8, sizeof second);
-            if (((first | second) & kHighBits) != 0) break;
-            i += 16;
+        if (i + 16 <= size) {  // blocks of sixteen bytes of plain text and accented letters
+            if (const std::size_t sound = SoundShortBlock(bytes + i)) {
+                i += sound;
+                continue;
+            }
         }
-        if (i >= size) break;
         if (bytes[i] < 0x80) {
             ++i;
         } else if (const std::size_t length = ShortSequence(bytes + i, size - i)) {

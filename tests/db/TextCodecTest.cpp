@@ -36,6 +36,42 @@ TEST(TextCodec, SanitizingKeepsSoundCharactersAndMarksEachBrokenSequence) {
     for (const auto& c : cases) EXPECT_EQ(SanitizeUtf8(c.in), c.out) << c.in;
 }
 
+// Each broken byte of text as "?", read one character at a time.
+std::string RepairedOneByOne(std::string_view text) {
+    std::string out(text);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        if (NextUtf8(text, pos) == kBrokenUtf8) out[start] = '?';
+    }
+    return out;
+}
+
+TEST(TextCodec, RepairInPlaceFindsBrokenBytesAtEveryPlaceOfABlock) {
+    // Sound and broken pieces at every offset of the sixteen-byte blocks the repair reads at
+    // once, between accented letters and plain ones.
+    const std::string pieces[] = {
+        "\xC3\xA9", "\xC3",         "\xA9",     "\xC3\xC3\xA9",
+        "\xC0\xAF", "\xE2\x82\xAC", "\xE2\x82", "\xF0\x9F\x98\x80",
+        "\xF0\x9F", "\xED\xA0\x80", "\xFF",     "\xC5\x82\xC3",
+        "\x80\x80", "\xDF\xBF",     "\xC2\x80",
+    };
+    for (const std::string& piece : pieces) {
+        for (std::size_t offset = 0; offset < 34; ++offset) {
+            for (const char* filler : {"a", "\xC3\xB3"}) {
+                std::string text;
+                while (text.size() < offset) text += filler;
+                text += piece;
+                while (text.size() < offset + 40) text += filler;
+                std::string repaired = text;
+                RepairUtf8(repaired);
+                ASSERT_EQ(repaired, RepairedOneByOne(text)) << offset << " " << piece;
+                EXPECT_EQ(SanitizeUtf8(text), repaired);
+            }
+        }
+    }
+}
+
 TEST(TextCodec, SevenBitTextIsRecognisedAtAnyLength) {
     EXPECT_TRUE(IsSevenBit(""));
     EXPECT_TRUE(IsSevenBit(std::string(1000, 'a')));
