@@ -90,11 +90,7 @@ std::vector<TFoundRow> SearchAllFolders(TorbCustomMemTable& orbCards, TorbCustom
     {
         TorbStoreLock lock(orbMemos.Common());
         // The fields read each admitted record; the table reads its own again afterwards.
-        struct TOverrideScope {
-            TorbCustomMemTable& table;
-            TorbRecord* previous;
-            ~TOverrideScope() { table.SetOverrideRecord(previous); }
-        } scope{orbMemos, orbMemos.OverrideRecord()};
+        TOverrideRecordScope scope(orbMemos, orbMemos.OverrideRecord());
         for (TorbRecord* record : orbMemos.Common().Slots()) {
             if (!IsShownRecord(record) || !search.EvaluateFilter(record)) continue;
             orbMemos.SetOverrideRecord(record);

@@ -136,6 +136,18 @@ void DataSet::RestoreState(TDataSetState state) {
     m_modified = false;
 }
 
+DataSet::TCalcFieldsScope::TCalcFieldsScope(DataSet& dataSet, TRecordBuffer buffer)
+    : m_dataSet(dataSet),
+      m_calcBuffer(dataSet.m_calcBuffer),
+      m_state(dataSet.SetTempState(dsCalcFields)) {
+    m_dataSet.m_calcBuffer = buffer;
+}
+
+DataSet::TCalcFieldsScope::~TCalcFieldsScope() {
+    m_dataSet.RestoreState(m_state);
+    m_dataSet.m_calcBuffer = m_calcBuffer;
+}
+
 void DataSet::DisableControls() {
     if (m_disableCount == 0) {
         m_disableState = m_state;

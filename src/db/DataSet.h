@@ -317,6 +317,21 @@ class DataSet {
     // modified flag, no notification; returns the previous state for RestoreState.
     TDataSetState SetTempState(TDataSetState state);
     void RestoreState(TDataSetState state);
+    // While it lives, the data set is in the calculated-fields state with its calculation
+    // buffer at buffer (through SetTempState); state and buffer come back when it ends,
+    // however it ends.
+    class TCalcFieldsScope {
+      public:
+        TCalcFieldsScope(DataSet& dataSet, TRecordBuffer buffer);
+        ~TCalcFieldsScope();
+        TCalcFieldsScope(const TCalcFieldsScope&) = delete;
+        TCalcFieldsScope& operator=(const TCalcFieldsScope&) = delete;
+
+      private:
+        DataSet& m_dataSet;
+        TRecordBuffer m_calcBuffer;
+        TDataSetState m_state;
+    };
     void SetModified(bool modified) { m_modified = modified; }
     void SetFound(bool found) { m_found = found; }
     void SetBookmarkSize(int size) { m_bookmarkSize = size; }

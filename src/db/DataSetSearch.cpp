@@ -63,25 +63,19 @@ void DataSet::ForEachRecord(const std::function<bool(const Bookmark& bookmark)>&
     if (m_buffers.empty()) {
         return;
     }
-    // Puts back the cursor, the calculation buffer, the state and the modified flag, also
-    // when a visit raises.
+    // Puts back the cursor and the modified flag after the state and the calculation buffer,
+    // also when a visit raises.
     struct Restore {
         DataSet& dataSet;
-        TRecordBuffer calcBuffer;
-        TDataSetState state;
         bool modified;
         ~Restore() {
-            dataSet.RestoreState(state);
             dataSet.m_modified = modified;
-            dataSet.m_calcBuffer = calcBuffer;
             dataSet.CursorPosChanged();
             dataSet.UpdateCursorPos();
         }
-    };
+    } restore{*this, m_modified};
+    TCalcFieldsScope calc(*this, m_calcBuffer);
     TRecordBuffer buffer = TempBuffer();
-    const bool modified = m_modified;
-    const TRecordBuffer calcBuffer = m_calcBuffer;
-    Restore restore{*this, calcBuffer, SetTempState(dsCalcFields), modified};
     CursorPosChanged();
     Bookmark bookmark;
     bookmark.Resize(static_cast<std::size_t>(m_bookmarkSize));
@@ -102,11 +96,9 @@ bool DataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLoca
     GetFieldList(keys, keyFields);
     CursorPosChanged();
     TRecordBuffer buffer = TempBuffer();
-    const TRecordBuffer savedCalc = m_calcBuffer;
-    const TDataSetState saved = SetTempState(dsCalcFields);
-    m_calcBuffer = buffer;
     bool found = false;
     try {
+        TCalcFieldsScope calc(*this, buffer);
         found = ScanForKey(
             *this, keys, keyValues, options, [this] { InternalFirst(); },
             [this, buffer] {
@@ -115,13 +107,9 @@ bool DataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLoca
                 return ok;
             });
     } catch (...) {
-        RestoreState(saved);
-        m_calcBuffer = savedCalc;
         UpdateCursorPos();
         throw;
     }
-    RestoreState(saved);
-    m_calcBuffer = savedCalc;
     SetFound(found);
     if (!found) {
         UpdateCursorPos();
@@ -141,12 +129,10 @@ Variant DataSet::Lookup(std::string_view keyFields, const Variant& keyValues,
     GetFieldList(results, resultFields);
     CursorPosChanged();
     TRecordBuffer buffer = TempBuffer();
-    const TRecordBuffer savedCalc = m_calcBuffer;
-    const TDataSetState saved = SetTempState(dsCalcFields);
-    m_calcBuffer = buffer;
     Variant result = Variant::Null();
     bool found = false;
     try {
+        TCalcFieldsScope calc(*this, buffer);
         found = ScanForKey(
             *this, keys, keyValues, {}, [this] { InternalFirst(); },
             [this, buffer] {
@@ -164,14 +150,10 @@ Variant DataSet::Lookup(std::string_view keyFields, const Variant& keyValues,
             result = Variant::Array(std::move(values));
         }
     } catch (...) {
-        RestoreState(saved);
-        m_calcBuffer = savedCalc;
         CursorPosChanged();
         UpdateCursorPos();
         throw;
     }
-    RestoreState(saved);
-    m_calcBuffer = savedCalc;
     SetFound(found);
     CursorPosChanged();
     UpdateCursorPos();

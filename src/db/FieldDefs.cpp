@@ -1,8 +1,5 @@
 #include "db/FieldDefs.h"
 
-#include "db/DbError.h"
-#include "db/Variant.h"
-
 namespace scrivello {
 
 FieldDef::FieldDef(FieldDefs* owner) : m_owner(owner) {}
@@ -51,9 +48,7 @@ void FieldDef::Assign(const FieldDef& source) {
 }
 
 FieldDef& FieldDefs::Add(std::string_view name, TFieldType type, int size, bool required) {
-    if (!name.empty() && Find(name) != nullptr) {
-        DatabaseErrorFmt(kSDuplicateName, {name, "FieldDefs"});
-    }
+    CheckNewName(name, "FieldDefs");
     FieldDef& def = AddFieldDef();
     def.SetName(std::string(name));
     def.SetDataType(type);
@@ -63,43 +58,11 @@ FieldDef& FieldDefs::Add(std::string_view name, TFieldType type, int size, bool 
 }
 
 FieldDef& FieldDefs::AddFieldDef() {
-    m_items.push_back(std::make_unique<FieldDef>(this));
-    m_updated = false;
-    return *m_items.back();
-}
-
-FieldDef* FieldDefs::Find(std::string_view name) const {
-    const int index = IndexOf(name);
-    return index < 0 ? nullptr : m_items[static_cast<std::size_t>(index)].get();
-}
-
-int FieldDefs::IndexOf(std::string_view name) const {
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        if (SameText(m_items[i]->Name(), name)) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-void FieldDefs::Delete(int index) {
-    m_items.erase(m_items.begin() + index);
-    m_updated = false;
-}
-
-void FieldDefs::Clear() {
-    m_items.clear();
-    m_updated = false;
+    return Append(std::make_unique<FieldDef>(this));
 }
 
 void FieldDefs::Assign(const FieldDefs& source) {
-    if (&source == this) {
-        return;
-    }
-    Clear();
-    for (const auto& item : source.m_items) {
-        AddFieldDef().Assign(*item);
-    }
+    AssignFrom(source, [this]() -> FieldDef& { return AddFieldDef(); });
 }
 
 }  // namespace scrivello

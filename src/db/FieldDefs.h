@@ -1,13 +1,15 @@
 #pragma once
 // Field definitions: the ordered description of a data set's columns (name, type, size,
 // precision, attributes, children for ftADT and ftArray). A FieldDefs collection owns its
-// definitions; references to them stay valid until they are removed or the collection cleared.
+// definitions (TDefCollection); references to them stay valid until they are removed or the
+// collection cleared.
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "db/DefCollection.h"
 #include "db/FieldTypes.h"
 #include "db/SmallSet.h"
 
@@ -70,37 +72,21 @@ class FieldDef {
     std::unique_ptr<FieldDefs> m_children;
 };
 
-class FieldDefs {
+class FieldDefs : public TDefCollection<FieldDef> {
   public:
     explicit FieldDefs(FieldDef* parentDef = nullptr) : m_parentDef(parentDef) {}
-    FieldDefs(const FieldDefs&) = delete;
-    FieldDefs& operator=(const FieldDefs&) = delete;
 
     // Adds a definition at the end. An existing name (compared case-insensitively) raises
     // EDatabaseError "Duplicate name '%s' in FieldDefs" unless the name is empty.
     FieldDef& Add(std::string_view name, TFieldType type, int size = 0, bool required = false);
     FieldDef& AddFieldDef();
-    int Count() const { return static_cast<int>(m_items.size()); }
-    bool Empty() const { return m_items.empty(); }
-    FieldDef& operator[](int index) { return *m_items.at(static_cast<std::size_t>(index)); }
-    const FieldDef& operator[](int index) const {
-        return *m_items.at(static_cast<std::size_t>(index));
-    }
     // The definition of that name (case-insensitive), or null.
-    FieldDef* Find(std::string_view name) const;
-    int IndexOf(std::string_view name) const;  // -1 when absent
-    void Delete(int index);
-    void Clear();
+    FieldDef* Find(std::string_view name) const { return FindByName(name); }
     void Assign(const FieldDefs& source);  // deep copy
     FieldDef* ParentDef() const { return m_parentDef; }
-    // Set while the definitions match the data set's current structure.
-    bool Updated() const { return m_updated; }
-    void SetUpdated(bool updated) { m_updated = updated; }
 
   private:
     FieldDef* m_parentDef;
-    std::vector<std::unique_ptr<FieldDef>> m_items;
-    bool m_updated = false;
 };
 
 }  // namespace scrivello

@@ -1,7 +1,6 @@
 #include "db/IndexDefs.h"
 
 #include "db/DbError.h"
-#include "db/Variant.h"
 
 namespace scrivello {
 
@@ -22,9 +21,7 @@ void IndexDef::Assign(const IndexDef& source) {
 }
 
 IndexDef& IndexDefs::Add(std::string_view name, std::string_view fields, TIndexOptions options) {
-    if (!name.empty() && FindIndex(name) != nullptr) {
-        DatabaseErrorFmt(kSDuplicateName, {name, "IndexDefs"});
-    }
+    CheckNewName(name, "IndexDefs");
     IndexDef& def = AddIndexDef();
     def.SetName(std::string(name));
     def.SetFields(std::string(fields));
@@ -33,14 +30,7 @@ IndexDef& IndexDefs::Add(std::string_view name, std::string_view fields, TIndexO
 }
 
 IndexDef& IndexDefs::AddIndexDef() {
-    m_items.push_back(std::make_unique<IndexDef>());
-    m_updated = false;
-    return *m_items.back();
-}
-
-IndexDef* IndexDefs::FindIndex(std::string_view name) const {
-    const int index = IndexOf(name);
-    return index < 0 ? nullptr : m_items[static_cast<std::size_t>(index)].get();
+    return Append(std::make_unique<IndexDef>());
 }
 
 IndexDef& IndexDefs::Find(std::string_view name) const {
@@ -51,33 +41,8 @@ IndexDef& IndexDefs::Find(std::string_view name) const {
     return *def;
 }
 
-int IndexDefs::IndexOf(std::string_view name) const {
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        if (SameText(m_items[i]->Name(), name)) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-void IndexDefs::Delete(int index) {
-    m_items.erase(m_items.begin() + index);
-    m_updated = false;
-}
-
-void IndexDefs::Clear() {
-    m_items.clear();
-    m_updated = false;
-}
-
 void IndexDefs::Assign(const IndexDefs& source) {
-    if (&source == this) {
-        return;
-    }
-    Clear();
-    for (const auto& item : source.m_items) {
-        AddIndexDef().Assign(*item);
-    }
+    AssignFrom(source, [this]() -> IndexDef& { return AddIndexDef(); });
 }
 
 }  // namespace scrivello

@@ -1,12 +1,14 @@
 #pragma once
 // Index definitions: name, fields (names separated by ';'), options, and the optional lists of
-// descending and case-insensitive fields. An IndexDefs collection owns its definitions.
+// descending and case-insensitive fields. An IndexDefs collection owns its definitions
+// (TDefCollection).
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "db/DefCollection.h"
 #include "db/SmallSet.h"
 
 namespace scrivello {
@@ -48,36 +50,19 @@ class IndexDef {
     std::string m_expression;
 };
 
-class IndexDefs {
+class IndexDefs : public TDefCollection<IndexDef> {
   public:
     IndexDefs() = default;
-    IndexDefs(const IndexDefs&) = delete;
-    IndexDefs& operator=(const IndexDefs&) = delete;
 
     // Adds a definition. An existing name (case-insensitive, not empty) raises EDatabaseError
     // "Duplicate name '%s' in IndexDefs".
     IndexDef& Add(std::string_view name, std::string_view fields, TIndexOptions options = {});
     IndexDef& AddIndexDef();
-    int Count() const { return static_cast<int>(m_items.size()); }
-    bool Empty() const { return m_items.empty(); }
-    IndexDef& operator[](int index) { return *m_items.at(static_cast<std::size_t>(index)); }
-    const IndexDef& operator[](int index) const {
-        return *m_items.at(static_cast<std::size_t>(index));
-    }
-    IndexDef* FindIndex(
-        std::string_view name) const;  // by name, case-insensitive; null when absent
+    // The definition of that name (case-insensitive), or null.
+    IndexDef* FindIndex(std::string_view name) const { return FindByName(name); }
     // The definition of that name; EDatabaseError "Index '%s' not found" when absent.
     IndexDef& Find(std::string_view name) const;
-    int IndexOf(std::string_view name) const;
-    void Delete(int index);
-    void Clear();
     void Assign(const IndexDefs& source);
-    bool Updated() const { return m_updated; }
-    void SetUpdated(bool updated) { m_updated = updated; }
-
-  private:
-    std::vector<std::unique_ptr<IndexDef>> m_items;
-    bool m_updated = false;
 };
 
 }  // namespace scrivello

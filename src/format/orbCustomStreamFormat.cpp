@@ -1,10 +1,10 @@
 #include "format/orbCustomStreamFormat.h"
 
+#include "format/CleanupSteps.h"
 #include "format/FileStream.h"
 #include "format/MemoryStream.h"
 #include "store/orbErrors.h"
 
-#include <exception>
 #include <filesystem>
 
 namespace scrivello {
@@ -12,26 +12,6 @@ namespace scrivello {
 namespace {
 
 constexpr const char* kNoFieldCount = "Couldnt determine field count for load.";
-
-// Runs the steps of a restore one after another; a failing step does not stop the others.
-// The first failure is raised at the end.
-class RestoreSteps {
-public:
-    template <typename Step>
-    void Run(Step&& step) {
-        try {
-            step();
-        } catch (...) {
-            if (!m_failure) m_failure = std::current_exception();
-        }
-    }
-    void RaiseFirst() {
-        if (m_failure) std::rethrow_exception(m_failure);
-    }
-
-private:
-    std::exception_ptr m_failure;
-};
 
 }  // namespace
 
@@ -92,20 +72,12 @@ void TorbCustomStreamFormat::RunSave(TorbStreamTable& table, Stream& stream) {
         m_ownWorkStream.reset();
         throw;
     }
-    std::exception_ptr failure;
-    try {
-        Save(table);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        EndSave(table);
-    } catch (...) {
-        if (!failure) failure = std::current_exception();
-    }
+    TCleanupSteps steps;
+    steps.Run([&] { Save(table); });
+    steps.Run([&] { EndSave(table); });
     m_outerStream = nullptr;
     m_workStream = nullptr;
-    if (failure) std::rethrow_exception(failure);
+    steps.RaiseFirst();
 }
 
 void TorbCustomStreamFormat::SelectSaveFields(TorbStreamTable& table) {
@@ -174,7 +146,7 @@ void TorbCustomStreamFormat::BeginSave(TorbStreamTable& table) {
         table.UpdateFilterState();
     } catch (...) {
         // A save that could not begin gives the table back as it found it.
-        RestoreSteps restore;
+        TCleanupSteps restore;
         if (masterDetailChanged) restore.Run([&] { table.SetMasterDetailActive(true); });
         if (rangeChanged) restore.Run([&] { table.SetRangeActive(true); });
         if (filterChanged) restore.Run([&] { table.SetFiltered(true); });
@@ -197,7 +169,7 @@ void TorbCustomStreamFormat::Save(TorbStreamTable& table) {
 }
 
 void TorbCustomStreamFormat::EndSave(TorbStreamTable& table) {
-    RestoreSteps steps;
+    TCleanupSteps steps;
     if (OnCompress) steps.Run([&] { OnCompress(table, *m_workStream, *m_outerStream); });
     steps.Run([&] {
         if (table.MasterDetailActive() != m_wasMasterDetailActive)
@@ -223,21 +195,15 @@ void TorbCustomStreamFormat::EndSave(TorbStreamTable& table) {
 void TorbCustomStreamFormat::RunLoad(TorbStreamTable& table, Stream& stream) {
     m_outerStream = &stream;
     m_workStream = nullptr;
-    std::exception_ptr failure;
-    try {
+    TCleanupSteps steps;
+    steps.Run([&] {
         BeginLoad(table);
         Load(table);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        EndLoad(table);
-    } catch (...) {
-        if (!failure) failure = std::current_exception();
-    }
+    });
+    steps.Run([&] { EndLoad(table); });
     m_outerStream = nullptr;
     m_workStream = nullptr;
-    if (failure) std::rethrow_exception(failure);
+    steps.RaiseFirst();
 }
 
 void TorbCustomStreamFormat::ListTableFields(TorbStreamTable& table, std::vector<std::string>& list) {
@@ -318,7 +284,7 @@ void TorbCustomStreamFormat::Load(TorbStreamTable& table) {
 }
 
 void TorbCustomStreamFormat::EndLoad(TorbStreamTable& table) {
-    RestoreSteps steps;
+    TCleanupSteps steps;
     steps.Run([&] { table.SetPersistent(m_wasPersistent); });
     steps.Run([&] { table.SetEnableIndexes(m_wasEnableIndexes); });
     steps.Run([&] { table.SetLoadingAllowances(false); });

@@ -1,8 +1,8 @@
 #include "format/orbMemBinaryStreamFormat.h"
 
 #include <array>
-#include <exception>
 
+#include "format/CleanupSteps.h"
 #include "store/orbRecord.h"
 
 namespace scrivello {
@@ -188,20 +188,16 @@ void TorbCustomBinaryStreamFormat::WriteRecords(TorbStreamTable& table) {
 }
 
 void TorbCustomBinaryStreamFormat::EndSave(TorbStreamTable& table) {
-    std::exception_ptr failure;
-    try {
+    TCleanupSteps steps;
+    steps.Run([&] {
         if (m_writer) m_writer->FlushBuffer();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
     m_writer.reset();
-    try {
+    steps.Run([&] {
         table.SetOverrideRecord(nullptr);
         TorbCustomStreamFormat::EndSave(table);
-    } catch (...) {
-        if (!failure) failure = std::current_exception();
-    }
-    if (failure) std::rethrow_exception(failure);
+    });
+    steps.RaiseFirst();
 }
 
 }  // namespace scrivello

@@ -3,10 +3,10 @@
 #include "format/orbMemBinaryStreamFormat.h"
 
 #include "db/DbError.h"
+#include "format/CleanupSteps.h"
 #include "store/orbErrors.h"
 
 #include <cmath>
-#include <exception>
 
 namespace scrivello {
 
@@ -321,22 +321,18 @@ void TorbCustomBinaryStreamFormat::ReadRecords(TorbStreamTable& table) {
 }
 
 void TorbCustomBinaryStreamFormat::EndLoad(TorbStreamTable& table) {
-    std::exception_ptr failure;
+    TCleanupSteps steps;
     m_reader.reset();
     m_text = std::string();
-    try {
+    steps.Run([&] {
         if (m_indexDefsApplied) table.RebuildIndexesFromDefs();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
     m_indexDefsApplied = false;
-    try {
+    steps.Run([&] {
         table.SetOverrideRecord(nullptr);
         TorbCustomStreamFormat::EndLoad(table);
-    } catch (...) {
-        if (!failure) failure = std::current_exception();
-    }
-    if (failure) std::rethrow_exception(failure);
+    });
+    steps.RaiseFirst();
 }
 
 }  // namespace scrivello

@@ -37,22 +37,6 @@ private:
     TorbProgressCode m_code;
 };
 
-// Makes the table's field values read from one record while an index filter runs.
-class OverrideRecordScope {
-public:
-    OverrideRecordScope(TorbCustomMemTable& table, TorbRecord* record)
-        : m_table(table), m_previous(table.OverrideRecord()) {
-        m_table.SetOverrideRecord(record);
-    }
-    ~OverrideRecordScope() { m_table.SetOverrideRecord(m_previous); }
-    OverrideRecordScope(const OverrideRecordScope&) = delete;
-    OverrideRecordScope& operator=(const OverrideRecordScope&) = delete;
-
-private:
-    TorbCustomMemTable& m_table;
-    TorbRecord* m_previous;
-};
-
 struct OptionPair {
     TorbMemTableCompareOption compare;
     TorbifoOption field;
@@ -94,7 +78,7 @@ bool TorbIndex::HasFilter() const {
 
 bool TorbIndex::AcceptsRecord(TorbRecord* record) {
     if (!HasFilter()) return true;
-    OverrideRecordScope scope(m_table, record);
+    TOverrideRecordScope scope(m_table, record);
     if (m_filterMethod && !m_filterMethod(*this)) return false;
     if (m_table.OnFilterIndex) {
         bool accept = true;

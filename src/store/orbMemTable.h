@@ -506,6 +506,11 @@ private:
     // Trims text and compiles it with options into the table's expression (none when empty).
     void CompileFilter(std::string_view text, TFilterOptions options);
     void ReleaseMasterKeyRecord();
+    // The master key record, made empty when there is none.
+    TorbRecord* MasterKeyRecord();
+    // Stores the master's current values into the master key record, master field i into the
+    // slot of key field i (matched by position).
+    void TakeMasterKey(const std::vector<Field*>& masterFields, const TorbFieldList& keys);
     std::unique_ptr<TorbTableFilter> m_compiledFilter;
     std::unique_ptr<MasterDataLink> m_masterLink = std::make_unique<MasterDataLink>(this);
     TorbFieldList m_detailKeys;
@@ -527,6 +532,23 @@ private:
     TorbDeltaHandler* m_deltaHandler = nullptr;
     int m_savedRecordCount = 0;
     int m_loadedRecordCount = 0;
+};
+
+// While it lives, the table's field values are read from and written to record (its
+// override record); the previous override comes back when it ends, however it ends.
+class TOverrideRecordScope {
+public:
+    TOverrideRecordScope(TorbCustomMemTable& table, TorbRecord* record)
+        : m_table(table), m_previous(table.OverrideRecord()) {
+        m_table.SetOverrideRecord(record);
+    }
+    ~TOverrideRecordScope() { m_table.SetOverrideRecord(m_previous); }
+    TOverrideRecordScope(const TOverrideRecordScope&) = delete;
+    TOverrideRecordScope& operator=(const TOverrideRecordScope&) = delete;
+
+private:
+    TorbCustomMemTable& m_table;
+    TorbRecord* m_previous;
 };
 
 class TorbMemTable : public TorbCustomMemTable {

@@ -38,12 +38,8 @@ bool TorbCustomMemTable::AcceptRecord(TorbRecord* record, bool force) {
 
     if (MasterLinkInForce()) {
         const TorbFieldList& keys = LinkKeyList();
-        if (m_masterKeyRecord == nullptr) {
-            m_masterKeyRecord = Common().NewRecordBlock();
-            Common().InitRecordBlock(m_masterKeyRecord);
-        }
         const int masterCount = static_cast<int>(m_masterLink->GetFields().size());
-        if (CompareRecordKeys(Common(), keys, masterCount, m_masterKeyRecord, record, false, false,
+        if (CompareRecordKeys(Common(), keys, masterCount, MasterKeyRecord(), record, false, false,
                               cmLexical) != 0)
             return false;
     }
@@ -149,15 +145,7 @@ void TorbCustomMemTable::MasterChanged() {
     const std::vector<Field*>& masterFields = m_masterLink->GetFields();
     if (masterFields.empty() || !IsOpen()) return;
     const TorbFieldList& keys = LinkKeyList();
-    if (!keys.Empty()) {
-        if (m_masterKeyRecord == nullptr) {
-            m_masterKeyRecord = Common().NewRecordBlock();
-            Common().InitRecordBlock(m_masterKeyRecord);
-        }
-        const int count = std::min(static_cast<int>(masterFields.size()), keys.Count());
-        for (int i = 0; i < count; ++i)
-            PutFieldValue(m_masterKeyRecord, *keys[i].field, masterFields[static_cast<std::size_t>(i)]->AsVariant());
-    }
+    if (!keys.Empty()) TakeMasterKey(masterFields, keys);
     First();
 }
 
@@ -186,13 +174,23 @@ void TorbCustomMemTable::OpenFilterAndLink() {
     const std::vector<Field*>& masterFields = m_masterLink->GetFields();
     const TorbFieldList& keys = LinkKeyList();
     if (!m_masterLink->Active() || masterFields.empty() || keys.Empty()) return;
+    TakeMasterKey(masterFields, keys);
+}
+
+TorbRecord* TorbCustomMemTable::MasterKeyRecord() {
     if (m_masterKeyRecord == nullptr) {
         m_masterKeyRecord = Common().NewRecordBlock();
         Common().InitRecordBlock(m_masterKeyRecord);
     }
+    return m_masterKeyRecord;
+}
+
+void TorbCustomMemTable::TakeMasterKey(const std::vector<Field*>& masterFields,
+                                       const TorbFieldList& keys) {
+    TorbRecord* keyRecord = MasterKeyRecord();
     const int count = std::min(static_cast<int>(masterFields.size()), keys.Count());
     for (int i = 0; i < count; ++i)
-        PutFieldValue(m_masterKeyRecord, *keys[i].field, masterFields[static_cast<std::size_t>(i)]->AsVariant());
+        PutFieldValue(keyRecord, *keys[i].field, masterFields[static_cast<std::size_t>(i)]->AsVariant());
 }
 
 void TorbCustomMemTable::CloseFilterAndLink() {
@@ -221,12 +219,7 @@ TorbTableFilter::TorbTableFilter(TorbCustomMemTable& table, TFilterBuffer buffer
 
 bool TorbTableFilter::EvaluateFilter(TorbRecord* record) {
     // Field values read through the table come from the record under test.
-    struct OverrideScope {
-        TorbCustomMemTable& table;
-        TorbRecord* previous;
-        ~OverrideScope() { table.SetOverrideRecord(previous); }
-    } scope{m_table, m_table.OverrideRecord()};
-    m_table.SetOverrideRecord(record);
+    TOverrideRecordScope scope(m_table, record);
     return m_program.Evaluate(record);
 }
 

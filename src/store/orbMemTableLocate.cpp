@@ -156,26 +156,16 @@ Variant TorbCustomMemTable::Lookup(std::string_view keyFields, const Variant& ke
     std::vector<Field*> fields;
     GetFieldList(fields, resultFields);
     TRecordBuffer record = AsBuffer(CurrentIndex().Record(position));
-    const TRecordBuffer savedCalcBuffer = CalcBuffer();
-    const TDataSetState savedState = SetTempState(dsCalcFields);
-    try {
-        SetCalcBuffer(record);
-        GetCalcFields(record);
-        if (fields.size() == 1) {
-            result = fields.front()->AsVariant();
-        } else {
-            std::vector<Variant> values;
-            values.reserve(fields.size());
-            for (const Field* field : fields) values.push_back(field->AsVariant());
-            result = Variant::Array(std::move(values));
-        }
-    } catch (...) {
-        SetCalcBuffer(savedCalcBuffer);
-        RestoreState(savedState);
-        throw;
+    TCalcFieldsScope calc(*this, record);
+    GetCalcFields(record);
+    if (fields.size() == 1) {
+        result = fields.front()->AsVariant();
+    } else {
+        std::vector<Variant> values;
+        values.reserve(fields.size());
+        for (const Field* field : fields) values.push_back(field->AsVariant());
+        result = Variant::Array(std::move(values));
     }
-    SetCalcBuffer(savedCalcBuffer);
-    RestoreState(savedState);
     return result;
 }
 
