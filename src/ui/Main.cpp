@@ -20,6 +20,7 @@
 #include "app/DetailRows.h"
 #include "app/FileUtils.h"
 #include "app/FolderCommands.h"
+#include "app/HelpDocument.h"
 #include "app/LibraryTables.h"
 #include "app/SearchBox.h"
 #include "app/SingleInstance.h"
@@ -411,7 +412,9 @@ void TfrmMain::dxBarButton5Click() {
 }
 
 void TfrmMain::btnHelpClick() {
-    OpenDocument(HelpFilePath());
+    // Without a help file of one's own, the user guide installed with the program.
+    OpenDocument(HelpDocument(HelpFilePath(), DefaultConfiguration(m_programDirectory).helpFile,
+                              InstalledGuidePath(ProgramDirectory())));
 }
 
 void TfrmMain::dxBarLargeButton8Click() {
