@@ -354,8 +354,12 @@ TEST_F(WorkspaceWindowTest, LayoutHasItsPartsAtTheirSizes) {
         {"size box", Window().comboSize, 100, -1},
     };
     for (const auto& part : parts) {
-        if (part.width >= 0) EXPECT_EQ(part.widget->width(), part.width) << part.name;
-        if (part.height >= 0) EXPECT_EQ(part.widget->height(), part.height) << part.name;
+        if (part.width >= 0) {
+            EXPECT_EQ(part.widget->width(), part.width) << part.name;
+        }
+        if (part.height >= 0) {
+            EXPECT_EQ(part.widget->height(), part.height) << part.name;
+        }
     }
     EXPECT_EQ(Window().SplitterSearch->handleWidth(), 8);
     EXPECT_EQ(Window().SplitterFolders->handleWidth(), 8);

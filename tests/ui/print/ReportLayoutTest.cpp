@@ -124,7 +124,9 @@ TEST(ReportLayoutTest, LongRowWrapsAtWordBoundariesWithinTheTextBox) {
             ASSERT_EQ(text.mid(at, line.Text.size()), line.Text);
             at += line.Text.size();
             // Every break falls on a blank: no word is split.
-            if (at < text.size()) ASSERT_EQ(text[at++], ' ') << "after " << line.Text.toStdString();
+            if (at < text.size()) {
+                ASSERT_EQ(text[at++], ' ') << "after " << line.Text.toStdString();
+            }
         }
     }
     EXPECT_EQ(at, text.size());
