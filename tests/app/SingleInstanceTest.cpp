@@ -10,6 +10,7 @@
 #include <QTest>
 #include <future>
 
+#include "WaitFor.h"
 #include "app/AnotherUser.h"
 #include "app/SingleInstance.h"
 
@@ -89,7 +90,7 @@ TEST_F(SingleInstanceTest, OtherRequestsAreIgnored) {
     ASSERT_TRUE(socket.waitForConnected(1000));
     socket.write("delete everything\n");
     socket.flush();
-    QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
+    WAIT_FOR_EQ(socket.state(), QLocalSocket::UnconnectedState);
     EXPECT_EQ(requests.count(), 0);
 }
 

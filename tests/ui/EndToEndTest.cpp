@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 
+#include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "app/SingleInstance.h"
 #include "db/Fields.h"
@@ -182,7 +183,7 @@ TEST_F(EndToEndTest, ProgramFileStartsInItsDirectoryLoadsTheLibraryAndWritesNoth
     {
         // A first start makes the files; this one is ended from outside.
         auto first = directory.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(directory.Path() + "quorvel.config"), 20000);
+        WAIT_FOR_TIMEOUT(QFile::exists(directory.Path() + "quorvel.config"), 20000);
         first->kill();
         first->waitForFinished();
     }

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <future>
 
+#include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "app/SingleInstance.h"
 #include "db/Fields.h"
@@ -138,16 +139,16 @@ TEST_F(MainWindowTest, ActivationRequestRestoresRaisesAndActivatesTheWindow) {
     QObject::connect(&server, &TInstanceServer::ActivationRequested, window.get(),
                      &TfrmMain::BringToFront);
     window->showMinimized();
-    QTRY_VERIFY(window->isMinimized());
+    WAIT_FOR(window->isMinimized());
 
     auto found = std::async(std::launch::async, ActivateRunningInstance);
     while (found.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
         QCoreApplication::processEvents();
     }
     EXPECT_TRUE(found.get());
-    QTRY_VERIFY(!window->isMinimized());
+    WAIT_FOR(!window->isMinimized());
     EXPECT_TRUE(window->isVisible());
-    QTRY_VERIFY(window->isActiveWindow());
+    WAIT_FOR(window->isActiveWindow());
     qputenv("XDG_RUNTIME_DIR", previous);
 }
 

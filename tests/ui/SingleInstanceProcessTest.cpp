@@ -4,6 +4,7 @@
 #include <QLocalSocket>
 #include <QTest>
 
+#include "WaitFor.h"
 #include "app/AnotherUser.h"
 #include "app/AppTestSupport.h"
 #include "app/SingleInstance.h"
@@ -16,7 +17,7 @@ TEST(SingleInstanceProcessTest, SecondStartEndsAtOnceAndTouchesNoFile) {
     TProgramDirectory directory;
     auto first = directory.Start();
     // The first start is a first run: it writes the configuration, then serves the socket.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(directory.Path() + "quorvel.config"), 20000);
+    WAIT_FOR_TIMEOUT(QFile::exists(directory.Path() + "quorvel.config"), 20000);
     ASSERT_TRUE(directory.WaitUntilServing());
     const auto before = directory.Snapshot();
 
@@ -108,7 +109,7 @@ TEST(SingleInstanceProcessTest, InstalledProgramKeepsTheUsersFilesInTheUsersData
     if (!TAccountRun::Usable()) GTEST_SKIP() << "read-only folders are writable for this user";
     TAccountRun run(false);
     auto first = run.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(run.DataDir() + "quorvel.config"), 20000);
+    WAIT_FOR_TIMEOUT(QFile::exists(run.DataDir() + "quorvel.config"), 20000);
     EXPECT_TRUE(QFile::exists(run.DataDir() + "mydata.data"));
     EXPECT_TRUE(QFile::exists(run.DataDir() + "mydetails.data"));
     const QByteArray config = ReadBytes(run.DataDir() + "quorvel.config");
@@ -157,7 +158,7 @@ TEST(SingleInstanceProcessTest, ListenerOfAnotherAccountNeitherStopsTheStartNorI
 
         auto program = run.Start(c.withRuntimeDir);
         // The program started as the only instance: a first run writes its configuration.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(run.ProgramDir() + "quorvel.config"), 20000);
+        WAIT_FOR_TIMEOUT(QFile::exists(run.ProgramDir() + "quorvel.config"), 20000);
         EXPECT_EQ(program->state(), QProcess::Running);
         // Its search ran before that, and connected nowhere.
         EXPECT_FALSE(listener.waitForNewConnection(0));

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "WaitFor.h"
 #include "app/AppError.h"
 #include "app/AppTestSupport.h"
 #include "db/DbError.h"
@@ -22,7 +23,7 @@ TEST(TUiDialogsTest, MessagesAndErrorsAreBoxesCaptionedWithTheTitle) {
         QString caption, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QTimer::singleShot(0, [&] {
-            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            WAIT_FOR(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             caption = box->windowTitle();
             text = box->text();

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "ui/LibraryFill.h"
 #include "ui/Main.h"
@@ -155,9 +156,9 @@ TEST_F(WorkspaceWindowTest, NewRowTypedAndEnteredIsPostedAtItsPlaceInTheCurrentF
     QTest::keyClicks(editor, "Beta");
     Key(editor, Qt::Key_Return);
 
-    QTRY_COMPARE(ShownRows(), (QStringList{"alpha", "Beta", "gamma"}));
+    WAIT_FOR_EQ(ShownRows(), (QStringList{"alpha", "Beta", "gamma"}));
     EXPECT_EQ(Window().orbMemos.State(), dsBrowse);
-    QTRY_COMPARE(Details().currentIndex().row(), 2);
+    WAIT_FOR_EQ(Details().currentIndex().row(), 2);
     EXPECT_EQ(Window().orbMemos.FieldByName("TEXT").AsString(), "Beta");
     EXPECT_EQ(Window().orbMemos.FieldByName("FOLDER_ID").AsInteger(), 7);
     EXPECT_TRUE(Window().IsDataChanged());
@@ -172,7 +173,7 @@ TEST_F(WorkspaceWindowTest, TypingIntoTheNewItemRowAddsARowAndEscapeCancelsIt) {
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "a");
     Key(editor, Qt::Key_Enter);
-    QTRY_COMPARE(ShownRows(), (QStringList{"a", "b"}));
+    WAIT_FOR_EQ(ShownRows(), (QStringList{"a", "b"}));
 
     // Escape on a new row: nothing is added, but the insert counted as a change.
     Window().Library().DataFiles().ClearDataChanged();
@@ -183,7 +184,7 @@ TEST_F(WorkspaceWindowTest, TypingIntoTheNewItemRowAddsARowAndEscapeCancelsIt) {
     Key(editor, Qt::Key_Escape);
     EXPECT_EQ(Details().CellEditor(), nullptr);
     EXPECT_FALSE(DetailsModel().IsInserting());
-    QTRY_COMPARE(ShownRows(), (QStringList{"a", "b"}));
+    WAIT_FOR_EQ(ShownRows(), (QStringList{"a", "b"}));
     EXPECT_TRUE(Window().IsDataChanged());
 }
 
@@ -197,7 +198,7 @@ TEST_F(WorkspaceWindowTest, EditedRowIsPostedWhenTheCellIsLeftAndEscapeCancelsAn
     EXPECT_EQ(Window().orbMemos.State(), dsEdit);
     Key(editor, Qt::Key_Escape);
     EXPECT_EQ(Window().orbMemos.State(), dsBrowse);
-    QTRY_COMPARE(ShownRows(), (QStringList{"a", "b", "c"}));
+    WAIT_FOR_EQ(ShownRows(), (QStringList{"a", "b", "c"}));
 
     ClickRow(Details(), 1);
     Key(&Details(), Qt::Key_F2);
@@ -206,7 +207,7 @@ TEST_F(WorkspaceWindowTest, EditedRowIsPostedWhenTheCellIsLeftAndEscapeCancelsAn
     editor->selectAll();
     QTest::keyClicks(editor, "z");
     ClickRow(Details(), 2);  // leaving the cell commits the edit
-    QTRY_COMPARE(ShownRows(), (QStringList{"b", "c", "z"}));
+    WAIT_FOR_EQ(ShownRows(), (QStringList{"b", "c", "z"}));
 }
 
 TEST_F(WorkspaceWindowTest, DeleteRowsDeletesExactlyTheSelectedRowsWithoutAQuestion) {
@@ -268,7 +269,7 @@ TEST_F(WorkspaceWindowTest, InsertKeyAddsARowTheTypedTextGoesInto) {
     EXPECT_TRUE(DetailsModel().IsInserting());
     QTest::keyClicks(editor, "c");
     Key(editor, Qt::Key_Return);
-    QTRY_COMPARE(ShownRows(), (QStringList{"b", "c"}));
+    WAIT_FOR_EQ(ShownRows(), (QStringList{"b", "c"}));
 }
 
 TEST_F(WorkspaceWindowTest, FunctionKeysActAndPassTheKeyOn) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "WaitFor.h"
 #include "ui/UiDialogs.h"
 #include "ui/dialogs/dlgClose.h"
 
@@ -49,7 +50,7 @@ TEST(TfrmCloseTest, EveryWayOfAnsweringGivesItsResult) {
         // Each showing starts on Yes, also after an earlier answer moved the focus.
         EXPECT_EQ(QApplication::focusWidget(), dialog.btnYes);
         c.answer(dialog);
-        QTRY_VERIFY(!dialog.isVisible());
+        WAIT_FOR(!dialog.isVisible());
         EXPECT_EQ(dialog.result(), c.expected);
         dialog.btnCancel->setFocus();
     }
@@ -58,12 +59,12 @@ TEST(TfrmCloseTest, EveryWayOfAnsweringGivesItsResult) {
 TEST(TfrmCloseTest, ModalQuestionReturnsTheAnswer) {
     TUiDialogs dialogs;
     QTimer::singleShot(0, [&dialogs] {
-        QTRY_VERIFY(dialogs.frmClose()->isVisible());
+        WAIT_FOR(dialogs.frmClose()->isVisible());
         dialogs.frmClose()->btnNo->click();
     });
     EXPECT_EQ(dialogs.AskSaveChanges(), mrNo);
     QTimer::singleShot(0, [&dialogs] {
-        QTRY_VERIFY(dialogs.frmClose()->isVisible());
+        WAIT_FOR(dialogs.frmClose()->isVisible());
         dialogs.frmClose()->close();
     });
     EXPECT_EQ(dialogs.AskSaveChanges(), mrCancel);

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "WaitFor.h"
 #include "ui/UiDialogs.h"
 #include "ui/dialogs/dlgYesNo.h"
 
@@ -55,7 +56,7 @@ TEST(TfrmDlgYesNoTest, AnswersAndEscapeDoingNothing) {
         QTest::keyClick(&dialog, Qt::Key_Escape);
         EXPECT_TRUE(dialog.isVisible());
         c.answer(dialog);
-        QTRY_VERIFY(!dialog.isVisible());
+        WAIT_FOR(!dialog.isVisible());
         EXPECT_EQ(dialog.result(), c.expected);
     }
 }
@@ -63,7 +64,7 @@ TEST(TfrmDlgYesNoTest, AnswersAndEscapeDoingNothing) {
 TEST(TfrmDlgYesNoTest, QuestionShowsItsLinesAndTheTitleBarCloseCountsAsYes) {
     TUiDialogs dialogs;
     QTimer::singleShot(0, [&dialogs] {
-        QTRY_VERIFY(dialogs.frmDlgYesNo()->isVisible());
+        WAIT_FOR(dialogs.frmDlgYesNo()->isVisible());
         EXPECT_EQ(dialogs.frmDlgYesNo()->Label1->text(), "one");
         EXPECT_EQ(dialogs.frmDlgYesNo()->Label2->text(), "two");
         EXPECT_EQ(dialogs.frmDlgYesNo()->Label3->text(), "three");

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "app/DetailRows.h"
 #include "ui/LibraryFill.h"
@@ -105,12 +106,12 @@ TEST_F(ModelsTest, EditsGoThroughTheTableAndNewRowsTakeTheCurrentFolder) {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     ASSERT_TRUE(model.setData(model.index(TDetailsModel::kNewItemRow, 0), "c"));
-    QTRY_COMPARE(Texts(model), (QStringList{"b", "c", "d"}));
+    WAIT_FOR_EQ(Texts(model), (QStringList{"b", "c", "d"}));
     model.MoveToRow(2);
     EXPECT_EQ(m_library.orbMemos.FieldByName("FOLDER_ID").AsInteger(), folder);
 
     ASSERT_TRUE(model.setData(model.index(1, 0), "e"));
-    QTRY_COMPARE(Texts(model), (QStringList{"c", "d", "e"}));
+    WAIT_FOR_EQ(Texts(model), (QStringList{"c", "d", "e"}));
     EXPECT_EQ(m_library.orbMemos.State(), dsBrowse);
 
     // A change started and cancelled leaves the rows, but counts as a change.
@@ -121,7 +122,7 @@ TEST_F(ModelsTest, EditsGoThroughTheTableAndNewRowsTakeTheCurrentFolder) {
     model.CancelEdit();
     EXPECT_FALSE(model.IsInserting());
     EXPECT_TRUE(m_library.IsDataChanged());
-    QTRY_COMPARE(Texts(model), (QStringList{"c", "d", "e"}));
+    WAIT_FOR_EQ(Texts(model), (QStringList{"c", "d", "e"}));
 }
 
 TEST_F(ModelsTest, SuspendedUpdateReadsOnceAtItsEnd) {

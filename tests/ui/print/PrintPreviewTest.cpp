@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "ui/print/PrintPreview.h"
 
@@ -30,7 +31,7 @@ template <typename Window>
 void AnswerModal(const std::function<void(Window*)>& check, const std::function<void()>& trigger) {
     bool checked = false;
     QTimer::singleShot(0, [&] {
-        QTRY_VERIFY(qobject_cast<Window*>(QApplication::activeModalWidget()));
+        WAIT_FOR(qobject_cast<Window*>(QApplication::activeModalWidget()));
         auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
         check(window);
         checked = true;
