@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -46,7 +47,7 @@ TEST(TfrmCloseTest, EveryWayOfAnsweringGivesItsResult) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         dialog.open();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        WAIT_FOR(QApplication::activeModalWidget() == &dialog && dialog.isActiveWindow());
         // Each showing starts on Yes, also after an earlier answer moved the focus.
         EXPECT_EQ(QApplication::focusWidget(), dialog.btnYes);
         c.answer(dialog);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "WaitFor.h"
 #include "ui/UiDialogs.h"
 #include "ui/dialogs/dlgConfirm.h"
 
@@ -36,7 +37,7 @@ TEST(TfrmConfirmTest, QuestionWithYesAsDefaultAndEveryOtherAnswerCancel) {
         SCOPED_TRACE(c.name);
         QString question;
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            WAIT_FOR(QApplication::activeModalWidget() == dialog && dialog->isActiveWindow());
             question = dialog->lblConfirm->text();
             // Each showing starts on Yes, also after an earlier answer moved the focus.
             EXPECT_EQ(QApplication::focusWidget(), dialog->cmdYes);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "WaitFor.h"
 #include "ui/UiDialogs.h"
 #include "ui/dialogs/dlgName.h"
 
@@ -49,7 +50,7 @@ TEST(TfrmNameTest, RefusedNameKeepsTheDialogOpenUntilAnAcceptedOneOrCancel) {
 
     // Opens with all of the given text selected in edtNew; Enter offers the typed text.
     QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        WAIT_FOR(QApplication::activeModalWidget() == dialog && dialog->isActiveWindow());
         EXPECT_EQ(QApplication::focusWidget(), dialog->edtNew);
         EXPECT_EQ(dialog->edtNew->selectedText(), "Old name");
         QTest::keyClicks(dialog->edtNew, "  Taken ");
@@ -71,7 +72,7 @@ TEST(TfrmNameTest, RefusedNameKeepsTheDialogOpenUntilAnAcceptedOneOrCancel) {
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape);
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            WAIT_FOR(QApplication::activeModalWidget() == dialog && dialog->isActiveWindow());
             QTest::keyClicks(dialog->edtNew, "Other");
             if (escape) {
                 QTest::keyClick(dialog->edtNew, Qt::Key_Escape);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -51,7 +52,7 @@ TEST(TfrmDlgYesNoTest, AnswersAndEscapeDoingNothing) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         dialog.open();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        WAIT_FOR(QApplication::activeModalWidget() == &dialog && dialog.isActiveWindow());
         EXPECT_EQ(QApplication::focusWidget(), dialog.btnYes);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         EXPECT_TRUE(dialog.isVisible());
