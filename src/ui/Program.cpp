@@ -14,7 +14,6 @@ namespace scrivello {
 
 int RunProgram(const QString& programDirectory) {
     if (ActivateRunningInstance()) return 0;
-    QApplication::setApplicationDisplayName(kApplicationTitle);
     QApplication::setApplicationName(kApplicationTitle);
 
     TInstanceServer instanceServer;

@@ -290,5 +290,40 @@ TEST_F(EndToEndTest, DailyPathByKeyboardSurvivesARestart) {
               (QStringList{"No known allergies", "Patient is 5'2\" tall", "[inaudible] today"}));
 }
 
+// Qt adds the application's display name to every title bar once one is set; the program
+// sets none, so each window's title bar reads exactly its own caption.
+TEST_F(EndToEndTest, TitleBarsReadTheWindowsOwnCaptions) {
+    QString mainCaption, nameCaption, displayName;
+    Run({[&mainCaption] {
+             TfrmMain* window = ActiveMainWindow();
+             if (!window) return false;
+             mainCaption = window->windowTitle();
+             TypeLater([] { Press(Qt::Key_E, Qt::ControlModifier); });
+             return true;
+         },
+         [&nameCaption, &displayName] {
+             TfrmName* dialog = Shown<TfrmName>();
+             if (!dialog || QApplication::activeWindow() != dialog) return false;
+             nameCaption = dialog->windowTitle();
+             // With no display name of its own, the display name follows the application name.
+             const QString name = QCoreApplication::applicationName();
+             QCoreApplication::setApplicationName("probe");
+             displayName = QGuiApplication::applicationDisplayName();
+             QCoreApplication::setApplicationName(name);
+             Press(Qt::Key_Escape);
+             return true;
+         },
+         [] {
+             TfrmMain* window = ActiveMainWindow();
+             if (!window) return false;
+             QTimer::singleShot(0, window, &QWidget::close);
+             return true;
+         }});
+    EXPECT_EQ(mainCaption, "Scrivello");
+    EXPECT_EQ(nameCaption, "Name");
+    EXPECT_EQ(displayName, "probe");
+    EXPECT_EQ(QCoreApplication::applicationName(), "Scrivello");
+}
+
 }  // namespace
 }  // namespace scrivello
