@@ -112,6 +112,52 @@ void GridBench::ListAppend() {
     m_listView->setUpdatesEnabled(true);
 }
 
+namespace {
+
+// The rows of a delete: three of every five, from the end backwards.
+std::vector<int> DeletedRows(int first, int count) {
+    std::vector<int> rows;
+    for (int i = count - 1; i >= 0; --i) {
+        if (i % 5 != 1 && i % 5 != 3) rows.push_back(first + i);
+    }
+    return rows;
+}
+
+}  // namespace
+
+void GridBench::OursDeleteSetup() {
+    m_library.orbCards.Locate("FOLDER_ID", Variant(m_folderId), {});
+    // Appended rows go, the rows a previous run deleted come back: the folder as it was.
+    TorbMemTable& memos = m_library.orbMemos;
+    const Field& id = memos.FieldByName("ID");
+    Field& text = memos.FieldByName("TEXT");
+    m_grid->BeginUpdate();
+    for (memos.Last(); !memos.IsEmpty() && id.AsInteger() > m_baseMaxId;) memos.Delete();
+    for (const std::string& line : m_deletedTexts) {
+        memos.Append();
+        text.SetAsString(line);
+        memos.Post();
+    }
+    m_grid->EndUpdate();
+    m_deletedTexts.clear();
+    for (int row : DeletedRows(m_model->FirstRecordRow(), m_model->RecordRowCount()))
+        m_deletedTexts.push_back(m_model->RowText(row).toStdString());
+}
+
+void GridBench::OursDelete() {
+    m_model->DeleteRows(DeletedRows(m_model->FirstRecordRow(), m_model->RecordRowCount()));
+}
+
+void GridBench::ListDeleteSetup() {
+    m_list->setStringList(m_sortedFolder);
+}
+
+void GridBench::ListDelete() {
+    m_listView->setUpdatesEnabled(false);
+    for (int row : DeletedRows(0, m_list->rowCount())) m_list->removeRows(row, 1);
+    m_listView->setUpdatesEnabled(true);
+}
+
 int GridBench::OursRows() const {
     return m_model->RecordRowCount();
 }

@@ -44,6 +44,13 @@ class GridBench {
     void ListAppendSetup();
     void ListAppend();
 
+    // Deleting three of every five rows of the folder, picked in the grid from its end
+    // backwards as a selection gives them (set-up: the folder with all its rows, chosen).
+    void OursDeleteSetup();
+    void OursDelete();
+    void ListDeleteSetup();
+    void ListDelete();
+
     // The rows each model shows now (a check that both sides did the same work).
     int OursRows() const;
     int ListRows() const;
@@ -60,6 +67,7 @@ class GridBench {
     std::unique_ptr<QStringListModel> m_list;
     std::unique_ptr<QTableView> m_listView;
     QStringList m_sortedFolder;
+    std::vector<std::string> m_deletedTexts;  // the rows the last delete took (UTF-8)
 };
 
 }  // namespace scrivello::bench

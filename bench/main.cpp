@@ -38,7 +38,7 @@ struct Figure {
     std::string operation;
     std::string policy;
     int rows = 0;
-    double ours = 0;  // milliseconds, or megabytes for memory rows
+    double ours = 0;    // milliseconds, or megabytes for memory rows
     double sqlite = 0;  // the other side's figure
     double ratio = 0;
     bool memory = false;
@@ -213,13 +213,20 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
             add(std::move(figure));
         };
         versus(Measure("choose a folder of " + std::to_string(big.rowCount) + " rows in the grid",
-                       rowCount, repetitions, {[&] { grid.OursChooseSetup(); }, [&] { grid.OursChoose(); }},
+                       rowCount, repetitions,
+                       {[&] { grid.OursChooseSetup(); }, [&] { grid.OursChoose(); }},
                        {[&] { grid.ListChooseSetup(); }, [&] { grid.ListChoose(); }}));
         versus(Measure("append 10,000 rows under the grid", rowCount, repetitions,
                        {[&] { grid.OursAppendSetup(); }, [&] { grid.OursAppend(); }},
                        {[&] { grid.ListAppendSetup(); }, [&] { grid.ListAppend(); }}));
+        versus(Measure("delete 3 of every 5 rows of a folder of " + std::to_string(big.rowCount) +
+                           " in the grid",
+                       rowCount, repetitions,
+                       {[&] { grid.OursDeleteSetup(); }, [&] { grid.OursDelete(); }},
+                       {[&] { grid.ListDeleteSetup(); }, [&] { grid.ListDelete(); }}));
         if (grid.OursRows() != grid.ListRows())
-            std::fprintf(stderr, "grid sides differ: %d rows against %d\n", grid.OursRows(), grid.ListRows());
+            std::fprintf(stderr, "grid sides differ: %d rows against %d\n", grid.OursRows(),
+                         grid.ListRows());
     }
 
     if (!wanted("memory")) {

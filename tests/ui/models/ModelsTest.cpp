@@ -3,6 +3,10 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
@@ -152,6 +156,65 @@ TEST_F(ModelsTest, DeletingRowsByTheirBookmarksLeavesTheOthers) {
     EXPECT_EQ(Texts(model), (QStringList{"b", "d"}));
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(DeleteDetailRows(m_library.orbMemos, {}), 0);
+}
+
+// The bookmarks of the current folder's rows by their texts, and the texts in table order.
+std::map<std::string, Bookmark> BookmarksByText(TorbMemTable& memos) {
+    std::map<std::string, Bookmark> marks;
+    for (memos.First(); !memos.Eof(); memos.Next())
+        marks[memos.FieldByName("TEXT").AsString()] = memos.GetBookmark();
+    return marks;
+}
+
+TEST_F(ModelsTest, DeletingRowsLeavesTheCursorWhereDeletingThemInTheListedOrderWould) {
+    struct TCase {
+        std::vector<std::string> Listed;
+        std::string Current;  // the row current afterwards
+    };
+    const std::vector<TCase> cases = {
+        {{"b", "d"}, "e"}, {{"d", "b"}, "c"}, {{"e", "f"}, "d"},
+        {{"f", "e"}, "d"}, {{"d", "c"}, "e"}, {{"c", "b", "e"}, "f"},
+        {{"a"}, "b"},      {{"f"}, "e"},      {{"b", "b", "a"}, "c"},
+    };
+    int folder = 0;
+    for (const TCase& test : cases) {
+        AddFolder(m_library, ("Folder " + std::to_string(++folder)).c_str());
+        AddRows(m_library, {"a", "b", "c", "d", "e", "f"});
+        const std::map<std::string, Bookmark> marks = BookmarksByText(m_library.orbMemos);
+        std::vector<Bookmark> listed;
+        for (const std::string& text : test.Listed) listed.push_back(marks.at(text));
+        const std::set<std::string> distinct(test.Listed.begin(), test.Listed.end());
+        EXPECT_EQ(DeleteDetailRows(m_library.orbMemos, listed), static_cast<int>(distinct.size()));
+        EXPECT_EQ(m_library.orbMemos.FieldByName("TEXT").AsString(), test.Current)
+            << test.Listed.front();
+        EXPECT_EQ(m_library.orbMemos.RecordCount(), 6 - static_cast<int>(distinct.size()));
+    }
+}
+
+TEST_F(ModelsTest, DeletingAScatteredLargeSelectionRemovesExactlyThoseRows) {
+    const int other = AddFolder(m_library, "Other");
+    AddRows(m_library, {"x", "y"});
+    AddFolder(m_library, "Big");
+    QStringList texts;
+    for (int i = 0; i < 5000; ++i) texts.append(QString::asprintf("r%04d", i));
+    AddRows(m_library, texts);
+    TDetailsModel model(m_library.dsMemos);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    // Three rows of every five go, picked in the grid's order from its end backwards.
+    std::vector<int> rows;
+    QStringList kept;
+    for (int i = 4999; i >= 0; --i) {
+        if (i % 5 == 1 || i % 5 == 3) {
+            kept.prepend(texts[i]);
+        } else {
+            rows.push_back(model.FirstRecordRow() + i);
+        }
+    }
+    model.DeleteRows(rows);
+    EXPECT_EQ(Texts(model), kept);
+    EXPECT_EQ(resets.count(), 1);
+    GoToFolder(m_library, other);
+    EXPECT_EQ(Texts(model), (QStringList{"x", "y"}));
 }
 
 TEST_F(ModelsTest, ABadSearchFilterEmptiesTheRowsAndReportsItsError) {
