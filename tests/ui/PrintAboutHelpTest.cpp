@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "ui/LibraryFill.h"
 #include "ui/Main.h"
@@ -49,7 +50,7 @@ class PrintAboutHelpTest : public ::testing::Test {
     void OnModal(const std::function<void(TWindow*)>& check, const std::function<void()>& trigger) {
         bool seen = false;
         QTimer::singleShot(0, [&] {
-            QTRY_VERIFY(qobject_cast<TWindow*>(QApplication::activeModalWidget()));
+            WAIT_FOR(qobject_cast<TWindow*>(QApplication::activeModalWidget()));
             auto* window = qobject_cast<TWindow*>(QApplication::activeModalWidget());
             seen = true;
             check(window);
@@ -112,7 +113,7 @@ TEST_F(PrintAboutHelpTest, AboutShowsTheVersionFromItsFirstShowing) {
     for (int showing = 0; showing < 2; ++showing) {
         // The offscreen platform leaves the closed box the active window.
         Window().activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), &Window());
+        WAIT_FOR_EQ(QApplication::activeWindow(), &Window());
         OnModal<TfrmAbout>(
             [](TfrmAbout* about) {
                 EXPECT_EQ(about->lblVersion->text(), "Scrivello 3.26");
@@ -131,7 +132,7 @@ TEST_F(PrintAboutHelpTest, AboutShowsTheVersionFromItsFirstShowing) {
 TEST_F(PrintAboutHelpTest, TwoStayOnTopClicksLeaveTheWindowAsItWas) {
     Window().move(140, 120);
     Window().resize(700, 600);
-    QTRY_COMPARE(Window().pos(), QPoint(140, 120));
+    WAIT_FOR_EQ(Window().pos(), QPoint(140, 120));
     const Qt::WindowFlags flags = Window().windowFlags();
     const QRect geometry = Window().geometry();
     ASSERT_FALSE(flags & Qt::WindowStaysOnTopHint);
@@ -152,7 +153,7 @@ TEST_F(PrintAboutHelpTest, TwoStayOnTopClicksLeaveTheWindowAsItWas) {
 
 TEST_F(PrintAboutHelpTest, StayOnTopKeepsAMaximisedWindowMaximised) {
     Window().showMaximized();
-    QTRY_VERIFY(Window().isMaximized());
+    WAIT_FOR(Window().isMaximized());
     QTest::mouseClick(Window().btnStayOnTop, Qt::LeftButton);
     EXPECT_TRUE(Window().isMaximized());
     EXPECT_TRUE(Window().isVisible());
