@@ -291,9 +291,16 @@ void TfrmMain::SaveDataFiles() {
 
 void TfrmMain::UpdateCommandState() {
     const bool withFolders = orbCards.RecordCount() > 0;
+    // A disabled grid passes the focus on along the window's focus chain, which can end in a
+    // text style box; the keys go to the search box instead.
+    QWidget* focused = focusWidget();
+    const bool gridFocused =
+        focused && (focused == grdDetails || grdDetails->isAncestorOf(focused) ||
+                    focused == gridNames || gridNames->isAncestorOf(focused));
     Command(QStringLiteral("btnPrint"))->setEnabled(withFolders);
     grdDetails->setEnabled(withFolders);
     gridNames->setEnabled(withFolders);
+    if (gridFocused && !withFolders) edtSearch->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmMain::ShowTextStyle() {

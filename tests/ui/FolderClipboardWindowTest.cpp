@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -265,6 +266,30 @@ TEST_F(FolderClipboardWindowTest, DeleteFolderDeletesEveryRowWhileTheWindowTakes
     EXPECT_EQ(CurrentFolderName(), "Other");
     EXPECT_EQ(ShownRows(), QStringList{"sunny"});
     ASSERT_TRUE(WaitUntilActive(&Window()));
+}
+
+// Deleting the last folder disables both grids; the keys then go to the search box, from
+// either grid, and never to the text style boxes.
+TEST_F(FolderClipboardWindowTest, DeletingTheLastFolderLeavesTheKeysInTheSearchBox) {
+    for (const bool fromFolders : {true, false}) {
+        SCOPED_TRACE(fromFolders);
+        Fill({{"Notes", {"one"}}});
+        QWidget* grid = fromFolders ? static_cast<QWidget*>(Window().gridNames) : &Details();
+        grid->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        const QString font = Window().comboFont->currentText();
+        WhenShown<TfrmConfirm>(frmConfirm(), [](TfrmConfirm& dialog) {
+            QTest::keyClick(dialog.cmdYes, Qt::Key_Return);
+        });
+        Key(Qt::Key_W, Qt::ControlModifier);
+        ASSERT_EQ(Window().orbCards.RecordCount(), 0);
+        ASSERT_TRUE(WaitUntilActive(&Window()));
+        EXPECT_EQ(QApplication::focusWidget(), Window().edtSearch);
+        Key(Qt::Key_Z);
+        EXPECT_EQ(Window().edtSearch->text(), "z");
+        EXPECT_EQ(Window().comboFont->currentText(), font);
+        Window().edtSearch->clear();
+    }
 }
 
 TEST_F(FolderClipboardWindowTest, SearchBoxFindsWhatWasTypedAndNewFolderOnlyEmptiesIt) {
