@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,20 +34,44 @@ namespace scrivello {
 namespace {
 
 // Steps run one after another from the event loop; each waits until its window is there.
+// A step that still finds nothing to do after kDeadlineMs fails the test with its name, and
+// from then on every event loop of the program is told to end, so that the run returns.
 class TScript : public QObject {
   public:
-    using TStep = std::function<bool()>;  // true once done
+    struct TStep {
+        const char* Name;
+        std::function<bool()> Run;  // true once done
+    };
+    static constexpr int kDeadlineMs = 30000;
+
     explicit TScript(std::deque<TStep> steps) : m_steps(std::move(steps)) {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            while (!m_steps.empty() && m_steps.front()()) m_steps.pop_front();
-        });
+        connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
         m_timer.start(10);
+        m_stepTime.start();
     }
     bool Finished() const { return m_steps.empty(); }
 
   private:
+    void Tick() {
+        if (m_overdue) {
+            QApplication::exit(1);  // again for each loop the program starts on its way out
+            return;
+        }
+        while (!m_steps.empty() && m_steps.front().Run()) {
+            m_steps.pop_front();
+            m_stepTime.restart();
+        }
+        if (m_steps.empty() || !m_stepTime.hasExpired(kDeadlineMs)) return;
+        ADD_FAILURE() << "The step \"" << m_steps.front().Name << "\" found nothing to do within "
+                      << kDeadlineMs << " ms";
+        m_overdue = true;
+        QApplication::exit(1);
+    }
+
     std::deque<TStep> m_steps;
     QTimer m_timer;
+    QElapsedTimer m_stepTime;
+    bool m_overdue = false;
 };
 
 template <typename T>
@@ -80,7 +105,7 @@ class EndToEndTest : public ::testing::Test {
     }
 
     static TScript::TStep AddFolderAndClose(const char* name) {
-        return [name] {
+        return {"add a folder and close the window", [name] {
             TfrmMain* window = Shown<TfrmMain>();
             if (!window) return false;
             window->orbCards.SetAutoIncMinValue(1);
@@ -90,15 +115,15 @@ class EndToEndTest : public ::testing::Test {
             window->orbCards.Post();
             QTimer::singleShot(0, window, &QWidget::close);
             return true;
-        };
+        }};
     }
     static TScript::TStep AnswerSaveQuestion(QPushButton* TfrmClose::*button) {
-        return [button] {
-            TfrmClose* dialog = Shown<TfrmClose>();
-            if (!dialog) return false;
-            (dialog->*button)->click();
-            return true;
-        };
+        return {"answer the question to save", [button] {
+                    TfrmClose* dialog = Shown<TfrmClose>();
+                    if (!dialog) return false;
+                    (dialog->*button)->click();
+                    return true;
+                }};
     }
 
     QMap<QString, QByteArray> Snapshot() const {
@@ -123,20 +148,20 @@ TEST_F(EndToEndTest, LibrarySavedOnCloseSurvivesAMissingFileThroughItsBackup) {
 
     QStringList lines;
     int folders = -1;
-    Run({[&lines] {
+    Run({{"answer Yes to the backup question", [&lines] {
              TfrmDlgYesNo* dialog = Shown<TfrmDlgYesNo>();
              if (!dialog) return false;
              lines = {dialog->Label1->text(), dialog->Label2->text(), dialog->Label3->text()};
              dialog->btnYes->click();
              return true;
-         },
-         [&folders] {
+         }},
+         {"count the folders and close the window", [&folders] {
              TfrmMain* window = Shown<TfrmMain>();
              if (!window) return false;
              folders = window->orbCards.RecordCount();
              QTimer::singleShot(0, window, &QWidget::close);
              return true;
-         }});
+         }}});
     EXPECT_EQ(lines,
               (QStringList{"Data file " + File("mydata.data") + " not found",
                            "Would you like to use the backup file " + File("mydata.backup") + "?",
@@ -150,30 +175,30 @@ TEST_F(EndToEndTest, NoInTheRecoveryQuestionEndsWithoutWriting) {
     Run({AddFolderAndClose("Letters"), AnswerSaveQuestion(&TfrmClose::btnYes)});
     QFile::remove(File("mydetails.data"));
     const auto before = Snapshot();
-    Run({[] {
+    Run({{"answer No to the backup question", [] {
         TfrmDlgYesNo* dialog = Shown<TfrmDlgYesNo>();
         if (!dialog) return false;
         dialog->btnNo->click();
         return true;
-    }});
+    }}});
     EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(EndToEndTest, CancelKeepsTheWindowAndNoClosesWithoutSaving) {
-    Run({[] {
+    Run({{"close the window", [] {
         TfrmMain* window = Shown<TfrmMain>();
         if (!window) return false;
         QTimer::singleShot(0, window, &QWidget::close);
         return true;
-    }});
+    }}});
     const QByteArray emptyLibrary = ReadBytes(File("mydata.data"));
     Run({AddFolderAndClose("Letters"), AnswerSaveQuestion(&TfrmClose::btnCancel),
-         [] {
+         {"close the window again", [] {
              TfrmMain* window = Shown<TfrmMain>();
              if (!window || Shown<TfrmClose>()) return false;
              QTimer::singleShot(0, window, &QWidget::close);
              return true;
-         },
+         }},
          AnswerSaveQuestion(&TfrmClose::btnNo)});
     EXPECT_EQ(ReadBytes(File("mydata.data")), emptyLibrary);
 }
@@ -232,27 +257,27 @@ void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 TEST_F(EndToEndTest, DailyPathByKeyboardSurvivesARestart) {
     QClipboard& clipboard = *QGuiApplication::clipboard();
     QString copied;
-    Run({[] {
+    Run({{"ask for a new folder", [] {
              if (!ActiveMainWindow()) return false;
              TypeLater([] { Press(Qt::Key_E, Qt::ControlModifier); });
              return true;
-         },
-         [] {
+         }},
+         {"name the folder", [] {
              TfrmName* dialog = Shown<TfrmName>();
              if (!dialog || QApplication::activeWindow() != dialog) return false;
              QTest::keyClicks(dialog->edtNew, "Medical");
              Press(Qt::Key_Return);
              return true;
-         },
-         [&clipboard] {
+         }},
+         {"paste three lines", [&clipboard] {
              TfrmMain* window = ActiveMainWindow();
              if (!window || QApplication::focusWidget() != window->grdDetails) return false;
              clipboard.setText(
                  "Patient is 5'2\" tall\r\nNo known allergies\r\n[inaudible] today\r\n");
              TypeLater([] { Press(Qt::Key_V, Qt::ControlModifier); });
              return true;
-         },
-         [] {
+         }},
+         {"search for one row", [] {
              TfrmMain* window = ActiveMainWindow();
              if (!window || ShownRows(*window).size() != 3) return false;
              TypeLater([] {
@@ -261,8 +286,8 @@ TEST_F(EndToEndTest, DailyPathByKeyboardSurvivesARestart) {
                  Press(Qt::Key_Return);
              });
              return true;
-         },
-         [&clipboard, &copied] {
+         }},
+         {"copy the found row, save and close", [&clipboard, &copied] {
              TfrmMain* window = ActiveMainWindow();
              if (!window || ShownRows(*window).size() != 1) return false;
              Press(Qt::Key_F4);
@@ -272,19 +297,19 @@ TEST_F(EndToEndTest, DailyPathByKeyboardSurvivesARestart) {
              Press(Qt::Key_S, Qt::ControlModifier);
              QTimer::singleShot(0, window, &QWidget::close);
              return true;
-         }});
+         }}});
     EXPECT_EQ(copied, "Details\r\nPatient is 5'2\" tall");
 
     QString folder;
     QStringList rows;
-    Run({[&folder, &rows] {
+    Run({{"read the library after the restart", [&folder, &rows] {
         TfrmMain* window = ActiveMainWindow();
         if (!window) return false;
         folder = QString::fromStdString(window->orbCards.FieldByName("NAME").AsString());
         rows = ShownRows(*window);
         QTimer::singleShot(0, window, &QWidget::close);
         return true;
-    }});
+    }}});
     EXPECT_EQ(folder, "Medical");
     EXPECT_EQ(rows,
               (QStringList{"No known allergies", "Patient is 5'2\" tall", "[inaudible] today"}));
@@ -294,14 +319,14 @@ TEST_F(EndToEndTest, DailyPathByKeyboardSurvivesARestart) {
 // sets none, so each window's title bar reads exactly its own caption.
 TEST_F(EndToEndTest, TitleBarsReadTheWindowsOwnCaptions) {
     QString mainCaption, nameCaption, displayName;
-    Run({[&mainCaption] {
+    Run({{"read the main caption and ask for a new folder", [&mainCaption] {
              TfrmMain* window = ActiveMainWindow();
              if (!window) return false;
              mainCaption = window->windowTitle();
              TypeLater([] { Press(Qt::Key_E, Qt::ControlModifier); });
              return true;
-         },
-         [&nameCaption, &displayName] {
+         }},
+         {"read the name dialog's caption and leave it", [&nameCaption, &displayName] {
              TfrmName* dialog = Shown<TfrmName>();
              if (!dialog || QApplication::activeWindow() != dialog) return false;
              nameCaption = dialog->windowTitle();
@@ -312,13 +337,13 @@ TEST_F(EndToEndTest, TitleBarsReadTheWindowsOwnCaptions) {
              QCoreApplication::setApplicationName(name);
              Press(Qt::Key_Escape);
              return true;
-         },
-         [] {
+         }},
+         {"close the window", [] {
              TfrmMain* window = ActiveMainWindow();
              if (!window) return false;
              QTimer::singleShot(0, window, &QWidget::close);
              return true;
-         }});
+         }}});
     EXPECT_EQ(mainCaption, "Scrivello");
     EXPECT_EQ(nameCaption, "Name");
     EXPECT_EQ(displayName, "probe");

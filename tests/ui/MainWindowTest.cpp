@@ -14,6 +14,30 @@
 namespace scrivello {
 namespace {
 
+// Sets an environment variable for its lifetime; the old value (or its absence) comes back
+// when it ends, also when an assertion ends the test early.
+class TEnvironmentScope {
+  public:
+    TEnvironmentScope(const char* name, const QByteArray& value)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~TEnvironmentScope() {
+        if (m_wasSet) {
+            qputenv(m_name, m_previous);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+    TEnvironmentScope(const TEnvironmentScope&) = delete;
+    TEnvironmentScope& operator=(const TEnvironmentScope&) = delete;
+
+  private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_previous;
+};
+
 class MainWindowTest : public ::testing::Test {
   protected:
     QString Dir() const { return m_dir.path() + "/"; }
@@ -131,8 +155,7 @@ TEST_F(MainWindowTest, ConfigurationThatCannotBeWrittenIsReportedAndTheWindowSti
 }
 
 TEST_F(MainWindowTest, ActivationRequestRestoresRaisesAndActivatesTheWindow) {
-    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+    const TEnvironmentScope runtime("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
     auto window = Start();
     TInstanceServer server;
     ASSERT_TRUE(server.Listen());
@@ -149,7 +172,6 @@ TEST_F(MainWindowTest, ActivationRequestRestoresRaisesAndActivatesTheWindow) {
     WAIT_FOR(!window->isMinimized());
     EXPECT_TRUE(window->isVisible());
     WAIT_FOR(window->isActiveWindow());
-    qputenv("XDG_RUNTIME_DIR", previous);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // there (the program keeps its files beside itself), on the offscreen platform and with
 // its own runtime directory, so the test neither sees nor disturbs another instance.
 
-#include <QDateTime>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,15 +55,17 @@ class TProgramDirectory {
             timeoutMs);
     }
 
-    // Every file of the program directory with its size and modification time.
-    QMap<QString, QString> Snapshot() const {
-        QMap<QString, QString> files;
+    // Every file of the program directory with a digest of its bytes.
+    QMap<QString, QByteArray> Snapshot() const {
+        QMap<QString, QByteArray> files;
         const QFileInfoList entries =
             QDir(Path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QFileInfo& info : entries) {
+            QFile file(info.filePath());
+            file.open(QIODevice::ReadOnly);
             files.insert(info.fileName(),
-                         QString::number(info.size()) + " " +
-                             QString::number(info.lastModified().toMSecsSinceEpoch()));
+                         QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                             .toHex());
         }
         return files;
     }

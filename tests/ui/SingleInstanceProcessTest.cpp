@@ -21,7 +21,6 @@ TEST(SingleInstanceProcessTest, SecondStartEndsAtOnceAndTouchesNoFile) {
     ASSERT_TRUE(directory.WaitUntilServing());
     const auto before = directory.Snapshot();
 
-    QTest::qWait(20);  // a later write would show as a changed modification time
     auto second = directory.Start();
     ASSERT_TRUE(second->waitForFinished(20000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
