@@ -77,8 +77,8 @@ TModalResult TUiDialogs::AskSaveChanges() {
 }
 
 TModalResult TUiDialogs::AskYesNo(const QString& text) {
-    const QMessageBox::StandardButton answer = QMessageBox::question(
-        m_owner, kApplicationTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const QMessageBox::StandardButton answer = AskMessageBox(
+        m_owner, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     return answer == QMessageBox::Yes ? mrYes : mrNo;
 }
 

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "app/ClipboardCommands.h"
 #include "app/FolderCommands.h"
@@ -289,6 +290,42 @@ TEST_F(FolderClipboardWindowTest, DeletingTheLastFolderLeavesTheKeysInTheSearchB
         EXPECT_EQ(Window().edtSearch->text(), "z");
         EXPECT_EQ(Window().comboFont->currentText(), font);
         Window().edtSearch->clear();
+    }
+}
+
+// The grid's own question before deleting rows gives the keys back to the grid, whatever
+// the answer.
+TEST_F(FolderClipboardWindowTest, AfterTheRowDeleteQuestionTheKeysAreBackInTheGrid) {
+    struct TCase {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        QMessageBox::StandardButton answer;
+        QStringList rowsLeft;
+    };
+    const TCase cases[] = {
+        {"Delete, Yes", Qt::NoModifier, QMessageBox::Yes, {"b", "c"}},
+        {"Ctrl+Delete, No", Qt::ControlModifier, QMessageBox::No, {"b", "c"}},
+        {"Ctrl+Delete, Yes", Qt::ControlModifier, QMessageBox::Yes, {"c"}},
+    };
+    Fill({{"Notes", {"a", "b", "c"}}});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Details().setFocus();
+        Details().setCurrentIndex(Details().Model().index(Details().Model().FirstRecordRow(), 0));
+        Details().selectRow(Details().Model().FirstRecordRow());
+        ASSERT_EQ(QApplication::focusWidget(), &Details());
+        QString question;
+        QTimer::singleShot(0, [&] {
+            WAIT_FOR(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            question = box->text();
+            box->button(c.answer)->click();
+        });
+        Key(Qt::Key_Delete, c.modifiers);
+        EXPECT_EQ(question, "Delete record?");
+        EXPECT_EQ(ShownRows(), c.rowsLeft);
+        ASSERT_TRUE(WaitUntilActive(&Window()));
+        EXPECT_EQ(QApplication::focusWidget(), &Details());
     }
 }
 

@@ -55,12 +55,20 @@ void TFixedDialog::setVisible(bool visible) {
 }
 
 void ShowMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
+    AskMessageBox(owner, icon, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton AskMessageBox(QWidget* owner, QMessageBox::Icon icon,
+                                          const QString& text, QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton) {
     const QPointer<QWidget> guardedOwner(owner);
-    QMessageBox box(icon, kApplicationTitle, text, QMessageBox::Ok, owner);
-    box.exec();
+    QMessageBox box(icon, kApplicationTitle, text, buttons, owner);
+    box.setDefaultButton(defaultButton);
+    const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
     // The box was the active window until the user closed it; no shown window is now.
     const QWidget* active = QApplication::activeWindow();
     if (!active || !active->isVisible()) ReturnKeyboardTo(guardedOwner);
+    return answer;
 }
 
 }  // namespace scrivello

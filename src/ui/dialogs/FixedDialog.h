@@ -36,4 +36,11 @@ class TFixedDialog : public QDialog {
 // when it closes the keyboard goes back to owner's window.
 void ShowMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text);
 
+// A message box over owner, captioned with the application title, with the buttons given and
+// defaultButton taking Enter; returns the button pressed. When it closes the keyboard goes
+// back to owner's window.
+QMessageBox::StandardButton AskMessageBox(QWidget* owner, QMessageBox::Icon icon,
+                                          const QString& text, QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton);
+
 }  // namespace scrivello
