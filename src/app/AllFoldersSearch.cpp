@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "app/DetailsOrder.h"
+#include "app/FolderCommands.h"
+#include "app/SearchBox.h"
+#include "db/Fields.h"
 #include "db/FilterCompiler.h"
 #include "store/orbMemTableFilter.h"
 
@@ -119,6 +122,23 @@ std::vector<TFoundRow> SearchAllFolders(TorbCustomMemTable& orbCards, TorbCustom
     rows.reserve(found.size());
     for (const std::uint32_t index : order) rows.push_back(std::move(found[index]));
     return rows;
+}
+
+std::vector<TFoundRow> FindInAllFolders(TCommandContext& context, const QString& searchText) {
+    const int maxRowLength = context.Memos.FieldByName("TEXT").Size();
+    return SearchAllFolders(context.Cards, context.Memos,
+                            SearchFilterExpression(searchText, maxRowLength));
+}
+
+void ChooseFoundRow(TCommandContext& context, const TFoundRow& row, const QString& searchText) {
+    GoToFolder(context.Cards, row.FolderId);
+    ApplySearch(context, searchText);
+    const Field& folderId = context.Cards.FieldByName("FOLDER_ID");
+    const bool inFolder =
+        !context.Cards.IsEmpty() && !folderId.IsNull() && folderId.AsInteger() == row.FolderId;
+    if (inFolder && context.Memos.BookmarkValid(row.RowBookmark)) {
+        context.Memos.GotoBookmark(row.RowBookmark);
+    }
 }
 
 }  // namespace scrivello

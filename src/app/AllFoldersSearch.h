@@ -4,7 +4,7 @@
 // the results grid (the details grid's order, then the folders grid's order of the folder
 // names). It reads the stored records of both tables directly, so their cursors, their
 // filters and what the grids show stay as they are. The results are copies; the caller
-// owns them.
+// owns them. FindInAllFolders and ChooseFoundRow are the search box's commands over it.
 //
 //   std::vector<TFoundRow> rows = SearchAllFolders(orbCards, orbMemos,
 //                                                  "UPPER( TEXT ) LIKE UPPER( '*sun*' )");
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/CommandWindow.h"
 #include "store/orbMemTable.h"
 
 namespace scrivello {
@@ -33,5 +34,15 @@ struct TFoundRow {
 // REQUIRES: both tables are open; expression is not empty.
 std::vector<TFoundRow> SearchAllFolders(TorbCustomMemTable& orbCards, TorbCustomMemTable& orbMemos,
                                         std::string_view expression);
+
+// Enter in the search box with "All folders" on: the rows of every folder that contain
+// searchText by the folder search's rule (SearchFilterExpression).
+// REQUIRES: searchText is not empty.
+std::vector<TFoundRow> FindInAllFolders(TCommandContext& context, const QString& searchText);
+
+// A found row chosen: its folder becomes the current folder, the folder search for
+// searchText is applied as Enter in the search box applies it, and the row becomes the
+// detail rows' current record. A folder or row gone since the search is passed over.
+void ChooseFoundRow(TCommandContext& context, const TFoundRow& row, const QString& searchText);
 
 }  // namespace scrivello

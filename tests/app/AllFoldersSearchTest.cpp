@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/AllFoldersSearch.h"
+#include "app/CommandTestSupport.h"
+#include "app/FolderCommands.h"
 #include "app/LibraryTables.h"
+#include "app/SearchBox.h"
 #include "db/Fields.h"
 
 namespace scrivello {
@@ -111,6 +114,65 @@ TEST_F(AllFoldersSearchTest, EachFoundRowLeadsToItsRowOnceItsFolderIsCurrent) {
         EXPECT_EQ(orbMemos.FieldByName("TEXT").AsString(), found.Text);
         EXPECT_EQ(orbMemos.FieldByName("FOLDER_ID").AsInteger(), found.FolderId);
     }
+}
+
+class FindAnywhereCommandTest : public CommandTest {
+  protected:
+    FindAnywhereCommandTest() {
+        AddFolder("Letters");
+        AddRows({"Sunday", "suit", "[sun]"});
+        AddFolder("Clinic");
+        AddRows({"sun", "Sunday"});
+    }
+};
+
+TEST_F(FindAnywhereCommandTest, SearchTextMatchesAsTheFolderSearchMatchesIt) {
+    const struct {
+        const char* text;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"sun", {"sun/Clinic", "Sunday/Clinic", "Sunday/Letters", "[sun]/Letters"}},
+        {"[sun]", {"[sun]/Letters"}},
+        {"s?n", {"sun/Clinic", "Sunday/Clinic", "Sunday/Letters", "[sun]/Letters"}},
+        {"s*t", {"suit/Letters"}},
+        {"5'2\"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> found;
+        for (const TFoundRow& row : FindInAllFolders(context, QString::fromUtf8(c.text))) {
+            found.push_back(row.Text + "/" + row.FolderName);
+        }
+        EXPECT_EQ(found, c.found);
+    }
+}
+
+TEST_F(FindAnywhereCommandTest, ChosenRowBringsItsFolderWithTheFolderSearchAndTheRowCurrent) {
+    for (const TFoundRow& row : FindInAllFolders(context, "sun")) {
+        SCOPED_TRACE(row.Text + "/" + row.FolderName);
+        window.calls.clear();
+        ChooseFoundRow(context, row, "sun");
+        EXPECT_EQ(CurrentFolderName().toStdString(), row.FolderName);
+        EXPECT_TRUE(orbMemos.Filtered());
+        EXPECT_EQ(orbMemos.Filter(), SearchFilterExpression("sun", 3000));
+        EXPECT_EQ(orbMemos.FieldByName("ID").AsInteger(), row.Id);
+        // Each folder holds two rows with "sun".
+        EXPECT_EQ(ShownTexts().size(), 2);
+        EXPECT_EQ(window.calls, QStringList{"UpdateCommandState"});
+    }
+}
+
+TEST_F(FindAnywhereCommandTest, RowOfAFolderDeletedSinceTheSearchLeavesTheCurrentFolder) {
+    const std::vector<TFoundRow> found = FindInAllFolders(context, "suit");
+    ASSERT_EQ(found.size(), 1u);
+    // The folder Letters and its rows go; Clinic stays current.
+    GoToFolder(orbCards, found[0].FolderId);
+    while (!orbMemos.IsEmpty()) orbMemos.Delete();
+    orbCards.Delete();
+    const int clinic = CurrentFolderId();
+    ChooseFoundRow(context, found[0], "suit");
+    EXPECT_EQ(CurrentFolderId(), clinic);
+    EXPECT_TRUE(ShownTexts().isEmpty());
 }
 
 }  // namespace
