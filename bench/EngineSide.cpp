@@ -4,6 +4,7 @@
 
 #include "app/AllFoldersSearch.h"
 #include "app/Library.h"
+#include "app/SearchBox.h"
 #include "app/UserDialogs.h"
 #include "db/Fields.h"
 
@@ -11,12 +12,14 @@ namespace scrivello::bench {
 
 // Questions the benchmark never asks: the library's data files are not used here.
 class TSilentDialogs : public TUserDialogs {
-public:
+  public:
     void ShowMessage(const QString&) override {}
     void ShowError(const QString&) override {}
     TModalResult AskSaveChanges() override { return mrCancel; }
     TModalResult AskYesNo(const QString&) override { return mrNo; }
-    TModalResult AskUseBackup(const QString&, const QString&, const QString&) override { return mrNo; }
+    TModalResult AskUseBackup(const QString&, const QString&, const QString&) override {
+        return mrNo;
+    }
     TModalResult AskFolderName(QString&, const TFolderNameCheck&) override { return mrCancel; }
     TModalResult AskConfirmation(const QString&) override { return mrCancel; }
     void ShowProgress(const QString&) override {}
@@ -135,10 +138,11 @@ std::size_t EngineSide::Search(std::string_view fragment) {
 
 std::size_t EngineSide::SearchAllFolders(std::string_view fragment) {
     Library& library = *m_library;
-    return scrivello::SearchAllFolders(
-               library.orbCards, library.orbMemos,
-               "UPPER( TEXT ) LIKE UPPER( '*" + std::string(fragment) + "*' )")
-        .size();
+    // The expression the search box builds from the fragment.
+    const std::string expression = SearchFilterExpression(
+        QString::fromUtf8(fragment.data(), static_cast<qsizetype>(fragment.size())),
+        library.orbMemos.FieldByName("TEXT").Size());
+    return scrivello::SearchAllFolders(library.orbCards, library.orbMemos, expression).size();
 }
 
 std::size_t EngineSide::ShowFolder(int folderId) {
