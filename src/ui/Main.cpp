@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontComboBox>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,11 +35,13 @@
 #include "ui/dialogs/dlgAbout.h"
 #include "ui/models/DetailsModel.h"
 #include "ui/models/FoldersModel.h"
+#include "ui/models/FoundRowsModel.h"
 #include "ui/print/PrintPreview.h"
 #include "ui/print/ReportRows.h"
 #include "ui/views/ColorBox.h"
 #include "ui/views/DetailsGrid.h"
 #include "ui/views/FoldersGrid.h"
+#include "ui/views/FoundRowsGrid.h"
 #include "ui/views/KeyboardStatePanel.h"
 
 namespace scrivello {
@@ -104,7 +108,14 @@ void TfrmMain::CreateControls() {
     SplitterFolders->setObjectName(QStringLiteral("SplitterFolders"));
     SplitterFolders->setHandleWidth(kSplitterWidth);
     SplitterFolders->setChildrenCollapsible(false);
-    SplitterFolders->addWidget(grdDetails);
+    m_foundModel = new TFoundRowsModel(this);
+    grdFound = new TFoundRowsGrid(*m_foundModel);
+    connect(grdFound, &TFoundRowsGrid::Chosen, this, &TfrmMain::grdFoundChosen);
+    connect(grdFound, &TFoundRowsGrid::CopyRequested, this, &TfrmMain::dxBarLargeButton1Click);
+    m_rowsArea = new QStackedWidget;
+    m_rowsArea->addWidget(grdDetails);
+    m_rowsArea->addWidget(grdFound);
+    SplitterFolders->addWidget(m_rowsArea);
     SplitterFolders->addWidget(gridNames);
     SplitterFolders->setStretchFactor(0, 1);
     SplitterFolders->setStretchFactor(1, 0);
@@ -158,6 +169,10 @@ QWidget* TfrmMain::CreateSearchStrip() {
     layout->addWidget(picture);
     layout->addWidget(caption);
     layout->addWidget(edtSearch);
+    chkAllFolders = new QCheckBox(QStringLiteral("&All folders"), Panel1);
+    chkAllFolders->setObjectName(QStringLiteral("chkAllFolders"));
+    connect(chkAllFolders, &QCheckBox::toggled, this, &TfrmMain::chkAllFoldersClick);
+    layout->addWidget(chkAllFolders);
     layout->addStretch();
     return Panel1;
 }
@@ -239,13 +254,16 @@ void TfrmMain::FormClose(TCloseAction& action) {
 void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers) {
     switch (key) {
         case Qt::Key_F4:
-            RunCommand([this] { FocusControl(grdDetails); });
+            RunCommand([this] {
+                FocusControl(FoundRowsShown() ? static_cast<QWidget*>(grdFound) : grdDetails);
+            });
             break;
         case Qt::Key_F5:
             RunCommand([this] { FocusControl(gridNames); });
             break;
         case Qt::Key_F6:
             RunCommand([this] {
+                LeaveFoundRows();
                 edtSearch->clear();
                 orbMemos.SetFiltered(false);
             });
@@ -297,7 +315,13 @@ void TfrmMain::UpdateCommandState() {
     const bool gridFocused =
         focused && (focused == grdDetails || grdDetails->isAncestorOf(focused) ||
                     focused == gridNames || gridNames->isAncestorOf(focused));
-    Command(QStringLiteral("btnPrint"))->setEnabled(withFolders);
+    // The commands that act on the current folder's rows wait while the results of every
+    // folder stand in their place.
+    const bool rowsShown = !FoundRowsShown();
+    Command(QStringLiteral("btnPrint"))->setEnabled(withFolders && rowsShown);
+    for (const char* rowCommand : {"dxBarLargeButton4", "dxBarLargeButton3", "dxBarLargeButton2"}) {
+        Command(QLatin1String(rowCommand))->setEnabled(rowsShown);
+    }
     grdDetails->setEnabled(withFolders);
     gridNames->setEnabled(withFolders);
     if (gridFocused && !withFolders) edtSearch->setFocus(Qt::OtherFocusReason);
@@ -387,7 +411,8 @@ void TfrmMain::dxBarLargeButton2Click() {
 
 void TfrmMain::dxBarLargeButton1Click() {
     RunCommand([this] {
-        m_commandWindow.SetClipboardText(CopiedRowsText(m_commandWindow.SelectedRowTexts()));
+        m_commandWindow.SetClipboardText(CopiedRowsText(
+            FoundRowsShown() ? SelectedFoundRowTexts() : m_commandWindow.SelectedRowTexts()));
     });
 }
 
@@ -407,15 +432,24 @@ void TfrmMain::comboSizeChange() {
 }
 
 void TfrmMain::dxBarButton3Click() {
-    RunCommand([this] { NewFolder(m_commands); });
+    RunCommand([this] {
+        LeaveFoundRows();
+        NewFolder(m_commands);
+    });
 }
 
 void TfrmMain::dxBarButton4Click() {
-    RunCommand([this] { DeleteFolder(m_commands); });
+    RunCommand([this] {
+        LeaveFoundRows();
+        DeleteFolder(m_commands);
+    });
 }
 
 void TfrmMain::dxBarButton5Click() {
-    RunCommand([this] { RenameFolder(m_commands); });
+    RunCommand([this] {
+        LeaveFoundRows();
+        RenameFolder(m_commands);
+    });
 }
 
 void TfrmMain::btnHelpClick() {
@@ -450,7 +484,14 @@ void TfrmMain::btnStayOnTopClick() {
 void TfrmMain::edtSearchKeyPress(QKeyEvent* key) {
     // Enter searches; the key then goes on to the box.
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return;
-    RunCommand([this] { ApplySearch(m_commands, edtSearch->text()); });
+    RunCommand([this] {
+        if (chkAllFolders->isChecked() && !edtSearch->text().isEmpty()) {
+            ShowFoundRows();
+            return;
+        }
+        LeaveFoundRows();
+        ApplySearch(m_commands, edtSearch->text());
+    });
 }
 
 void TfrmMain::viewDetailsKeyDown(QKeyEvent* key) {

@@ -16,10 +16,12 @@
 #include "app/Library.h"
 #include "ui/MainCommands.h"
 
+class QCheckBox;
 class QComboBox;
 class QFontComboBox;
 class QLineEdit;
 class QSplitter;
+class QStackedWidget;
 class QStatusBar;
 class QToolButton;
 
@@ -33,6 +35,8 @@ class TDetailsModel;
 class TfrmAbout;
 class TFoldersGrid;
 class TFoldersModel;
+class TFoundRowsGrid;
+class TFoundRowsModel;
 class TKeyboardStatePanel;
 
 // What a close request does with the window: caFree closes it (ending the program),
@@ -133,6 +137,18 @@ class TfrmMain : public QMainWindow {
     QToolButton* btnStayOnTop = nullptr;
     // The about box, created with the window and kept until it goes.
     TfrmAbout* frmAbout = nullptr;
+    // The search of every folder: its switch beside the search box and its results grid,
+    // shown in place of the details grid.
+    QCheckBox* chkAllFolders = nullptr;
+    TFoundRowsGrid* grdFound = nullptr;
+
+    // Whether the results of the search of every folder are shown.
+    bool FoundRowsShown() const;
+    // Enter with "All folders" on: shows the rows of every folder that contain the search
+    // box's text in the results grid, in place of the details grid, the first one selected.
+    void ShowFoundRows();
+    // Shows the details grid again in place of the results (nothing when none are shown).
+    void LeaveFoundRows();
 
   public slots:
     void btnSaveClick();
@@ -155,12 +171,19 @@ class TfrmMain : public QMainWindow {
     void edtSearchKeyPress(QKeyEvent* key);
     void viewDetailsKeyDown(QKeyEvent* key);
     void viewDetailsEditKeyDown(QKeyEvent* key);
+    // "All folders" switched off: the results, when shown, give way to the current folder.
+    void chkAllFoldersClick();
+    // Enter or a double click on a result: its folder becomes current with the folder
+    // search in force, its row focused and selected, and "All folders" goes off.
+    void grdFoundChosen(int row);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The texts of the results grid's selected rows, in the grid's order.
+    QStringList SelectedFoundRowTexts() const;
     QString ConfigurationPath() const;
     void CreateControls();
     QWidget* CreateSearchStrip();
@@ -175,6 +198,9 @@ class TfrmMain : public QMainWindow {
     bool m_mustEnd = false;
     TFoldersModel* m_foldersModel = nullptr;
     TDetailsModel* m_detailsModel = nullptr;
+    TFoundRowsModel* m_foundModel = nullptr;
+    // The details grid or, in its place, the results grid.
+    QStackedWidget* m_rowsArea = nullptr;
     // The key event last seen by the window's key preview and the control it went to, so
     // that its passing on to the control's parents is not taken for another key.
     const QEvent* m_lastKey = nullptr;

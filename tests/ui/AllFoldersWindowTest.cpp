@@ -1,0 +1,332 @@
+// The search of every folder driven through the real window on the offscreen platform:
+// "All folders" beside the search box, Enter, the results grid in place of the details
+// grid, choosing and copying results, and the ways back to the current folder.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+#include "app/AppTestSupport.h"
+#include "ui/LibraryFill.h"
+#include "ui/Main.h"
+#include "ui/models/DetailsModel.h"
+#include "ui/models/FoundRowsModel.h"
+#include "ui/views/DetailsGrid.h"
+#include "ui/views/FoldersGrid.h"
+#include "ui/views/FoundRowsGrid.h"
+
+namespace scrivello {
+namespace {
+
+// The clipboard's content as another program sees it: its formats and its text.
+QString ClipboardContent() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || data->formats().isEmpty()) return "<empty>";
+    return data->formats().join(",") + ":" + data->text();
+}
+
+class AllFoldersWindowTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        QGuiApplication::clipboard()->clear();
+        m_window = std::make_unique<TfrmMain>(m_dialogs, m_dir.path() + "/");
+        m_window->FormCreate();
+        m_window->show();
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        for (const auto& [name, rows] :
+             QList<QPair<const char*, QStringList>>{{"Letters", {"Sunday", "suit", "[sun]"}},
+                                                    {"Clinic", {"sun", "Sunday", "rain"}},
+                                                    {"Court", {"UNSUNG", "sunday", "hail"}}}) {
+            AddFolder(Window().Library(), name);
+            AddRows(Window().Library(), rows);
+        }
+        Window().UpdateCommandState();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(m_dialogs.errors.isEmpty()) << m_dialogs.errors.join(" | ").toStdString();
+    }
+
+    TfrmMain& Window() { return *m_window; }
+    TDetailsGrid& Details() { return *m_window->grdDetails; }
+    TFoundRowsGrid& Found() { return *m_window->grdFound; }
+
+    // A key as the user types it into the widget that has the keyboard focus.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key, modifiers);
+    }
+
+    // Types text into the search box over what it holds, with "All folders" as given, and
+    // presses Enter.
+    void Search(const QString& text, bool allFolders = true) {
+        Window().chkAllFolders->setChecked(allFolders);
+        Window().edtSearch->setFocus();
+        Window().edtSearch->selectAll();
+        if (text.isEmpty()) {
+            Key(Qt::Key_Delete);
+        } else {
+            QTest::keyClicks(Window().edtSearch, text);
+        }
+        Key(Qt::Key_Return);
+    }
+
+    void ClickRow(QAbstractItemView& view, int row,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QRect cell = view.visualRect(view.model()->index(row, 0));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, cell.center());
+    }
+
+    // The results as "text/folder", in the grid's order.
+    QStringList FoundRows() {
+        QStringList rows;
+        const QAbstractItemModel& model = *Found().model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            rows.append(model.index(row, 0).data().toString() + "/" +
+                        model.index(row, 1).data().toString());
+        }
+        return rows;
+    }
+
+    QStringList ShownRows() {
+        TDetailsModel& model = Details().Model();
+        QStringList texts;
+        for (int row = model.FirstRecordRow(); row < model.rowCount(); ++row) {
+            texts.append(model.RowText(row));
+        }
+        return texts;
+    }
+
+    QString CurrentFolderName() {
+        return QString::fromStdString(Window().orbCards.FieldByName("NAME").AsString());
+    }
+
+    bool ResultsShown() { return Found().isVisible() && !Details().isVisible(); }
+
+    QTemporaryDir m_dir;
+    TScriptedDialogs m_dialogs;
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+TEST_F(AllFoldersWindowTest, EnterShowsTheRowsOfEveryFolderInTheGridsOrderThenByFolder) {
+    const struct {
+        const char* text;
+        QStringList found;
+    } cases[] = {
+        {"sun",
+         {"sun/Clinic", "Sunday/Clinic", "sunday/Court", "Sunday/Letters", "UNSUNG/Court",
+          "[sun]/Letters"}},
+        {"[SUN]", {"[sun]/Letters"}},
+        {"s?n",
+         {"sun/Clinic", "Sunday/Clinic", "sunday/Court", "Sunday/Letters", "UNSUNG/Court",
+          "[sun]/Letters"}},
+        {"ai", {"hail/Court", "rain/Clinic"}},
+        {"snow", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Search(c.text);
+        EXPECT_TRUE(ResultsShown());
+        EXPECT_EQ(FoundRows(), c.found);
+        EXPECT_EQ(Found().SelectedRows(),
+                  c.found.isEmpty() ? std::vector<int>{} : std::vector<int>{0});
+        // The folders and the current folder's rows stay as they were.
+        EXPECT_EQ(CurrentFolderName(), "Court");
+        EXPECT_FALSE(Window().orbMemos.Filtered());
+        EXPECT_EQ(QApplication::focusWidget(), Window().edtSearch);
+    }
+    EXPECT_EQ(Found().model()->headerData(0, Qt::Horizontal).toString(), "Details");
+    EXPECT_EQ(Found().model()->headerData(1, Qt::Horizontal).toString(), "Folder");
+    // F4 goes to the results in place of the details.
+    Key(Qt::Key_F4);
+    EXPECT_EQ(QApplication::focusWidget(), &Found());
+}
+
+TEST_F(AllFoldersWindowTest, ChosenResultShowsItsFolderWithItsRowFocusedAndSelected) {
+    const struct {
+        int row;
+        bool doubleClick;
+        const char* folder;
+        const char* text;
+        QStringList shown;
+    } cases[] = {
+        {0, false, "Clinic", "sun", {"sun", "Sunday"}},
+        {3, false, "Letters", "Sunday", {"Sunday", "[sun]"}},
+        {4, true, "Court", "UNSUNG", {"sunday", "UNSUNG"}},
+        {5, true, "Letters", "[sun]", {"Sunday", "[sun]"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        Search("sun");
+        if (c.doubleClick) {
+            const QRect cell = Found().visualRect(Found().model()->index(c.row, 1));
+            // A double click as the system delivers it: a click, then the second press.
+            QTest::mouseClick(Found().viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(Found().viewport(), Qt::LeftButton, {}, cell.center());
+        } else {
+            Key(Qt::Key_F4);
+            for (int row = 0; row < c.row; ++row) Key(Qt::Key_Down);
+            Key(Qt::Key_Return);
+        }
+        EXPECT_FALSE(ResultsShown());
+        EXPECT_FALSE(Window().chkAllFolders->isChecked());
+        EXPECT_EQ(Window().edtSearch->text(), "sun");
+        EXPECT_EQ(CurrentFolderName(), c.folder);
+        EXPECT_EQ(ShownRows(), c.shown);
+        const int current = Details().currentIndex().row();
+        EXPECT_EQ(Details().Model().RowText(current), c.text);
+        EXPECT_EQ(Details().SelectedRows(), std::vector<int>{current});
+        EXPECT_EQ(QApplication::focusWidget(), &Details());
+        EXPECT_TRUE(Window().Command("dxBarLargeButton4")->isEnabled());
+    }
+}
+
+TEST_F(AllFoldersWindowTest, CopyOnResultsGivesWhatTheFolderCopyGivesWithoutFolderNames) {
+    const struct {
+        const char* name;
+        std::function<void(AllFoldersWindowTest&)> copy;
+    } ways[] = {
+        {"Copy command",
+         [](AllFoldersWindowTest& test) { test.Window().Command("dxBarLargeButton1")->trigger(); }},
+        {"Ctrl+C", [](AllFoldersWindowTest& test) { test.Key(Qt::Key_C, Qt::ControlModifier); }},
+        {"Ctrl+Insert",
+         [](AllFoldersWindowTest& test) { test.Key(Qt::Key_Insert, Qt::ControlModifier); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        QGuiApplication::clipboard()->clear();
+        Search("sun");
+        ClickRow(Found(), 4);
+        ClickRow(Found(), 1, Qt::ControlModifier);
+        way.copy(*this);
+        EXPECT_EQ(ClipboardContent(), "text/plain:Details\r\nSunday\r\nUNSUNG");
+    }
+    // With no result selected, only the caption line.
+    Found().clearSelection();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardContent(), "text/plain:Details");
+}
+
+TEST_F(AllFoldersWindowTest, RowCommandsWaitWhileResultsAreShown) {
+    const QStringList rowCommands = {"dxBarLargeButton4", "dxBarLargeButton3", "dxBarLargeButton2",
+                                     "btnPrint"};
+    const std::size_t stored = Window().orbMemos.Common().StoredCount();
+    Search("sun");
+    for (const QString& command : rowCommands) {
+        EXPECT_FALSE(Window().Command(command)->isEnabled()) << command.toStdString();
+    }
+    // Their keys do nothing either, in the results and in the search box.
+    QGuiApplication::clipboard()->setText("pasted\nlines");
+    for (QWidget* focus :
+         {static_cast<QWidget*>(&Found()), static_cast<QWidget*>(Window().edtSearch)}) {
+        focus->setFocus();
+        Key(Qt::Key_N, Qt::ControlModifier);
+        Key(Qt::Key_D, Qt::ControlModifier);
+        Key(Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_EQ(Window().orbMemos.Common().StoredCount(), stored);
+    EXPECT_TRUE(ResultsShown());
+    // The commands that stay: Copy, Find, Save and the folder commands.
+    for (const QString& command :
+         QStringList{"dxBarLargeButton1", "btnFind", "btnSave", "dxBarButton3"}) {
+        EXPECT_TRUE(Window().Command(command)->isEnabled()) << command.toStdString();
+    }
+    Key(Qt::Key_F6);
+    for (const QString& command : rowCommands) {
+        EXPECT_TRUE(Window().Command(command)->isEnabled()) << command.toStdString();
+    }
+}
+
+TEST_F(AllFoldersWindowTest, F6AnEmptySearchAndAllFoldersOffLeaveTheResults) {
+    const struct {
+        const char* name;
+        std::function<void(AllFoldersWindowTest&)> leave;
+        const char* searchText;
+        bool allFolders;
+    } ways[] = {
+        {"F6", [](AllFoldersWindowTest& test) { test.Key(Qt::Key_F6); }, "", true},
+        {"Enter on the empty box", [](AllFoldersWindowTest& test) { test.Search(""); }, "", true},
+        {"All folders off",
+         [](AllFoldersWindowTest& test) {
+             // The mnemonic clicks the box a moment after the key.
+             test.Key(Qt::Key_A, Qt::AltModifier);
+             EXPECT_TRUE(
+                 QTest::qWaitFor([&test] { return !test.Window().chkAllFolders->isChecked(); }));
+         },
+         "sun", false},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Search("sun");
+        ASSERT_TRUE(ResultsShown());
+        way.leave(*this);
+        EXPECT_FALSE(ResultsShown());
+        EXPECT_EQ(Window().edtSearch->text(), way.searchText);
+        EXPECT_EQ(Window().chkAllFolders->isChecked(), way.allFolders);
+        EXPECT_EQ(CurrentFolderName(), "Court");
+        EXPECT_EQ(ShownRows(), (QStringList{"hail", "sunday", "UNSUNG"}));
+        EXPECT_TRUE(Window().Command("btnPrint")->isEnabled());
+    }
+    // With "All folders" off, Enter searches the current folder as before.
+    Search("sun", false);
+    EXPECT_FALSE(ResultsShown());
+    EXPECT_EQ(ShownRows(), (QStringList{"sunday", "UNSUNG"}));
+}
+
+TEST_F(AllFoldersWindowTest, FolderCommandsShowTheCurrentFolderAgainFirst) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        std::function<void(TScriptedDialogs&)> answer;
+        QStringList folders;
+    } cases[] = {
+        {"New Folder",
+         Qt::Key_E,
+         [](TScriptedDialogs& d) { d.typedNames = {"Memos"}; },
+         {"Clinic", "Court", "Letters", "Memos"}},
+        {"Rename Folder",
+         Qt::Key_Q,
+         [](TScriptedDialogs& d) { d.typedNames = {"Notes"}; },
+         {"Clinic", "Court", "Letters", "Notes"}},
+        {"Delete Folder",
+         Qt::Key_W,
+         [](TScriptedDialogs& d) { d.confirmAnswers = {mrOk}; },
+         {"Clinic", "Court", "Letters"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Search("sun");
+        c.answer(m_dialogs);
+        Key(c.key, Qt::ControlModifier);
+        EXPECT_FALSE(ResultsShown());
+        QStringList folders;
+        const QAbstractItemModel& names = *Window().gridNames->model();
+        for (int row = 0; row < names.rowCount(); ++row) {
+            folders.append(names.index(row, 0).data().toString());
+        }
+        EXPECT_EQ(folders, c.folders);
+        EXPECT_TRUE(Window().chkAllFolders->isChecked());
+        EXPECT_TRUE(Window().Command("dxBarLargeButton4")->isEnabled());
+    }
+}
+
+TEST_F(AllFoldersWindowTest, AllFoldersStartsOffAndAltASwitchesIt) {
+    EXPECT_FALSE(Window().chkAllFolders->isChecked());
+    EXPECT_EQ(Window().chkAllFolders->text(), "&All folders");
+    Window().edtSearch->setFocus();
+    Key(Qt::Key_A, Qt::AltModifier);
+    // The mnemonic clicks the box a moment after the key.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window().chkAllFolders->isChecked(); }));
+}
+
+}  // namespace
+}  // namespace scrivello
