@@ -17,6 +17,7 @@
 #include "app/AppTestSupport.h"
 #include "ui/LibraryFill.h"
 #include "ui/Main.h"
+#include "ui/commands/CommandBar.h"
 #include "ui/models/DetailsModel.h"
 #include "ui/models/FoundRowsModel.h"
 #include "ui/views/DetailsGrid.h"
@@ -322,10 +323,20 @@ TEST_F(AllFoldersWindowTest, FolderCommandsShowTheCurrentFolderAgainFirst) {
 TEST_F(AllFoldersWindowTest, AllFoldersStartsOffAndAltASwitchesIt) {
     EXPECT_FALSE(Window().chkAllFolders->isChecked());
     EXPECT_EQ(Window().chkAllFolders->text(), "&All folders");
-    Window().edtSearch->setFocus();
-    Key(Qt::Key_A, Qt::AltModifier);
+    // Alt held, A, Alt released, as the keyboard gives them.
+    QLineEdit* box = Window().edtSearch;
+    box->setFocus();
+    QTest::keyPress(box, Qt::Key_Alt);
+    QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
     // The mnemonic clicks the box a moment after the key.
     EXPECT_TRUE(QTest::qWaitFor([this] { return Window().chkAllFolders->isChecked(); }));
+    // Alt went with a key, so the command bar's key tips stay away and the next keys search.
+    EXPECT_EQ(Window().dxRibbon1->KeyTipLevel(), 0);
+    box->setFocus();
+    QTest::keyClicks(box, "sun");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(ResultsShown());
 }
 
 }  // namespace

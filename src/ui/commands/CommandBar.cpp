@@ -356,6 +356,14 @@ bool TCommandBar::eventFilter(QObject* watched, QEvent* event) {
             if (m_keyTipLevel > 0) return KeyTipKey(key->key());
             break;
         }
+        case QEvent::ShortcutOverride: {
+            // A key that is a shortcut (Alt+A, the mnemonic of "All folders") is offered
+            // here first and never arrives as a key press: Alt was not pressed alone.
+            if (InWindow(watched) && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt) {
+                m_altAlone = false;
+            }
+            break;
+        }
         case QEvent::KeyRelease: {
             if (!InWindow(watched)) break;
             auto* key = static_cast<QKeyEvent*>(event);
