@@ -171,6 +171,8 @@ QWidget* TfrmMain::CreateSearchStrip() {
     layout->addWidget(edtSearch);
     chkAllFolders = new QCheckBox(QStringLiteral("&All folders"), Panel1);
     chkAllFolders->setObjectName(QStringLiteral("chkAllFolders"));
+    // Switching it by Alt+A or a click leaves the keys in the search box, ready for Enter.
+    chkAllFolders->setFocusPolicy(Qt::TabFocus);
     connect(chkAllFolders, &QCheckBox::toggled, this, &TfrmMain::chkAllFoldersClick);
     layout->addWidget(chkAllFolders);
     layout->addStretch();

@@ -331,12 +331,17 @@ TEST_F(AllFoldersWindowTest, AllFoldersStartsOffAndAltASwitchesIt) {
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
     // The mnemonic clicks the box a moment after the key.
     EXPECT_TRUE(QTest::qWaitFor([this] { return Window().chkAllFolders->isChecked(); }));
-    // Alt went with a key, so the command bar's key tips stay away and the next keys search.
+    // Alt went with a key, so the command bar's key tips stay away; the keys stay in the
+    // search box, so Enter searches every folder.
     EXPECT_EQ(Window().dxRibbon1->KeyTipLevel(), 0);
-    box->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), box);
     QTest::keyClicks(box, "sun");
-    QTest::keyClick(box, Qt::Key_Return);
+    Key(Qt::Key_Return);
     EXPECT_TRUE(ResultsShown());
+    // A click on the box leaves the keys there too.
+    QTest::mouseClick(Window().chkAllFolders, Qt::LeftButton);
+    EXPECT_FALSE(Window().chkAllFolders->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), box);
 }
 
 }  // namespace
