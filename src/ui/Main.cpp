@@ -351,6 +351,7 @@ void TfrmMain::ShowTextStyle() {
 void TfrmMain::ApplyTextStyle() {
     const TTextStyle& style = m_configuration.textStyle;
     grdDetails->SetContentStyle(TextStyleFont(style), TextStyleColor(style.color));
+    grdFound->SetContentStyle(TextStyleFont(style), TextStyleColor(style.color));
 }
 
 void TfrmMain::BringToFront() {

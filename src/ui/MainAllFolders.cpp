@@ -19,7 +19,6 @@ bool TfrmMain::FoundRowsShown() const {
 
 void TfrmMain::ShowFoundRows() {
     m_foundModel->SetRows(FindInAllFolders(m_commands, edtSearch->text()));
-    grdFound->SetContentStyle(grdDetails->ContentFont(), grdDetails->ContentColor());
     m_rowsArea->setCurrentWidget(grdFound);
     grdFound->SelectFirstRow();
     UpdateCommandState();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -145,6 +146,12 @@ TEST_F(AllFoldersWindowTest, EnterShowsTheRowsOfEveryFolderInTheGridsOrderThenBy
         EXPECT_FALSE(Window().orbMemos.Filtered());
         EXPECT_EQ(QApplication::focusWidget(), Window().edtSearch);
     }
+    // The results are drawn in the rows' text style, also when it changes meanwhile.
+    EXPECT_EQ(Found().font(), Details().font());
+    Window().comboSize->setCurrentText("14");
+    Window().comboSizeChange();
+    EXPECT_EQ(Found().font().pointSize(), 14);
+    EXPECT_EQ(Found().font(), Details().font());
     EXPECT_EQ(Found().model()->headerData(0, Qt::Horizontal).toString(), "Details");
     EXPECT_EQ(Found().model()->headerData(1, Qt::Horizontal).toString(), "Folder");
     // F4 goes to the results in place of the details.
