@@ -15,6 +15,7 @@
 #include <QTest>
 #include <functional>
 
+#include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "ui/LibraryFill.h"
 #include "ui/Main.h"
@@ -267,8 +268,7 @@ TEST_F(AllFoldersWindowTest, F6AnEmptySearchAndAllFoldersOffLeaveTheResults) {
          [](AllFoldersWindowTest& test) {
              // The mnemonic clicks the box a moment after the key.
              test.Key(Qt::Key_A, Qt::AltModifier);
-             EXPECT_TRUE(
-                 QTest::qWaitFor([&test] { return !test.Window().chkAllFolders->isChecked(); }));
+             WAIT_FOR(!test.Window().chkAllFolders->isChecked());
          },
          "sun", false},
     };
@@ -337,7 +337,7 @@ TEST_F(AllFoldersWindowTest, AllFoldersStartsOffAndAltASwitchesIt) {
     QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
     // The mnemonic clicks the box a moment after the key.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Window().chkAllFolders->isChecked(); }));
+    WAIT_FOR(Window().chkAllFolders->isChecked());
     // Alt went with a key, so the command bar's key tips stay away; the keys stay in the
     // search box, so Enter searches every folder.
     EXPECT_EQ(Window().dxRibbon1->KeyTipLevel(), 0);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "ui/LibraryFill.h"
 #include "ui/Main.h"
@@ -145,17 +146,14 @@ TEST(SummonShortcutTest, PressingTheKeyRaisesTheWindowWithTheSearchTextSelected)
     window.edtSearch->setText("dear");
     window.gridNames->setFocus();
     window.showMinimized();
-    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.isMinimized(); }));
+    WAIT_FOR(window.isMinimized());
 
     TFakeGlobalShortcut shortcut(TGlobalShortcut::grGrabbed);
     StartSummonShortcut("Ctrl+Alt+Space", &shortcut, dialogs, [&window] { window.Summon(); });
     emit shortcut.Activated();
 
-    // Waits that fail through gtest: QtTest's own macros only log outside a QtTest run.
-    EXPECT_TRUE(QTest::qWaitFor([&window] {
-        return !window.isMinimized() && window.isActiveWindow() &&
-               QApplication::focusWidget() == window.edtSearch;
-    }));
+    WAIT_FOR(!window.isMinimized() && window.isActiveWindow() &&
+             QApplication::focusWidget() == window.edtSearch);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), window.edtSearch);
     EXPECT_EQ(window.edtSearch->selectedText(), "dear");
