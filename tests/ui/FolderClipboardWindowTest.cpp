@@ -326,6 +326,11 @@ TEST_F(FolderClipboardWindowTest, AfterTheRowDeleteQuestionTheKeysAreBackInTheGr
         EXPECT_EQ(ShownRows(), c.rowsLeft);
         ASSERT_TRUE(WaitUntilActive(&Window()));
         EXPECT_EQ(QApplication::focusWidget(), &Details());
+        // Answering No keeps the selection, so a second Delete asks again.
+        if (c.answer == QMessageBox::No) {
+            EXPECT_EQ(Details().SelectedRows(),
+                      std::vector<int>{Details().Model().FirstRecordRow()});
+        }
     }
 }
 
