@@ -62,7 +62,9 @@ std::uint64_t CacheKey(std::uint32_t localeId, bool ignoreCase) {
 Collation::Collation(UCollator* collator, std::string localeName, bool ignoreCase)
     : m_collator(collator), m_localeName(std::move(localeName)), m_ignoreCase(ignoreCase) {}
 
-Collation::~Collation() { ucol_close(m_collator); }
+Collation::~Collation() {
+    ucol_close(m_collator);
+}
 
 const Collation* Collation::Find(std::uint32_t localeId, bool ignoreCase) {
     // Most comparisons in a run use one locale and case mode; remember the last answer per

@@ -25,7 +25,7 @@ inline constexpr const char* kInvalidLocaleMessage = "Invalid locale.";
 
 // Raised when a locale identifier names no locale the collation knows.
 class ECollationError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -35,13 +35,19 @@ constexpr std::uint32_t MakeLocaleId(std::uint32_t language, std::uint32_t subLa
                                      std::uint32_t sortId) {
     return (((subLanguage << 10) | language) & 0xFFFFu) | (sortId << 16);
 }
-constexpr std::uint32_t LanguageOfLocale(std::uint32_t localeId) { return localeId & 0xFFu; }
-constexpr std::uint32_t SubLanguageOfLocale(std::uint32_t localeId) { return (localeId >> 10) & 0x3Fu; }
-constexpr std::uint32_t SortOfLocale(std::uint32_t localeId) { return (localeId >> 16) & 0xFu; }
+constexpr std::uint32_t LanguageOfLocale(std::uint32_t localeId) {
+    return localeId & 0xFFu;
+}
+constexpr std::uint32_t SubLanguageOfLocale(std::uint32_t localeId) {
+    return (localeId >> 10) & 0x3Fu;
+}
+constexpr std::uint32_t SortOfLocale(std::uint32_t localeId) {
+    return (localeId >> 16) & 0xFu;
+}
 
 // One locale's collator in one case mode.
 class Collation {
-public:
+  public:
     Collation(const Collation&) = delete;
     Collation& operator=(const Collation&) = delete;
     ~Collation();
@@ -60,7 +66,7 @@ public:
     const std::string& LocaleName() const { return m_localeName; }
     bool IgnoresCase() const { return m_ignoreCase; }
 
-private:
+  private:
     Collation(UCollator* collator, std::string localeName, bool ignoreCase);
 
     UCollator* m_collator;

@@ -9,8 +9,8 @@
 #include "db/Bcd.h"
 #include "db/DataSet.h"
 #include "db/DateTime.h"
-#include "db/TextCodec.h"
 #include "db/DbError.h"
+#include "db/TextCodec.h"
 
 namespace scrivello {
 namespace {

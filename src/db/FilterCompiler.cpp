@@ -70,16 +70,16 @@ struct FunctionName {
 };
 
 constexpr std::array<FunctionName, 20> kFunctions{{
-    {"UPPER", Func::Plain, ValueKind::Text},       {"LOWER", Func::Plain, ValueKind::Text},
-    {"SUBSTRING", Func::Plain, ValueKind::Text},   {"TRIM", Func::Plain, ValueKind::Text},
-    {"TRIMLEFT", Func::Plain, ValueKind::Text},    {"TRIMRIGHT", Func::Plain, ValueKind::Text},
-    {"YEAR", Func::Plain, ValueKind::Number},      {"MONTH", Func::Plain, ValueKind::Number},
-    {"DAY", Func::Plain, ValueKind::Number},       {"HOUR", Func::Plain, ValueKind::Number},
-    {"MINUTE", Func::Plain, ValueKind::Number},    {"SECOND", Func::Plain, ValueKind::Number},
+    {"UPPER", Func::Plain, ValueKind::Text},         {"LOWER", Func::Plain, ValueKind::Text},
+    {"SUBSTRING", Func::Plain, ValueKind::Text},     {"TRIM", Func::Plain, ValueKind::Text},
+    {"TRIMLEFT", Func::Plain, ValueKind::Text},      {"TRIMRIGHT", Func::Plain, ValueKind::Text},
+    {"YEAR", Func::Plain, ValueKind::Number},        {"MONTH", Func::Plain, ValueKind::Number},
+    {"DAY", Func::Plain, ValueKind::Number},         {"HOUR", Func::Plain, ValueKind::Number},
+    {"MINUTE", Func::Plain, ValueKind::Number},      {"SECOND", Func::Plain, ValueKind::Number},
     {"GETDATE", Func::GetDate, ValueKind::DateTime}, {"DATE", Func::Plain, ValueKind::Other},
-    {"TIME", Func::Plain, ValueKind::Other},       {"SUM", Func::Aggregate, ValueKind::Number},
-    {"MIN", Func::Aggregate, ValueKind::Other},    {"MAX", Func::Aggregate, ValueKind::Other},
-    {"AVG", Func::Aggregate, ValueKind::Number},   {"COUNT", Func::Count, ValueKind::Number},
+    {"TIME", Func::Plain, ValueKind::Other},         {"SUM", Func::Aggregate, ValueKind::Number},
+    {"MIN", Func::Aggregate, ValueKind::Other},      {"MAX", Func::Aggregate, ValueKind::Other},
+    {"AVG", Func::Aggregate, ValueKind::Number},     {"COUNT", Func::Count, ValueKind::Number},
 }};
 
 const FunctionName* FindFunction(std::string_view name) {
@@ -90,32 +90,32 @@ const FunctionName* FindFunction(std::string_view name) {
 
 ValueKind KindOfField(TFieldType type) {
     switch (type) {
-    case ftBoolean:
-        return ValueKind::Boolean;
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftGuid:
-    case ftMemo:
-    case ftFmtMemo:
-        return ValueKind::Text;
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFMTBcd:
-        return ValueKind::Number;
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
-        return ValueKind::DateTime;
-    default:
-        return ValueKind::Other;
+        case ftBoolean:
+            return ValueKind::Boolean;
+        case ftString:
+        case ftFixedChar:
+        case ftWideString:
+        case ftGuid:
+        case ftMemo:
+        case ftFmtMemo:
+            return ValueKind::Text;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftAutoInc:
+        case ftLargeint:
+        case ftFMTBcd:
+            return ValueKind::Number;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+            return ValueKind::DateTime;
+        default:
+            return ValueKind::Other;
     }
 }
 
@@ -133,8 +133,9 @@ void AppendLong(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 class Compiler {
-public:
-    Compiler(std::string_view text, TFilterOptions options, const std::vector<TFilterFieldInfo>& fields)
+  public:
+    Compiler(std::string_view text, TFilterOptions options,
+             const std::vector<TFilterFieldInfo>& fields)
         : m_tokens(TokenizeFilter(text)), m_options(options), m_fields(fields) {}
 
     TFilterBuffer Compile() {
@@ -145,7 +146,7 @@ public:
         return Write(root);
     }
 
-private:
+  private:
     // Parsing.
     const FilterToken& Current() const { return m_tokens[m_pos]; }
     void Advance() {
@@ -164,7 +165,9 @@ private:
         const std::size_t firstChained = node.cls == nodeFunc ? 0 : 1;
         for (std::size_t i = 0; i < node.kids.size(); ++i) {
             const int below = m_nodes[node.kids[i]].depth;
-            const int levels = chained && i >= firstChained ? static_cast<int>(i - firstChained) + 1 + below : below;
+            const int levels = chained && i >= firstChained
+                                   ? static_cast<int>(i - firstChained) + 1 + below
+                                   : below;
             node.depth = std::max(node.depth, levels + 1);
         }
         if (node.depth > kMaxTreeDepth) throw EDatabaseError(std::string(kSExprTooDeep));
@@ -235,7 +238,8 @@ private:
             return Add(std::move(compare));
         }
         if (node.kind == ValueKind::Boolean) return index;
-        if (error == kSExprTypeMismatch && (node.kind == ValueKind::Null || node.kind == ValueKind::Other))
+        if (error == kSExprTypeMismatch &&
+            (node.kind == ValueKind::Null || node.kind == ValueKind::Other))
             return index;
         throw EDatabaseError(std::string(error));
     }
@@ -245,18 +249,34 @@ private:
         const FilterToken& t = Current();
         TCanOp op = canNOTDEFINED;
         switch (t.kind) {
-        case TokenKind::Eq: op = canEQ; break;
-        case TokenKind::Ne: op = canNE; break;
-        case TokenKind::Lt: op = canLT; break;
-        case TokenKind::Gt: op = canGT; break;
-        case TokenKind::Le: op = canLE; break;
-        case TokenKind::Ge: op = canGE; break;
-        default: break;
+            case TokenKind::Eq:
+                op = canEQ;
+                break;
+            case TokenKind::Ne:
+                op = canNE;
+                break;
+            case TokenKind::Lt:
+                op = canLT;
+                break;
+            case TokenKind::Gt:
+                op = canGT;
+                break;
+            case TokenKind::Le:
+                op = canLE;
+                break;
+            case TokenKind::Ge:
+                op = canGE;
+                break;
+            default:
+                break;
         }
         if (op == canNOTDEFINED && t.kind == TokenKind::Name) {
-            if (SameText(t.text, "LIKE")) op = canLIKE;
-            else if (SameText(t.text, "IN")) return ParseIn(left);
-            else if (SameText(t.text, "IS")) return ParseIs(left);
+            if (SameText(t.text, "LIKE"))
+                op = canLIKE;
+            else if (SameText(t.text, "IN"))
+                return ParseIn(left);
+            else if (SameText(t.text, "IS"))
+                return ParseIs(left);
         }
         if (op == canNOTDEFINED) return left;
         Advance();
@@ -272,11 +292,16 @@ private:
 
     static TCanOp Mirror(TCanOp op) {
         switch (op) {
-        case canLT: return canGT;
-        case canGT: return canLT;
-        case canLE: return canGE;
-        case canGE: return canLE;
-        default: return op;
+            case canLT:
+                return canGT;
+            case canGT:
+                return canLT;
+            case canLE:
+                return canGE;
+            case canGE:
+                return canLE;
+            default:
+                return op;
         }
     }
 
@@ -288,8 +313,9 @@ private:
             std::swap(left, right);
             op = Mirror(op);
         }
-        if (op != canLIKE && m_nodes[left].cls == nodeField && m_nodes[left].kind == ValueKind::DateTime &&
-            m_nodes[right].cls == nodeConst && m_nodes[right].logType == fldZSTRING)
+        if (op != canLIKE && m_nodes[left].cls == nodeField &&
+            m_nodes[left].kind == ValueKind::DateTime && m_nodes[right].cls == nodeConst &&
+            m_nodes[right].logType == fldZSTRING)
             right = Add(DateTimeConstant(m_nodes[right].text, m_nodes[left].fieldType));
         const Ast& l = m_nodes[left];
         const Ast& r = m_nodes[right];
@@ -305,8 +331,8 @@ private:
         if (l.cls == nodeField && r.cls == nodeConst && r.logType == fldZSTRING &&
             (op == canEQ || op == canNE || op == canLIKE)) {
             const bool caseInsensitive = m_options.Contains(foCaseInsensitive);
-            const bool partial = !m_options.Contains(foNoPartialCompare) && Utf8CharCount(r.text) >= 2 &&
-                                 r.text.back() == '*';
+            const bool partial = !m_options.Contains(foNoPartialCompare) &&
+                                 Utf8CharCount(r.text) >= 2 && r.text.back() == '*';
             if (caseInsensitive || partial) {
                 Ast node;
                 node.cls = nodeCompare;
@@ -335,7 +361,8 @@ private:
         Advance();
         if (Current().kind != TokenKind::LParen) Expected(kSExprLParenExpected);
         Advance();
-        if (Current().kind == TokenKind::RParen) throw EDatabaseError(std::string(kSExprEmptyInList));
+        if (Current().kind == TokenKind::RParen)
+            throw EDatabaseError(std::string(kSExprEmptyInList));
         CheckComparable(left);
         Ast node;
         node.cls = nodeBinary;
@@ -402,9 +429,12 @@ private:
         node.op = op;
         const ValueKind l = m_nodes[left].kind;
         const ValueKind r = m_nodes[right].kind;
-        if (op == canADD && l == ValueKind::Text && r == ValueKind::Text) node.kind = ValueKind::Text;
-        else if (l == ValueKind::Number && r == ValueKind::Number) node.kind = ValueKind::Number;
-        else node.kind = ValueKind::Other;
+        if (op == canADD && l == ValueKind::Text && r == ValueKind::Text)
+            node.kind = ValueKind::Text;
+        else if (l == ValueKind::Number && r == ValueKind::Number)
+            node.kind = ValueKind::Number;
+        else
+            node.kind = ValueKind::Other;
         node.kids = {left, right};
         return Add(std::move(node));
     }
@@ -412,26 +442,26 @@ private:
     int ParsePrimary() {
         const FilterToken& t = Current();
         switch (t.kind) {
-        case TokenKind::LParen: {
-            Advance();
-            const int inner = ParseOr();
-            if (Current().kind != TokenKind::RParen) Expected(kSExprRParenExpected);
-            Advance();
-            return inner;
-        }
-        case TokenKind::String: {
-            const std::string text = t.text;
-            Advance();
-            return Add(StringConstant(text));
-        }
-        case TokenKind::Number:
-            return NumberConstant();
-        case TokenKind::QuotedName:
-            return FieldNode();
-        case TokenKind::Name:
-            break;
-        default:
-            Expected(kSExprExpected);
+            case TokenKind::LParen: {
+                Advance();
+                const int inner = ParseOr();
+                if (Current().kind != TokenKind::RParen) Expected(kSExprRParenExpected);
+                Advance();
+                return inner;
+            }
+            case TokenKind::String: {
+                const std::string text = t.text;
+                Advance();
+                return Add(StringConstant(text));
+            }
+            case TokenKind::Number:
+                return NumberConstant();
+            case TokenKind::QuotedName:
+                return FieldNode();
+            case TokenKind::Name:
+                break;
+            default:
+                Expected(kSExprExpected);
         }
         if (m_tokens[m_pos + 1].kind == TokenKind::LParen) {
             if (const FunctionName* f = FindFunction(t.text)) return FunctionCall(*f);
@@ -464,7 +494,8 @@ private:
             }
         }
         if (!found) DatabaseErrorFmt(kSExprFieldNotFound, {name});
-        if (found->Kind != fkData && found->Kind != fkInternalCalc) DatabaseErrorFmt(kSExprBadField, {name});
+        if (found->Kind != fkData && found->Kind != fkInternalCalc)
+            DatabaseErrorFmt(kSExprBadField, {name});
         Advance();
         Ast node;
         node.cls = nodeField;
@@ -534,29 +565,29 @@ private:
         node.logType = FilterLogicalType(fieldType);
         const TTimeStamp stamp = DateTimeToTimeStamp(value);
         switch (node.logType) {
-        case fldDATE:
-            AppendLong(node.value, static_cast<std::uint32_t>(stamp.Date));
-            break;
-        case fldTIME:
-            AppendLong(node.value, static_cast<std::uint32_t>(stamp.Time));
-            break;
-        case fldSQLTIMESTAMP: {
-            const TSQLTimeStamp sql = DateTimeToSQLTimeStamp(value);
-            for (std::uint16_t part : {static_cast<std::uint16_t>(sql.Year), sql.Month, sql.Day, sql.Hour,
-                                       sql.Minute, sql.Second}) {
-                node.value.push_back(static_cast<std::uint8_t>(part & 0xFF));
-                node.value.push_back(static_cast<std::uint8_t>(part >> 8));
+            case fldDATE:
+                AppendLong(node.value, static_cast<std::uint32_t>(stamp.Date));
+                break;
+            case fldTIME:
+                AppendLong(node.value, static_cast<std::uint32_t>(stamp.Time));
+                break;
+            case fldSQLTIMESTAMP: {
+                const TSQLTimeStamp sql = DateTimeToSQLTimeStamp(value);
+                for (std::uint16_t part : {static_cast<std::uint16_t>(sql.Year), sql.Month, sql.Day,
+                                           sql.Hour, sql.Minute, sql.Second}) {
+                    node.value.push_back(static_cast<std::uint8_t>(part & 0xFF));
+                    node.value.push_back(static_cast<std::uint8_t>(part >> 8));
+                }
+                AppendLong(node.value, sql.Fractions);
+                break;
             }
-            AppendLong(node.value, sql.Fractions);
-            break;
-        }
-        default: {
-            node.logType = fldTIMESTAMP;
-            const double msecs = TimeStampToMSecs(stamp);
-            node.value.resize(sizeof msecs);
-            std::memcpy(node.value.data(), &msecs, sizeof msecs);
-            break;
-        }
+            default: {
+                node.logType = fldTIMESTAMP;
+                const double msecs = TimeStampToMSecs(stamp);
+                node.value.resize(sizeof msecs);
+                std::memcpy(node.value.data(), &msecs, sizeof msecs);
+                break;
+            }
         }
         return node;
     }
@@ -582,8 +613,10 @@ private:
         std::int64_t whole = 0;
         const auto [wholeEnd, wholeError] = std::from_chars(first, last, whole);
         double real = 0;
-        const auto [realEnd, realError] = std::from_chars(first, last, real, std::chars_format::fixed);
-        if (wholeError == std::errc() && wholeEnd == last && whole >= INT32_MIN && whole <= INT32_MAX) {
+        const auto [realEnd, realError] =
+            std::from_chars(first, last, real, std::chars_format::fixed);
+        if (wholeError == std::errc() && wholeEnd == last && whole >= INT32_MIN &&
+            whole <= INT32_MAX) {
             node.logType = fldINT32;
             AppendLong(node.value, static_cast<std::uint32_t>(static_cast<std::int32_t>(whole)));
         } else if (realError == std::errc() && realEnd == last) {
@@ -605,7 +638,8 @@ private:
     }
 
     std::size_t AddName(const std::string& name) {
-        const std::size_t offset = AddLiteral(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
+        const std::size_t offset =
+            AddLiteral(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
         m_literals.push_back(0);
         return offset;
     }
@@ -636,48 +670,48 @@ private:
     std::size_t WriteNode(int index) {
         const Ast& a = m_nodes[index];
         switch (a.cls) {
-        case nodeUnary: {
-            const std::size_t node = BeginNode(nodeUnary, a.op, 1);
-            SetOperand(node, 0, WriteNode(a.kids[0]));
-            return node;
-        }
-        case nodeBinary: {
-            const std::size_t node = BeginNode(nodeBinary, a.op, 2);
-            SetOperand(node, 0, WriteNode(a.kids[0]));
-            SetOperand(node, 1, a.chainsRight ? WriteChain(a.kids, 1) : WriteNode(a.kids[1]));
-            return node;
-        }
-        case nodeCompare: {
-            const std::size_t node = BeginNode(nodeCompare, a.op, 4);
-            SetOperand(node, 0, a.caseInsensitive);
-            SetOperand(node, 1, a.partialLength);
-            SetOperand(node, 2, WriteNode(a.kids[0]));
-            SetOperand(node, 3, WriteNode(a.kids[1]));
-            return node;
-        }
-        case nodeField: {
-            const std::size_t node = BeginNode(nodeField, canFIELD, 2);
-            SetOperand(node, 0, static_cast<std::size_t>(a.fieldNo));
-            SetOperand(node, 1, AddName(a.name));
-            return node;
-        }
-        case nodeConst: {
-            const std::size_t node = BeginNode(nodeConst, a.op, 3);
-            if (a.op == canCONST) {
-                SetOperand(node, 0, a.logType);
-                SetOperand(node, 1, a.value.size());
-                SetOperand(node, 2, AddLiteral(a.value.data(), a.value.size()));
+            case nodeUnary: {
+                const std::size_t node = BeginNode(nodeUnary, a.op, 1);
+                SetOperand(node, 0, WriteNode(a.kids[0]));
+                return node;
             }
-            return node;
-        }
-        case nodeFunc: {
-            const std::size_t node = BeginNode(nodeFunc, canFUNC, 2);
-            SetOperand(node, 0, AddName(a.name));
-            if (!a.kids.empty()) SetOperand(node, 1, WriteChain(a.kids, 0));
-            return node;
-        }
-        default:
-            throw EDatabaseError(std::string(kSExprIncorrect));
+            case nodeBinary: {
+                const std::size_t node = BeginNode(nodeBinary, a.op, 2);
+                SetOperand(node, 0, WriteNode(a.kids[0]));
+                SetOperand(node, 1, a.chainsRight ? WriteChain(a.kids, 1) : WriteNode(a.kids[1]));
+                return node;
+            }
+            case nodeCompare: {
+                const std::size_t node = BeginNode(nodeCompare, a.op, 4);
+                SetOperand(node, 0, a.caseInsensitive);
+                SetOperand(node, 1, a.partialLength);
+                SetOperand(node, 2, WriteNode(a.kids[0]));
+                SetOperand(node, 3, WriteNode(a.kids[1]));
+                return node;
+            }
+            case nodeField: {
+                const std::size_t node = BeginNode(nodeField, canFIELD, 2);
+                SetOperand(node, 0, static_cast<std::size_t>(a.fieldNo));
+                SetOperand(node, 1, AddName(a.name));
+                return node;
+            }
+            case nodeConst: {
+                const std::size_t node = BeginNode(nodeConst, a.op, 3);
+                if (a.op == canCONST) {
+                    SetOperand(node, 0, a.logType);
+                    SetOperand(node, 1, a.value.size());
+                    SetOperand(node, 2, AddLiteral(a.value.data(), a.value.size()));
+                }
+                return node;
+            }
+            case nodeFunc: {
+                const std::size_t node = BeginNode(nodeFunc, canFUNC, 2);
+                SetOperand(node, 0, AddName(a.name));
+                if (!a.kids.empty()) SetOperand(node, 1, WriteChain(a.kids, 0));
+                return node;
+            }
+            default:
+                throw EDatabaseError(std::string(kSExprIncorrect));
         }
     }
 

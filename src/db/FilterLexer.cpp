@@ -15,18 +15,24 @@ constexpr std::string_view kSExprNameError = "Unterminated field name";
 constexpr std::string_view kSExprStringError = "Unterminated string constant";
 
 // Words after which a single quote inside a string constant ends the constant.
-constexpr std::array<std::string_view, 9> kQuoteEndingWords{"AND", "OR", "NOT", "LIKE", "IN",
-                                                            "IS", "NULL", "SELECT", "FROM"};
+constexpr std::array<std::string_view, 9> kQuoteEndingWords{"AND", "OR",   "NOT",    "LIKE", "IN",
+                                                            "IS",  "NULL", "SELECT", "FROM"};
 
-bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsNameStart(unsigned char c) { return IsLetter(c) || c == '_' || (c >= 129 && c <= 254); }
+bool IsLetter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsNameStart(unsigned char c) {
+    return IsLetter(c) || c == '_' || (c >= 129 && c <= 254);
+}
 bool IsNameChar(unsigned char c) {
     return IsLetter(c) || IsDigit(c) || c == '_' || c == '.' || c == '[' || c == ']' || c >= 128;
 }
 
 class Lexer {
-public:
+  public:
     explicit Lexer(std::string_view text) : m_text(text) {}
 
     std::vector<FilterToken> Run() {
@@ -40,7 +46,7 @@ public:
         }
     }
 
-private:
+  private:
     unsigned char At(std::size_t i) const {
         return i < m_text.size() ? static_cast<unsigned char>(m_text[i]) : 0;
     }
@@ -82,7 +88,8 @@ private:
             const std::size_t close = m_text.find(']', m_pos + 1);
             if (close == std::string_view::npos) throw EDatabaseError(std::string(kSExprNameError));
             m_pos = close + 1;
-            return Make(TokenKind::QuotedName, start, std::string(m_text.substr(start + 1, close - start - 1)));
+            return Make(TokenKind::QuotedName, start,
+                        std::string(m_text.substr(start + 1, close - start - 1)));
         }
         if (c == '\'') return ReadString();
         if (c == '-' || IsDigit(c)) {
@@ -96,31 +103,38 @@ private:
         }
         ++m_pos;
         switch (c) {
-        case '=': return Make(TokenKind::Eq, start);
-        case '+': return Make(TokenKind::Plus, start);
-        case '*': return Make(TokenKind::Star, start);
-        case '/': return Make(TokenKind::Slash, start);
-        case '(': return Make(TokenKind::LParen, start);
-        case ')': return Make(TokenKind::RParen, start);
-        case ',': return Make(TokenKind::Comma, start);
-        case '<':
-            if (At(m_pos) == '>') {
-                ++m_pos;
-                return Make(TokenKind::Ne, start);
-            }
-            if (At(m_pos) == '=') {
-                ++m_pos;
-                return Make(TokenKind::Le, start);
-            }
-            return Make(TokenKind::Lt, start);
-        case '>':
-            if (At(m_pos) == '=') {
-                ++m_pos;
-                return Make(TokenKind::Ge, start);
-            }
-            return Make(TokenKind::Gt, start);
-        default:
-            break;
+            case '=':
+                return Make(TokenKind::Eq, start);
+            case '+':
+                return Make(TokenKind::Plus, start);
+            case '*':
+                return Make(TokenKind::Star, start);
+            case '/':
+                return Make(TokenKind::Slash, start);
+            case '(':
+                return Make(TokenKind::LParen, start);
+            case ')':
+                return Make(TokenKind::RParen, start);
+            case ',':
+                return Make(TokenKind::Comma, start);
+            case '<':
+                if (At(m_pos) == '>') {
+                    ++m_pos;
+                    return Make(TokenKind::Ne, start);
+                }
+                if (At(m_pos) == '=') {
+                    ++m_pos;
+                    return Make(TokenKind::Le, start);
+                }
+                return Make(TokenKind::Lt, start);
+            case '>':
+                if (At(m_pos) == '=') {
+                    ++m_pos;
+                    return Make(TokenKind::Ge, start);
+                }
+                return Make(TokenKind::Gt, start);
+            default:
+                break;
         }
         // Report the whole character, also when it takes several bytes.
         std::size_t end = start;
@@ -182,6 +196,8 @@ std::string FilterToken::Describe() const {
     return "'" + std::string(source) + "'";
 }
 
-std::vector<FilterToken> TokenizeFilter(std::string_view text) { return Lexer(text).Run(); }
+std::vector<FilterToken> TokenizeFilter(std::string_view text) {
+    return Lexer(text).Run();
+}
 
 }  // namespace scrivello

@@ -11,8 +11,24 @@
 namespace scrivello {
 
 enum class TokenKind {
-    End, Name, QuotedName, String, Number,
-    Eq, Ne, Lt, Gt, Le, Ge, Plus, Minus, Star, Slash, LParen, RParen, Comma
+    End,
+    Name,
+    QuotedName,
+    String,
+    Number,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    LParen,
+    RParen,
+    Comma
 };
 
 struct FilterToken {

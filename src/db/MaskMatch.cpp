@@ -45,7 +45,8 @@ bool FoldedEqual(const char* text, const char* folded, std::size_t length) {
 bool FoldedContains(std::string_view text, std::string_view needle) {
     if (needle.size() > text.size()) return false;
     const char first = needle[0];
-    const char firstLower = (first >= 'A' && first <= 'Z') ? static_cast<char>(first + ('a' - 'A')) : first;
+    const char firstLower =
+        (first >= 'A' && first <= 'Z') ? static_cast<char>(first + ('a' - 'A')) : first;
     const std::size_t last = text.size() - needle.size();
     const char* data = text.data();
     for (std::size_t i = 0; i <= last; ++i) {
@@ -63,7 +64,9 @@ void FoldAsciiUpper(std::string& text) {
     for (char& c : text) c = FoldByte(c);
 }
 
-TMask::TMask(std::string_view mask) : m_text(mask) { Parse(); }
+TMask::TMask(std::string_view mask) : m_text(mask) {
+    Parse();
+}
 
 void TMask::Fail(std::size_t charPosition) {
     m_error = "'" + m_text + "' is an invalid mask at (" + std::to_string(charPosition) + ")";
@@ -163,24 +166,24 @@ void TMask::Parse() {
 
 bool TMask::ItemMatches(const Item& item, std::uint32_t ch) const {
     switch (item.kind) {
-    case ItemKind::Literal:
-        return FoldChar(ch) == item.value;
-    case ItemKind::AnyChar:
-        return true;
-    case ItemKind::Set: {
-        const CharSet& set = m_sets[item.value];
-        const std::uint32_t folded = FoldChar(ch);
-        bool inSet = false;
-        for (const CharRange& range : set.ranges) {
-            if (folded >= range.first && folded <= range.last) {
-                inSet = true;
-                break;
+        case ItemKind::Literal:
+            return FoldChar(ch) == item.value;
+        case ItemKind::AnyChar:
+            return true;
+        case ItemKind::Set: {
+            const CharSet& set = m_sets[item.value];
+            const std::uint32_t folded = FoldChar(ch);
+            bool inSet = false;
+            for (const CharRange& range : set.ranges) {
+                if (folded >= range.first && folded <= range.last) {
+                    inSet = true;
+                    break;
+                }
             }
+            return inSet != set.negated;
         }
-        return inSet != set.negated;
-    }
-    case ItemKind::Star:
-        break;
+        case ItemKind::Star:
+            break;
     }
     return false;
 }
@@ -217,21 +220,26 @@ bool TMask::Matches(std::string_view text) const {
     if (!m_error.empty()) throw EMaskException(m_error);
     const std::string_view literal = m_literal;
     switch (m_shape) {
-    case Shape::General:
-        return MatchGeneral(text);
-    case Shape::Exact:
-        return text.size() == literal.size() && FoldedEqual(text.data(), literal.data(), literal.size());
-    case Shape::Prefix:
-        return text.size() >= literal.size() && FoldedEqual(text.data(), literal.data(), literal.size());
-    case Shape::Suffix:
-        return text.size() >= literal.size() &&
-               FoldedEqual(text.data() + text.size() - literal.size(), literal.data(), literal.size());
-    case Shape::Contains:
-        return FoldedContains(text, literal);
+        case Shape::General:
+            return MatchGeneral(text);
+        case Shape::Exact:
+            return text.size() == literal.size() &&
+                   FoldedEqual(text.data(), literal.data(), literal.size());
+        case Shape::Prefix:
+            return text.size() >= literal.size() &&
+                   FoldedEqual(text.data(), literal.data(), literal.size());
+        case Shape::Suffix:
+            return text.size() >= literal.size() &&
+                   FoldedEqual(text.data() + text.size() - literal.size(), literal.data(),
+                               literal.size());
+        case Shape::Contains:
+            return FoldedContains(text, literal);
     }
     return false;
 }
 
-bool MatchesMask(std::string_view text, std::string_view mask) { return TMask(mask).Matches(text); }
+bool MatchesMask(std::string_view text, std::string_view mask) {
+    return TMask(mask).Matches(text);
+}
 
 }  // namespace scrivello

@@ -16,12 +16,12 @@ namespace scrivello {
 
 // The error of an invalid mask: "'<mask>' is an invalid mask at (<position>)".
 class EMaskException : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class TMask {
-public:
+  public:
     // The largest number of "*" groups a mask may hold (consecutive "*" form one group).
     static constexpr int kMaxStarGroups = 30;
 
@@ -34,7 +34,7 @@ public:
     bool IsValid() const { return m_error.empty(); }
     const std::string& Text() const { return m_text; }
 
-private:
+  private:
     enum class ItemKind : std::uint8_t { Literal, AnyChar, Set, Star };
     struct Item {
         ItemKind kind;

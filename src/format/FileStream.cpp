@@ -1,11 +1,12 @@
 #include "format/FileStream.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace scrivello {
 
@@ -14,7 +15,9 @@ namespace {
 constexpr const char* kSharingViolation =
     "The process cannot access the file because it is being used by another process";
 
-std::string Reason(int error) { return std::strerror(error); }
+std::string Reason(int error) {
+    return std::strerror(error);
+}
 
 [[noreturn]] void Fail(bool creating, const std::string& fileName, const std::string& reason) {
     const std::string text =
@@ -32,10 +35,19 @@ FileStream::FileStream(const std::string& fileName, FileOpenMode mode, FileShare
     int flags = O_CLOEXEC;
     bool writes = true;
     switch (mode) {
-    case FileOpenMode::fmCreate: flags |= O_RDWR | O_CREAT; break;
-    case FileOpenMode::fmOpenRead: flags |= O_RDONLY; writes = false; break;
-    case FileOpenMode::fmOpenWrite: flags |= O_WRONLY; break;
-    case FileOpenMode::fmOpenReadWrite: flags |= O_RDWR; break;
+        case FileOpenMode::fmCreate:
+            flags |= O_RDWR | O_CREAT;
+            break;
+        case FileOpenMode::fmOpenRead:
+            flags |= O_RDONLY;
+            writes = false;
+            break;
+        case FileOpenMode::fmOpenWrite:
+            flags |= O_WRONLY;
+            break;
+        case FileOpenMode::fmOpenReadWrite:
+            flags |= O_RDWR;
+            break;
     }
     m_fd = ::open(fileName.c_str(), flags, 0666);
     if (m_fd < 0) Fail(creating, fileName, Reason(errno));
@@ -48,8 +60,10 @@ FileStream::FileStream(const std::string& fileName, FileOpenMode mode, FileShare
     // A writer excludes everyone who denies writing; a reader that denies writing excludes
     // writers. The lock is taken before an existing file is emptied.
     int lock = 0;
-    if (writes) lock = LOCK_EX;
-    else if (share == FileShareMode::fmShareDenyWrite) lock = LOCK_SH;
+    if (writes)
+        lock = LOCK_EX;
+    else if (share == FileShareMode::fmShareDenyWrite)
+        lock = LOCK_SH;
     if (lock != 0 && ::flock(m_fd, lock | LOCK_NB) != 0) {
         const int error = errno;
         ::close(m_fd);

@@ -4,9 +4,9 @@
 // exclusive advisory lock, and a reader that lets others read but not write takes a shared
 // one, so a writer and such a reader exclude each other. Locks are released on close.
 
-#include "store/orbStream.h"
-
 #include <string>
+
+#include "store/orbStream.h"
 
 namespace scrivello {
 
@@ -23,7 +23,7 @@ enum class FileShareMode {
 };
 
 class FileStream : public Stream {
-public:
+  public:
     // Opens or creates the file. Fails with EFCreateError ("Cannot create file "%s". %s") for
     // fmCreate, else with EFOpenError ("Cannot open file "%s". %s"); the second part is the
     // system's reason.
@@ -40,7 +40,7 @@ public:
 
     const std::string& FileName() const { return m_fileName; }
 
-private:
+  private:
     std::string m_fileName;
     int m_fd = -1;
 };

@@ -26,8 +26,10 @@ std::size_t MemoryStream::Write(const void* buffer, std::size_t count) {
 
 std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
     std::int64_t base = 0;
-    if (origin == SeekOrigin::soCurrent) base = m_position;
-    else if (origin == SeekOrigin::soEnd) base = static_cast<std::int64_t>(m_data.size());
+    if (origin == SeekOrigin::soCurrent)
+        base = m_position;
+    else if (origin == SeekOrigin::soEnd)
+        base = static_cast<std::int64_t>(m_data.size());
     m_position = std::max<std::int64_t>(0, base + offset);
     return m_position;
 }

@@ -2,15 +2,15 @@
 // A Stream over a growable block of memory that the stream owns.
 // Used for the work stream of a compressed save or load and throughout the tests.
 
-#include "store/orbStream.h"
-
 #include <string_view>
 #include <vector>
+
+#include "store/orbStream.h"
 
 namespace scrivello {
 
 class MemoryStream : public Stream {
-public:
+  public:
     MemoryStream() = default;
     // A stream holding a copy of bytes, positioned at 0.
     explicit MemoryStream(std::string_view bytes) : m_data(bytes.begin(), bytes.end()) {}
@@ -30,7 +30,7 @@ public:
         m_position = 0;
     }
 
-private:
+  private:
     std::vector<std::uint8_t> m_data;
     std::int64_t m_position = 0;
 };

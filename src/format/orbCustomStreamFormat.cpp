@@ -1,11 +1,11 @@
 #include "format/orbCustomStreamFormat.h"
 
+#include <filesystem>
+
 #include "format/CleanupSteps.h"
 #include "format/FileStream.h"
 #include "format/MemoryStream.h"
 #include "store/orbErrors.h"
-
-#include <filesystem>
 
 namespace scrivello {
 
@@ -91,17 +91,19 @@ void TorbCustomStreamFormat::SelectSaveFields(TorbStreamTable& table) {
             entry = i;
         }
         switch (info.Kind) {
-        case fkData:
-        case fkInternalCalc:
-            if (HasOption(sfSaveData)) entry = i;
-            break;
-        case fkCalculated:
-            if (HasOption(sfSaveCalculated)) entry = i;
-            break;
-        case fkLookup:
-            if (HasOption(sfSaveLookup)) entry = i;
-            break;
-        case fkAggregate: entry = -1; break;
+            case fkData:
+            case fkInternalCalc:
+                if (HasOption(sfSaveData)) entry = i;
+                break;
+            case fkCalculated:
+                if (HasOption(sfSaveCalculated)) entry = i;
+                break;
+            case fkLookup:
+                if (HasOption(sfSaveLookup)) entry = i;
+                break;
+            case fkAggregate:
+                entry = -1;
+                break;
         }
         if (!info.Visible && !HasOption(sfSaveNonVisible)) entry = -1;
     }
@@ -206,7 +208,8 @@ void TorbCustomStreamFormat::RunLoad(TorbStreamTable& table, Stream& stream) {
     steps.RaiseFirst();
 }
 
-void TorbCustomStreamFormat::ListTableFields(TorbStreamTable& table, std::vector<std::string>& list) {
+void TorbCustomStreamFormat::ListTableFields(TorbStreamTable& table,
+                                             std::vector<std::string>& list) {
     list.clear();
     const int count = table.FieldCount();
     for (int i = 0; i < count; ++i) list.push_back(table.FieldInfo(i).DisplayName);
@@ -231,11 +234,19 @@ void TorbCustomStreamFormat::SelectLoadFields(TorbStreamTable& table, int stage)
             const TorbStreamFieldInfo info = table.FieldInfo(entry);
             bool keep = true;
             switch (info.Kind) {
-            case fkData:
-            case fkInternalCalc: keep = HasOption(sfLoadData); break;
-            case fkCalculated: keep = HasOption(sfLoadCalculated); break;
-            case fkLookup: keep = HasOption(sfLoadLookup); break;
-            case fkAggregate: keep = false; break;
+                case fkData:
+                case fkInternalCalc:
+                    keep = HasOption(sfLoadData);
+                    break;
+                case fkCalculated:
+                    keep = HasOption(sfLoadCalculated);
+                    break;
+                case fkLookup:
+                    keep = HasOption(sfLoadLookup);
+                    break;
+                case fkAggregate:
+                    keep = false;
+                    break;
             }
             if (IsBlobType(info.DataType) && !HasOption(sfLoadBlobs)) keep = false;
             if (!info.Visible && !HasOption(sfLoadNonVisible)) keep = false;
@@ -292,8 +303,10 @@ void TorbCustomStreamFormat::EndLoad(TorbStreamTable& table) {
     steps.Run([&] { table.UnlockStore(); });
     steps.Run([&] { table.ClearBuffers(); });
     steps.Run([&] {
-        if (m_keptPosition) table.ReturnToKeptPosition();
-        else table.First();
+        if (m_keptPosition)
+            table.ReturnToKeptPosition();
+        else
+            table.First();
     });
     m_keptPosition = false;
     steps.Run([&] { table.EnableControls(); });

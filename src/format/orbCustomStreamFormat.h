@@ -5,25 +5,47 @@
 // itself; a concrete format overrides the definition and record steps. The format holds its
 // stream references only while a run lasts; one format serves any number of tables.
 
-#include "db/SmallSet.h"
-#include "format/orbStreamTable.h"
-#include "store/orbStreamFormatBase.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "db/SmallSet.h"
+#include "format/orbStreamTable.h"
+#include "store/orbStreamFormatBase.h"
+
 namespace scrivello {
 
 enum TorbStreamFormatOption : std::uint8_t {
-    sfSaveData, sfLoadData, sfSaveCalculated, sfLoadCalculated, sfSaveLookup, sfLoadLookup,
-    sfSaveNonVisible, sfLoadNonVisible, sfSaveBlobs, sfLoadBlobs, sfSaveDef, sfLoadDef,
-    sfSaveIndexDef, sfLoadIndexDef, sfSaveFiltered, sfSaveIgnoreRange, sfSaveIgnoreMasterDetail,
-    sfSaveDeltas, sfLoadDeltas, sfSaveDontFilterDeltas, sfSaveAppend, sfSaveInsert,
-    sfSaveFieldKind, sfLoadFieldKind, sfLoadFromStart,
+    sfSaveData,
+    sfLoadData,
+    sfSaveCalculated,
+    sfLoadCalculated,
+    sfSaveLookup,
+    sfLoadLookup,
+    sfSaveNonVisible,
+    sfLoadNonVisible,
+    sfSaveBlobs,
+    sfLoadBlobs,
+    sfSaveDef,
+    sfLoadDef,
+    sfSaveIndexDef,
+    sfLoadIndexDef,
+    sfSaveFiltered,
+    sfSaveIgnoreRange,
+    sfSaveIgnoreMasterDetail,
+    sfSaveDeltas,
+    sfLoadDeltas,
+    sfSaveDontFilterDeltas,
+    sfSaveAppend,
+    sfSaveInsert,
+    sfSaveFieldKind,
+    sfLoadFieldKind,
+    sfLoadFromStart,
     // The binary format's own.
-    sfSaveUsingIndex, sfSaveDataTypeHeader, sfLoadDataTypeHeader,
+    sfSaveUsingIndex,
+    sfSaveDataTypeHeader,
+    sfLoadDataTypeHeader,
 };
 
 using TorbStreamFormatOptions = SmallSet<TorbStreamFormatOption>;
@@ -32,14 +54,14 @@ class TorbCustomStreamFormat;
 
 using TorbFormatNotifyEvent = std::function<void(TorbCustomStreamFormat& sender)>;
 // Receives the written work stream (at its end) and must write the stored form to the outer.
-using TorbOnCompress =
-    std::function<void(TorbStreamTable& dataset, Stream& unCompressedStream, Stream& compressedStream)>;
+using TorbOnCompress = std::function<void(TorbStreamTable& dataset, Stream& unCompressedStream,
+                                          Stream& compressedStream)>;
 // Receives the outer stream and an empty memory stream to fill with the readable form.
-using TorbOnDeCompress =
-    std::function<void(TorbStreamTable& dataset, Stream& compressedStream, Stream& deCompressedStream)>;
+using TorbOnDeCompress = std::function<void(TorbStreamTable& dataset, Stream& compressedStream,
+                                            Stream& deCompressedStream)>;
 
 class TorbCustomStreamFormat : public TorbStreamFormatBase {
-public:
+  public:
     TorbCustomStreamFormat() = default;
     ~TorbCustomStreamFormat() override;
     TorbCustomStreamFormat(const TorbCustomStreamFormat&) = delete;
@@ -113,14 +135,13 @@ public:
     const std::vector<int>& SaveMap() const { return m_saveMap; }
     const std::vector<int>& LoadMap() const { return m_loadMap; }
 
-protected:
+  protected:
     // The stream the concrete format writes or reads during a run (null outside one).
     Stream* WorkStream() const { return m_workStream; }
     // Whether the member is in its option set.
     bool HasOption(TorbStreamFormatOption option) const;
 
-private:
-
+  private:
     Stream* m_outerStream = nullptr;
     Stream* m_workStream = nullptr;
     std::unique_ptr<Stream> m_ownWorkStream;

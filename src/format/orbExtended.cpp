@@ -19,7 +19,9 @@ TorbExtendedBytes Pack(std::uint64_t significand, unsigned exponent, bool negati
     return out;
 }
 
-double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+double FromBits(std::uint64_t bits) {
+    return std::bit_cast<double>(bits);
+}
 
 }  // namespace
 
@@ -31,8 +33,7 @@ TorbExtendedBytes DoubleToExtended(double value) {
     if (exponent == 0x7FF) {
         // Infinity keeps a bare integer bit; a NaN keeps its payload and is made quiet.
         const std::uint64_t significand =
-            fraction == 0 ? (std::uint64_t{1} << 63)
-                          : (std::uint64_t{3} << 62) | (fraction << 11);
+            fraction == 0 ? (std::uint64_t{1} << 63) : (std::uint64_t{3} << 62) | (fraction << 11);
         return Pack(significand, 0x7FFF, negative);
     }
     if (exponent == 0) {
@@ -74,7 +75,8 @@ double ExtendedToDouble(const TorbExtendedBytes& bytes) {
     if (drop > 64) return FromBits(sign);
 
     std::uint64_t mantissa = drop == 64 ? 0 : significand >> drop;
-    const std::uint64_t rest = drop == 64 ? significand : significand & ((std::uint64_t{1} << drop) - 1);
+    const std::uint64_t rest =
+        drop == 64 ? significand : significand & ((std::uint64_t{1} << drop) - 1);
     const std::uint64_t half = std::uint64_t{1} << (drop - 1);
     if (rest > half || (rest == half && (mantissa & 1) != 0)) ++mantissa;
 

@@ -1,10 +1,10 @@
 #include "format/orbItemStream.h"
 
-#include "db/TextCodec.h"
-#include "format/orbExtended.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "db/TextCodec.h"
+#include "format/orbExtended.h"
 
 namespace scrivello {
 
@@ -12,7 +12,9 @@ namespace {
 
 constexpr char kSignature[4] = {'T', 'P', 'F', '0'};
 
-std::uint8_t Tag(TorbItemTag tag) { return static_cast<std::uint8_t>(tag); }
+std::uint8_t Tag(TorbItemTag tag) {
+    return static_cast<std::uint8_t>(tag);
+}
 
 std::size_t EffectiveBufferSize(int bufferSize) {
     return static_cast<std::size_t>(std::max(bufferSize, kMinBufferSize));
@@ -20,7 +22,9 @@ std::size_t EffectiveBufferSize(int bufferSize) {
 
 }  // namespace
 
-void RaiseInvalidPropertyValue() { throw EReadError(kInvalidPropertyValue); }
+void RaiseInvalidPropertyValue() {
+    throw EReadError(kInvalidPropertyValue);
+}
 
 // ---- writer ----
 
@@ -45,7 +49,9 @@ void TorbItemWriter::WriteBytes(const void* data, std::size_t count) {
     }
 }
 
-void TorbItemWriter::WriteSignature() { WriteBytes(kSignature, sizeof kSignature); }
+void TorbItemWriter::WriteSignature() {
+    WriteBytes(kSignature, sizeof kSignature);
+}
 
 void TorbItemWriter::WriteInteger(std::int32_t value) {
     if (value >= -128 && value <= 127) {
@@ -100,8 +106,10 @@ void TorbItemWriter::WriteString(std::string_view utf8) {
 }
 
 void TorbItemWriter::WriteAnsiString(std::string_view bytes) {
-    if (IsSevenBit(bytes)) WriteSevenBitOrUtf8(bytes, true);
-    else WriteSevenBitOrUtf8(Cp1252ToUtf8(bytes), false);
+    if (IsSevenBit(bytes))
+        WriteSevenBitOrUtf8(bytes, true);
+    else
+        WriteSevenBitOrUtf8(Cp1252ToUtf8(bytes), false);
 }
 
 // ---- reader ----
@@ -119,8 +127,8 @@ TorbItemReader::~TorbItemReader() {
 void TorbItemReader::Fill() {
     const std::int64_t unread = m_total - m_consumed;
     if (unread <= 0) throw EReadError(kStreamReadError);
-    const auto want =
-        static_cast<std::size_t>(std::min<std::int64_t>(unread, static_cast<std::int64_t>(m_buffer.size())));
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(unread, static_cast<std::int64_t>(m_buffer.size())));
     const std::size_t got = m_stream.Read(m_buffer.data(), want);
     if (got == 0) throw EReadError(kStreamReadError);
     m_next = 0;
@@ -158,7 +166,9 @@ void TorbItemReader::ReadSignature() {
     if (std::memcmp(bytes, kSignature, sizeof bytes) != 0) throw EReadError(kInvalidStreamFormat);
 }
 
-TorbItemTag TorbItemReader::NextTag() { return static_cast<TorbItemTag>(PeekByte()); }
+TorbItemTag TorbItemReader::NextTag() {
+    return static_cast<TorbItemTag>(PeekByte());
+}
 
 void TorbItemReader::ReadListBegin() {
     if (ReadByte() != Tag(TorbItemTag::ListStart)) RaiseInvalidPropertyValue();
@@ -168,25 +178,27 @@ void TorbItemReader::ReadListEnd() {
     if (ReadByte() != Tag(TorbItemTag::ListEnd)) RaiseInvalidPropertyValue();
 }
 
-bool TorbItemReader::EndOfList() { return PeekByte() == Tag(TorbItemTag::ListEnd); }
+bool TorbItemReader::EndOfList() {
+    return PeekByte() == Tag(TorbItemTag::ListEnd);
+}
 
 std::int32_t TorbItemReader::ReadIntegerWithTag(TorbItemTag tag) {
     std::uint8_t b[4];
     switch (tag) {
-    case TorbItemTag::Int8:
-        ReadBytes(b, 1);
-        return static_cast<std::int8_t>(b[0]);
-    case TorbItemTag::Int16:
-        ReadBytes(b, 2);
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
-    case TorbItemTag::Int32:
-        ReadBytes(b, 4);
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) |
-                                         (static_cast<std::uint32_t>(b[1]) << 8) |
-                                         (static_cast<std::uint32_t>(b[2]) << 16) |
-                                         (static_cast<std::uint32_t>(b[3]) << 24));
-    default:
-        RaiseInvalidPropertyValue();
+        case TorbItemTag::Int8:
+            ReadBytes(b, 1);
+            return static_cast<std::int8_t>(b[0]);
+        case TorbItemTag::Int16:
+            ReadBytes(b, 2);
+            return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+        case TorbItemTag::Int32:
+            ReadBytes(b, 4);
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) |
+                                             (static_cast<std::uint32_t>(b[1]) << 8) |
+                                             (static_cast<std::uint32_t>(b[2]) << 16) |
+                                             (static_cast<std::uint32_t>(b[3]) << 24));
+        default:
+            RaiseInvalidPropertyValue();
     }
 }
 
@@ -194,7 +206,9 @@ std::int32_t TorbItemReader::ReadInteger() {
     return ReadIntegerWithTag(static_cast<TorbItemTag>(ReadByte()));
 }
 
-bool TorbItemReader::ReadBoolean() { return ReadByte() == Tag(TorbItemTag::True); }
+bool TorbItemReader::ReadBoolean() {
+    return ReadByte() == Tag(TorbItemTag::True);
+}
 
 double TorbItemReader::ReadFloat() {
     const auto tag = static_cast<TorbItemTag>(ReadByte());
@@ -216,10 +230,9 @@ double TorbItemReader::ReadFloat() {
 std::size_t TorbItemReader::ReadLength(std::size_t unitSize) {
     std::uint8_t b[4];
     ReadBytes(b, sizeof b);
-    const std::uint32_t length = static_cast<std::uint32_t>(b[0]) |
-                                 (static_cast<std::uint32_t>(b[1]) << 8) |
-                                 (static_cast<std::uint32_t>(b[2]) << 16) |
-                                 (static_cast<std::uint32_t>(b[3]) << 24);
+    const std::uint32_t length =
+        static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+        (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
     // A negative length counts as a huge one: the data cannot hold it.
     if (static_cast<std::int64_t>(length) * static_cast<std::int64_t>(unitSize) > BytesLeft())
         throw EReadError(kStreamReadError);
@@ -230,30 +243,33 @@ void TorbItemReader::ReadStringPayload(TorbItemTag tag, bool& codePage, std::str
     std::size_t length = 0;
     codePage = true;
     switch (tag) {
-    case TorbItemTag::ShortString: {
-        const std::uint8_t b = ReadByte();
-        length = b;
-        break;
-    }
-    case TorbItemTag::LongString: length = ReadLength(1); break;
-    case TorbItemTag::Utf8String:
-        length = ReadLength(1);
-        codePage = false;
-        break;
-    case TorbItemTag::WideString: {
-        const std::size_t units = ReadLength(2);
-        std::string raw(units * 2, '\0');
-        ReadBytes(raw.data(), raw.size());
-        std::u16string text(units, u'\0');
-        for (std::size_t k = 0; k < units; ++k) {
-            text[k] = static_cast<char16_t>(static_cast<std::uint8_t>(raw[2 * k]) |
-                                            (static_cast<std::uint8_t>(raw[2 * k + 1]) << 8));
+        case TorbItemTag::ShortString: {
+            const std::uint8_t b = ReadByte();
+            length = b;
+            break;
         }
-        codePage = false;
-        bytes = Utf16ToUtf8(text);
-        return;
-    }
-    default: RaiseInvalidPropertyValue();
+        case TorbItemTag::LongString:
+            length = ReadLength(1);
+            break;
+        case TorbItemTag::Utf8String:
+            length = ReadLength(1);
+            codePage = false;
+            break;
+        case TorbItemTag::WideString: {
+            const std::size_t units = ReadLength(2);
+            std::string raw(units * 2, '\0');
+            ReadBytes(raw.data(), raw.size());
+            std::u16string text(units, u'\0');
+            for (std::size_t k = 0; k < units; ++k) {
+                text[k] = static_cast<char16_t>(static_cast<std::uint8_t>(raw[2 * k]) |
+                                                (static_cast<std::uint8_t>(raw[2 * k + 1]) << 8));
+            }
+            codePage = false;
+            bytes = Utf16ToUtf8(text);
+            return;
+        }
+        default:
+            RaiseInvalidPropertyValue();
     }
     if (static_cast<std::int64_t>(length) > BytesLeft()) throw EReadError(kStreamReadError);
     bytes.resize(length);
@@ -290,23 +306,43 @@ void TorbItemReader::SkipItem() {
         const auto tag = static_cast<TorbItemTag>(ReadByte());
         std::int64_t skip = 0;
         switch (tag) {
-        case TorbItemTag::ListStart: ++depth; break;
-        case TorbItemTag::ListEnd:
-            if (depth == 0) RaiseInvalidPropertyValue();
-            --depth;
-            break;
-        case TorbItemTag::Int8: skip = 1; break;
-        case TorbItemTag::Int16: skip = 2; break;
-        case TorbItemTag::Int32: skip = 4; break;
-        case TorbItemTag::Int64: skip = 8; break;
-        case TorbItemTag::Extended: skip = 10; break;
-        case TorbItemTag::False:
-        case TorbItemTag::True: break;
-        case TorbItemTag::ShortString: skip = ReadByte(); break;
-        case TorbItemTag::LongString:
-        case TorbItemTag::Utf8String: skip = static_cast<std::int64_t>(ReadLength(1)); break;
-        case TorbItemTag::WideString: skip = 2 * static_cast<std::int64_t>(ReadLength(2)); break;
-        default: RaiseInvalidPropertyValue();
+            case TorbItemTag::ListStart:
+                ++depth;
+                break;
+            case TorbItemTag::ListEnd:
+                if (depth == 0) RaiseInvalidPropertyValue();
+                --depth;
+                break;
+            case TorbItemTag::Int8:
+                skip = 1;
+                break;
+            case TorbItemTag::Int16:
+                skip = 2;
+                break;
+            case TorbItemTag::Int32:
+                skip = 4;
+                break;
+            case TorbItemTag::Int64:
+                skip = 8;
+                break;
+            case TorbItemTag::Extended:
+                skip = 10;
+                break;
+            case TorbItemTag::False:
+            case TorbItemTag::True:
+                break;
+            case TorbItemTag::ShortString:
+                skip = ReadByte();
+                break;
+            case TorbItemTag::LongString:
+            case TorbItemTag::Utf8String:
+                skip = static_cast<std::int64_t>(ReadLength(1));
+                break;
+            case TorbItemTag::WideString:
+                skip = 2 * static_cast<std::int64_t>(ReadLength(2));
+                break;
+            default:
+                RaiseInvalidPropertyValue();
         }
         if (skip > BytesLeft()) throw EReadError(kStreamReadError);
         while (skip > 0) {

@@ -5,12 +5,12 @@
 // The reader never reads past the end of its data and checks every length it reads against
 // the bytes left before allocating anything.
 
-#include "store/orbStream.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "store/orbStream.h"
 
 namespace scrivello {
 
@@ -36,7 +36,7 @@ inline constexpr int kMinBufferSize = 16384;
 [[noreturn]] void RaiseInvalidPropertyValue();
 
 class TorbItemWriter {
-public:
+  public:
     // REQUIRES: stream outlives the writer. bufferSize below 16384 counts as 16384.
     TorbItemWriter(Stream& stream, int bufferSize);
     TorbItemWriter(const TorbItemWriter&) = delete;
@@ -58,7 +58,7 @@ public:
     // Writes the buffered bytes to the stream. Errors of the stream pass through.
     void FlushBuffer();
 
-private:
+  private:
     void WriteByte(std::uint8_t b) {
         if (m_used == m_buffer.size()) FlushBuffer();
         m_buffer[m_used++] = b;
@@ -72,7 +72,7 @@ private:
 };
 
 class TorbItemReader {
-public:
+  public:
     // Reads from the stream's current position to its end.
     // REQUIRES: stream outlives the reader. bufferSize below 16384 counts as 16384.
     TorbItemReader(Stream& stream, int bufferSize);
@@ -108,7 +108,7 @@ public:
     // Bytes left to read.
     std::int64_t BytesLeft() const { return m_total - m_consumed; }
 
-private:
+  private:
     std::uint8_t ReadByte();
     void ReadBytes(void* data, std::size_t count);
     std::uint8_t PeekByte();

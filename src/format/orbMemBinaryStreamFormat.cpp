@@ -10,11 +10,12 @@ namespace scrivello {
 namespace {
 
 constexpr std::array<std::string_view, kFieldTypeCount> kTypeNames = {
-    "Unknown", "String", "SmallInt", "Integer", "Word", "Boolean", "Float", "Currency", "BCD",
-    "Date", "Time", "DateTime", "Bytes", "VarBytes", "AutoInc", "Blob", "Memo", "Graphic",
-    "FmtMemo", "ParadoxOle", "dBaseOle", "TypedBinary", "Cursor", "FixedChar", "WideString",
-    "LargeInt", "ADT", "Array", "Reference", "DataSet", "HugeBlob", "HugeClob", "Variant",
-    "Interface", "Dispatch", "Guid", "SQLTimeStamp", "FMTBcdField"};
+    "Unknown",     "String",       "SmallInt",   "Integer",    "Word",     "Boolean",    "Float",
+    "Currency",    "BCD",          "Date",       "Time",       "DateTime", "Bytes",      "VarBytes",
+    "AutoInc",     "Blob",         "Memo",       "Graphic",    "FmtMemo",  "ParadoxOle", "dBaseOle",
+    "TypedBinary", "Cursor",       "FixedChar",  "WideString", "LargeInt", "ADT",        "Array",
+    "Reference",   "DataSet",      "HugeBlob",   "HugeClob",   "Variant",  "Interface",  "Dispatch",
+    "Guid",        "SQLTimeStamp", "FMTBcdField"};
 
 constexpr std::array<std::string_view, 5> kKindNames = {"Data", "Calculated", "Lookup",
                                                         "InternalCalc", "Aggregate"};
@@ -86,7 +87,8 @@ void TorbCustomBinaryStreamFormat::WriteDefinitions(TorbStreamTable& table) {
         for (const TorbStreamIndexInfo& index : table.IndexDefList()) {
             w.WriteString(index.Name);
             w.WriteString(index.Fields);
-            w.WriteString(index.Name.empty() && index.Primary ? std::string("<Primary>") : index.Name);
+            w.WriteString(index.Name.empty() && index.Primary ? std::string("<Primary>")
+                                                              : index.Name);
             w.WriteBoolean(index.Descending);
             w.WriteBoolean(index.CaseInsensitive);
             w.WriteBoolean(index.NonMaintained);
@@ -99,29 +101,41 @@ void TorbCustomBinaryStreamFormat::WriteDefinitions(TorbStreamTable& table) {
 void TorbCustomBinaryStreamFormat::WriteValue(TorbStreamTable& table, int field, TFieldType type) {
     TorbItemWriter& w = *m_writer;
     switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc: w.WriteInteger(table.GetInteger(field)); break;
-    case ftBoolean: w.WriteBoolean(table.GetBoolean(field)); break;
-    case ftFloat:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftLargeint: w.WriteFloat(table.GetFloat(field)); break;
-    case ftCurrency:
-    case ftBCD: w.WriteFloat(static_cast<double>(table.GetCurrency(field)) / 10000.0); break;
-    // Raw bytes and the UTF-8 bytes of wide text travel as 8-bit text.
-    case ftWideString:
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftOraBlob: w.WriteAnsiString(table.GetText(field)); break;
-    default: w.WriteString(table.GetText(field)); break;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+            w.WriteInteger(table.GetInteger(field));
+            break;
+        case ftBoolean:
+            w.WriteBoolean(table.GetBoolean(field));
+            break;
+        case ftFloat:
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftLargeint:
+            w.WriteFloat(table.GetFloat(field));
+            break;
+        case ftCurrency:
+        case ftBCD:
+            w.WriteFloat(static_cast<double>(table.GetCurrency(field)) / 10000.0);
+            break;
+        // Raw bytes and the UTF-8 bytes of wide text travel as 8-bit text.
+        case ftWideString:
+        case ftBytes:
+        case ftVarBytes:
+        case ftBlob:
+        case ftGraphic:
+        case ftParadoxOle:
+        case ftDBaseOle:
+        case ftTypedBinary:
+        case ftOraBlob:
+            w.WriteAnsiString(table.GetText(field));
+            break;
+        default:
+            w.WriteString(table.GetText(field));
+            break;
     }
 }
 

@@ -5,12 +5,12 @@
 // fills in the framework's definition and record steps; TorbBinaryStreamFormat only
 // publishes. The reader accepts every version from 100 up (above 251 read as 251).
 
-#include "format/orbCustomStreamFormat.h"
-#include "format/orbItemStream.h"
-
 #include <memory>
 #include <optional>
 #include <string_view>
+
+#include "format/orbCustomStreamFormat.h"
+#include "format/orbItemStream.h"
 
 namespace scrivello {
 
@@ -27,7 +27,7 @@ std::string_view BinaryKindName(TFieldKind kind);
 TFieldKind BinaryKindFromName(std::string_view name);
 
 class TorbCustomBinaryStreamFormat : public TorbCustomStreamFormat {
-public:
+  public:
     TorbCustomBinaryStreamFormat();
     ~TorbCustomBinaryStreamFormat() override;
 
@@ -35,7 +35,9 @@ public:
 
     int BufferSize() const { return m_bufferSize; }
     // A value below 16384 is stored as 16384.
-    void SetBufferSize(int value) { m_bufferSize = value < kMinBufferSize ? kMinBufferSize : value; }
+    void SetBufferSize(int value) {
+        m_bufferSize = value < kMinBufferSize ? kMinBufferSize : value;
+    }
 
     TorbStreamFormatOptions sfUsingIndex{sfSaveUsingIndex};
     TorbStreamFormatOptions sfDataTypeHeader{sfSaveDataTypeHeader, sfLoadDataTypeHeader};
@@ -55,7 +57,7 @@ public:
     // The version of the stream being read (valid during a load run).
     int FileVersion() const { return m_fileVersion; }
 
-private:
+  private:
     void WriteValue(TorbStreamTable& table, int field, TFieldType type);
     void ReadValue(TorbStreamTable& table, int field, TFieldType type);
     void SkipValue(int position);

@@ -1,12 +1,11 @@
 // The load half of the binary table format: signature and version, field and index
 // definitions, the data-type header and the records of every version from 100 up.
-#include "format/orbMemBinaryStreamFormat.h"
+#include <cmath>
 
 #include "db/DbError.h"
 #include "format/CleanupSteps.h"
+#include "format/orbMemBinaryStreamFormat.h"
 #include "store/orbErrors.h"
-
-#include <cmath>
 
 namespace scrivello {
 
@@ -25,13 +24,15 @@ constexpr int kMaxInlineFieldSize = 8192;
 bool SizeIsValid(TFieldType type, int size) {
     if (size < 0) return false;
     switch (type) {
-    case ftString:
-    case ftFixedChar:
-    case ftBytes:
-    case ftVarBytes:
-    case ftWideString:
-    case ftArray: return size <= kMaxInlineFieldSize;
-    default: return true;
+        case ftString:
+        case ftFixedChar:
+        case ftBytes:
+        case ftVarBytes:
+        case ftWideString:
+        case ftArray:
+            return size <= kMaxInlineFieldSize;
+        default:
+            return true;
     }
 }
 
@@ -139,57 +140,63 @@ void TorbCustomBinaryStreamFormat::ReadIndexDefinitions(TorbStreamTable& table) 
 void TorbCustomBinaryStreamFormat::ReadValue(TorbStreamTable& table, int field, TFieldType type) {
     TorbItemReader& r = *m_reader;
     switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-        table.SetInteger(field, r.ReadInteger());
-        break;
-    case ftAutoInc: {
-        const std::int32_t value = r.ReadInteger();
-        table.SetInteger(field, value);
-        table.NoteAutoIncValue(value);
-        break;
-    }
-    case ftBoolean: table.SetBoolean(field, r.ReadBoolean()); break;
-    case ftFloat: table.SetFloat(field, r.ReadFloat()); break;
-    case ftCurrency:
-    case ftBCD: {
-        const double scaled = std::nearbyint(r.ReadFloat() * 10000.0);
-        if (!(std::fabs(scaled) < kInt64Limit)) RaiseInvalidPropertyValue();
-        table.SetCurrency(field, static_cast<std::int64_t>(scaled));
-        break;
-    }
-    case ftDate:
-    case ftTime:
-    case ftDateTime: {
-        const double value = r.ReadFloat();
-        if (value == 0.0) {
-            table.SetNull(field);
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+            table.SetInteger(field, r.ReadInteger());
+            break;
+        case ftAutoInc: {
+            const std::int32_t value = r.ReadInteger();
+            table.SetInteger(field, value);
+            table.NoteAutoIncValue(value);
             break;
         }
-        if (!(std::fabs(value) < kMaxDateTimeMagnitude)) RaiseInvalidPropertyValue();
-        table.SetFloat(field, value);
-        break;
-    }
-    case ftLargeint: {
-        const double value = r.ReadFloat();
-        if (!(std::fabs(value) < kInt64Limit)) RaiseInvalidPropertyValue();
-        table.SetFloat(field, value);
-        break;
-    }
-    case ftWideString:
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftOraBlob: table.SetText(field, r.ReadAnsiString()); break;
-    default:
-        r.ReadString(m_text);
-        table.SetText(field, m_text);
-        break;
+        case ftBoolean:
+            table.SetBoolean(field, r.ReadBoolean());
+            break;
+        case ftFloat:
+            table.SetFloat(field, r.ReadFloat());
+            break;
+        case ftCurrency:
+        case ftBCD: {
+            const double scaled = std::nearbyint(r.ReadFloat() * 10000.0);
+            if (!(std::fabs(scaled) < kInt64Limit)) RaiseInvalidPropertyValue();
+            table.SetCurrency(field, static_cast<std::int64_t>(scaled));
+            break;
+        }
+        case ftDate:
+        case ftTime:
+        case ftDateTime: {
+            const double value = r.ReadFloat();
+            if (value == 0.0) {
+                table.SetNull(field);
+                break;
+            }
+            if (!(std::fabs(value) < kMaxDateTimeMagnitude)) RaiseInvalidPropertyValue();
+            table.SetFloat(field, value);
+            break;
+        }
+        case ftLargeint: {
+            const double value = r.ReadFloat();
+            if (!(std::fabs(value) < kInt64Limit)) RaiseInvalidPropertyValue();
+            table.SetFloat(field, value);
+            break;
+        }
+        case ftWideString:
+        case ftBytes:
+        case ftVarBytes:
+        case ftBlob:
+        case ftGraphic:
+        case ftParadoxOle:
+        case ftDBaseOle:
+        case ftTypedBinary:
+        case ftOraBlob:
+            table.SetText(field, r.ReadAnsiString());
+            break;
+        default:
+            r.ReadString(m_text);
+            table.SetText(field, m_text);
+            break;
     }
 }
 
@@ -200,19 +207,27 @@ void TorbCustomBinaryStreamFormat::SkipValue(int position) {
         return;
     }
     switch (m_headerTypes[static_cast<std::size_t>(position)]) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc: r.ReadInteger(); break;
-    case ftBoolean: r.ReadBoolean(); break;
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftLargeint: r.ReadFloat(); break;
-    default: r.ReadAnsiString(); break;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+            r.ReadInteger();
+            break;
+        case ftBoolean:
+            r.ReadBoolean();
+            break;
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftLargeint:
+            r.ReadFloat();
+            break;
+        default:
+            r.ReadAnsiString();
+            break;
     }
 }
 
@@ -232,8 +247,10 @@ void TorbCustomBinaryStreamFormat::ReadRecordVersion(TorbStreamTable& table, Tor
         const int field = map[i];
         if (field >= 0) {
             const bool isNull = nullFlags && r.ReadBoolean();
-            if (isNull) table.SetNull(field);
-            else ReadValue(table, field, types[i]);
+            if (isNull)
+                table.SetNull(field);
+            else
+                ReadValue(table, field, types[i]);
             if (first) table.DoLoadField(static_cast<int>(i));
         } else {
             // A position that is not loaded is skipped: by the header's type when the file

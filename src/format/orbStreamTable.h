@@ -5,12 +5,12 @@
 // (orbMemTableStreamAdapter.h); tests provide small fakes. The format never owns the table.
 // Field numbers here are 0-based positions in the table's field list.
 
-#include "db/FieldTypes.h"
-#include "store/orbRecord.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "db/FieldTypes.h"
+#include "store/orbRecord.h"
 
 namespace scrivello {
 
@@ -43,7 +43,7 @@ struct TorbStreamIndexInfo {
 };
 
 class TorbStreamTable {
-public:
+  public:
     virtual ~TorbStreamTable() = default;
 
     // ---- shape

@@ -1,10 +1,10 @@
 #include "store/orbBlobStream.h"
 
-#include "store/orbErrors.h"
-#include "store/orbMemTable.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "store/orbErrors.h"
+#include "store/orbMemTable.h"
 
 namespace scrivello {
 
@@ -48,7 +48,8 @@ TorbBlobStream::TorbBlobStream(Field& field, TBlobStreamMode mode)
     }
     const TorbVarBlock* block = store.ResolveVarBlock(m_record, field.FieldNo());
     if (block != nullptr)
-        m_data.assign(reinterpret_cast<const char*>(block->Data()), static_cast<std::size_t>(block->Size));
+        m_data.assign(reinterpret_cast<const char*>(block->Data()),
+                      static_cast<std::size_t>(block->Size));
     if (m_table.OnDecompressBlobStream) {
         std::string plain;
         m_table.OnDecompressBlobStream(m_table, field, m_data, plain);
@@ -115,8 +116,9 @@ void TorbBlobStream::Commit() {
         }
         FreeVarBlock(TorbRecordLayout::SlotBlock(slot));
         TorbRecordLayout::SetSlotBlock(
-            slot, m_data.empty() ? nullptr
-                                 : NewVarBlockFrom(stored.data(), static_cast<std::int32_t>(stored.size())));
+            slot, m_data.empty()
+                      ? nullptr
+                      : NewVarBlockFrom(stored.data(), static_cast<std::int32_t>(stored.size())));
         slot[0] = m_data.empty() ? 0 : kMarkerPresent;
     }
     m_table.DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(&m_field));
@@ -128,7 +130,8 @@ bool TorbCustomMemTable::ReadBlobData(const Field& field, std::string& bytes) {
     if (!IsOpen() || CurrentRecordForState() == nullptr) return false;
     TorbBlobStream stream(const_cast<Field&>(field), bmRead);
     bytes = stream.Content();
-    const std::uint8_t* slot = m_store->FieldSlot(CurrentRecordForState(), field.FieldNo(), field.Offset());
+    const std::uint8_t* slot =
+        m_store->FieldSlot(CurrentRecordForState(), field.FieldNo(), field.Offset());
     return slot != nullptr && slot[0] != 0;
 }
 

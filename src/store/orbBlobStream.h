@@ -8,11 +8,11 @@
 //   blob.WriteBuffer(bytes.data(), bytes.size());
 //   // released: the record holds the bytes, the field is marked modified
 
-#include "store/orbStream.h"
-
 #include <exception>
 #include <functional>
 #include <string>
+
+#include "store/orbStream.h"
 
 namespace scrivello {
 
@@ -27,7 +27,7 @@ using TorbApplicationErrorHandler = std::function<void(const std::exception& err
 void SetApplicationErrorHandler(TorbApplicationErrorHandler handler);
 
 class TorbBlobStream : public Stream {
-public:
+  public:
     // REQUIRES: field belongs to an open TorbCustomMemTable. Write modes need the edit or
     // insert state ("Dataset is not in edit mode.") and a writable field ("Field %s is read only").
     TorbBlobStream(Field& field, TBlobStreamMode mode);
@@ -43,7 +43,7 @@ public:
     void Commit();
     const std::string& Content() const { return m_data; }
 
-private:
+  private:
     TorbCustomMemTable& m_table;
     Field& m_field;
     TBlobStreamMode m_mode;

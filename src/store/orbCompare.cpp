@@ -2,13 +2,13 @@
 
 #include "store/orbCompare.h"
 
-#include "db/DbError.h"
-#include "store/orbErrors.h"
-#include "db/DataSet.h"
-#include "db/Fields.h"
-
 #include <algorithm>
 #include <string>
+
+#include "db/DataSet.h"
+#include "db/DbError.h"
+#include "db/Fields.h"
+#include "store/orbErrors.h"
 
 namespace scrivello {
 
@@ -17,15 +17,17 @@ namespace {
 // Stands in for a variable-length value whose block is missing or too short to read.
 constexpr std::uint8_t kZeroValue[64] = {};
 
-std::size_t MinimumValueSize(TFieldType type) { return type == ftWideString ? 4 : 1; }
+std::size_t MinimumValueSize(TFieldType type) {
+    return type == ftWideString ? 4 : 1;
+}
 
 struct ValueRef {
     const void* data;
     std::size_t limit;
 };
 
-ValueRef ValueOf(const TorbCommon& store, const TorbFieldListEntry& entry,
-                 const TorbRecord* record, const std::uint8_t* slot) {
+ValueRef ValueOf(const TorbCommon& store, const TorbFieldListEntry& entry, const TorbRecord* record,
+                 const std::uint8_t* slot) {
     if (!entry.varLength) {
         return {slot + 1, static_cast<std::size_t>(entry.valueSize)};
     }
@@ -83,7 +85,9 @@ void TorbFieldList::Add(Field* field, TorbifoOptions options) {
     m_entries.push_back(entry);
 }
 
-void TorbFieldList::Clear() { m_entries.clear(); }
+void TorbFieldList::Clear() {
+    m_entries.clear();
+}
 
 int TorbFieldList::IndexOf(const Field* field) const {
     for (int i = 0; i < Count(); ++i) {
@@ -141,7 +145,7 @@ int CompareRecordKeys(const TorbCommon& store, const TorbFieldList& list, int ma
             if (compareFields != nullptr) {
                 result = 0;
                 (*compareFields)(hooks.Table, entry.field, keyValue.data, recordValue.data,
-                                    entry.type, options, fullCompare, result);
+                                 entry.type, options, fullCompare, result);
             } else {
                 result = CompareStoredValues(keyValue.data, keyValue.limit, recordValue.data,
                                              recordValue.limit, entry.type, localeId, options,
@@ -173,12 +177,23 @@ TorbifoOptions OptionsFromLetters(std::string_view letters) {
     TorbifoOptions options = 0;
     for (char c : letters) {
         switch (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) {
-            case 'C': options |= mtifoCaseInsensitive; break;
-            case 'D': options |= mtifoDescending; break;
-            case 'N': options |= mtifoIgnoreNull; break;
-            case 'P': options |= mtifoPartial; break;
-            case 'L': options |= mtifoIgnoreLocale; break;
-            default: break;
+            case 'C':
+                options |= mtifoCaseInsensitive;
+                break;
+            case 'D':
+                options |= mtifoDescending;
+                break;
+            case 'N':
+                options |= mtifoIgnoreNull;
+                break;
+            case 'P':
+                options |= mtifoPartial;
+                break;
+            case 'L':
+                options |= mtifoIgnoreLocale;
+                break;
+            default:
+                break;
         }
     }
     return options;
@@ -209,10 +224,26 @@ void PlaceEntry(const TorbCommon& store, TorbFieldListEntry& entry) {
 
 bool IsComparableFieldType(TFieldType type) {
     switch (type) {
-        case ftString: case ftSmallint: case ftInteger: case ftWord: case ftBoolean:
-        case ftFloat: case ftCurrency: case ftBCD: case ftDate: case ftTime: case ftDateTime:
-        case ftAutoInc: case ftFixedChar: case ftWideString: case ftLargeint: case ftADT:
-        case ftArray: case ftGuid: case ftTimeStamp: case ftFMTBcd:
+        case ftString:
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftBoolean:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftAutoInc:
+        case ftFixedChar:
+        case ftWideString:
+        case ftLargeint:
+        case ftADT:
+        case ftArray:
+        case ftGuid:
+        case ftTimeStamp:
+        case ftFMTBcd:
             return true;
         default:
             return false;
@@ -245,8 +276,8 @@ void BuildFieldList(const TFieldListSource& source, TorbFieldList& list,
     }
 }
 
-void SetFieldListOption(const TFieldListSource& source, TorbFieldList& list,
-                        TorbifoOption option, std::string_view fieldNames) {
+void SetFieldListOption(const TFieldListSource& source, TorbFieldList& list, TorbifoOption option,
+                        std::string_view fieldNames) {
     TorbFieldList named;
     BuildFieldList(source, named, fieldNames);
     for (TorbFieldListEntry& entry : list) {

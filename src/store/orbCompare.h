@@ -10,15 +10,15 @@
 //   BuildFieldList(table.FieldListSource(), keys, "NAME:C;DATE_CREATED:D");
 //   int order = CompareRecordKeys(store, keys, 0, keyRecord, record, false, false, cmLexical);
 
-#include "db/FieldTypes.h"
-#include "db/IndexDefs.h"
-#include "store/orbCommon.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "db/FieldTypes.h"
+#include "db/IndexDefs.h"
+#include "store/orbCommon.h"
 
 namespace scrivello {
 
@@ -64,16 +64,15 @@ enum TorbCompareMode : std::uint8_t {
 
 // Replaces CompareFieldValues for every field comparison of a table when assigned:
 // (DataSet, AFld, KeyField, AField, FieldType, Options, FullCompare, Result).
-using TorbOnCompareFields =
-    std::function<void(DataSet* dataSet, Field* field, const void* keyField, const void* aField,
-                       TFieldType fieldType, TorbifoOptions options, bool& fullCompare,
-                       int& result)>;
+using TorbOnCompareFields = std::function<void(
+    DataSet* dataSet, Field* field, const void* keyField, const void* aField, TFieldType fieldType,
+    TorbifoOptions options, bool& fullCompare, int& result)>;
 
 // (DataSet, Field, const Buffer, var Size, var ResultBuffer): the handler may replace the
 // bytes (ResultBuffer) and their count (Size).
-using TorbOnCompressField = std::function<void(DataSet& dataSet, Field& field,
-                                               const std::string& buffer, int& size,
-                                               std::string& resultBuffer)>;
+using TorbOnCompressField =
+    std::function<void(DataSet& dataSet, Field& field, const std::string& buffer, int& size,
+                       std::string& resultBuffer)>;
 using TorbOnDecompressField = TorbOnCompressField;
 
 // The table's part in its comparisons: the data set handed to the handlers and the two
@@ -97,20 +96,22 @@ struct TFieldListSource {
 struct TorbFieldListEntry {
     Field* field = nullptr;
     TorbifoOptions options = 0;
-    int offset = -1;           // slot offset (null marker) in a record's data block
-    int fieldNo = 0;           // positive for stored fields
+    int offset = -1;  // slot offset (null marker) in a record's data block
+    int fieldNo = 0;  // positive for stored fields
     TFieldType type = ftUnknown;
-    int valueSize = 0;         // bytes of an in-record value (FieldStorageSize)
-    bool varLength = false;    // value lives in a variable-length block
-    bool compressed = false;   // block holds compressed bytes
+    int valueSize = 0;        // bytes of an in-record value (FieldStorageSize)
+    bool varLength = false;   // value lives in a variable-length block
+    bool compressed = false;  // block holds compressed bytes
 };
 
 // An ordered list of at most ORB_MAX_FIELDS fields with their options.
 class TorbFieldList {
-public:
+  public:
     int Count() const { return static_cast<int>(m_entries.size()); }
     bool Empty() const { return m_entries.empty(); }
-    const TorbFieldListEntry& operator[](int i) const { return m_entries[static_cast<std::size_t>(i)]; }
+    const TorbFieldListEntry& operator[](int i) const {
+        return m_entries[static_cast<std::size_t>(i)];
+    }
     TorbFieldListEntry& operator[](int i) { return m_entries[static_cast<std::size_t>(i)]; }
     auto begin() const { return m_entries.begin(); }
     auto end() const { return m_entries.end(); }
@@ -127,7 +128,7 @@ public:
     const TCompareHooks& Hooks() const { return m_hooks; }
     void SetHooks(const TCompareHooks& hooks) { m_hooks = hooks; }
 
-private:
+  private:
     std::vector<TorbFieldListEntry> m_entries;
     TCompareHooks m_hooks;
 };
@@ -158,8 +159,8 @@ void BuildFieldList(const TFieldListSource& source, TorbFieldList& list,
                     std::string_view fieldNames);
 
 // Sets option on every entry whose field is named in fieldNames and clears it on the others.
-void SetFieldListOption(const TFieldListSource& source, TorbFieldList& list,
-                        TorbifoOption option, std::string_view fieldNames);
+void SetFieldListOption(const TFieldListSource& source, TorbFieldList& list, TorbifoOption option,
+                        std::string_view fieldNames);
 
 // The compare options of an index definition's options: ixUnique, ixDescending,
 // ixCaseInsensitive and ixNonMaintained map to their mtco options; the others are dropped.

@@ -1,15 +1,14 @@
 // Value comparison of one field type over the stored value bytes (CompareFieldValues).
 
-#include "store/orbCompare.h"
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "db/Bcd.h"
 #include "db/Collation.h"
 #include "db/TextCodec.h"
+#include "store/orbCompare.h"
 #include "store/orbErrors.h"
-
-#include <algorithm>
-#include <cstring>
-#include <limits>
 
 namespace scrivello {
 
@@ -54,7 +53,9 @@ int ComparePackedDecimals(const std::uint8_t* key, const std::uint8_t* record) {
     return ThreeWay(keyCurrency, recordCurrency);
 }
 
-char FoldAsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char FoldAsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 // Byte-wise order: difference of the first differing bytes, else of the lengths.
 int CompareBytewise(std::string_view key, std::string_view record, bool ignoreCase) {
@@ -145,8 +146,7 @@ int CompareWideStrings(const std::uint8_t* keyValue, std::size_t keyLimit,
     std::u16string_view record = WideUnits(recordValue, recordLimit, recordScratch);
     CutForPartialKey(key, record, options, fullCompare);
     const bool ignoreCase = (options & mtifoCaseInsensitive) != 0;
-    const std::uint32_t locale =
-        (options & mtifoIgnoreLocale) != 0 ? kLocaleUserDefault : localeId;
+    const std::uint32_t locale = (options & mtifoIgnoreLocale) != 0 ? kLocaleUserDefault : localeId;
     return CollationOrFail(locale, ignoreCase).Compare(key, record);
 }
 
@@ -196,8 +196,8 @@ int CompareStoredValues(const void* keyValue, std::size_t keyLimit, const void* 
         case ftFixedChar:
         case ftGuid:
             result = CompareStrings8(reinterpret_cast<const char*>(key), keyLimit,
-                                     reinterpret_cast<const char*>(record), recordLimit,
-                                     localeId, options, fullCompare);
+                                     reinterpret_cast<const char*>(record), recordLimit, localeId,
+                                     options, fullCompare);
             break;
         case ftWideString:
             result = CompareWideStrings(key, keyLimit, record, recordLimit, localeId, options,
@@ -213,8 +213,8 @@ int CompareStoredValues(const void* keyValue, std::size_t keyLimit, const void* 
 int CompareFieldValues(const void* keyValue, const void* recordValue, TFieldType fieldType,
                        std::uint32_t localeId, TorbifoOptions options, bool& fullCompare) {
     constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
-    return CompareStoredValues(keyValue, kUnbounded, recordValue, kUnbounded, fieldType,
-                               localeId, options, fullCompare);
+    return CompareStoredValues(keyValue, kUnbounded, recordValue, kUnbounded, fieldType, localeId,
+                               options, fullCompare);
 }
 
 }  // namespace scrivello

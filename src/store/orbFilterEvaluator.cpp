@@ -24,7 +24,8 @@ constexpr std::string_view kSUnknownFieldType = "Unknown fieldtype (%d)";
 constexpr std::string_view kSOperatorNotSupported = "Operator not supported (%d).";
 constexpr std::string_view kSClassOutOfRange = "iClass Out of range (%d)";
 constexpr std::string_view kSDamagedBuffer = "Damaged filter expression buffer";
-constexpr std::string_view kSNullToBoolean = "Could not convert variant of type (Null) into type (Boolean)";
+constexpr std::string_view kSNullToBoolean =
+    "Could not convert variant of type (Null) into type (Boolean)";
 
 [[noreturn]] void FilterError(std::string_view pattern, std::int64_t number) {
     throw EMemTableFilterError(FormatMessage(pattern, {std::to_string(number)}));
@@ -64,7 +65,8 @@ struct TorbFilterProgram::Node {
 TorbFilterProgram::TorbFilterProgram(TFilterBuffer buffer, TorbFilterFieldReader& reader)
     : m_buffer(std::move(buffer)), m_reader(reader) {
     m_literalStart = ReadFilterWord(At(kFilterOffLiteralStart, 2));
-    if (m_literalStart < kFilterHeaderSize + kFilterNodeHeaderSize || m_literalStart > m_buffer.size())
+    if (m_literalStart < kFilterHeaderSize + kFilterNodeHeaderSize ||
+        m_literalStart > m_buffer.size())
         throw EMemTableFilterError(std::string(kSDamagedBuffer));
     Prepare(0, 0, true);
     std::sort(m_byOffset.begin(), m_byOffset.end());
@@ -73,7 +75,8 @@ TorbFilterProgram::TorbFilterProgram(TFilterBuffer buffer, TorbFilterFieldReader
 TorbFilterProgram::~TorbFilterProgram() = default;
 
 const std::uint8_t* TorbFilterProgram::At(std::size_t absolute, std::size_t width) const {
-    if (absolute + width > m_buffer.size()) throw EMemTableFilterError(std::string(kSDamagedBuffer));
+    if (absolute + width > m_buffer.size())
+        throw EMemTableFilterError(std::string(kSDamagedBuffer));
     return m_buffer.data() + absolute;
 }
 
@@ -83,7 +86,8 @@ std::string_view TorbFilterProgram::LiteralText(std::size_t literalOffset) const
     const void* end = std::memchr(m_buffer.data() + start, 0, m_buffer.size() - start);
     if (end == nullptr) throw EMemTableFilterError(std::string(kSDamagedBuffer));
     return {reinterpret_cast<const char*>(m_buffer.data() + start),
-            static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - (m_buffer.data() + start))};
+            static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) -
+                                     (m_buffer.data() + start))};
 }
 
 // Reads the node at offset and, below it, its children. A child always lies after its
@@ -100,55 +104,56 @@ int TorbFilterProgram::Prepare(std::size_t offset, std::size_t parentOffset, boo
     int childCount = 0;
     bool optionalSecond = false;
     switch (node.cls) {
-    case nodeUnary:
-        childOffsets[0] = operand(0);
-        childCount = 1;
-        break;
-    case nodeBinary:
-        childOffsets[0] = operand(0);
-        childOffsets[1] = operand(1);
-        childCount = 2;
-        break;
-    case nodeCompare:
-        node.caseInsensitive = operand(0);
-        node.partialLength = operand(1);
-        childOffsets[0] = operand(2);
-        childOffsets[1] = operand(3);
-        childCount = 2;
-        break;
-    case nodeField:
-        if (node.op == canFIELD) {
-            node.fieldName = std::string(LiteralText(operand(1)));
-            node.fieldHandle = m_reader.FindFilterField(node.fieldName);
-            if (node.fieldHandle >= 0) node.inlineText = m_reader.FilterInlineText(node.fieldHandle);
-        }
-        node.dependsOnRecord = true;
-        break;
-    case nodeConst:
-        if (node.op == canCONST) {
-            node.logType = operand(0);
-            node.constSize = operand(1);
-            node.constOffset = operand(2);
-            At(m_literalStart + node.constOffset, node.constSize);
-        }
-        break;
-    case nodeFunc:
-        node.functionName = AsciiUpper(std::string(LiteralText(operand(0))));
-        node.dependsOnRecord = node.functionName == "GETDATE";
-        if (operand(1) != 0) {
-            childOffsets[0] = operand(1);
+        case nodeUnary:
+            childOffsets[0] = operand(0);
             childCount = 1;
-        }
-        break;
-    case nodeListElem:
-        childOffsets[0] = operand(0);
-        childOffsets[1] = operand(1);
-        childCount = 2;
-        optionalSecond = true;
-        break;
-    default:
-        node.dependsOnRecord = true;  // raises at each evaluation
-        break;
+            break;
+        case nodeBinary:
+            childOffsets[0] = operand(0);
+            childOffsets[1] = operand(1);
+            childCount = 2;
+            break;
+        case nodeCompare:
+            node.caseInsensitive = operand(0);
+            node.partialLength = operand(1);
+            childOffsets[0] = operand(2);
+            childOffsets[1] = operand(3);
+            childCount = 2;
+            break;
+        case nodeField:
+            if (node.op == canFIELD) {
+                node.fieldName = std::string(LiteralText(operand(1)));
+                node.fieldHandle = m_reader.FindFilterField(node.fieldName);
+                if (node.fieldHandle >= 0)
+                    node.inlineText = m_reader.FilterInlineText(node.fieldHandle);
+            }
+            node.dependsOnRecord = true;
+            break;
+        case nodeConst:
+            if (node.op == canCONST) {
+                node.logType = operand(0);
+                node.constSize = operand(1);
+                node.constOffset = operand(2);
+                At(m_literalStart + node.constOffset, node.constSize);
+            }
+            break;
+        case nodeFunc:
+            node.functionName = AsciiUpper(std::string(LiteralText(operand(0))));
+            node.dependsOnRecord = node.functionName == "GETDATE";
+            if (operand(1) != 0) {
+                childOffsets[0] = operand(1);
+                childCount = 1;
+            }
+            break;
+        case nodeListElem:
+            childOffsets[0] = operand(0);
+            childOffsets[1] = operand(1);
+            childCount = 2;
+            optionalSecond = true;
+            break;
+        default:
+            node.dependsOnRecord = true;  // raises at each evaluation
+            break;
     }
     const int index = static_cast<int>(m_nodes.size());
     m_nodes.push_back(std::move(node));
@@ -227,7 +232,8 @@ bool TorbFilterProgram::FastLike(const Node& node, const TorbRecord* record) con
         capacity = std::min(capacity, static_cast<std::size_t>(block->Size));
     }
     const void* end = std::memchr(text, 0, capacity);
-    const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : capacity;
+    const std::size_t length =
+        end ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : capacity;
     return node.mask->Matches(std::string_view(text, length));
 }
 
@@ -251,26 +257,26 @@ Variant TorbFilterProgram::Eval(int index, const TorbRecord* record) {
     const Node& node = m_nodes[index];
     if (node.cached) return *node.cached;
     switch (node.cls) {
-    case nodeField:
-        if (node.op != canFIELD) FilterError(kSUnknownOperator, node.op);
-        if (node.fieldHandle < 0) FilterError(kSFieldNotFound, node.fieldName);
-        return m_reader.FilterFieldValue(node.fieldHandle, record);
-    case nodeConst:
-        if (node.op != canCONST) return Variant();
-        return DecodeConstant(node);
-    case nodeUnary:
-        return EvalUnary(node, record);
-    case nodeBinary:
-        if (node.fastField >= 0) return Variant(FastLike(node, record));
-        return EvalBinary(node, record);
-    case nodeCompare:
-        return EvalCompare(node, record);
-    case nodeListElem:
-        return EvalList(node, record);
-    case nodeFunc:
-        return EvalFunction(node, record);
-    default:
-        FilterError(kSClassOutOfRange, node.cls);
+        case nodeField:
+            if (node.op != canFIELD) FilterError(kSUnknownOperator, node.op);
+            if (node.fieldHandle < 0) FilterError(kSFieldNotFound, node.fieldName);
+            return m_reader.FilterFieldValue(node.fieldHandle, record);
+        case nodeConst:
+            if (node.op != canCONST) return Variant();
+            return DecodeConstant(node);
+        case nodeUnary:
+            return EvalUnary(node, record);
+        case nodeBinary:
+            if (node.fastField >= 0) return Variant(FastLike(node, record));
+            return EvalBinary(node, record);
+        case nodeCompare:
+            return EvalCompare(node, record);
+        case nodeListElem:
+            return EvalList(node, record);
+        case nodeFunc:
+            return EvalFunction(node, record);
+        default:
+            FilterError(kSClassOutOfRange, node.cls);
     }
 }
 
@@ -281,96 +287,102 @@ Variant TorbFilterProgram::DecodeConstant(const Node& node) const {
         if (size < width) throw EMemTableFilterError(std::string(kSDamagedBuffer));
     };
     switch (node.logType) {
-    case fldZSTRING: {
-        const void* end = std::memchr(bytes, 0, size);
-        const std::size_t length = end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - bytes) : size;
-        return Variant(std::string(reinterpret_cast<const char*>(bytes), length));
-    }
-    case fldINT16:
-        need(2);
-        return Variant(static_cast<std::int32_t>(static_cast<std::int16_t>(ReadFilterWord(bytes))));
-    case fldINT32:
-        need(4);
-        return Variant(static_cast<std::int32_t>(ReadFilterLong(bytes)));
-    case fldUINT16:
-        need(2);
-        return Variant(static_cast<std::int32_t>(ReadFilterWord(bytes)));
-    case fldBOOL:
-        need(2);
-        return Variant(ReadFilterWord(bytes) != 0);
-    case fldFLOAT: {
-        need(8);
-        double value = 0;
-        std::memcpy(&value, bytes, sizeof value);
-        return Variant(value);
-    }
-    case fldBCD:
-    case fldFMTBCD: {
-        need(34);
-        TBcd bcd;
-        std::memcpy(&bcd, bytes, sizeof bcd);
-        return BCDToVariant(bcd);
-    }
-    case fldDATE: {
-        need(4);
-        TTimeStamp stamp;
-        stamp.Date = static_cast<std::int32_t>(ReadFilterLong(bytes));
-        return Variant::FromDateTime(TimeStampToDateTime(stamp));
-    }
-    case fldTIME:
-        need(4);
-        return Variant::FromDateTime(static_cast<std::int32_t>(ReadFilterLong(bytes)) / double(kMSecsPerDay));
-    case fldTIMESTAMP: {
-        need(8);
-        double msecs = 0;
-        std::memcpy(&msecs, bytes, sizeof msecs);
-        return Variant::FromDateTime(TimeStampToDateTime(MSecsToTimeStamp(std::round(msecs))));
-    }
-    case fldWIDESTRING:
-    case fldGUID: {
-        // The value bytes hold the UTF-16 text itself.
-        std::u16string text(size / 2, u'\0');
-        std::memcpy(text.data(), bytes, text.size() * 2);
-        const std::size_t end = text.find(u'\0');
-        if (end != std::u16string::npos) text.resize(end);
-        return Variant(std::move(text));
-    }
-    case fldSQLTIMESTAMP: {
-        need(16);
-        TSQLTimeStamp stamp;
-        std::int16_t year = 0;
-        std::memcpy(&year, bytes, 2);
-        stamp.Year = year;
-        stamp.Month = ReadFilterWord(bytes + 2);
-        stamp.Day = ReadFilterWord(bytes + 4);
-        stamp.Hour = ReadFilterWord(bytes + 6);
-        stamp.Minute = ReadFilterWord(bytes + 8);
-        stamp.Second = ReadFilterWord(bytes + 10);
-        stamp.Fractions = ReadFilterLong(bytes + 12);
-        return Variant::FromDateTime(SQLTimeStampToDateTime(stamp));
-    }
-    default:
-        FilterError(kSUnknownFieldType, node.logType);
+        case fldZSTRING: {
+            const void* end = std::memchr(bytes, 0, size);
+            const std::size_t length =
+                end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - bytes)
+                    : size;
+            return Variant(std::string(reinterpret_cast<const char*>(bytes), length));
+        }
+        case fldINT16:
+            need(2);
+            return Variant(
+                static_cast<std::int32_t>(static_cast<std::int16_t>(ReadFilterWord(bytes))));
+        case fldINT32:
+            need(4);
+            return Variant(static_cast<std::int32_t>(ReadFilterLong(bytes)));
+        case fldUINT16:
+            need(2);
+            return Variant(static_cast<std::int32_t>(ReadFilterWord(bytes)));
+        case fldBOOL:
+            need(2);
+            return Variant(ReadFilterWord(bytes) != 0);
+        case fldFLOAT: {
+            need(8);
+            double value = 0;
+            std::memcpy(&value, bytes, sizeof value);
+            return Variant(value);
+        }
+        case fldBCD:
+        case fldFMTBCD: {
+            need(34);
+            TBcd bcd;
+            std::memcpy(&bcd, bytes, sizeof bcd);
+            return BCDToVariant(bcd);
+        }
+        case fldDATE: {
+            need(4);
+            TTimeStamp stamp;
+            stamp.Date = static_cast<std::int32_t>(ReadFilterLong(bytes));
+            return Variant::FromDateTime(TimeStampToDateTime(stamp));
+        }
+        case fldTIME:
+            need(4);
+            return Variant::FromDateTime(static_cast<std::int32_t>(ReadFilterLong(bytes)) /
+                                         double(kMSecsPerDay));
+        case fldTIMESTAMP: {
+            need(8);
+            double msecs = 0;
+            std::memcpy(&msecs, bytes, sizeof msecs);
+            return Variant::FromDateTime(TimeStampToDateTime(MSecsToTimeStamp(std::round(msecs))));
+        }
+        case fldWIDESTRING:
+        case fldGUID: {
+            // The value bytes hold the UTF-16 text itself.
+            std::u16string text(size / 2, u'\0');
+            std::memcpy(text.data(), bytes, text.size() * 2);
+            const std::size_t end = text.find(u'\0');
+            if (end != std::u16string::npos) text.resize(end);
+            return Variant(std::move(text));
+        }
+        case fldSQLTIMESTAMP: {
+            need(16);
+            TSQLTimeStamp stamp;
+            std::int16_t year = 0;
+            std::memcpy(&year, bytes, 2);
+            stamp.Year = year;
+            stamp.Month = ReadFilterWord(bytes + 2);
+            stamp.Day = ReadFilterWord(bytes + 4);
+            stamp.Hour = ReadFilterWord(bytes + 6);
+            stamp.Minute = ReadFilterWord(bytes + 8);
+            stamp.Second = ReadFilterWord(bytes + 10);
+            stamp.Fractions = ReadFilterLong(bytes + 12);
+            return Variant::FromDateTime(SQLTimeStampToDateTime(stamp));
+        }
+        default:
+            FilterError(kSUnknownFieldType, node.logType);
     }
 }
 
 Variant TorbFilterProgram::EvalUnary(const Node& node, const TorbRecord* record) {
     const Variant operand = Eval(node.kids[0], record);
     switch (node.op) {
-    case canISBLANK:
-        return Variant(operand.IsNullOrEmpty());
-    case canNOTBLANK:
-        return Variant(!operand.IsNullOrEmpty());
-    case canNOT:
-        return VarNot(operand);
-    case canMINUS:
-        return operand.IsNullOrEmpty() ? Variant::Null() : VarNeg(operand);
-    case canUPPER:
-        return operand.IsNullOrEmpty() ? Variant::Null() : Variant(AsciiUpper(operand.AsString()));
-    case canLOWER:
-        return operand.IsNullOrEmpty() ? Variant::Null() : Variant(AsciiLower(operand.AsString()));
-    default:
-        return Variant();
+        case canISBLANK:
+            return Variant(operand.IsNullOrEmpty());
+        case canNOTBLANK:
+            return Variant(!operand.IsNullOrEmpty());
+        case canNOT:
+            return VarNot(operand);
+        case canMINUS:
+            return operand.IsNullOrEmpty() ? Variant::Null() : VarNeg(operand);
+        case canUPPER:
+            return operand.IsNullOrEmpty() ? Variant::Null()
+                                           : Variant(AsciiUpper(operand.AsString()));
+        case canLOWER:
+            return operand.IsNullOrEmpty() ? Variant::Null()
+                                           : Variant(AsciiLower(operand.AsString()));
+        default:
+            return Variant();
     }
 }
 
@@ -379,55 +391,61 @@ Variant TorbFilterProgram::EvalBinary(const Node& node, const TorbRecord* record
     const Variant right = Eval(node.kids[1], record);
     const bool eitherNull = left.IsNullOrEmpty() || right.IsNullOrEmpty();
     switch (node.op) {
-    case canEQ:
-    case canNE:
-    case canGT:
-    case canLT:
-    case canGE:
-    case canLE: {
-        if (eitherNull) return Variant(false);
-        const int order = VarCompare(left, right);
-        switch (node.op) {
-        case canEQ: return Variant(order == 0);
-        case canNE: return Variant(order != 0);
-        case canGT: return Variant(order > 0);
-        case canLT: return Variant(order < 0);
-        case canGE: return Variant(order >= 0);
-        default: return Variant(order <= 0);
+        case canEQ:
+        case canNE:
+        case canGT:
+        case canLT:
+        case canGE:
+        case canLE: {
+            if (eitherNull) return Variant(false);
+            const int order = VarCompare(left, right);
+            switch (node.op) {
+                case canEQ:
+                    return Variant(order == 0);
+                case canNE:
+                    return Variant(order != 0);
+                case canGT:
+                    return Variant(order > 0);
+                case canLT:
+                    return Variant(order < 0);
+                case canGE:
+                    return Variant(order >= 0);
+                default:
+                    return Variant(order <= 0);
+            }
         }
-    }
-    case canAND:
-    case canOR:
-        if (eitherNull) return Variant(false);
-        return Variant(VarLogical(left, right, node.op == canAND));
-    case canADD:
-        return eitherNull ? Variant::Null() : VarAdd(left, right);
-    case canSUB:
-        return eitherNull ? Variant::Null() : VarSub(left, right);
-    case canMUL:
-        return eitherNull ? Variant::Null() : VarMul(left, right);
-    case canDIV:
-        return eitherNull ? Variant::Null() : VarDiv(left, right);
-    case canMOD:
-    case canREM:
-        return VarMod(left, right);
-    case canLIKE: {
-        if (eitherNull) return Variant(false);
-        const std::string text = left.AsString();
-        if (node.mask) return Variant(node.mask->Matches(text));
-        return Variant(TMask(right.AsString()).Matches(text));
-    }
-    case canIN: {
-        if (eitherNull) return Variant(false);
-        if (!right.IsArray()) return Variant(VarCompare(left, right) == 0);
-        for (const Variant& item : right.Items()) {
-            if (item.IsEmpty()) break;
-            if (VarCompare(left, item) == 0) return Variant(true);
+        case canAND:
+        case canOR:
+            if (eitherNull) return Variant(false);
+            return Variant(VarLogical(left, right, node.op == canAND));
+        case canADD:
+            return eitherNull ? Variant::Null() : VarAdd(left, right);
+        case canSUB:
+            return eitherNull ? Variant::Null() : VarSub(left, right);
+        case canMUL:
+            return eitherNull ? Variant::Null() : VarMul(left, right);
+        case canDIV:
+            return eitherNull ? Variant::Null() : VarDiv(left, right);
+        case canMOD:
+        case canREM:
+            return VarMod(left, right);
+        case canLIKE: {
+            if (eitherNull) return Variant(false);
+            const std::string text = left.AsString();
+            if (node.mask) return Variant(node.mask->Matches(text));
+            return Variant(TMask(right.AsString()).Matches(text));
         }
-        return Variant(false);
-    }
-    default:
-        FilterError(kSOperatorNotSupported, node.op);
+        case canIN: {
+            if (eitherNull) return Variant(false);
+            if (!right.IsArray()) return Variant(VarCompare(left, right) == 0);
+            for (const Variant& item : right.Items()) {
+                if (item.IsEmpty()) break;
+                if (VarCompare(left, item) == 0) return Variant(true);
+            }
+            return Variant(false);
+        }
+        default:
+            FilterError(kSOperatorNotSupported, node.op);
     }
 }
 
@@ -462,7 +480,8 @@ Variant TorbFilterProgram::EvalList(const Node& node, const TorbRecord* record) 
     std::vector<Variant> items;
     for (const Node* element = &node; element != nullptr;
          element = element->kids[1] >= 0 ? &m_nodes[element->kids[1]] : nullptr) {
-        if (element != &node && element->op != canLISTELEM) FilterError(kSOperatorNotSupported, element->op);
+        if (element != &node && element->op != canLISTELEM)
+            FilterError(kSOperatorNotSupported, element->op);
         Variant value = Eval(element->kids[0], record);
         if (value.IsArray()) {
             for (const Variant& item : value.Items()) {

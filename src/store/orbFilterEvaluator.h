@@ -28,7 +28,7 @@ class TorbCommon;
 
 // How the evaluator reaches a table's field values.
 class TorbFilterFieldReader {
-public:
+  public:
     virtual ~TorbFilterFieldReader() = default;
     // A handle (0 or more) for the field of that name, -1 when the table has none.
     virtual int FindFilterField(std::string_view name) = 0;
@@ -48,7 +48,7 @@ public:
 };
 
 class TorbFilterProgram {
-public:
+  public:
     // REQUIRES: buffer was made by CompileFilterExpression (a malformed buffer raises
     // EMemTableFilterError here).
     TorbFilterProgram(TFilterBuffer buffer, TorbFilterFieldReader& reader);
@@ -63,7 +63,7 @@ public:
     // The value of the node at nodeOffset (relative to the node area) for the record.
     Variant EvaluateFilterNode(std::size_t nodeOffset, const TorbRecord* record);
 
-private:
+  private:
     struct Node;
 
     int Prepare(std::size_t offset, std::size_t parentOffset, bool isRoot);

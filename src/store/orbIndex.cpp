@@ -2,16 +2,16 @@
 
 #include "store/orbIndex.h"
 
+#include <utility>
+
 #include "store/orbErrors.h"
 #include "store/orbMemTable.h"
-
-#include <utility>
 
 namespace scrivello {
 
 namespace {
 
-constexpr int kBisectMinimum = 20;      // bisection only above this many records
+constexpr int kBisectMinimum = 20;       // bisection only above this many records
 constexpr int kRecordLookupMinimum = 5;  // record lookups by key only above this many
 constexpr int kProgressStep = 100;
 
@@ -19,9 +19,8 @@ const char* const kDuplicateIndexValue = "Duplicate index value. Operation abort
 
 // Reports progress 0 on construction and 100 on destruction, and holds the store's lock.
 class ProgressScope {
-public:
-    ProgressScope(TorbCustomMemTable& table, TorbProgressCode code)
-        : m_table(table), m_code(code) {
+  public:
+    ProgressScope(TorbCustomMemTable& table, TorbProgressCode code) : m_table(table), m_code(code) {
         m_table.Progress(0, m_code);
         m_table.Common().Lock();
     }
@@ -32,7 +31,7 @@ public:
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
 
-private:
+  private:
     TorbCustomMemTable& m_table;
     TorbProgressCode m_code;
 };
@@ -278,15 +277,14 @@ void TorbIndex::Bisect(const TorbFieldList& list, const TorbRecord* key, bool re
 }
 
 void TorbIndex::ScanForKey(const TorbFieldList& list, const TorbRecord* key, bool respectFilter,
-                          bool nearest, TorbKeySearch& search) {
+                           bool nearest, TorbKeySearch& search) {
     const int count = Count();
     const bool filtered = respectFilter && m_table.IsFiltered();
     const bool recalc = m_table.RecalcOnIndex();
     search.found = false;
     for (int i = 0; i < count; ++i) {
         if (i > 0 && i % kProgressStep == 0) {
-            m_table.Progress(static_cast<int>(static_cast<long long>(i) * 100 / count),
-                               mtpcSearch);
+            m_table.Progress(static_cast<int>(static_cast<long long>(i) * 100 / count), mtpcSearch);
         }
         TorbRecord* record = Record(i);
         if (recalc) m_table.RecalcIndexRecord(record);
@@ -354,8 +352,7 @@ int TorbIndex::FindRecordIdPosition(std::int32_t slotNo, int hint) {
     }
     for (int i = 0; i < count; ++i) {
         if (i > 0 && i % kProgressStep == 0) {
-            m_table.Progress(static_cast<int>(static_cast<long long>(i) * 100 / count),
-                               mtpcSearch);
+            m_table.Progress(static_cast<int>(static_cast<long long>(i) * 100 / count), mtpcSearch);
         }
         if (Record(i)->SlotNo == slotNo) return i;
     }
@@ -393,8 +390,8 @@ int TorbIndex::Maintain(TorbIndexChange change, TorbRecord* record, const TorbRe
             const int edited = newValues != nullptr ? newValues->CursorPos : -1;
             if (IsRowOrder()) return edited;
             if (!m_acceptedStatuses.Contains(csModified) || newValues == nullptr) return -1;
-            if (CompareRecordKeys(m_table.Common(), m_fieldList, 0, record, newValues, false,
-                                  false, cmLexical) == 0) {
+            if (CompareRecordKeys(m_table.Common(), m_fieldList, 0, record, newValues, false, false,
+                                  cmLexical) == 0) {
                 return edited;
             }
             int old = -1;

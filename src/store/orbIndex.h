@@ -8,16 +8,16 @@
 //   TorbIndex* rows = table.Indexes().RowOrder();
 //   for (int i = 0; i < rows->Count(); ++i) Use(rows->Record(i));
 
-#include "db/SmallSet.h"
-#include "store/orbCompare.h"
-#include "store/orbRecord.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "db/SmallSet.h"
+#include "store/orbCompare.h"
+#include "store/orbRecord.h"
 
 namespace scrivello {
 
@@ -54,7 +54,7 @@ struct TorbKeySearch {
 // On request it also keeps, in step with the references, a copy of one small integer field
 // of each listed record (the tracked key), read when the reference is listed.
 class TorbRecordList {
-public:
+  public:
     // The tracked key of a record whose field is null; no stored value maps to it.
     static constexpr std::int64_t kNullKey = -1;
     // The key of a record: the field's stored bytes (at most 4) at the slot offset, or kNullKey.
@@ -93,7 +93,7 @@ public:
     // -1 <= position <= Count().
     int SeekKey(int position, int step, std::int64_t key) const;
 
-private:
+  private:
     void MoveGapTo(std::size_t position);
 
     std::vector<TorbRecord*> m_items;
@@ -107,7 +107,7 @@ private:
 };
 
 class TorbIndex {
-public:
+  public:
     // Builds the field list from fieldNames and applies the per-field options of options.
     // Ordered exactly when the store holds no records.
     TorbIndex(TorbCustomMemTable& table, std::string name, std::string fieldNames,
@@ -155,7 +155,9 @@ public:
     void RemoveRecord(int position) { m_records.RemoveAt(position); }
     // Tracked keys of the record list (see TorbRecordList).
     void TrackKeys(int offset, int valueSize) { m_records.TrackKeys(offset, valueSize); }
-    bool TracksKeys(int offset, int valueSize) const { return m_records.TracksKeys(offset, valueSize); }
+    bool TracksKeys(int offset, int valueSize) const {
+        return m_records.TracksKeys(offset, valueSize);
+    }
     void StopTrackingKeys() { m_records.StopTrackingKeys(); }
     int SeekKey(int position, int step, std::int64_t key) const {
         return m_records.SeekKey(position, step, key);
@@ -187,14 +189,14 @@ public:
 
     // Follows one change of a stored record. Returns the record's position in this index
     // after the change (-1 when not listed or unknown). hint: see TorbIndexes::MaintainIndexes.
-    int Maintain(TorbIndexChange change, TorbRecord* record, const TorbRecord* newValues,
-                 int hint, bool isCurrent);
+    int Maintain(TorbIndexChange change, TorbRecord* record, const TorbRecord* newValues, int hint,
+                 bool isCurrent);
 
-private:
+  private:
     void ScanForKey(const TorbFieldList& list, const TorbRecord* key, bool respectFilter,
-                   bool nearest, TorbKeySearch& search);
-    void Bisect(const TorbFieldList& list, const TorbRecord* key, bool respectFilter,
-                bool nearest, TorbKeySearch& search);
+                    bool nearest, TorbKeySearch& search);
+    void Bisect(const TorbFieldList& list, const TorbRecord* key, bool respectFilter, bool nearest,
+                TorbKeySearch& search);
     int InsertSorted(TorbRecord* record, const TorbRecord* keyValues);
     bool RecordFilterAccepts(TorbRecord* record) const;
     void QuickSort(TorbRecord** items, int left, int right);
@@ -221,12 +223,11 @@ private:
 
 // True when indexList has at least as many fields as keys and begins with the key fields in
 // the same order; with checkCase each pair must also agree on mtifoCaseInsensitive.
-bool FieldListIsPrefixOf(const TorbFieldList& indexList, const TorbFieldList& keys,
-                         bool checkCase);
+bool FieldListIsPrefixOf(const TorbFieldList& indexList, const TorbFieldList& keys, bool checkCase);
 
 // The indexes of one table; always holds the row-order index at position 0.
 class TorbIndexes {
-public:
+  public:
     explicit TorbIndexes(TorbCustomMemTable& table);
     TorbIndexes(const TorbIndexes&) = delete;
     TorbIndexes& operator=(const TorbIndexes&) = delete;
@@ -262,15 +263,15 @@ public:
     // record number current when the insert began (-1 for an append), for an edit the
     // record's position in the current index, else -1. repositionNo receives the record's
     // new position in the current index when that index is maintained.
-    void MaintainIndexes(TorbIndexChange change, TorbRecord* record,
-                         const TorbRecord* newValues, int hint, int& repositionNo);
+    void MaintainIndexes(TorbIndexChange change, TorbRecord* record, const TorbRecord* newValues,
+                         int hint, int& repositionNo);
     // Raises EMemTableDupKey "Duplicate index value. Operation aborted." when a maintained,
     // enabled unique index already holds newValues' key at a record other than edited.
     void CheckUniqueKeys(const TorbRecord* newValues, const TorbRecord* edited);
     // Whether the index follows changes of the given kind now.
     bool IsMaintained(const TorbIndex& index, TorbIndexChange change) const;
 
-private:
+  private:
     TorbCustomMemTable& m_table;
     std::vector<std::unique_ptr<TorbIndex>> m_indexes;
     TorbIndex* m_rowOrder = nullptr;

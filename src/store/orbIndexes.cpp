@@ -1,12 +1,11 @@
 // TorbIndexes: a table's collection of indexes, their maintenance and the unique-key check.
 
-#include "store/orbIndex.h"
+#include <algorithm>
 
 #include "db/IndexDefs.h"
 #include "store/orbErrors.h"
+#include "store/orbIndex.h"
 #include "store/orbMemTable.h"
-
-#include <algorithm>
 
 namespace scrivello {
 
@@ -93,8 +92,8 @@ void TorbIndexes::MaintainIndexes(TorbIndexChange change, TorbRecord* record,
             if (!(index->IsRowOrder() && change == icEdit)) index->SetOrdered(false);
             continue;
         }
-        const int position = index->Maintain(change, record, newValues, isCurrent ? hint : -1,
-                                              isCurrent);
+        const int position =
+            index->Maintain(change, record, newValues, isCurrent ? hint : -1, isCurrent);
         if (isCurrent) {
             repositionNo = position;
             if (change != icDelete && position >= 0) record->CursorPos = position;

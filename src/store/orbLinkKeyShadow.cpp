@@ -8,8 +8,8 @@ bool TorbLinkKeyShadow::IsShadowableType(TFieldType type) {
     return type == ftSmallint || type == ftWord || type == ftInteger || type == ftAutoInc;
 }
 
-bool TorbLinkKeyShadow::IsCurrentFor(const TorbIndex& index, const TorbCommon& store,
-                                     int offset, int valueSize) const {
+bool TorbLinkKeyShadow::IsCurrentFor(const TorbIndex& index, const TorbCommon& store, int offset,
+                                     int valueSize) const {
     return m_index == &index && m_store == &store && m_valueStamp == store.ValueStamp() &&
            index.TracksKeys(offset, valueSize);
 }

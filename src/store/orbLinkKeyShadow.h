@@ -5,16 +5,16 @@
 // their records. The index keeps the keys in step as records are listed and unlisted; a
 // stored value written in place (an edited key) makes them stale until taken afresh.
 
+#include <cstdint>
+
 #include "db/FieldTypes.h"
 #include "store/orbCommon.h"
 #include "store/orbIndex.h"
 
-#include <cstdint>
-
 namespace scrivello {
 
 class TorbLinkKeyShadow {
-public:
+  public:
     // Whether a field of the type can be tracked: its values are equal exactly when their
     // stored bytes are (integers of at most 32 bits).
     static bool IsShadowableType(TFieldType type);
@@ -26,7 +26,7 @@ public:
     // Takes the keys afresh from the records the index lists.
     void Rebuild(TorbIndex& index, const TorbCommon& store, int offset, int valueSize);
 
-private:
+  private:
     const TorbIndex* m_index = nullptr;
     const TorbCommon* m_store = nullptr;
     std::uint64_t m_valueStamp = 0;

@@ -18,6 +18,13 @@
 // orbMemTableCopy.cpp (copying), orbMemTableFilter.cpp (record filter, master/detail, the
 // compiled filter TorbTableFilter).
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "db/DataSet.h"
 #include "db/DataSource.h"
 #include "db/IndexDefs.h"
@@ -28,31 +35,34 @@
 #include "store/orbRecord.h"
 #include "store/orbStreamFormatBase.h"
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
-
 namespace scrivello {
 
 class TorbMemTable;
 class TorbCustomMemTable;
 
 enum TorbProgressCode : std::uint8_t {
-    mtpcLoad, mtpcSave, mtpcCopy, mtpcEmpty, mtpcSearch, mtpcSort, mtpcCommit, mtpcRollback,
-    mtpcTransaction, mtpcCheckPoint, mtpcDeInitIndex, mtpcInitIndex, mtpcUpdateIndex
+    mtpcLoad,
+    mtpcSave,
+    mtpcCopy,
+    mtpcEmpty,
+    mtpcSearch,
+    mtpcSort,
+    mtpcCommit,
+    mtpcRollback,
+    mtpcTransaction,
+    mtpcCheckPoint,
+    mtpcDeInitIndex,
+    mtpcInitIndex,
+    mtpcUpdateIndex
 };
 using TorbProgressCodes = SmallSet<TorbProgressCode>;
 
-using TorbOnProgress =
-    std::function<void(DataSet& dataSet, int percentage, TorbProgressCode code)>;
+using TorbOnProgress = std::function<void(DataSet& dataSet, int percentage, TorbProgressCode code)>;
 // (DataSet, Field, var FieldFlags): may change the layout flags of a non-blob field.
 using TorbOnSetupField = std::function<void(DataSet& dataSet, Field& field, std::uint8_t& flags)>;
 // (DataSet, Field, FromStream content, var ToStream content).
-using TorbOnCompressBlobStream = std::function<void(DataSet& dataSet, Field& field,
-                                                    const std::string& from, std::string& to)>;
+using TorbOnCompressBlobStream =
+    std::function<void(DataSet& dataSet, Field& field, const std::string& from, std::string& to)>;
 using TorbOnDecompressBlobStream = TorbOnCompressBlobStream;
 
 // (DataSet, Field): may adjust a field's display properties when fields are created.
@@ -65,9 +75,14 @@ inline constexpr const char* kMemTableVersion = "5.52";
 
 // Where a save goes to or a load comes from, as OnSave and OnLoad are told.
 enum TorbMemTableStorageType : std::uint8_t {
-    mtstDataSet, mtstStream, mtstBinaryStream, mtstFile, mtstBinaryFile
+    mtstDataSet,
+    mtstStream,
+    mtstBinaryStream,
+    mtstFile,
+    mtstBinaryFile
 };
-using TorbOnSave = std::function<void(DataSet& dataSet, TorbMemTableStorageType storageType, Stream& stream)>;
+using TorbOnSave =
+    std::function<void(DataSet& dataSet, TorbMemTableStorageType storageType, Stream& stream)>;
 using TorbOnLoad = TorbOnSave;
 // (DataSet, var Accept): a false Accept leaves the record out of the save or load.
 using TorbOnSaveRecord = std::function<void(DataSet& dataSet, bool& accept)>;
@@ -86,7 +101,7 @@ struct TorbBookmarkData {
 };
 
 class TorbCustomMemTable : public DataSet {
-public:
+  public:
     TorbCustomMemTable();
     ~TorbCustomMemTable() override;
 
@@ -367,17 +382,18 @@ public:
     void SetRepositionNo(int value) { m_repositionNo = value; }
     const TorbFieldList& CurrentIndexFieldList() const { return m_currentIndexFields; }
     // The index-field test: whether the field is one of the current index's fields.
-    bool IsIndexField(const Field& field) const { return m_currentIndexFields.IndexOf(&field) >= 0; }
+    bool IsIndexField(const Field& field) const {
+        return m_currentIndexFields.IndexOf(&field) >= 0;
+    }
     // Computes the calculated fields of a stored record about to be compared.
     void RecalcIndexRecord(TorbRecord* record);
     // What field lists of this table are built from (BuildFieldList, SetFieldListOption).
     TFieldListSource FieldListSource();
 
-
     // Insert position of the last insert (record number current when it began).
     int InsertPosition() const { return m_insertPos; }
 
-protected:
+  protected:
     // DataSet hooks.
     TRecordBuffer AllocRecordBuffer() override;
     void FreeRecordBuffer(TRecordBuffer& buffer) override;
@@ -417,22 +433,27 @@ protected:
     void DoAfterPost() override;
     void DoAfterDelete() override;
 
-    static TorbRecord* AsRecord(TRecordBuffer buffer) { return reinterpret_cast<TorbRecord*>(buffer); }
-    static TRecordBuffer AsBuffer(TorbRecord* record) { return reinterpret_cast<TRecordBuffer>(record); }
+    static TorbRecord* AsRecord(TRecordBuffer buffer) {
+        return reinterpret_cast<TorbRecord*>(buffer);
+    }
+    static TRecordBuffer AsBuffer(TorbRecord* record) {
+        return reinterpret_cast<TRecordBuffer>(record);
+    }
 
-private:
+  private:
     friend class TorbBlobStream;
 
     // The stored record at the cursor, or null when the cursor is off the records.
     TorbRecord* RecordAtCursor() const;
     // From position on, stepping by step (1 or -1), the first position of the index whose
     // record AcceptRecord(record, force) accepts; index.Count() or -1 when none. Rows of other
-    // masters are passed over by the index's tracked link keys where that cannot change any outcome;
-    // wholeIndex tells that the scan is expected to cover the index (orbMemTableLinkScan.cpp).
+    // masters are passed over by the index's tracked link keys where that cannot change any
+    // outcome; wholeIndex tells that the scan is expected to cover the index
+    // (orbMemTableLinkScan.cpp).
     int SeekAcceptedRecord(TorbIndex& index, int position, int step, bool force, bool wholeIndex);
     // Broadcasts to the open tables of this table's store.
-    void MaintainAllIndexes(TorbIndexChange change, TorbRecord* record,
-                            const TorbRecord* newValues, int hint);
+    void MaintainAllIndexes(TorbIndexChange change, TorbRecord* record, const TorbRecord* newValues,
+                            int hint);
     void RefreshOtherTables();
     void ComputeStoreLayout();
     void LookupAutoIncField();
@@ -470,8 +491,8 @@ private:
     int m_insertPos = -1;
     int m_repositionNo = -1;
     TorbFieldList m_currentIndexFields;
-    std::string m_scratch;    // reused for variable-length reads
-    std::string m_putBuffer;  // reused by PutFieldValue
+    std::string m_scratch;            // reused for variable-length reads
+    std::string m_putBuffer;          // reused by PutFieldValue
     std::string m_deferredPostError;  // raised once a post that stored its record completes
 
     bool m_readOnly = false;
@@ -537,7 +558,7 @@ private:
 // While it lives, the table's field values are read from and written to record (its
 // override record); the previous override comes back when it ends, however it ends.
 class TOverrideRecordScope {
-public:
+  public:
     TOverrideRecordScope(TorbCustomMemTable& table, TorbRecord* record)
         : m_table(table), m_previous(table.OverrideRecord()) {
         m_table.SetOverrideRecord(record);
@@ -546,13 +567,13 @@ public:
     TOverrideRecordScope(const TOverrideRecordScope&) = delete;
     TOverrideRecordScope& operator=(const TOverrideRecordScope&) = delete;
 
-private:
+  private:
     TorbCustomMemTable& m_table;
     TorbRecord* m_previous;
 };
 
 class TorbMemTable : public TorbCustomMemTable {
-public:
+  public:
     TorbMemTable() = default;
 };
 

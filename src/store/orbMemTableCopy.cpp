@@ -1,8 +1,7 @@
 // Copying the structure and records of another data set into the table.
 
-#include "store/orbMemTable.h"
-
 #include "store/orbErrors.h"
+#include "store/orbMemTable.h"
 
 namespace scrivello {
 
@@ -30,7 +29,8 @@ void CopyStructure(DataSet& source, FieldDefs& target) {
     target.Clear();
     for (const auto& field : source.GetFields()) {
         if (field->FieldKind() != fkData) continue;
-        FieldDef& def = target.Add(field->FieldName(), field->DataType(), field->Size(), field->Required());
+        FieldDef& def =
+            target.Add(field->FieldName(), field->DataType(), field->Size(), field->Required());
         def.SetPrecision(field->Precision());
     }
 }

@@ -15,7 +15,8 @@ namespace scrivello {
 
 namespace {
 
-constexpr std::string_view kSSelfReferencingLink = "Selfreferencing master/detail relations not allowed.";
+constexpr std::string_view kSSelfReferencingLink =
+    "Selfreferencing master/detail relations not allowed.";
 
 }  // namespace
 
@@ -78,7 +79,8 @@ void TorbCustomMemTable::CompileFilter(std::string_view text, TFilterOptions opt
     std::vector<TFilterFieldInfo> fields;
     fields.reserve(FieldList().size());
     for (const Field* field : FieldList())
-        fields.push_back({field->FieldName(), field->DataType(), field->FieldKind(), field->FieldNo()});
+        fields.push_back(
+            {field->FieldName(), field->DataType(), field->FieldKind(), field->FieldNo()});
     TFilterBuffer buffer = CompileFilterExpression(text, options, fields);
     m_compiledFilter = std::make_unique<TorbTableFilter>(*this, std::move(buffer));
 }
@@ -190,7 +192,8 @@ void TorbCustomMemTable::TakeMasterKey(const std::vector<Field*>& masterFields,
     TorbRecord* keyRecord = MasterKeyRecord();
     const int count = std::min(static_cast<int>(masterFields.size()), keys.Count());
     for (int i = 0; i < count; ++i)
-        PutFieldValue(keyRecord, *keys[i].field, masterFields[static_cast<std::size_t>(i)]->AsVariant());
+        PutFieldValue(keyRecord, *keys[i].field,
+                      masterFields[static_cast<std::size_t>(i)]->AsVariant());
 }
 
 void TorbCustomMemTable::CloseFilterAndLink() {

@@ -6,9 +6,9 @@
 // integer field is equality of the stored bytes, which the tracked keys hold. So every outcome,
 // record number and count is that of testing each record in turn.
 
-#include "store/orbMemTable.h"
-
 #include <algorithm>
+
+#include "store/orbMemTable.h"
 
 namespace scrivello {
 
@@ -58,7 +58,8 @@ int TorbCustomMemTable::SeekAcceptedRecord(TorbIndex& index, int position, int s
     while (position >= 0 && position < count) {
         // Checked again after every record tested, which may have changed anything.
         if (first || skipping || m_linkScanSlowRows >= slowLimit)
-            skipping = (force || IsFiltered()) && LinkShadowKey(index, m_linkScanSlowRows >= slowLimit, key);
+            skipping = (force || IsFiltered()) &&
+                       LinkShadowKey(index, m_linkScanSlowRows >= slowLimit, key);
         first = false;
         if (skipping) {
             const int candidate = index.SeekKey(position, step, key);

@@ -1,10 +1,10 @@
 // Locate, lookup and key search of the table: a key record is built from the key values and
 // searched in a sorted index led by the key fields, or by a scan of the current index.
 
+#include <memory>
+
 #include "store/orbErrors.h"
 #include "store/orbMemTable.h"
-
-#include <memory>
 
 namespace scrivello {
 

@@ -1,14 +1,13 @@
 // The table's save and load operations: they check their preconditions, open the file or
 // take the caller's stream, tell OnSave/OnLoad, and hand the run to the stream format. The
 // table knows formats only through TorbStreamFormatBase.
-#include "store/orbMemTable.h"
-
-#include "db/DbError.h"
-#include "store/orbErrors.h"
-
 #include <filesystem>
 #include <memory>
 #include <system_error>
+
+#include "db/DbError.h"
+#include "store/orbErrors.h"
+#include "store/orbMemTable.h"
 
 namespace scrivello {
 
@@ -94,10 +93,16 @@ void TorbCommon::AppendLoadedRecord(TorbRecord* record) {
     if (record->ChangeStatus == csDeleted) ++m_deletedCount;
 }
 
-TDataSetState TorbCustomMemTable::EnterLoadState() { return SetTempState(dsInsert); }
+TDataSetState TorbCustomMemTable::EnterLoadState() {
+    return SetTempState(dsInsert);
+}
 
-void TorbCustomMemTable::LeaveLoadState(TDataSetState previous) { RestoreState(previous); }
+void TorbCustomMemTable::LeaveLoadState(TDataSetState previous) {
+    RestoreState(previous);
+}
 
-void TorbCustomMemTable::ClearRecordBuffers() { ClearBuffers(); }
+void TorbCustomMemTable::ClearRecordBuffers() {
+    ClearBuffers();
+}
 
 }  // namespace scrivello

@@ -1,9 +1,8 @@
 // Versioning and transactions over the shared store, attached tables sharing one store,
 // and the store-wide settings that may change only while every table of the store is closed.
 
-#include "store/orbMemTable.h"
-
 #include "store/orbErrors.h"
+#include "store/orbMemTable.h"
 
 namespace scrivello {
 

@@ -1,10 +1,10 @@
 // The gap list behind every index's record references, with its tracked keys.
 
-#include "store/orbIndex.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+
+#include "store/orbIndex.h"
 
 namespace scrivello {
 

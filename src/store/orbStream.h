@@ -12,31 +12,31 @@ namespace scrivello {
 
 // Base of the stream errors; the message is the whole text shown to the user.
 class EStreamError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Reading failed: damaged data or a stream that ended early.
 class EReadError : public EStreamError {
-public:
+  public:
     using EStreamError::EStreamError;
 };
 
 // Writing failed: the stream took fewer bytes than it was given.
 class EWriteError : public EStreamError {
-public:
+  public:
     using EStreamError::EStreamError;
 };
 
 // A file could not be opened ("Cannot open file "%s". %s").
 class EFOpenError : public EStreamError {
-public:
+  public:
     using EStreamError::EStreamError;
 };
 
 // A file could not be created ("Cannot create file "%s". %s").
 class EFCreateError : public EStreamError {
-public:
+  public:
     using EStreamError::EStreamError;
 };
 
@@ -49,7 +49,7 @@ enum class SeekOrigin { soBeginning, soCurrent, soEnd };
 
 // A seekable byte stream with a position and a size.
 class Stream {
-public:
+  public:
     virtual ~Stream() = default;
 
     // Reads up to count bytes at the position; returns how many were read (0 at the end).

@@ -3,17 +3,17 @@
 // a stream. The table knows formats only through this interface; the concrete formats (the
 // format layer) implement it. The caller owns the format and the streams.
 
-#include "store/orbStream.h"
-
 #include <memory>
 #include <string>
+
+#include "store/orbStream.h"
 
 namespace scrivello {
 
 class TorbCustomMemTable;
 
 class TorbStreamFormatBase {
-public:
+  public:
     virtual ~TorbStreamFormatBase() = default;
 
     // The file a save writes to: created (an existing one emptied) or, when the format

@@ -1,8 +1,8 @@
-#include "db/Collation.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "db/Collation.h"
 
 namespace scrivello {
 namespace {
@@ -16,7 +16,9 @@ struct CollationCase {
 };
 
 // Names the case in test listings and failures.
-void PrintTo(const CollationCase& c, std::ostream* os) { *os << c.localeId << " \"" << c.a << "\" vs \"" << c.b << "\""; }
+void PrintTo(const CollationCase& c, std::ostream* os) {
+    *os << c.localeId << " \"" << c.a << "\" vs \"" << c.b << "\"";
+}
 
 class LocaleStringOrder : public ::testing::TestWithParam<CollationCase> {};
 
@@ -35,12 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
         CollationCase{1024, kNormIgnoreCase, "notes", "Notes", 0},
         CollationCase{1024, kNormIgnoreCase, "\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", 0},
         CollationCase{1024, kNormIgnoreCase, "\xc3\xa9", "e", 1},  // accents still count
-        CollationCase{1024, 0, "Notes", "notes2", -1},  // letters decide before case
-        CollationCase{1024, 0, "", "a", -1},
-        CollationCase{1024, 0, "same", "same", 0},
-        CollationCase{0x0409, 0, "\xc3\xa4", "z", -1},  // English: a-umlaut sorts with a
-        CollationCase{0x041D, 0, "\xc3\xa4", "z", 1},   // Swedish: a-umlaut after z
-        CollationCase{0x0407, 0, "M\xc3\xbcller", "Muf", 1},     // German: u-umlaut as u
+        CollationCase{1024, 0, "Notes", "notes2", -1},             // letters decide before case
+        CollationCase{1024, 0, "", "a", -1}, CollationCase{1024, 0, "same", "same", 0},
+        CollationCase{0x0409, 0, "\xc3\xa4", "z", -1},          // English: a-umlaut sorts with a
+        CollationCase{0x041D, 0, "\xc3\xa4", "z", 1},           // Swedish: a-umlaut after z
+        CollationCase{0x0407, 0, "M\xc3\xbcller", "Muf", 1},    // German: u-umlaut as u
         CollationCase{0x10407, 0, "M\xc3\xbcller", "Muf", -1},  // phone book sort: as ue
         CollationCase{0x007F, kNormIgnoreCase, "ABC", "abc", 0}));
 

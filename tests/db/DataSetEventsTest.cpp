@@ -38,7 +38,9 @@ struct EventOrderCase {
 };
 
 // Names the case in test listings and failures.
-void PrintTo(const EventOrderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EventOrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EventOrderTest : public DataSetEventsTest,
                        public ::testing::WithParamInterface<EventOrderCase> {};
@@ -269,7 +271,9 @@ struct ErrorEventCase {
     TDataAction action;
 };
 
-void PrintTo(const ErrorEventCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorEventCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ErrorEventTest : public DataSetEventsTest,
                        public ::testing::WithParamInterface<ErrorEventCase> {};

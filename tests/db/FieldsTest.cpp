@@ -32,7 +32,9 @@ struct CutCase {
 };
 
 // Names the case in test listings and failures.
-void PrintTo(const CutCase& c, std::ostream* os) { *os << c.size << " \"" << c.input << "\""; }
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.size << " \"" << c.input << "\"";
+}
 
 class StringCutTest : public FieldsTest, public ::testing::WithParamInterface<CutCase> {};
 

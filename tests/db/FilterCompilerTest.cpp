@@ -1,17 +1,16 @@
-#include "db/FilterCompiler.h"
-
 #include <gtest/gtest.h>
 
 #include "db/DbError.h"
+#include "db/FilterCompiler.h"
 
 namespace scrivello {
 namespace {
 
 // The detail rows table's fields, plus a few of other types and kinds.
 const std::vector<TFilterFieldInfo> kFields = {
-    {"ID", ftAutoInc, fkData, 1},        {"FOLDER_ID", ftInteger, fkData, 2},
-    {"TEXT", ftString, fkData, 3},       {"DONE", ftBoolean, fkData, 4},
-    {"NOTES", ftMemo, fkData, 5},        {"LOOK", ftString, fkLookup, 6},
+    {"ID", ftAutoInc, fkData, 1},      {"FOLDER_ID", ftInteger, fkData, 2},
+    {"TEXT", ftString, fkData, 3},     {"DONE", ftBoolean, fkData, 4},
+    {"NOTES", ftMemo, fkData, 5},      {"LOOK", ftString, fkLookup, 6},
     {"MY FIELD", ftString, fkData, 7}, {"WHEN", ftDateTime, fkData, 8},
 };
 
@@ -19,12 +18,20 @@ TFilterBuffer Compile(std::string_view text, TFilterOptions options = {}) {
     return CompileFilterExpression(text, options, kFields);
 }
 
-std::uint16_t Word(const TFilterBuffer& b, std::size_t at) { return ReadFilterWord(b.data() + at); }
-std::uint32_t Long(const TFilterBuffer& b, std::size_t at) { return ReadFilterLong(b.data() + at); }
+std::uint16_t Word(const TFilterBuffer& b, std::size_t at) {
+    return ReadFilterWord(b.data() + at);
+}
+std::uint32_t Long(const TFilterBuffer& b, std::size_t at) {
+    return ReadFilterLong(b.data() + at);
+}
 
 // Absolute position of a node given by its node-area offset.
-std::size_t NodeAt(std::size_t offset) { return kFilterHeaderSize + offset; }
-std::size_t Operand(std::size_t offset, int i) { return NodeAt(offset) + 8 + 2 * i; }
+std::size_t NodeAt(std::size_t offset) {
+    return kFilterHeaderSize + offset;
+}
+std::size_t Operand(std::size_t offset, int i) {
+    return NodeAt(offset) + 8 + 2 * i;
+}
 std::string LiteralText(const TFilterBuffer& b, std::size_t offset) {
     return reinterpret_cast<const char*>(b.data() + Word(b, kFilterOffLiteralStart) + offset);
 }
@@ -36,16 +43,16 @@ TEST(FilterCompilerTest, SearchExpressionCompilesToTheHandWorkedBuffer) {
     //  72 constant type 1, 5 bytes "*ab*"
     // literals: 0 "UPPER" | 6 "TEXT" | 11 "UPPER" | 17 "*ab*"
     const std::vector<std::uint8_t> expected = {
-        2, 0, 118, 0, 255, 255, 10, 0, 96, 0,                        // header
-        2, 0, 0, 0, 30, 0, 0, 0, 12, 0, 48, 0,                       // 0: binary LIKE
-        10, 0, 0, 0, 35, 0, 0, 0, 0, 0, 24, 0,                       // 12: function
-        11, 0, 0, 0, 36, 0, 0, 0, 36, 0, 0, 0,                       // 24: list element
-        4, 0, 0, 0, 13, 0, 0, 0, 3, 0, 6, 0,                         // 36: field
-        10, 0, 0, 0, 35, 0, 0, 0, 11, 0, 60, 0,                      // 48: function
-        11, 0, 0, 0, 36, 0, 0, 0, 72, 0, 0, 0,                       // 60: list element
-        5, 0, 0, 0, 14, 0, 0, 0, 1, 0, 5, 0, 17, 0,                  // 72: constant
-        'U', 'P', 'P', 'E', 'R', 0, 'T', 'E', 'X', 'T', 0,           // literals
-        'U', 'P', 'P', 'E', 'R', 0, '*', 'a', 'b', '*', 0,
+        2,   0,   118, 0,   255, 255, 10,  0,   96,  0,                  // header
+        2,   0,   0,   0,   30,  0,   0,   0,   12,  0,   48, 0,         // 0: binary LIKE
+        10,  0,   0,   0,   35,  0,   0,   0,   0,   0,   24, 0,         // 12: function
+        11,  0,   0,   0,   36,  0,   0,   0,   36,  0,   0,  0,         // 24: list element
+        4,   0,   0,   0,   13,  0,   0,   0,   3,   0,   6,  0,         // 36: field
+        10,  0,   0,   0,   35,  0,   0,   0,   11,  0,   60, 0,         // 48: function
+        11,  0,   0,   0,   36,  0,   0,   0,   72,  0,   0,  0,         // 60: list element
+        5,   0,   0,   0,   14,  0,   0,   0,   1,   0,   5,  0, 17, 0,  // 72: constant
+        'U', 'P', 'P', 'E', 'R', 0,   'T', 'E', 'X', 'T', 0,             // literals
+        'U', 'P', 'P', 'E', 'R', 0,   '*', 'a', 'b', '*', 0,
     };
     EXPECT_EQ(Compile("UPPER( TEXT ) LIKE UPPER( '*ab*' )"), expected);
 }
@@ -117,8 +124,8 @@ TEST(FilterCompilerTest, QuoteInsideConstantBelongsToTextOnlyBeforeAPlainName) {
         {"TEXT = 'don't'", "don't"},
         {"TEXT = 'it''s'", "it's"},
         {"TEXT = 'O'Brien' OR TEXT = 'x'", "O'Brien"},
-        {"TEXT = 'a' OR TEXT = 'b'", "a"},       // the next word is a keyword
-        {"(TEXT = 'a') OR TEXT = 'b'", "a"},    // closing parentheses are skipped
+        {"TEXT = 'a' OR TEXT = 'b'", "a"},    // the next word is a keyword
+        {"(TEXT = 'a') OR TEXT = 'b'", "a"},  // closing parentheses are skipped
     };
     for (const QuoteCase& c : cases) {
         const TFilterBuffer b = Compile(c.text);
@@ -139,8 +146,9 @@ TEST(FilterCompilerTest, ConstantOnTheLeftOfAFieldIsTurnedAround) {
 }
 
 TEST(FilterCompilerTest, ComparisonWithNullBecomesNullTest) {
-    for (auto [text, op] : {std::pair{"TEXT = NULL", canISBLANK}, std::pair{"NULL <> TEXT", canNOTBLANK},
-                            std::pair{"TEXT IS NULL", canISBLANK}, std::pair{"TEXT IS NOT NULL", canNOTBLANK}}) {
+    for (auto [text, op] :
+         {std::pair{"TEXT = NULL", canISBLANK}, std::pair{"NULL <> TEXT", canNOTBLANK},
+          std::pair{"TEXT IS NULL", canISBLANK}, std::pair{"TEXT IS NOT NULL", canNOTBLANK}}) {
         const TFilterBuffer b = Compile(text);
         EXPECT_EQ(Long(b, NodeAt(0)), nodeUnary) << text;
         EXPECT_EQ(Long(b, NodeAt(0) + 4), op) << text;

@@ -1,8 +1,8 @@
-#include "db/MaskMatch.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "db/MaskMatch.h"
 
 namespace scrivello {
 namespace {
@@ -17,7 +17,7 @@ struct MaskCase {
 const MaskCase kMaskCases[] = {
     {"abc", "abc", true},
     {"abc", "ABC", true},
-    {"abc", "abcd", false},       // whole-text match
+    {"abc", "abcd", false},  // whole-text match
     {"abc", "xabc", false},
     {"", "", true},
     {"", "a", false},
@@ -34,16 +34,16 @@ const MaskCase kMaskCases[] = {
     {"a?c", "abc", true},
     {"a?c", "aXc", true},
     {"a?c", "ac", false},
-    {"a?c", "aéc", true},         // "?" takes one whole character
+    {"a?c", "aéc", true},  // "?" takes one whole character
     {"a?c", "abbc", false},
     {"*A?C*", "xxabcxx", true},
     {"a*c", "abbbc", true},
     {"a*c", "ac", true},
     {"a*c", "abbbcd", false},
-    {"*a*b*a*", "xaxbxbxa", true}, // backtracking over several "*"
+    {"*a*b*a*", "xaxbxbxa", true},  // backtracking over several "*"
     {"*a*b*a*", "xaxbxbx", false},
-    {"a*?", "a", true},           // a "?" right after "*" is dropped
-    {"a*??", "a", false},         // only the first one
+    {"a*?", "a", true},    // a "?" right after "*" is dropped
+    {"a*??", "a", false},  // only the first one
     {"a*??", "ab", true},
     {"[xy]", "y", true},
     {"[xy]", "z", false},
@@ -55,11 +55,11 @@ const MaskCase kMaskCases[] = {
     {"[!a-f]", "b", false},
     {"[!a-f]", "", false},
     {"[ab]c", "Bc", true},
-    {"[é]", "é", true},           // a set takes one whole character
+    {"[é]", "é", true},  // a set takes one whole character
     {"[!é]", "é", false},
     {"[!é]", "e", true},
     {"café", "CAFé", true},
-    {"café", "CAFÉ", false},      // only "a" to "z" fold
+    {"café", "CAFÉ", false},  // only "a" to "z" fold
     {"CAFÉ", "café", false},
     {"*É*", "xéx", false},
     {"don't", "DON'T", true},
@@ -69,7 +69,8 @@ const MaskCase kMaskCases[] = {
 
 TEST(MaskMatchTest, MatchesCaseTable) {
     for (const MaskCase& c : kMaskCases) {
-        EXPECT_EQ(MatchesMask(c.text, c.mask), c.matches) << "mask '" << c.mask << "' text '" << c.text << "'";
+        EXPECT_EQ(MatchesMask(c.text, c.mask), c.matches)
+            << "mask '" << c.mask << "' text '" << c.text << "'";
     }
 }
 
@@ -82,12 +83,10 @@ TEST(MaskMatchTest, InvalidMasksFailWhenMatchedWithTheirPosition) {
     std::string tooManyStars;
     for (int i = 0; i < TMask::kMaxStarGroups + 1; ++i) tooManyStars += "*a";
     const InvalidCase cases[] = {
-        {"*[AB*", 2},    // set not closed: the position of its "["
-        {"ab[]", 4},     // empty set
-        {"[!]", 3},
-        {"[-a]", 2},     // a range starting with "-"
-        {"[a-]", 3},
-        {"é[", 2},       // positions count characters
+        {"*[AB*", 2},                     // set not closed: the position of its "["
+        {"ab[]", 4},                      // empty set
+        {"[!]", 3},         {"[-a]", 2},  // a range starting with "-"
+        {"[a-]", 3},        {"é[", 2},    // positions count characters
         {tooManyStars, 61},
     };
     for (const InvalidCase& c : cases) {
@@ -98,8 +97,8 @@ TEST(MaskMatchTest, InvalidMasksFailWhenMatchedWithTheirPosition) {
                 mask.Matches("ab");
                 ADD_FAILURE() << "no error for " << c.mask;
             } catch (const EMaskException& e) {
-                EXPECT_EQ(std::string(e.what()),
-                          "'" + c.mask + "' is an invalid mask at (" + std::to_string(c.position) + ")");
+                EXPECT_EQ(std::string(e.what()), "'" + c.mask + "' is an invalid mask at (" +
+                                                     std::to_string(c.position) + ")");
             }
         }
     }
@@ -114,7 +113,9 @@ TEST(MaskMatchTest, ThirtyStarGroupsAreAllowedAndConsecutiveStarsFormOneGroup) {
 }
 
 TEST(MaskMatchTest, MalformedUtf8BytesAreSingleCharacters) {
-    const std::string text = "a\xC3" "b";  // a lead byte without its second byte
+    const std::string text =
+        "a\xC3"
+        "b";  // a lead byte without its second byte
     EXPECT_TRUE(MatchesMask(text, "a?b"));
     EXPECT_TRUE(MatchesMask(text, "*B"));
     EXPECT_FALSE(MatchesMask(text, "a??b"));

@@ -1,10 +1,9 @@
-#include "format/orbMemBinaryStreamFormat.h"
+#include <gtest/gtest.h>
 
 #include "format/FakeStreamTable.h"
 #include "format/FormatTestSupport.h"
+#include "format/orbMemBinaryStreamFormat.h"
 #include "store/orbErrors.h"
-
-#include <gtest/gtest.h>
 
 namespace scrivello {
 namespace {
@@ -23,7 +22,9 @@ struct VersionCase {
 };
 
 // Names the case in test listings and failures.
-void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::string kSig = "54 50 46 30 ";
 const std::string kFieldN = "06 01 4E 06 07 49 6E 74 65 67 65 72 02 00 06 01 4E 06 00 02 0A 08 08 ";
@@ -34,23 +35,29 @@ const std::string kHeader = "01 02 02 02 03 02 01 00 ";
 
 std::vector<VersionCase> VersionCases() {
     return {
-        {"Version100", kSig + "01 " + kFieldN + kFieldS + "00 " + "01 02 05 06 01 41 02 00 06 02 42 43 00",
-         false, FakeRow{std::int32_t{0}, std::string("BC")}},
-        {"Version200", kSig + "03 C8 00 01 " + kFieldN + kFieldS + "00 " + kEmptyIndexes + kHeader +
-                           "01 02 05 06 01 41 02 00 06 02 42 43 00",
+        {"Version100",
+         kSig + "01 " + kFieldN + kFieldS + "00 " + "01 02 05 06 01 41 02 00 06 02 42 43 00", false,
+         FakeRow{std::int32_t{0}, std::string("BC")}},
+        {"Version200",
+         kSig + "03 C8 00 01 " + kFieldN + kFieldS + "00 " + kEmptyIndexes + kHeader +
+             "01 02 05 06 01 41 02 00 06 02 42 43 00",
          true, FakeRow{std::int32_t{0}, std::string("BC")}},
-        {"Version230", kSig + "03 E6 00 01 " + kFieldN + kFieldS + "00 " + kEmptyIndexes + kHeader +
-                           "01 01 02 00 02 05 06 01 41 00 01 02 00 02 00 06 02 42 43 00 00",
+        {"Version230",
+         kSig + "03 E6 00 01 " + kFieldN + kFieldS + "00 " + kEmptyIndexes + kHeader +
+             "01 01 02 00 02 05 06 01 41 00 01 02 00 02 00 06 02 42 43 00 00",
          true, FakeRow{std::int32_t{0}, std::string("BC")}},
-        {"Version249", kSig + "03 F9 00 01 " + kFieldN + kFieldS + "00 " + kEmptyIndexes + kHeader +
-                           "01 01 02 00 08 02 05 08 06 01 41 00 01 02 00 09 08 06 02 42 43 00 00",
+        {"Version249",
+         kSig + "03 F9 00 01 " + kFieldN + kFieldS + "00 " + kEmptyIndexes + kHeader +
+             "01 01 02 00 08 02 05 08 06 01 41 00 01 02 00 09 08 06 02 42 43 00 00",
          true, FakeRow{std::nullopt, std::string("BC")}},
-        {"Version250", kSig + "03 FA 00 01 " + kFieldN + kData + kFieldS + kData + "00 " + kEmptyIndexes +
-                           kHeader + "01 01 02 00 08 02 05 08 06 01 41 00 01 02 00 09 08 06 02 42 43 00 00",
+        {"Version250",
+         kSig + "03 FA 00 01 " + kFieldN + kData + kFieldS + kData + "00 " + kEmptyIndexes +
+             kHeader + "01 01 02 00 08 02 05 08 06 01 41 00 01 02 00 09 08 06 02 42 43 00 00",
          true, FakeRow{std::nullopt, std::string("BC")}},
-        {"Version300ReadAs251", kSig + "03 2C 01 01 " + kFieldN + kData + "06 00 " + kFieldS + kData + "06 00 00 " +
-                                    kEmptyIndexes + kHeader +
-                                    "01 01 02 00 08 02 05 08 06 01 41 00 01 02 00 09 08 06 02 42 43 00 00",
+        {"Version300ReadAs251",
+         kSig + "03 2C 01 01 " + kFieldN + kData + "06 00 " + kFieldS + kData + "06 00 00 " +
+             kEmptyIndexes + kHeader +
+             "01 01 02 00 08 02 05 08 06 01 41 00 01 02 00 09 08 06 02 42 43 00 00",
          true, FakeRow{std::nullopt, std::string("BC")}},
     };
 }
@@ -81,7 +88,8 @@ std::string ThreeRecordFile() {
     FakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     table.AddFieldInfo(test::FieldOf("S", ftString, 3, 3, false));
-    for (int i = 1; i <= 3; ++i) table.AddRow({std::int32_t{i}, std::string(5, static_cast<char>('a' + i))});
+    for (int i = 1; i <= 3; ++i)
+        table.AddRow({std::int32_t{i}, std::string(5, static_cast<char>('a' + i))});
     TorbBinaryStreamFormat format;
     MemoryStream stream;
     format.RunSave(table, stream);
@@ -174,7 +182,8 @@ TEST(BinaryFormatRead, IndexDefinitionsAreAppliedWithTheDisplayNameAndRebuilt) {
     EXPECT_EQ(table.indexDefs[1].Name, "byN");
     EXPECT_TRUE(table.indexDefs[1].Descending);
     EXPECT_TRUE(table.indexDefs[1].CaseInsensitive);
-    EXPECT_NE(std::find(table.log.begin(), table.log.end(), "RebuildIndexesFromDefs"), table.log.end());
+    EXPECT_NE(std::find(table.log.begin(), table.log.end(), "RebuildIndexesFromDefs"),
+              table.log.end());
 }
 
 TEST(BinaryFormatRead, AFailedLoadKeepsTheDefinitionsAndTheCompleteRecords) {

@@ -1,9 +1,8 @@
-#include "format/orbMemBinaryStreamFormat.h"
+#include <gtest/gtest.h>
 
 #include "format/FakeStreamTable.h"
 #include "format/FormatTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "format/orbMemBinaryStreamFormat.h"
 
 namespace scrivello {
 namespace {
@@ -70,7 +69,8 @@ TEST(BinaryFormatWrite, DetailRowsFileHasItsShape) {
     table.AddRow({std::int32_t{1}, std::int32_t{1}, std::string("caf\xC3\xA9")});
     TorbBinaryStreamFormat format;
     const std::string bytes = Save(format, table);
-    EXPECT_NE(bytes.find(Bytes("06 04 54 45 58 54 06 06 53 74 72 69 6E 67 03 B8 0B 06 04 54 45 58 54 06 00 03 B8 0B 08 08")),
+    EXPECT_NE(bytes.find(Bytes("06 04 54 45 58 54 06 06 53 74 72 69 6E 67 03 B8 0B 06 04 54 45 58 "
+                               "54 06 00 03 B8 0B 08 08")),
               std::string::npos);
     EXPECT_NE(bytes.find(Bytes("00 01 00 01 02 03 02 0E 02 03 02 01 00 01")), std::string::npos);
     EXPECT_NE(bytes.find(Bytes("08 0C 2C 01 00 00 78 78")), std::string::npos);
@@ -104,7 +104,9 @@ struct ValueCase {
 };
 
 // Names the case in test listings and failures.
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BinaryFormatValue : public ::testing::TestWithParam<ValueCase> {};
 
@@ -132,24 +134,28 @@ const std::string kText256(256, 'b');
 INSTANTIATE_TEST_SUITE_P(
     Cases, BinaryFormatValue,
     ::testing::Values(
-        ValueCase{"IntegerMinus129", ftInteger, 0, std::int32_t{-129}, "08 03 7F FF", std::int32_t{-129}},
+        ValueCase{"IntegerMinus129", ftInteger, 0, std::int32_t{-129}, "08 03 7F FF",
+                  std::int32_t{-129}},
         ValueCase{"Integer127", ftInteger, 0, std::int32_t{127}, "08 02 7F", std::int32_t{127}},
-        ValueCase{"Integer65536", ftInteger, 0, std::int32_t{65536}, "08 04 00 00 01 00", std::int32_t{65536}},
+        ValueCase{"Integer65536", ftInteger, 0, std::int32_t{65536}, "08 04 00 00 01 00",
+                  std::int32_t{65536}},
         ValueCase{"Null", ftInteger, 0, std::nullopt, "09", std::nullopt},
-        ValueCase{"String255", ftString, 300, kText255, "08 06 FF " + test::Hex(kText255), kText255},
+        ValueCase{"String255", ftString, 300, kText255, "08 06 FF " + test::Hex(kText255),
+                  kText255},
         ValueCase{"Utf8String", ftString, 20, std::string("\xC3\xA9"), "08 14 02 00 00 00 C3 A9",
                   std::string("\xC3\xA9")},
-        ValueCase{"DateTimeZeroReadsAsNull", ftDateTime, 0, 0.0, "08 05 00 00 00 00 00 00 00 00 00 00",
+        ValueCase{"DateTimeZeroReadsAsNull", ftDateTime, 0, 0.0,
+                  "08 05 00 00 00 00 00 00 00 00 00 00", std::nullopt},
+        ValueCase{"TimeZeroReadsAsNull", ftTime, 0, 0.0, "08 05 00 00 00 00 00 00 00 00 00 00",
                   std::nullopt},
-        ValueCase{"TimeZeroReadsAsNull", ftTime, 0, 0.0, "08 05 00 00 00 00 00 00 00 00 00 00", std::nullopt},
-        ValueCase{"Currency", ftCurrency, 0, std::int64_t{125000}, "08 05 00 00 00 00 00 00 00 C8 02 40",
-                  std::int64_t{125000}},
+        ValueCase{"Currency", ftCurrency, 0, std::int64_t{125000},
+                  "08 05 00 00 00 00 00 00 00 C8 02 40", std::int64_t{125000}},
         ValueCase{"Boolean", ftBoolean, 0, true, "08 09", true},
         ValueCase{"Float", ftFloat, 0, -2.0, "08 05 00 00 00 00 00 00 00 80 00 C0", -2.0},
         ValueCase{"WideStringIsUtf8TakenAs8Bit", ftWideString, 10, std::string("\xC3\xA9"),
                   "08 14 04 00 00 00 C3 83 C2 A9", std::string("\xC3\xA9")},
-        ValueCase{"BlobBytes", ftBlob, 0, std::string("\x00\xE9\x01", 3), "08 14 04 00 00 00 00 C3 A9 01",
-                  std::string("\x00\xE9\x01", 3)}),
+        ValueCase{"BlobBytes", ftBlob, 0, std::string("\x00\xE9\x01", 3),
+                  "08 14 04 00 00 00 00 C3 A9 01", std::string("\x00\xE9\x01", 3)}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
 
 TEST(BinaryFormatWrite, LongStringUsesTheLongItem) {
@@ -158,7 +164,8 @@ TEST(BinaryFormatWrite, LongStringUsesTheLongItem) {
     table.AddRow({kText256});
     TorbBinaryStreamFormat format;
     const std::string bytes = Save(format, table);
-    EXPECT_NE(bytes.find(Bytes("08 0C 00 01 00 00") + kText256 + Bytes("00 00")), std::string::npos);
+    EXPECT_NE(bytes.find(Bytes("08 0C 00 01 00 00") + kText256 + Bytes("00 00")),
+              std::string::npos);
 }
 
 TEST(BinaryFormatWrite, ModifiedStatusAndOlderVersionsUnderDeltas) {
@@ -235,8 +242,9 @@ TEST(BinaryFormatWrite, IndexDefinitionsAndOptionalSections) {
     table.indexDefs.push_back({"", "", "N", true, true, false, false, true});
     TorbBinaryStreamFormat format;
     std::string bytes = Save(format, table);
-    EXPECT_NE(bytes.find(Bytes("00 01 06 00 06 01 4E 06 09 3C 50 72 69 6D 61 72 79 3E 09 08 08 09 00")),
-              std::string::npos);
+    EXPECT_NE(
+        bytes.find(Bytes("00 01 06 00 06 01 4E 06 09 3C 50 72 69 6D 61 72 79 3E 09 08 08 09 00")),
+        std::string::npos);
     format.sfDef = {sfLoadDef};
     format.sfIndexDef = {sfLoadIndexDef};
     format.sfDataTypeHeader = {sfLoadDataTypeHeader};

@@ -1,13 +1,12 @@
-#include "format/orbMemBinaryStreamFormat.h"
-
-#include "format/FakeStreamTable.h"
-#include "format/FormatTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "format/FakeStreamTable.h"
+#include "format/FormatTestSupport.h"
+#include "format/orbMemBinaryStreamFormat.h"
 
 namespace scrivello {
 namespace {

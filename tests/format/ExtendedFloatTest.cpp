@@ -1,5 +1,3 @@
-#include "format/orbExtended.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -8,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+
+#include "format/orbExtended.h"
 
 namespace scrivello {
 namespace {
@@ -20,7 +20,9 @@ TorbExtendedBytes Make(std::uint64_t significand, unsigned top) {
     return b;
 }
 
-std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+std::uint64_t Bits(double d) {
+    return std::bit_cast<std::uint64_t>(d);
+}
 
 TEST(ExtendedFloat, KnownValuesHaveTheirBytes) {
     struct Case {
@@ -78,7 +80,8 @@ TEST(ExtendedFloat, ReadingRoundsToNearestEven) {
     const std::uint64_t one = 0x8000000000000000ull;
     EXPECT_EQ(ExtendedToDouble(Make(one | 0x400, 0x3FFF)), 1.0);
     EXPECT_EQ(ExtendedToDouble(Make(one | 0x401, 0x3FFF)), std::nextafter(1.0, 2.0));
-    EXPECT_EQ(ExtendedToDouble(Make(one | 0xC00, 0x3FFF)), std::nextafter(std::nextafter(1.0, 2.0), 2.0));
+    EXPECT_EQ(ExtendedToDouble(Make(one | 0xC00, 0x3FFF)),
+              std::nextafter(std::nextafter(1.0, 2.0), 2.0));
     // The largest significand rounds up into the next binade.
     EXPECT_EQ(ExtendedToDouble(Make(0xFFFFFFFFFFFFFFFFull, 0x3FFF)), 2.0);
     // Beyond the double range: infinity and zero.

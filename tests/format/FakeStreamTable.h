@@ -4,9 +4,6 @@
 // beside them, filter and master/detail restrictions as predicates, and a log of the
 // lifecycle calls a run makes.
 
-#include "format/orbStreamTable.h"
-#include "store/orbErrors.h"
-
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,18 +11,24 @@
 #include <variant>
 #include <vector>
 
+#include "format/orbStreamTable.h"
+#include "store/orbErrors.h"
+
 namespace scrivello::test {
 
 using FakeValue = std::variant<std::int32_t, bool, double, std::int64_t, std::string>;
 using FakeRow = std::vector<std::optional<FakeValue>>;
 
 class FakeStreamTable : public TorbStreamTable {
-public:
+  public:
     FakeStreamTable() = default;
     ~FakeStreamTable() override { FreeAll(); }
 
     // ---- set-up helpers
-    void AddFieldInfo(TorbStreamFieldInfo info) { fields.push_back(std::move(info)); active = true; }
+    void AddFieldInfo(TorbStreamFieldInfo info) {
+        fields.push_back(std::move(info));
+        active = true;
+    }
     // Appends a stored record with the values (one per field) and a status.
     TorbRecord* AddRow(FakeRow row, std::uint8_t status = csUnmodified) {
         TorbRecord* record = NewRecord();
@@ -66,18 +69,36 @@ public:
 
     // ---- TorbStreamTable
     int FieldCount() override { return static_cast<int>(fields.size()); }
-    TorbStreamFieldInfo FieldInfo(int field) override { return fields.at(static_cast<std::size_t>(field)); }
+    TorbStreamFieldInfo FieldInfo(int field) override {
+        return fields.at(static_cast<std::size_t>(field));
+    }
     std::vector<TorbStreamIndexInfo> IndexDefList() override { return indexDefs; }
-    void DisableControls() override { ++controlsDisabled; log.push_back("DisableControls"); }
-    void EnableControls() override { --controlsDisabled; log.push_back("EnableControls"); }
-    void LockStore() override { ++lockDepth; log.push_back("Lock"); }
-    void UnlockStore() override { --lockDepth; log.push_back("Unlock"); }
+    void DisableControls() override {
+        ++controlsDisabled;
+        log.push_back("DisableControls");
+    }
+    void EnableControls() override {
+        --controlsDisabled;
+        log.push_back("EnableControls");
+    }
+    void LockStore() override {
+        ++lockDepth;
+        log.push_back("Lock");
+    }
+    void UnlockStore() override {
+        --lockDepth;
+        log.push_back("Unlock");
+    }
     void Progress(int percent, bool saving) override {
         progress.push_back(percent);
-        log.push_back(std::string(saving ? "SaveProgress " : "LoadProgress ") + std::to_string(percent));
+        log.push_back(std::string(saving ? "SaveProgress " : "LoadProgress ") +
+                      std::to_string(percent));
     }
     bool Filtered() override { return filtered; }
-    void SetFiltered(bool value) override { filtered = value; log.push_back(value ? "Filtered on" : "Filtered off"); }
+    void SetFiltered(bool value) override {
+        filtered = value;
+        log.push_back(value ? "Filtered on" : "Filtered off");
+    }
     bool RangeActive() override { return rangeActive; }
     void SetRangeActive(bool value) override { rangeActive = value; }
     bool MasterDetailActive() override { return masterDetail; }
@@ -196,7 +217,7 @@ public:
         }
     }
 
-private:
+  private:
     std::optional<FakeValue>& Value(int field) {
         FakeRow& row = m_values.at(m_override);
         if (row.size() < fields.size()) row.resize(fields.size());

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "format/MemoryStream.h"
 #include "format/orbMemBinaryStreamFormat.h"
 #include "store/orbMemTable.h"
-
-#include <gtest/gtest.h>
 
 namespace scrivello {
 namespace {

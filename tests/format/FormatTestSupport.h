@@ -2,17 +2,17 @@
 // Helpers of the format tests: a stream that fails after a number of bytes (a full disk),
 // hex rendering of byte strings, and building byte strings from hex text.
 
-#include "format/MemoryStream.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "format/MemoryStream.h"
 
 namespace scrivello::test {
 
 // A memory stream that accepts only the first `limit` bytes written to it.
 class FullDiskStream : public MemoryStream {
-public:
+  public:
     explicit FullDiskStream(std::size_t limit) : m_left(limit) {}
     std::size_t Write(const void* buffer, std::size_t count) override {
         const std::size_t n = count < m_left ? count : m_left;
@@ -20,7 +20,7 @@ public:
         return n == 0 ? 0 : MemoryStream::Write(buffer, n);
     }
 
-private:
+  private:
     std::size_t m_left;
 };
 
@@ -43,9 +43,12 @@ inline std::string Bytes(std::string_view hex) {
     int high = -1;
     for (const char c : hex) {
         int v = -1;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
         if (v < 0) continue;
         if (high < 0) {
             high = v;

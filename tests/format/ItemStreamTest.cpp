@@ -1,10 +1,9 @@
-#include "format/orbItemStream.h"
-
-#include "format/FormatTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "format/FormatTestSupport.h"
+#include "format/orbItemStream.h"
 
 namespace scrivello {
 namespace {
@@ -25,10 +24,17 @@ TEST(ItemWriter, IntegersTakeTheSmallestTag) {
         std::int32_t value;
         const char* hex;
     } cases[] = {
-        {0, "02 00"},          {127, "02 7F"},          {-128, "02 80"},
-        {-129, "03 7F FF"},    {251, "03 FB 00"},       {3000, "03 B8 0B"},
-        {32767, "03 FF 7F"},   {-32768, "03 00 80"},    {32768, "04 00 80 00 00"},
-        {65536, "04 00 00 01 00"}, {-2147483647 - 1, "04 00 00 00 80"},
+        {0, "02 00"},
+        {127, "02 7F"},
+        {-128, "02 80"},
+        {-129, "03 7F FF"},
+        {251, "03 FB 00"},
+        {3000, "03 B8 0B"},
+        {32767, "03 FF 7F"},
+        {-32768, "03 00 80"},
+        {32768, "04 00 80 00 00"},
+        {65536, "04 00 00 01 00"},
+        {-2147483647 - 1, "04 00 00 00 80"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Hex(Written([&](TorbItemWriter& w) { w.WriteInteger(c.value); })), c.hex);
@@ -41,7 +47,8 @@ TEST(ItemWriter, IntegersTakeTheSmallestTag) {
 TEST(ItemWriter, StringsChooseShortLongOrUtf8Items) {
     const std::string s255(255, 'a');
     const std::string s256(256, 'a');
-    EXPECT_EQ(Written([&](TorbItemWriter& w) { w.WriteString(s255); }).substr(0, 2), Bytes("06 FF"));
+    EXPECT_EQ(Written([&](TorbItemWriter& w) { w.WriteString(s255); }).substr(0, 2),
+              Bytes("06 FF"));
     EXPECT_EQ(Written([&](TorbItemWriter& w) { w.WriteString(s256); }).substr(0, 5),
               Bytes("0C 00 01 00 00"));
     EXPECT_EQ(Hex(Written([](TorbItemWriter& w) { w.WriteString("\xC3\xA9"); })),

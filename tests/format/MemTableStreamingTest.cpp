@@ -1,15 +1,15 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "format/FileStream.h"
 #include "format/FormatTestSupport.h"
 #include "format/orbMemBinaryStreamFormat.h"
 #include "store/StoreTestSupport.h"
 #include "store/orbErrors.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace scrivello {
 namespace {
@@ -29,7 +29,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 // The window's two tables linked on FOLDER_ID, the one format, and a scratch folder.
 class MemTableStreaming : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
                 ("scrivello-format-" + std::to_string(::getpid()) + "-" +
@@ -57,7 +57,8 @@ TEST_F(MemTableStreaming, FoldersFileIsTheExampleByteForByteAndReadsBack) {
     AppendFolder(cards, "General", 40252.75);
     const std::string path = Path("mydata.data");
     cards.WriteToFile(path, &orbIO_Control);
-    EXPECT_EQ(ReadFile(path), ReadFile(std::filesystem::path(SCRIVELLO_TEST_DATA) / "example-folders.data"));
+    EXPECT_EQ(ReadFile(path),
+              ReadFile(std::filesystem::path(SCRIVELLO_TEST_DATA) / "example-folders.data"));
     EXPECT_EQ(cards.SavedRecordCount(), 1);
 
     TorbMemTable loaded;
@@ -152,7 +153,8 @@ TEST_F(MemTableStreaming, ReadFromFileReportsAMissingFile) {
         cards.ReadFromFile(path, &orbIO_Control);
         FAIL();
     } catch (const EFOpenError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". No such file or directory");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + path + "\". No such file or directory");
     }
 }
 

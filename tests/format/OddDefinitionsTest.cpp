@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "format/FormatTestSupport.h"
 #include "format/orbItemStream.h"
 #include "format/orbMemBinaryStreamFormat.h"
 #include "store/orbMemTable.h"
-
-#include <gtest/gtest.h>
 
 namespace scrivello {
 namespace {
@@ -44,11 +44,20 @@ std::string OneFieldFile(std::string_view typeName, int size, int valueKind) {
     w.WriteInteger(1);
     w.WriteBoolean(valueKind == 0);
     switch (valueKind) {
-    case 1: w.WriteInteger(-70000); break;
-    case 2: w.WriteString("abc\xC3\xA9"); break;
-    case 3: w.WriteFloat(-1.5e300); break;
-    case 4: w.WriteBoolean(true); break;
-    default: break;
+        case 1:
+            w.WriteInteger(-70000);
+            break;
+        case 2:
+            w.WriteString("abc\xC3\xA9");
+            break;
+        case 3:
+            w.WriteFloat(-1.5e300);
+            break;
+        case 4:
+            w.WriteBoolean(true);
+            break;
+        default:
+            break;
     }
     w.WriteListEnd();
     w.WriteListEnd();

@@ -1,12 +1,11 @@
-#include "format/orbMemBinaryStreamFormat.h"
-
-#include "format/FakeStreamTable.h"
-#include "format/FormatTestSupport.h"
-#include "store/orbErrors.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "format/FakeStreamTable.h"
+#include "format/FormatTestSupport.h"
+#include "format/orbMemBinaryStreamFormat.h"
+#include "store/orbErrors.h"
 
 namespace scrivello {
 namespace {
@@ -17,16 +16,20 @@ using test::FakeStreamTable;
 // A detail-rows table of two folders (1 and 2) whose current folder is 1 and whose search
 // filter lets only the text "keep" through.
 class RestrictedDetails : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::MakeDetailsTable(table);
         table.AddRow({std::int32_t{0}, std::int32_t{1}, std::string("keep")});
         table.AddRow({std::int32_t{1}, std::int32_t{1}, std::string("other")});
         table.AddRow({std::int32_t{2}, std::int32_t{2}, std::string("keep")});
         table.filtered = true;
-        table.filterPredicate = [](const FakeRow& row) { return std::get<std::string>(*row[2]) == "keep"; };
+        table.filterPredicate = [](const FakeRow& row) {
+            return std::get<std::string>(*row[2]) == "keep";
+        };
         table.masterDetail = true;
-        table.masterPredicate = [](const FakeRow& row) { return std::get<std::int32_t>(*row[1]) == 1; };
+        table.masterPredicate = [](const FakeRow& row) {
+            return std::get<std::int32_t>(*row[1]) == 1;
+        };
     }
     int SavedRows() {
         MemoryStream stream;
@@ -68,7 +71,8 @@ TEST_F(RestrictedDetails, ARangeIsIgnoredUnlessAsked) {
 
 TEST_F(RestrictedDetails, AFailedWriteLeavesTheFileAsWrittenAndTheTableGivenBack) {
     test::FullDiskStream disk(100);
-    for (int i = 0; i < 2000; ++i) table.AddRow({std::int32_t{i + 3}, std::int32_t{1}, std::string(50, 'x')});
+    for (int i = 0; i < 2000; ++i)
+        table.AddRow({std::int32_t{i + 3}, std::int32_t{1}, std::string(50, 'x')});
     EXPECT_THROW(format.RunSave(table, disk), EWriteError);
     EXPECT_EQ(disk.Size(), 100);
     EXPECT_TRUE(table.filtered);
@@ -79,7 +83,7 @@ TEST_F(RestrictedDetails, AFailedWriteLeavesTheFileAsWrittenAndTheTableGivenBack
 
 // A stream that cannot be truncated, so a save fails while it begins.
 class NoTruncateStream : public MemoryStream {
-public:
+  public:
     void SetSize(std::int64_t) override { throw EWriteError("Stream write error"); }
 };
 
@@ -93,7 +97,9 @@ TEST_F(RestrictedDetails, ASaveThatCannotBeginGivesTheTableBack) {
 }
 
 TEST_F(RestrictedDetails, AFailingCompressHandlerStillGivesTheTableBack) {
-    format.OnCompress = [](TorbStreamTable&, Stream&, Stream&) { throw EWriteError("Stream write error"); };
+    format.OnCompress = [](TorbStreamTable&, Stream&, Stream&) {
+        throw EWriteError("Stream write error");
+    };
     MemoryStream stream;
     EXPECT_THROW(format.RunSave(table, stream), EWriteError);
     EXPECT_TRUE(table.filtered);
@@ -111,9 +117,9 @@ TEST(StreamFormatFramework, SaveStepsRunInOrder) {
     MemoryStream stream;
     format.RunSave(table, stream);
     const std::vector<std::string> expected = {
-        "DisableControls", "Lock", "SaveProgress 0", "Filtered off", "UpdateFilterState",
-        "BeforeSave", "AfterSave", "Filtered on", "SaveProgress 100", "Unlock",
-        "UpdateFilterState", "EnableControls"};
+        "DisableControls",   "Lock",       "SaveProgress 0",    "Filtered off",
+        "UpdateFilterState", "BeforeSave", "AfterSave",         "Filtered on",
+        "SaveProgress 100",  "Unlock",     "UpdateFilterState", "EnableControls"};
     EXPECT_EQ(table.log, expected);
 }
 
@@ -134,10 +140,13 @@ TEST(StreamFormatFramework, LoadStepsRunInOrder) {
     };
     format.OnAfterLoad = [&](TorbCustomStreamFormat&) { table.log.push_back("AfterLoad"); };
     format.RunLoad(table, stream);
-    const std::vector<std::string> expected = {
-        "DisableControls", "Lock", "LoadProgress 0", "BeforeLoad", "Close", "Open",
-        "BeginRecordLoad", "EndRecordLoad", "AfterLoad", "RebuildIndexes", "Unlock", "First",
-        "EnableControls", "LoadProgress 100"};
+    const std::vector<std::string> expected = {"DisableControls", "Lock",
+                                               "LoadProgress 0",  "BeforeLoad",
+                                               "Close",           "Open",
+                                               "BeginRecordLoad", "EndRecordLoad",
+                                               "AfterLoad",       "RebuildIndexes",
+                                               "Unlock",          "First",
+                                               "EnableControls",  "LoadProgress 100"};
     EXPECT_EQ(table.log, expected);
     EXPECT_TRUE(table.persistent);
     EXPECT_TRUE(table.enableIndexes);

@@ -1,17 +1,17 @@
-#include "format/FileStream.h"
-#include "format/MemoryStream.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+
+#include "format/FileStream.h"
+#include "format/MemoryStream.h"
 
 namespace scrivello {
 namespace {
 
 class FileStreamTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
                 ("scrivello-stream-" + std::to_string(::getpid()) + "-" +

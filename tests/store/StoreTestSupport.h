@@ -2,13 +2,13 @@
 // Test support for the record store: the application's two tables defined as the main window
 // defines them, and an observer that records the order of a table's events.
 
-#include "db/DataSource.h"
-#include "store/orbMemTable.h"
-
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "db/DataSource.h"
+#include "store/orbMemTable.h"
 
 namespace scrivello::testing {
 
@@ -59,7 +59,7 @@ inline std::vector<std::string> Column(TorbMemTable& table, const char* field) {
 // Records the table's events by name, in the order they fire, and the observers'
 // data-set and record notifications ("dataset-change", "record-change", "field-change").
 class EventLog : public DataLink {
-public:
+  public:
     explicit EventLog(TorbMemTable& table) : m_table(table), m_source(&table) {
         auto on = [this](const char* name) {
             return [this, name](DataSet&) { m_events.emplace_back(name); };
@@ -98,7 +98,7 @@ public:
     void Clear() { m_events.clear(); }
     bool notifications = false;  // when set, observer notifications are logged too
 
-protected:
+  protected:
     void DataSetChanged() override {
         if (notifications) m_events.emplace_back("dataset-change");
     }
@@ -106,7 +106,7 @@ protected:
         if (notifications) m_events.emplace_back(field ? "field-change" : "record-change");
     }
 
-private:
+  private:
     TorbMemTable& m_table;
     DataSource m_source;
     std::vector<std::string> m_events;

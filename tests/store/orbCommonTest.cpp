@@ -1,17 +1,16 @@
-#include "store/orbCommon.h"
-
-#include "store/orbErrors.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <thread>
 
+#include "store/orbCommon.h"
+#include "store/orbErrors.h"
+
 namespace scrivello {
 namespace {
 
 class Store : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_store.ComputeLayout({{"N", "N", ftInteger, 0, 0}, {"S", "S", ftString, 40, 0}}, 0, 1,
                               mtpfBalanced, nullptr);

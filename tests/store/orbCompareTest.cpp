@@ -1,7 +1,3 @@
-#include "store/orbCompare.h"
-
-#include "store/orbErrors.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +5,9 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "store/orbCompare.h"
+#include "store/orbErrors.h"
 
 namespace scrivello {
 namespace {
@@ -60,7 +59,9 @@ Bytes Packed(const std::string& digits, int places, bool negative = false) {
     return bytes;
 }
 
-int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+int Sign(int value) {
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
 
 struct ValueCase {
     const char* name;
@@ -73,7 +74,9 @@ struct ValueCase {
 };
 
 // Names the case in test listings and failures.
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FieldValueOrder : public ::testing::TestWithParam<ValueCase> {};
 
@@ -91,44 +94,68 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Types, FieldValueOrder,
     ::testing::Values(
-        ValueCase{"SmallintSigned", ftSmallint, Raw<std::int16_t>(-5), Raw<std::int16_t>(3), 0, -1, true},
-        ValueCase{"WordUnsigned", ftWord, Raw<std::uint16_t>(65535), Raw<std::uint16_t>(1), 0, 1, true},
-        ValueCase{"IntegerEqual", ftInteger, Raw<std::int32_t>(7), Raw<std::int32_t>(7), 0, 0, true},
-        ValueCase{"AutoIncSigned", ftAutoInc, Raw<std::int32_t>(-1), Raw<std::int32_t>(0), 0, -1, true},
-        ValueCase{"DateDayNumbers", ftDate, Raw<std::int32_t>(739000), Raw<std::int32_t>(738999), 0, 1, true},
-        ValueCase{"LargeintBeyond32Bits", ftLargeint, Raw<std::int64_t>(1LL << 40), Raw<std::int64_t>(1), 0, 1, true},
-        ValueCase{"BooleanAnyNonZeroIsTrue", ftBoolean, Raw<std::uint16_t>(2), Raw<std::uint16_t>(1), 0, 0, true},
-        ValueCase{"BooleanFalseFirst", ftBoolean, Raw<std::uint16_t>(0), Raw<std::uint16_t>(7), 0, -1, true},
+        ValueCase{"SmallintSigned", ftSmallint, Raw<std::int16_t>(-5), Raw<std::int16_t>(3), 0, -1,
+                  true},
+        ValueCase{"WordUnsigned", ftWord, Raw<std::uint16_t>(65535), Raw<std::uint16_t>(1), 0, 1,
+                  true},
+        ValueCase{"IntegerEqual", ftInteger, Raw<std::int32_t>(7), Raw<std::int32_t>(7), 0, 0,
+                  true},
+        ValueCase{"AutoIncSigned", ftAutoInc, Raw<std::int32_t>(-1), Raw<std::int32_t>(0), 0, -1,
+                  true},
+        ValueCase{"DateDayNumbers", ftDate, Raw<std::int32_t>(739000), Raw<std::int32_t>(738999), 0,
+                  1, true},
+        ValueCase{"LargeintBeyond32Bits", ftLargeint, Raw<std::int64_t>(1LL << 40),
+                  Raw<std::int64_t>(1), 0, 1, true},
+        ValueCase{"BooleanAnyNonZeroIsTrue", ftBoolean, Raw<std::uint16_t>(2),
+                  Raw<std::uint16_t>(1), 0, 0, true},
+        ValueCase{"BooleanFalseFirst", ftBoolean, Raw<std::uint16_t>(0), Raw<std::uint16_t>(7), 0,
+                  -1, true},
         ValueCase{"FloatOrdered", ftFloat, Raw(1.5), Raw(2.5), 0, -1, true},
         ValueCase{"FloatNaNIsEqual", ftFloat, Raw(kNaN), Raw(1.0), 0, 0, true},
         ValueCase{"CurrencyAsDouble", ftCurrency, Raw(-0.01), Raw(0.0), 0, -1, true},
         ValueCase{"DateTimeDifference", ftDateTime, Raw(6.0e10), Raw(5.9e10), 0, 1, true},
-        ValueCase{"TimeStampYearFirst", ftTimeStamp, Stamp(2024, 1, 1, 0, 0, 0, 0), Stamp(2023, 12, 31, 23, 59, 59, 9), 0, 1, true},
-        ValueCase{"TimeStampNegativeYear", ftTimeStamp, Stamp(-5, 1, 1, 0, 0, 0, 0), Stamp(5, 1, 1, 0, 0, 0, 0), 0, -1, true},
-        ValueCase{"TimeStampFraction", ftTimeStamp, Stamp(2024, 1, 1, 0, 0, 0, 1), Stamp(2024, 1, 1, 0, 0, 0, 2), 0, -1, true},
+        ValueCase{"TimeStampYearFirst", ftTimeStamp, Stamp(2024, 1, 1, 0, 0, 0, 0),
+                  Stamp(2023, 12, 31, 23, 59, 59, 9), 0, 1, true},
+        ValueCase{"TimeStampNegativeYear", ftTimeStamp, Stamp(-5, 1, 1, 0, 0, 0, 0),
+                  Stamp(5, 1, 1, 0, 0, 0, 0), 0, -1, true},
+        ValueCase{"TimeStampFraction", ftTimeStamp, Stamp(2024, 1, 1, 0, 0, 0, 1),
+                  Stamp(2024, 1, 1, 0, 0, 0, 2), 0, -1, true},
         ValueCase{"BcdOrdered", ftBCD, Packed("1234", 2), Packed("1235", 2), 0, -1, true},
         ValueCase{"BcdSign", ftFMTBcd, Packed("1", 0, true), Packed("0", 0), 0, -1, true},
         ValueCase{"BcdScaleIndependent", ftBCD, Packed("150", 2), Packed("15", 1), 0, 0, true},
-        ValueCase{"BcdBeyondCurrencyIsEqual", ftBCD, Packed(std::string(30, '9'), 0), Packed("1", 0), 0, 0, true},
-        ValueCase{"BytesAlwaysEqual", ftBytes, Raw<std::int32_t>(1), Raw<std::int32_t>(2), 0, 0, true},
-        ValueCase{"BlobAlwaysEqual", ftBlob, Raw<std::int32_t>(1), Raw<std::int32_t>(2), 0, 0, true},
-        ValueCase{"DescendingNegates", ftInteger, Raw<std::int32_t>(1), Raw<std::int32_t>(2), mtifoDescending, 1, true},
+        ValueCase{"BcdBeyondCurrencyIsEqual", ftBCD, Packed(std::string(30, '9'), 0),
+                  Packed("1", 0), 0, 0, true},
+        ValueCase{"BytesAlwaysEqual", ftBytes, Raw<std::int32_t>(1), Raw<std::int32_t>(2), 0, 0,
+                  true},
+        ValueCase{"BlobAlwaysEqual", ftBlob, Raw<std::int32_t>(1), Raw<std::int32_t>(2), 0, 0,
+                  true},
+        ValueCase{"DescendingNegates", ftInteger, Raw<std::int32_t>(1), Raw<std::int32_t>(2),
+                  mtifoDescending, 1, true},
         ValueCase{"StringByLocale", ftString, Text("apple"), Text("banana"), 0, -1, true},
         ValueCase{"StringCaseMatters", ftString, Text("Notes"), Text("notes"), 0, 1, true},
-        ValueCase{"StringCaseInsensitive", ftString, Text("Notes"), Text("notes"), mtifoCaseInsensitive, 0, true},
+        ValueCase{"StringCaseInsensitive", ftString, Text("Notes"), Text("notes"),
+                  mtifoCaseInsensitive, 0, true},
         ValueCase{"GuidAsText", ftGuid, Text("{A}"), Text("{B}"), 0, -1, true},
         ValueCase{"PartialKeyIsPrefix", ftString, Text("AB"), Text("ABC"), mtifoPartial, 0, false},
         ValueCase{"PartialKeySameLength", ftString, Text("AB"), Text("AB"), mtifoPartial, 0, true},
-        ValueCase{"PartialKeyLongerThanValue", ftString, Text("ABC"), Text("AB"), mtifoPartial, 1, false},
+        ValueCase{"PartialKeyLongerThanValue", ftString, Text("ABC"), Text("AB"), mtifoPartial, 1,
+                  false},
         ValueCase{"PartialKeyDifferent", ftString, Text("AC"), Text("ABC"), mtifoPartial, 1, false},
-        ValueCase{"BytewiseFoldsAsciiOnly", ftString, Text("a"), Text("A"), mtifoIgnoreLocale | mtifoCaseInsensitive, 0, true},
-        ValueCase{"BytewiseKeepsAccentCase", ftString, Text("\xc3\xa9"), Text("\xc3\x89"), mtifoIgnoreLocale | mtifoCaseInsensitive, 1, true},
-        ValueCase{"LocaleFoldsAccentCase", ftString, Text("\xc3\xa9"), Text("\xc3\x89"), mtifoCaseInsensitive, 0, true},
-        ValueCase{"BytewiseUpperBeforeLower", ftString, Text("B"), Text("a"), mtifoIgnoreLocale, -1, true},
+        ValueCase{"BytewiseFoldsAsciiOnly", ftString, Text("a"), Text("A"),
+                  mtifoIgnoreLocale | mtifoCaseInsensitive, 0, true},
+        ValueCase{"BytewiseKeepsAccentCase", ftString, Text("\xc3\xa9"), Text("\xc3\x89"),
+                  mtifoIgnoreLocale | mtifoCaseInsensitive, 1, true},
+        ValueCase{"LocaleFoldsAccentCase", ftString, Text("\xc3\xa9"), Text("\xc3\x89"),
+                  mtifoCaseInsensitive, 0, true},
+        ValueCase{"BytewiseUpperBeforeLower", ftString, Text("B"), Text("a"), mtifoIgnoreLocale, -1,
+                  true},
         ValueCase{"WideByLocale", ftWideString, Wide(u"apple"), Wide(u"Banana"), 0, -1, true},
-        ValueCase{"WideCaseInsensitive", ftWideString, Wide(u"\u00e9t\u00e9"), Wide(u"\u00c9T\u00c9"), mtifoCaseInsensitive, 0, true},
-        ValueCase{"WidePartialByCharacters", ftWideString, Wide(u"ab"), Wide(u"abc"), mtifoPartial, 0, false},
-        ValueCase{"WideIgnoreLocaleUsesDefault", ftWideString, Wide(u"a"), Wide(u"A"), mtifoIgnoreLocale | mtifoCaseInsensitive, 0, true}),
+        ValueCase{"WideCaseInsensitive", ftWideString, Wide(u"\u00e9t\u00e9"),
+                  Wide(u"\u00c9T\u00c9"), mtifoCaseInsensitive, 0, true},
+        ValueCase{"WidePartialByCharacters", ftWideString, Wide(u"ab"), Wide(u"abc"), mtifoPartial,
+                  0, false},
+        ValueCase{"WideIgnoreLocaleUsesDefault", ftWideString, Wide(u"a"), Wide(u"A"),
+                  mtifoIgnoreLocale | mtifoCaseInsensitive, 0, true}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
 
 TEST(FieldValueOrder, BytewiseResultIsTheByteDifference) {
@@ -180,7 +207,7 @@ namespace {
 
 // A table with two integers, a string and a blob, and records made straight from values.
 class RecordKeyOrder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FieldDefs& defs = table.GetFieldDefs();
         defs.Add("A", ftInteger);
@@ -338,8 +365,8 @@ TEST_F(RecordKeyOrder, FieldListTakesOptionLettersAndRefusesUnsuitableFields) {
 
 TEST(CompareOptions, IndexOptionsMapToCompareOptions) {
     EXPECT_EQ(CompareOptionsFromIndexOptions({ixPrimary, ixExpression}), 0);
-    EXPECT_EQ(CompareOptionsFromIndexOptions({ixUnique, ixDescending, ixCaseInsensitive,
-                                              ixNonMaintained}),
+    EXPECT_EQ(CompareOptionsFromIndexOptions(
+                  {ixUnique, ixDescending, ixCaseInsensitive, ixNonMaintained}),
               mtcoUnique | mtcoDescending | mtcoCaseInsensitive | mtcoNonMaintained);
     EXPECT_EQ(FieldOptionsFromCompareOptions(mtcoUnique | mtcoDescending | mtcoIgnoreLocale),
               mtifoDescending | mtifoIgnoreLocale);

@@ -1,5 +1,3 @@
-#include "store/orbFilterEvaluator.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,13 +6,14 @@
 #include "db/DateTime.h"
 #include "db/FilterCompiler.h"
 #include "store/orbErrors.h"
+#include "store/orbFilterEvaluator.h"
 
 namespace scrivello {
 namespace {
 
 // Field values of one imaginary record, read by name.
 class FakeRecord : public TorbFilterFieldReader {
-public:
+  public:
     std::map<std::string, Variant> values;
     std::vector<std::string> names;
     int reads = 0;
@@ -32,12 +31,9 @@ public:
 };
 
 const std::vector<TFilterFieldInfo> kFields = {
-    {"ID", ftInteger, fkData, 1},
-    {"TEXT", ftString, fkData, 2},
-    {"CREATED", ftDateTime, fkData, 3},
-    {"PRICE", ftFloat, fkData, 4},
-    {"BORN", ftDate, fkData, 5},
-    {"AT", ftTime, fkData, 6},
+    {"ID", ftInteger, fkData, 1},       {"TEXT", ftString, fkData, 2},
+    {"CREATED", ftDateTime, fkData, 3}, {"PRICE", ftFloat, fkData, 4},
+    {"BORN", ftDate, fkData, 5},        {"AT", ftTime, fkData, 6},
     {"STAMP", ftTimeStamp, fkData, 7},
 };
 
@@ -45,7 +41,8 @@ FakeRecord SampleRecord() {
     FakeRecord record;
     record.values["ID"] = Variant(5);
     record.values["TEXT"] = Variant("abcdef");
-    record.values["CREATED"] = Variant::FromDateTime(EncodeDate(2024, 3, 7) + EncodeTime(10, 30, 15, 0));
+    record.values["CREATED"] =
+        Variant::FromDateTime(EncodeDate(2024, 3, 7) + EncodeTime(10, 30, 15, 0));
     record.values["PRICE"] = Variant(2.5);
     record.values["BORN"] = Variant::FromDateTime(EncodeDate(1990, 5, 17));
     record.values["AT"] = Variant::FromDateTime(EncodeTime(8, 15, 0, 0));
@@ -91,11 +88,11 @@ TEST(FilterEvaluatorTest, ExpressionsGiveTheirValues) {
         {"ID IN (5)", true},
         {"TEXT IN ('x', 'abcdef')", true},
         {"TEXT = 'abcdef'", true},
-        {"TEXT = 'ABCDEF'", false},             // case-sensitive
+        {"TEXT = 'ABCDEF'", false},  // case-sensitive
         {"TEXT > 'abc'", true},
-        {"TEXT = 'abc*'", true},                // partial compare
+        {"TEXT = 'abc*'", true},  // partial compare
         {"TEXT <> 'abd*'", true},
-        {"TEXT LIKE 'abc*'", true},             // prefix match
+        {"TEXT LIKE 'abc*'", true},  // prefix match
         {"TEXT LIKE 'ABC*'", true},
         {"TEXT LIKE '*def'", true},
         {"TEXT LIKE 'a?c*'", true},
@@ -105,7 +102,7 @@ TEST(FilterEvaluatorTest, ExpressionsGiveTheirValues) {
         {"upper(text) like upper('*CD*')", true},
         {"SUBSTRING(TEXT, 2, 3) = 'bcd'", true},
         {"SUBSTRING(TEXT, 4) = 'def'", true},
-        {"SUBSTRING(TEXT, '2,2') = 'bc'", true}, // length after a comma in the start
+        {"SUBSTRING(TEXT, '2,2') = 'bc'", true},  // length after a comma in the start
         {"YEAR(CREATED) = 2024", true},
         {"MONTH(CREATED) = 3", true},
         {"DAY(CREATED) = 7", true},
@@ -116,7 +113,7 @@ TEST(FilterEvaluatorTest, ExpressionsGiveTheirValues) {
         {"YEAR(DATE('31/12/2023', 'dd/mm/yyyy')) = 2023", true},
         {"DAY(DATE('12-31-2023', 'mm-dd-yyyy')) = 31", true},
         {"TIME('10:30', 'hh:nn') * 24 = 10.5", true},
-        {"DATE(CREATED) = 45358", true},        // 2024-03-07 as a day number
+        {"DATE(CREATED) = 45358", true},  // 2024-03-07 as a day number
         {"TIME(CREATED) > 0.43", true},
         {"TRIM(' a ') = 'a'", true},
         {"TRIMLEFT(' a ') = 'a '", true},
@@ -138,21 +135,14 @@ TEST(FilterEvaluatorTest, ExpressionsGiveTheirValues) {
 
 TEST(FilterEvaluatorTest, NullOperandsFollowTheNullRules) {
     const ValueCase cases[] = {
-        {"TEXT IS NULL", true},
-        {"TEXT = NULL", true},
-        {"TEXT IS NOT NULL", false},
-        {"TEXT = 'a'", false},
-        {"TEXT <> 'a'", false},                 // a null compares false either way
-        {"NOT (TEXT = 'a')", true},
-        {"TEXT LIKE '*'", false},
-        {"TEXT = 'a*'", false},
-        {"TEXT IN ('a')", false},
-        {"UPPER(TEXT) IS NULL", true},
-        {"TRIM(TEXT) IS NULL", true},
-        {"YEAR(TEXT) IS NULL", true},
-        {"ID + 1 IS NULL", true},
-        {"ID + NULL = 1", false},
-        {"(TEXT = 'a') OR (ID IS NULL)", true},
+        {"TEXT IS NULL", true},        {"TEXT = NULL", true},
+        {"TEXT IS NOT NULL", false},   {"TEXT = 'a'", false},
+        {"TEXT <> 'a'", false},  // a null compares false either way
+        {"NOT (TEXT = 'a')", true},    {"TEXT LIKE '*'", false},
+        {"TEXT = 'a*'", false},        {"TEXT IN ('a')", false},
+        {"UPPER(TEXT) IS NULL", true}, {"TRIM(TEXT) IS NULL", true},
+        {"YEAR(TEXT) IS NULL", true},  {"ID + 1 IS NULL", true},
+        {"ID + NULL = 1", false},      {"(TEXT = 'a') OR (ID IS NULL)", true},
     };
     for (const ValueCase& c : cases) {
         FakeRecord record;
@@ -191,7 +181,8 @@ TEST(FilterEvaluatorTest, EvaluationErrorsAreRaisedAtEveryRecord) {
 TEST(FilterEvaluatorTest, MaskErrorWaitsForANonNullText) {
     FakeRecord record;
     record.values["TEXT"] = Variant::Null();
-    TorbFilterProgram program(CompileFilterExpression("UPPER(TEXT) LIKE UPPER('*[ab*')", {}, kFields), record);
+    TorbFilterProgram program(
+        CompileFilterExpression("UPPER(TEXT) LIKE UPPER('*[ab*')", {}, kFields), record);
     EXPECT_FALSE(program.Evaluate(nullptr));  // null text: false before any matching
     record.values["TEXT"] = Variant("x");
     EXPECT_THROW(program.Evaluate(nullptr), EMaskException);
@@ -199,8 +190,8 @@ TEST(FilterEvaluatorTest, MaskErrorWaitsForANonNullText) {
 
 TEST(FilterEvaluatorTest, FieldIsReadOnceForEachRecordTest) {
     FakeRecord record = SampleRecord();
-    TorbFilterProgram program(CompileFilterExpression("UPPER( TEXT ) LIKE UPPER( '*CD*' )", {}, kFields),
-                              record);
+    TorbFilterProgram program(
+        CompileFilterExpression("UPPER( TEXT ) LIKE UPPER( '*CD*' )", {}, kFields), record);
     EXPECT_TRUE(program.Evaluate(nullptr));
     EXPECT_TRUE(program.Evaluate(nullptr));
     EXPECT_EQ(record.reads, 2);
@@ -209,7 +200,8 @@ TEST(FilterEvaluatorTest, FieldIsReadOnceForEachRecordTest) {
 // Compiles text and patches one 16- or 32-bit value of the buffer.
 TFilterBuffer Patched(const std::string& text, std::size_t at, std::uint32_t value, int width) {
     TFilterBuffer buffer = CompileFilterExpression(text, {}, kFields);
-    for (int i = 0; i < width; ++i) buffer[at + i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < width; ++i)
+        buffer[at + i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
     return buffer;
 }
 
@@ -261,16 +253,20 @@ TEST(FilterEvaluatorTest, DamagedBufferFailsWhenPrepared) {
 // Random texts from the language's pieces: each compiles or fails with a database error,
 // and each compiled one evaluates to a value or fails with an ordinary error.
 TEST(FilterEvaluatorTest, RandomTextsCompileOrFailCleanlyAndEvaluateWithoutCrashing) {
-    const char* pieces[] = {"ID", "TEXT", "CREATED", "PRICE", "'a*'", "'[x'", "'don't'", "''", "'", "(", ")",
-                            "=", "<>", "<", ">=", "+", "-", "*", "/", ",", " ", "AND", "OR", "NOT", "LIKE",
-                            "IN", "IS", "NULL", "TRUE", "UPPER(", "SUBSTRING(", "YEAR(", "DATE(", "COUNT(",
-                            "GETDATE()", "[TEXT]", "[", "]", "/*", "*/", "1", "0", "2.5", "-3", "é", "\x01"};
+    const char* pieces[] = {
+        "ID",    "TEXT",   "CREATED",   "PRICE",  "'a*'", "'[x'",   "'don't'",    "''",
+        "'",     "(",      ")",         "=",      "<>",   "<",      ">=",         "+",
+        "-",     "*",      "/",         ",",      " ",    "AND",    "OR",         "NOT",
+        "LIKE",  "IN",     "IS",        "NULL",   "TRUE", "UPPER(", "SUBSTRING(", "YEAR(",
+        "DATE(", "COUNT(", "GETDATE()", "[TEXT]", "[",    "]",      "/*",         "*/",
+        "1",     "0",      "2.5",       "-3",     "é",    "\x01"};
     std::mt19937 random(20261212);
     int compiled = 0;
     for (int round = 0; round < 20000; ++round) {
         std::string text;
         const int count = 1 + static_cast<int>(random() % 12);
-        for (int i = 0; i < count; ++i) text += std::string(pieces[random() % std::size(pieces)]) + " ";
+        for (int i = 0; i < count; ++i)
+            text += std::string(pieces[random() % std::size(pieces)]) + " ";
         TFilterBuffer buffer;
         try {
             buffer = CompileFilterExpression(text, {}, kFields);

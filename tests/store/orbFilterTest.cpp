@@ -18,20 +18,21 @@ const std::string kLongFragment(300, 'w');
 
 // The detail rows table, unlinked, with rows chosen for the search cases below.
 class FilterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DefineMemos(memos);
         memos.Open();
-        for (const std::string& text :
-             std::vector<std::string>{"Xab", "AB", "cAbd", "a b", "CAFÉ", "un café", "aXc", "abbbc", "x-ray", "don't stop", "Sunday",
-              "UNSUNG", "suit", "pre" + kLongFragment + "post"})
+        for (const std::string& text : std::vector<std::string>{
+                 "Xab", "AB", "cAbd", "a b", "CAFÉ", "un café", "aXc", "abbbc", "x-ray",
+                 "don't stop", "Sunday", "UNSUNG", "suit", "pre" + kLongFragment + "post"})
             AppendRow(memos, 1, text);
         memos.Append();  // a row whose text is null
         memos.FieldByName("FOLDER_ID").SetAsInteger(1);
         memos.Post();
     }
 
-    static std::string SearchExpression(const std::string& fragment, const char* field = "UPPER( TEXT )") {
+    static std::string SearchExpression(const std::string& fragment,
+                                        const char* field = "UPPER( TEXT )") {
         return std::string(field) + " LIKE UPPER( '*" + fragment + "*' )";
     }
 

@@ -1,8 +1,3 @@
-#include "store/orbIndex.h"
-
-#include "store/orbErrors.h"
-#include "store/orbMemTable.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,12 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "store/orbErrors.h"
+#include "store/orbIndex.h"
+#include "store/orbMemTable.h"
+
 namespace scrivello {
 namespace {
 
 // A table with an integer key ID, a text NAME and a group number GRP.
 class IndexTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FieldDefs& defs = table.GetFieldDefs();
         defs.Add("ID", ftInteger);
@@ -35,7 +34,8 @@ protected:
     // The IDs in the order of the current index (moves the cursor).
     std::vector<int> Ids() {
         std::vector<int> ids;
-        for (table.First(); !table.Eof(); table.Next()) ids.push_back(table.FieldByName("ID").AsInteger());
+        for (table.First(); !table.Eof(); table.Next())
+            ids.push_back(table.FieldByName("ID").AsInteger());
         return ids;
     }
 
@@ -43,7 +43,8 @@ protected:
     std::vector<int> IdsOf(const TorbIndex& index) {
         std::vector<int> ids;
         for (int i = 0; i < index.Count(); ++i) {
-            ids.push_back(table.GetRecordFieldValue(index.Record(i), table.FieldByName("ID")).AsInteger());
+            ids.push_back(
+                table.GetRecordFieldValue(index.Record(i), table.FieldByName("ID")).AsInteger());
         }
         return ids;
     }
@@ -150,9 +151,8 @@ TEST_F(IndexTest, InsertedRecordGoesBeforeEqualKeys) {
         for (int id = 0; id < count; ++id) Add(id, "", id % 4);
         Add(1000, "", 2);
         const std::vector<int> ids = IdsOf(*table.Indexes().FindByName("byGrp"));
-        const auto firstOfTwo = std::find_if(ids.begin(), ids.end(), [](int id) {
-            return id == 1000 || id % 4 == 2;
-        });
+        const auto firstOfTwo =
+            std::find_if(ids.begin(), ids.end(), [](int id) { return id == 1000 || id % 4 == 2; });
         ASSERT_NE(firstOfTwo, ids.end());
         EXPECT_EQ(*firstOfTwo, 1000);
         EXPECT_EQ(table.FieldByName("ID").AsInteger(), 1000);  // repositioned onto it
@@ -268,7 +268,8 @@ TEST_F(IndexTest, SwitchingKeepsTheCurrentRecord) {
 TEST_F(IndexTest, CaseInsensitiveIndexFoldsCase) {
     table.Open();
     const std::vector<std::string> names = {"b", "A", "c", "a", "B"};
-    for (int i = 0; i < static_cast<int>(names.size()); ++i) Add(i, names[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < static_cast<int>(names.size()); ++i)
+        Add(i, names[static_cast<std::size_t>(i)]);
     AddIndex("byName", "NAME", {ixCaseInsensitive});
     AddIndex("byNameCase", "NAME");
     EXPECT_EQ(IdsOf(*table.Indexes().FindByName("byName")), (std::vector<int>{1, 3, 0, 4, 2}));
@@ -386,7 +387,8 @@ TEST(CompressedIndex, SortsByTheDecompressedValues) {
     table.SyncIndexesWithDefs();
     table.SetIndexName("byTitle");
     std::vector<std::string> titles;
-    for (table.First(); !table.Eof(); table.Next()) titles.push_back(table.FieldByName("TITLE").AsString());
+    for (table.First(); !table.Eof(); table.Next())
+        titles.push_back(table.FieldByName("TITLE").AsString());
     EXPECT_EQ(titles, (std::vector<std::string>{"ab", "ba", "ca"}));
 }
 

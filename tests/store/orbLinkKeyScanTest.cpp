@@ -49,7 +49,8 @@ struct Library {
 
     // What the detail grid and status bar see: position, count and the current row's key.
     std::string State() {
-        std::string state = std::to_string(memos.RecNo()) + "/" + std::to_string(memos.RecordCount());
+        std::string state =
+            std::to_string(memos.RecNo()) + "/" + std::to_string(memos.RecordCount());
         state += memos.Bof() ? " bof" : "";
         state += memos.Eof() ? " eof" : "";
         if (!memos.IsEmpty()) state += " id " + memos.FieldByName("ID").AsString();
@@ -60,9 +61,11 @@ struct Library {
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
         for (memos.First(); !memos.Eof(); memos.Next())
-            rows.push_back(std::to_string(memos.RecNo()) + ":" + memos.FieldByName("ID").AsString());
+            rows.push_back(std::to_string(memos.RecNo()) + ":" +
+                           memos.FieldByName("ID").AsString());
         for (memos.Last(); !memos.Bof(); memos.Prior())
-            rows.push_back(std::to_string(memos.RecNo()) + ":" + memos.FieldByName("ID").AsString());
+            rows.push_back(std::to_string(memos.RecNo()) + ":" +
+                           memos.FieldByName("ID").AsString());
         return rows;
     }
 };

@@ -1,12 +1,11 @@
-#include <utility>
-
-#include "store/StoreTestSupport.h"
-#include "store/orbErrors.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "store/StoreTestSupport.h"
+#include "store/orbErrors.h"
 
 namespace scrivello {
 namespace {
@@ -18,7 +17,7 @@ using testing::DefineMemos;
 using testing::EventLog;
 
 class LocateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DefineCards(cards);
         cards.Open();
@@ -187,7 +186,7 @@ TEST(LocateDetail, ARowOfAnotherFolderIsNotFound) {
 
 // With a sorted index and more than 20 records the search bisects that index.
 class IndexedLocateTest : public LocateTest {
-protected:
+  protected:
     void SetUp() override {
         DefineCards(cards);
         cards.GetIndexDefs().Add("byName", "NAME");

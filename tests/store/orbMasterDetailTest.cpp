@@ -15,7 +15,7 @@ using testing::DefineMemos;
 
 // Folders and detail rows linked on FOLDER_ID as the main window links them.
 class MasterDetailTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DefineCards(cards);
         DefineMemos(memos);
@@ -38,9 +38,7 @@ protected:
         AppendRow(memos, 1, "a3");
     }
 
-    void GoToFolder(const char* name) {
-        ASSERT_TRUE(cards.Locate("NAME", Variant(name), {}));
-    }
+    void GoToFolder(const char* name) { ASSERT_TRUE(cards.Locate("NAME", Variant(name), {})); }
 
     TorbMemTable cards;
     TorbMemTable memos;

@@ -1,17 +1,16 @@
 // Engine features the application does not use: versioning and transactions, attached
 // tables, blob streams, variable-length storage with compression events, copying.
 
-#include "store/orbMemTable.h"
-
-#include "store/StoreTestSupport.h"
-#include "store/orbBlobStream.h"
-#include "store/orbErrors.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "store/StoreTestSupport.h"
+#include "store/orbBlobStream.h"
+#include "store/orbErrors.h"
+#include "store/orbMemTable.h"
 
 namespace scrivello {
 namespace {
@@ -46,7 +45,7 @@ void AppendDoc(TorbMemTable& table, int n, const std::string& title) {
 // --- versioning and transactions ---
 
 class Versioned : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DefineDocs(table);
         table.SetEnableVersioning(true);
@@ -66,8 +65,9 @@ TEST_F(Versioned, EditKeepsThePriorVersionAndDeleteKeepsTheRecord) {
     table.Post();
     TorbRecord* stored = table.Common().RecordAtSlot(0);
     ASSERT_NE(stored->PriorVersion, nullptr);
-    EXPECT_EQ(table.GetRecordFieldValue(stored->PriorVersion, table.FieldByName("TITLE")).AsString(),
-              "one");
+    EXPECT_EQ(
+        table.GetRecordFieldValue(stored->PriorVersion, table.FieldByName("TITLE")).AsString(),
+        "one");
     EXPECT_EQ(stored->ChangeStatus, csModified);
     table.Last();
     table.Delete();
@@ -121,7 +121,8 @@ TEST(AttachedTables, ShareRecordsAndKeepTheirOwnCursors) {
     AppendDoc(owner, 1, "one");
     TorbMemTable view;
     // The attached list grows only while every table of the store is closed.
-    EXPECT_EQ(ErrorOf([&] { view.SetAttachedTo(&owner); }), "Table must be closed for this operation.");
+    EXPECT_EQ(ErrorOf([&] { view.SetAttachedTo(&owner); }),
+              "Table must be closed for this operation.");
     owner.Close();
     view.SetAttachedTo(&owner);
     EXPECT_EQ(view.AttachMaxCount(), 2);
@@ -168,7 +169,7 @@ TEST(AttachedTables, RefuseSelfChainsAndSettingsWhileOpen) {
 // --- blob streams ---
 
 class Blobs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DefineDocs(table);
         table.Open();
@@ -209,8 +210,7 @@ TEST_F(Blobs, CompressionEventsWrapTheStoredBytes) {
     };
     table.OnDecompressBlobStream = table.OnCompressBlobStream;
     WriteBlob("hello");
-    const TorbVarBlock* block =
-        table.Common().ResolveVarBlock(table.Common().RecordAtSlot(0), 3);
+    const TorbVarBlock* block = table.Common().ResolveVarBlock(table.Common().RecordAtSlot(0), 3);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block->Data()), 5), "olleh");
     EXPECT_EQ(ReadBlob(), "hello");
@@ -253,7 +253,8 @@ TEST_P(Policies, LongStringsRoundTripUnderEveryPolicy) {
     table.Edit();
     table.FieldByName("N").SetAsInteger(10);  // the string is not written: its block stays
     table.Post();
-    EXPECT_EQ(Column(table, "TITLE"), (std::vector<std::string>{"a title longer than twelve", "short"}));
+    EXPECT_EQ(Column(table, "TITLE"),
+              (std::vector<std::string>{"a title longer than twelve", "short"}));
     table.Last();
     table.Edit();
     table.FieldByName("TITLE").Clear();
@@ -261,7 +262,8 @@ TEST_P(Policies, LongStringsRoundTripUnderEveryPolicy) {
     EXPECT_TRUE(table.FieldByName("TITLE").IsNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPolicy, Policies, ::testing::Values(mtpfFast, mtpfBalanced, mtpfSmall));
+INSTANTIATE_TEST_SUITE_P(EveryPolicy, Policies,
+                         ::testing::Values(mtpfFast, mtpfBalanced, mtpfSmall));
 
 TEST(CompressedFields, EventsSeeAndReplaceTheStoredBytes) {
     TorbMemTable table;

@@ -1,16 +1,15 @@
 // The application's two tables through the whole table contract: layout, auto-increment,
 // slots, events, cursor, bookmarks and the failure messages.
 
-#include "store/orbMemTable.h"
-
-#include "store/StoreTestSupport.h"
-#include "store/orbErrors.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "store/StoreTestSupport.h"
+#include "store/orbErrors.h"
+#include "store/orbMemTable.h"
 
 namespace scrivello {
 namespace {
@@ -21,7 +20,7 @@ using testing::Column;
 using testing::EventLog;
 
 class AppTables : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testing::DefineCards(cards);
         testing::DefineMemos(memos);
@@ -201,9 +200,7 @@ TEST_F(AppTables, OperationsFireTheirEventsInOrder) {
          {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll",
           "BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll", "BeforeScroll",
           "AfterScroll"}},
-        {"close",
-         [](TorbMemTable& t) { t.Close(); },
-         {"BeforeClose", "AfterClose"}},
+        {"close", [](TorbMemTable& t) { t.Close(); }, {"BeforeClose", "AfterClose"}},
     };
     EventLog log(memos);
     for (const EventCase& c : cases) {
@@ -279,9 +276,8 @@ TEST_F(AppTables, CursorCountAndRecordNumberFollowTheRowOrder) {
 
 TEST_F(AppTables, HiddenRowIsSkippedButKeepsItsRecordNumber) {
     for (const char* text : {"hide", "b", "c"}) AppendRow(memos, 1, text);
-    memos.SetOnFilterRecord([](DataSet& d, bool& accept) {
-        accept = d.FieldByName("TEXT").AsString() != "hide";
-    });
+    memos.SetOnFilterRecord(
+        [](DataSet& d, bool& accept) { accept = d.FieldByName("TEXT").AsString() != "hide"; });
     memos.SetFiltered(true);
     memos.First();
     EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
@@ -381,12 +377,12 @@ TEST_F(AppTables, FailuresCarryTheComponentPrefixOnlyWhereDue) {
         std::function<void()> action;
         std::string message;
     } const cases[] = {
-        {"write while browsing",
-         [&] { memos.FieldByName("TEXT").SetAsString("x"); },
+        {"write while browsing", [&] { memos.FieldByName("TEXT").SetAsString("x"); },
          "orbMemos: Dataset is not in edit mode."},
         {"delete on empty", [&] { memos.Delete(); },
          "orbMemos: Cannot perform this operation on an empty dataset"},
-        {"post while browsing", [&] { memos.Post(); }, "orbMemos: Dataset not in edit or insert mode"},
+        {"post while browsing", [&] { memos.Post(); },
+         "orbMemos: Dataset not in edit or insert mode"},
         {"required field",
          [&] {
              cards.Append();
@@ -419,7 +415,8 @@ TEST_F(AppTables, ReadOnlyFieldRefusesWritesWithoutPrefix) {
     cards.GetFieldDefs()[1].SetAttributes({faReadonly});
     cards.Open();
     cards.Append();
-    EXPECT_EQ(ErrorOf([&] { cards.FieldByName("NAME").SetAsString("x"); }), "Field NAME is read only");
+    EXPECT_EQ(ErrorOf([&] { cards.FieldByName("NAME").SetAsString("x"); }),
+              "Field NAME is read only");
     EXPECT_TRUE(cards.FieldByName("NAME").IsNull());
     cards.Cancel();
 }

@@ -1,5 +1,3 @@
-#include "store/orbIndex.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,14 +6,19 @@
 #include <random>
 #include <vector>
 
+#include "store/orbIndex.h"
+
 namespace scrivello {
 namespace {
 
-TorbRecord* Ref(std::uintptr_t n) { return reinterpret_cast<TorbRecord*>(n * 16); }
+TorbRecord* Ref(std::uintptr_t n) {
+    return reinterpret_cast<TorbRecord*>(n * 16);
+}
 
 void ExpectSame(TorbRecordList& list, const std::vector<TorbRecord*>& model) {
     ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
-    for (int i = 0; i < list.Count(); ++i) ASSERT_EQ(list.At(i), model[static_cast<std::size_t>(i)]) << i;
+    for (int i = 0; i < list.Count(); ++i)
+        ASSERT_EQ(list.At(i), model[static_cast<std::size_t>(i)]) << i;
 }
 
 TEST(TorbRecordList, MatchesAPlainListUnderMixedEdits) {

@@ -1,11 +1,10 @@
-#include "store/orbRecord.h"
-
-#include "store/orbErrors.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+
+#include "store/orbErrors.h"
+#include "store/orbRecord.h"
 
 namespace scrivello {
 namespace {
@@ -118,7 +117,7 @@ TEST(RecordLayout, RefusedLayoutsFailWithTheirMessages) {
 }
 
 class RecordBlocks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_layout.ComputeLayout({Def("N", ftInteger), Def("S", ftString, 30), Def("B", ftBlob)}, 0,
                                2, mtpfBalanced, nullptr);
@@ -132,7 +131,8 @@ protected:
     void SetBlock(TorbRecord* r, int fieldNo, const char* text) {
         std::uint8_t* slot = m_layout.FieldSlot(r, fieldNo);
         slot[0] = kMarkerPresent;
-        TorbRecordLayout::SetSlotBlock(slot, NewVarBlockFrom(text, static_cast<int>(std::strlen(text))));
+        TorbRecordLayout::SetSlotBlock(slot,
+                                       NewVarBlockFrom(text, static_cast<int>(std::strlen(text))));
     }
     TorbVarBlock* Block(TorbRecord* r, int fieldNo) {
         return TorbRecordLayout::SlotBlock(m_layout.FieldSlot(r, fieldNo));
@@ -148,7 +148,8 @@ TEST_F(RecordBlocks, FreshRecordHasInitialHeaderAndEveryFieldNull) {
     EXPECT_EQ(r->TxLevel, -1);
     EXPECT_EQ(r->ChangeStatus, csUnmodified);
     EXPECT_EQ(r->PriorVersion, nullptr);
-    for (int fieldNo = 1; fieldNo <= 3; ++fieldNo) EXPECT_EQ(m_layout.FieldSlot(r.get(), fieldNo)[0], 0);
+    for (int fieldNo = 1; fieldNo <= 3; ++fieldNo)
+        EXPECT_EQ(m_layout.FieldSlot(r.get(), fieldNo)[0], 0);
     EXPECT_EQ(m_layout.BookmarkRecord(r.get(), 1), nullptr);
 }
 

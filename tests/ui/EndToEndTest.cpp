@@ -106,16 +106,16 @@ class EndToEndTest : public ::testing::Test {
 
     static TScript::TStep AddFolderAndClose(const char* name) {
         return {"add a folder and close the window", [name] {
-            TfrmMain* window = Shown<TfrmMain>();
-            if (!window) return false;
-            window->orbCards.SetAutoIncMinValue(1);
-            window->orbCards.Append();
-            window->orbCards.FieldByName("NAME").SetAsString(name);
-            window->orbCards.FieldByName("DATE_CREATED").SetAsVariant(Variant(45000.0));
-            window->orbCards.Post();
-            QTimer::singleShot(0, window, &QWidget::close);
-            return true;
-        }};
+                    TfrmMain* window = Shown<TfrmMain>();
+                    if (!window) return false;
+                    window->orbCards.SetAutoIncMinValue(1);
+                    window->orbCards.Append();
+                    window->orbCards.FieldByName("NAME").SetAsString(name);
+                    window->orbCards.FieldByName("DATE_CREATED").SetAsVariant(Variant(45000.0));
+                    window->orbCards.Post();
+                    QTimer::singleShot(0, window, &QWidget::close);
+                    return true;
+                }};
     }
     static TScript::TStep AnswerSaveQuestion(QPushButton* TfrmClose::*button) {
         return {"answer the question to save", [button] {
@@ -148,20 +148,21 @@ TEST_F(EndToEndTest, LibrarySavedOnCloseSurvivesAMissingFileThroughItsBackup) {
 
     QStringList lines;
     int folders = -1;
-    Run({{"answer Yes to the backup question", [&lines] {
-             TfrmDlgYesNo* dialog = Shown<TfrmDlgYesNo>();
-             if (!dialog) return false;
-             lines = {dialog->Label1->text(), dialog->Label2->text(), dialog->Label3->text()};
-             dialog->btnYes->click();
-             return true;
-         }},
+    Run({{"answer Yes to the backup question",
+          [&lines] {
+              TfrmDlgYesNo* dialog = Shown<TfrmDlgYesNo>();
+              if (!dialog) return false;
+              lines = {dialog->Label1->text(), dialog->Label2->text(), dialog->Label3->text()};
+              dialog->btnYes->click();
+              return true;
+          }},
          {"count the folders and close the window", [&folders] {
-             TfrmMain* window = Shown<TfrmMain>();
-             if (!window) return false;
-             folders = window->orbCards.RecordCount();
-             QTimer::singleShot(0, window, &QWidget::close);
-             return true;
-         }}});
+              TfrmMain* window = Shown<TfrmMain>();
+              if (!window) return false;
+              folders = window->orbCards.RecordCount();
+              QTimer::singleShot(0, window, &QWidget::close);
+              return true;
+          }}});
     EXPECT_EQ(lines,
               (QStringList{"Data file " + File("mydata.data") + " not found",
                            "Would you like to use the backup file " + File("mydata.backup") + "?",
@@ -176,29 +177,31 @@ TEST_F(EndToEndTest, NoInTheRecoveryQuestionEndsWithoutWriting) {
     QFile::remove(File("mydetails.data"));
     const auto before = Snapshot();
     Run({{"answer No to the backup question", [] {
-        TfrmDlgYesNo* dialog = Shown<TfrmDlgYesNo>();
-        if (!dialog) return false;
-        dialog->btnNo->click();
-        return true;
-    }}});
+              TfrmDlgYesNo* dialog = Shown<TfrmDlgYesNo>();
+              if (!dialog) return false;
+              dialog->btnNo->click();
+              return true;
+          }}});
     EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(EndToEndTest, CancelKeepsTheWindowAndNoClosesWithoutSaving) {
     Run({{"close the window", [] {
-        TfrmMain* window = Shown<TfrmMain>();
-        if (!window) return false;
-        QTimer::singleShot(0, window, &QWidget::close);
-        return true;
-    }}});
+              TfrmMain* window = Shown<TfrmMain>();
+              if (!window) return false;
+              QTimer::singleShot(0, window, &QWidget::close);
+              return true;
+          }}});
     const QByteArray emptyLibrary = ReadBytes(File("mydata.data"));
-    Run({AddFolderAndClose("Letters"), AnswerSaveQuestion(&TfrmClose::btnCancel),
-         {"close the window again", [] {
-             TfrmMain* window = Shown<TfrmMain>();
-             if (!window || Shown<TfrmClose>()) return false;
-             QTimer::singleShot(0, window, &QWidget::close);
-             return true;
-         }},
+    Run({AddFolderAndClose("Letters"),
+         AnswerSaveQuestion(&TfrmClose::btnCancel),
+         {"close the window again",
+          [] {
+              TfrmMain* window = Shown<TfrmMain>();
+              if (!window || Shown<TfrmClose>()) return false;
+              QTimer::singleShot(0, window, &QWidget::close);
+              return true;
+          }},
          AnswerSaveQuestion(&TfrmClose::btnNo)});
     EXPECT_EQ(ReadBytes(File("mydata.data")), emptyLibrary);
 }
@@ -257,59 +260,63 @@ void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 TEST_F(EndToEndTest, DailyPathByKeyboardSurvivesARestart) {
     QClipboard& clipboard = *QGuiApplication::clipboard();
     QString copied;
-    Run({{"ask for a new folder", [] {
-             if (!ActiveMainWindow()) return false;
-             TypeLater([] { Press(Qt::Key_E, Qt::ControlModifier); });
-             return true;
-         }},
-         {"name the folder", [] {
-             TfrmName* dialog = Shown<TfrmName>();
-             if (!dialog || QApplication::activeWindow() != dialog) return false;
-             QTest::keyClicks(dialog->edtNew, "Medical");
-             Press(Qt::Key_Return);
-             return true;
-         }},
-         {"paste three lines", [&clipboard] {
-             TfrmMain* window = ActiveMainWindow();
-             if (!window || QApplication::focusWidget() != window->grdDetails) return false;
-             clipboard.setText(
-                 "Patient is 5'2\" tall\r\nNo known allergies\r\n[inaudible] today\r\n");
-             TypeLater([] { Press(Qt::Key_V, Qt::ControlModifier); });
-             return true;
-         }},
-         {"search for one row", [] {
-             TfrmMain* window = ActiveMainWindow();
-             if (!window || ShownRows(*window).size() != 3) return false;
-             TypeLater([] {
-                 Press(Qt::Key_F3);
-                 QTest::keyClicks(QApplication::focusWidget(), "5'2\"");
-                 Press(Qt::Key_Return);
-             });
-             return true;
-         }},
+    Run({{"ask for a new folder",
+          [] {
+              if (!ActiveMainWindow()) return false;
+              TypeLater([] { Press(Qt::Key_E, Qt::ControlModifier); });
+              return true;
+          }},
+         {"name the folder",
+          [] {
+              TfrmName* dialog = Shown<TfrmName>();
+              if (!dialog || QApplication::activeWindow() != dialog) return false;
+              QTest::keyClicks(dialog->edtNew, "Medical");
+              Press(Qt::Key_Return);
+              return true;
+          }},
+         {"paste three lines",
+          [&clipboard] {
+              TfrmMain* window = ActiveMainWindow();
+              if (!window || QApplication::focusWidget() != window->grdDetails) return false;
+              clipboard.setText(
+                  "Patient is 5'2\" tall\r\nNo known allergies\r\n[inaudible] today\r\n");
+              TypeLater([] { Press(Qt::Key_V, Qt::ControlModifier); });
+              return true;
+          }},
+         {"search for one row",
+          [] {
+              TfrmMain* window = ActiveMainWindow();
+              if (!window || ShownRows(*window).size() != 3) return false;
+              TypeLater([] {
+                  Press(Qt::Key_F3);
+                  QTest::keyClicks(QApplication::focusWidget(), "5'2\"");
+                  Press(Qt::Key_Return);
+              });
+              return true;
+          }},
          {"copy the found row, save and close", [&clipboard, &copied] {
-             TfrmMain* window = ActiveMainWindow();
-             if (!window || ShownRows(*window).size() != 1) return false;
-             Press(Qt::Key_F4);
-             Press(Qt::Key_A, Qt::ControlModifier);
-             Press(Qt::Key_C, Qt::ControlModifier);
-             copied = clipboard.text();
-             Press(Qt::Key_S, Qt::ControlModifier);
-             QTimer::singleShot(0, window, &QWidget::close);
-             return true;
-         }}});
+              TfrmMain* window = ActiveMainWindow();
+              if (!window || ShownRows(*window).size() != 1) return false;
+              Press(Qt::Key_F4);
+              Press(Qt::Key_A, Qt::ControlModifier);
+              Press(Qt::Key_C, Qt::ControlModifier);
+              copied = clipboard.text();
+              Press(Qt::Key_S, Qt::ControlModifier);
+              QTimer::singleShot(0, window, &QWidget::close);
+              return true;
+          }}});
     EXPECT_EQ(copied, "Details\r\nPatient is 5'2\" tall");
 
     QString folder;
     QStringList rows;
     Run({{"read the library after the restart", [&folder, &rows] {
-        TfrmMain* window = ActiveMainWindow();
-        if (!window) return false;
-        folder = QString::fromStdString(window->orbCards.FieldByName("NAME").AsString());
-        rows = ShownRows(*window);
-        QTimer::singleShot(0, window, &QWidget::close);
-        return true;
-    }}});
+              TfrmMain* window = ActiveMainWindow();
+              if (!window) return false;
+              folder = QString::fromStdString(window->orbCards.FieldByName("NAME").AsString());
+              rows = ShownRows(*window);
+              QTimer::singleShot(0, window, &QWidget::close);
+              return true;
+          }}});
     EXPECT_EQ(folder, "Medical");
     EXPECT_EQ(rows,
               (QStringList{"No known allergies", "Patient is 5'2\" tall", "[inaudible] today"}));
@@ -319,31 +326,33 @@ TEST_F(EndToEndTest, DailyPathByKeyboardSurvivesARestart) {
 // sets none, so each window's title bar reads exactly its own caption.
 TEST_F(EndToEndTest, TitleBarsReadTheWindowsOwnCaptions) {
     QString mainCaption, nameCaption, displayName;
-    Run({{"read the main caption and ask for a new folder", [&mainCaption] {
-             TfrmMain* window = ActiveMainWindow();
-             if (!window) return false;
-             mainCaption = window->windowTitle();
-             TypeLater([] { Press(Qt::Key_E, Qt::ControlModifier); });
-             return true;
-         }},
-         {"read the name dialog's caption and leave it", [&nameCaption, &displayName] {
-             TfrmName* dialog = Shown<TfrmName>();
-             if (!dialog || QApplication::activeWindow() != dialog) return false;
-             nameCaption = dialog->windowTitle();
-             // With no display name of its own, the display name follows the application name.
-             const QString name = QCoreApplication::applicationName();
-             QCoreApplication::setApplicationName("probe");
-             displayName = QGuiApplication::applicationDisplayName();
-             QCoreApplication::setApplicationName(name);
-             Press(Qt::Key_Escape);
-             return true;
-         }},
+    Run({{"read the main caption and ask for a new folder",
+          [&mainCaption] {
+              TfrmMain* window = ActiveMainWindow();
+              if (!window) return false;
+              mainCaption = window->windowTitle();
+              TypeLater([] { Press(Qt::Key_E, Qt::ControlModifier); });
+              return true;
+          }},
+         {"read the name dialog's caption and leave it",
+          [&nameCaption, &displayName] {
+              TfrmName* dialog = Shown<TfrmName>();
+              if (!dialog || QApplication::activeWindow() != dialog) return false;
+              nameCaption = dialog->windowTitle();
+              // With no display name of its own, the display name follows the application name.
+              const QString name = QCoreApplication::applicationName();
+              QCoreApplication::setApplicationName("probe");
+              displayName = QGuiApplication::applicationDisplayName();
+              QCoreApplication::setApplicationName(name);
+              Press(Qt::Key_Escape);
+              return true;
+          }},
          {"close the window", [] {
-             TfrmMain* window = ActiveMainWindow();
-             if (!window) return false;
-             QTimer::singleShot(0, window, &QWidget::close);
-             return true;
-         }}});
+              TfrmMain* window = ActiveMainWindow();
+              if (!window) return false;
+              QTimer::singleShot(0, window, &QWidget::close);
+              return true;
+          }}});
     EXPECT_EQ(mainCaption, "Scrivello");
     EXPECT_EQ(nameCaption, "Name");
     EXPECT_EQ(displayName, "probe");

@@ -63,9 +63,9 @@ class TProgramDirectory {
         for (const QFileInfo& info : entries) {
             QFile file(info.filePath());
             file.open(QIODevice::ReadOnly);
-            files.insert(info.fileName(),
-                         QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                             .toHex());
+            files.insert(
+                info.fileName(),
+                QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
         }
         return files;
     }

@@ -3,14 +3,14 @@
 // reader alone) and into a memory table (the reader with the whole engine behind it).
 // Any outcome but a crash, a hang or an oversized allocation is fine: a load either
 // succeeds or raises one of the reader's errors, and the table is given back unlocked.
+#include <cstdint>
+#include <exception>
+#include <string>
+
 #include "format/FakeStreamTable.h"
 #include "format/MemoryStream.h"
 #include "format/orbMemBinaryStreamFormat.h"
 #include "store/orbMemTable.h"
-
-#include <cstdint>
-#include <exception>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace scrivello;
