@@ -92,13 +92,8 @@ TDetailsGrid::TDetailsGrid(TDetailsModel& model, QWidget* parent)
 void TDetailsGrid::SetContentStyle(const QFont& font, const QColor& color) {
     m_contentFont = font;
     m_contentColor = color;
-    // The header keeps the window's font; the rows and the cell editor take the style's.
-    QFont headerFont = QApplication::font(horizontalHeader());
-    headerFont.setResolveMask(QFont::AllPropertiesResolved);
-    setFont(font);
-    horizontalHeader()->setFont(headerFont);
-    FitRowHeight(*this);
-    viewport()->update();
+    // The rows and the cell editor take the style's font.
+    SetRowFont(*this, font);
 }
 
 void TDetailsGrid::BeginUpdate() {

@@ -53,13 +53,7 @@ TFoundRowsGrid::TFoundRowsGrid(TFoundRowsModel& model, QWidget* parent)
 
 void TFoundRowsGrid::SetContentStyle(const QFont& font, const QColor& color) {
     m_contentColor = color;
-    // The header keeps the window's font; the rows take the style's.
-    QFont headerFont = QApplication::font(horizontalHeader());
-    headerFont.setResolveMask(QFont::AllPropertiesResolved);
-    setFont(font);
-    horizontalHeader()->setFont(headerFont);
-    FitRowHeight(*this);
-    viewport()->update();
+    SetRowFont(*this, font);
 }
 
 std::vector<int> TFoundRowsGrid::SelectedRows() const {

@@ -1,5 +1,6 @@
 #include "ui/views/GridStyle.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -27,6 +28,15 @@ void ApplyGridStyle(QTableView& grid) {
 void FitRowHeight(QTableView& grid) {
     grid.verticalHeader()->setMinimumSectionSize(1);
     grid.verticalHeader()->setDefaultSectionSize(grid.fontMetrics().height() + 6);
+}
+
+void SetRowFont(QTableView& grid, const QFont& font) {
+    QFont headerFont = QApplication::font(grid.horizontalHeader());
+    headerFont.setResolveMask(QFont::AllPropertiesResolved);
+    grid.setFont(font);
+    grid.horizontalHeader()->setFont(headerFont);
+    FitRowHeight(grid);
+    grid.viewport()->update();
 }
 
 void TNoFocusDelegate::initStyleOption(QStyleOptionViewItem* option,

@@ -15,6 +15,9 @@ void ApplyGridStyle(QTableView& grid);
 // Sets the grid's row height for its font.
 void FitRowHeight(QTableView& grid);
 
+// Draws the grid's rows in font (the header keeps the window's font) and fits the row height.
+void SetRowFont(QTableView& grid, const QFont& font);
+
 // A delegate that draws cells without the focus frame.
 class TNoFocusDelegate : public QStyledItemDelegate {
   public:
