@@ -12,12 +12,12 @@
 
 namespace scrivello::bench {
 
-class BenchSide {
+class TBenchSide {
   public:
-    virtual ~BenchSide() = default;
+    virtual ~TBenchSide() = default;
 
     // Replaces the in-memory library with the workload's folders and rows.
-    virtual void Fill(const Workload& workload) = 0;
+    virtual void Fill(const TWorkload& workload) = 0;
     // Appends one row per text to the folder, as Paste does.
     virtual void Paste(int folderId, const std::vector<std::string>& texts) = 0;
     // Makes the folder current with no search in force (untimed set-up for Search).
@@ -34,7 +34,7 @@ class BenchSide {
     // Deletes the folder with all its rows, as Delete Folder does.
     virtual void DeleteFolder(int folderId) = 0;
     // Puts a deleted folder and its rows back (untimed set-up for the next repetition).
-    virtual void RestoreFolder(const Workload& workload, int folderId) = 0;
+    virtual void RestoreFolder(const TWorkload& workload, int folderId) = 0;
     // Writes both tables to files in `directory`.
     virtual void Save(const std::string& directory) = 0;
     // Reads both tables back from the files in `directory` into a fresh library.

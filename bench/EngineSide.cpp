@@ -28,9 +28,9 @@ class TSilentDialogs : public TUserDialogs {
 };
 
 // The window's library: its two tables, their link and the one format of both.
-struct EngineSide::Library {
-    TSilentDialogs dialogs;
-    TLibrary library{dialogs};
+struct TEngineSide::Library {
+    TSilentDialogs Dialogs;
+    TLibrary library{Dialogs};
     TorbMemTable& orbCards = library.orbCards;
     TorbMemTable& orbMemos = library.orbMemos;
     TorbBinaryStreamFormat& orbIO_Control = library.orbIO_Control;
@@ -46,12 +46,12 @@ struct EngineSide::Library {
         orbMemos.Open();
     }
 
-    void GoToFolder(int folderId) { orbCards.Locate("FOLDER_ID", Variant(folderId), {}); }
+    void GoToFolder(int folderId) { orbCards.Locate("FOLDER_ID", TVariant(folderId), {}); }
 
     // Collects every visible row of the detail table, as the details grid reads them.
     std::size_t CollectRows() {
-        std::vector<std::pair<Bookmark, std::string>> rows;
-        Field& text = orbMemos.FieldByName("TEXT");
+        std::vector<std::pair<TBookmark, std::string>> rows;
+        TField& text = orbMemos.FieldByName("TEXT");
         orbMemos.DisableControls();
         for (orbMemos.First(); !orbMemos.Eof(); orbMemos.Next())
             rows.emplace_back(orbMemos.GetBookmark(), text.AsString());
@@ -59,41 +59,41 @@ struct EngineSide::Library {
         return rows.size();
     }
 
-    void AppendRows(const Workload& workload, int onlyFolder) {
-        Field& id = orbMemos.FieldByName("ID");
-        Field& folder = orbMemos.FieldByName("FOLDER_ID");
-        Field& text = orbMemos.FieldByName("TEXT");
+    void AppendRows(const TWorkload& workload, int onlyFolder) {
+        TField& id = orbMemos.FieldByName("ID");
+        TField& folder = orbMemos.FieldByName("FOLDER_ID");
+        TField& text = orbMemos.FieldByName("TEXT");
         orbMemos.SetMasterLinkInUse(false);
-        for (const BenchRow& row : workload.rows) {
-            if (onlyFolder && row.folderId != onlyFolder) continue;
+        for (const TBenchRow& row : workload.Rows) {
+            if (onlyFolder && row.FolderId != onlyFolder) continue;
             orbMemos.Append();
-            id.SetAsInteger(row.id);
-            folder.SetAsInteger(row.folderId);
-            text.SetAsString(row.text);
+            id.SetAsInteger(row.Id);
+            folder.SetAsInteger(row.FolderId);
+            text.SetAsString(row.Text);
             orbMemos.Post();
         }
         orbMemos.SetMasterLinkInUse(true);
     }
 
-    void AppendFolder(const BenchFolder& folder) {
+    void AppendFolder(const TBenchFolder& folder) {
         orbCards.Append();
-        orbCards.FieldByName("FOLDER_ID").SetAsInteger(folder.id);
+        orbCards.FieldByName("FOLDER_ID").SetAsInteger(folder.Id);
         orbCards.FieldByName("NAME").SetAsString(folder.name);
         orbCards.FieldByName("DATE_CREATED").SetAsDateTime(46000.5);
         orbCards.Post();
     }
 };
 
-EngineSide::EngineSide(std::optional<TorbPerformance> policy)
+TEngineSide::TEngineSide(std::optional<TorbPerformance> policy)
     : m_policy(policy), m_library(std::make_unique<Library>(policy)) {}
 
-EngineSide::~EngineSide() = default;
+TEngineSide::~TEngineSide() = default;
 
-TLibrary& EngineSide::Tables() {
+TLibrary& TEngineSide::Tables() {
     return m_library->library;
 }
 
-std::string EngineSide::PolicyName() const {
+std::string TEngineSide::PolicyName() const {
     switch (m_library->orbMemos.Performance()) {
         case mtpfFast:
             return "mtpfFast";
@@ -105,16 +105,16 @@ std::string EngineSide::PolicyName() const {
     return "?";
 }
 
-void EngineSide::Fill(const Workload& workload) {
+void TEngineSide::Fill(const TWorkload& workload) {
     m_library = std::make_unique<Library>(m_policy);
-    for (const BenchFolder& folder : workload.folders) m_library->AppendFolder(folder);
+    for (const TBenchFolder& folder : workload.Folders) m_library->AppendFolder(folder);
     m_library->AppendRows(workload, 0);
 }
 
-void EngineSide::Paste(int folderId, const std::vector<std::string>& texts) {
+void TEngineSide::Paste(int folderId, const std::vector<std::string>& texts) {
     Library& library = *m_library;
     library.GoToFolder(folderId);
-    Field& text = library.orbMemos.FieldByName("TEXT");
+    TField& text = library.orbMemos.FieldByName("TEXT");
     library.orbMemos.DisableControls();
     for (const std::string& line : texts) {
         library.orbMemos.Append();
@@ -124,19 +124,19 @@ void EngineSide::Paste(int folderId, const std::vector<std::string>& texts) {
     library.orbMemos.EnableControls();
 }
 
-void EngineSide::SelectFolder(int folderId) {
+void TEngineSide::SelectFolder(int folderId) {
     m_library->orbMemos.SetFiltered(false);
     m_library->GoToFolder(folderId);
 }
 
-std::size_t EngineSide::Search(std::string_view fragment) {
+std::size_t TEngineSide::Search(std::string_view fragment) {
     Library& library = *m_library;
     library.orbMemos.SetFilter("UPPER( TEXT ) LIKE UPPER( '*" + std::string(fragment) + "*' )");
     library.orbMemos.SetFiltered(true);
     return library.CollectRows();
 }
 
-std::size_t EngineSide::SearchAllFolders(std::string_view fragment) {
+std::size_t TEngineSide::SearchAllFolders(std::string_view fragment) {
     Library& library = *m_library;
     // The expression the search box builds from the fragment.
     const std::string expression = SearchFilterExpression(
@@ -145,12 +145,12 @@ std::size_t EngineSide::SearchAllFolders(std::string_view fragment) {
     return scrivello::SearchAllFolders(library.orbCards, library.orbMemos, expression).size();
 }
 
-std::size_t EngineSide::ShowFolder(int folderId) {
+std::size_t TEngineSide::ShowFolder(int folderId) {
     m_library->GoToFolder(folderId);
     return m_library->CollectRows();
 }
 
-void EngineSide::DeleteFolder(int folderId) {
+void TEngineSide::DeleteFolder(int folderId) {
     Library& library = *m_library;
     library.orbMemos.SetFiltered(false);
     library.GoToFolder(folderId);
@@ -161,19 +161,19 @@ void EngineSide::DeleteFolder(int folderId) {
     library.orbCards.Delete();
 }
 
-void EngineSide::RestoreFolder(const Workload& workload, int folderId) {
-    for (const BenchFolder& folder : workload.folders)
-        if (folder.id == folderId) m_library->AppendFolder(folder);
+void TEngineSide::RestoreFolder(const TWorkload& workload, int folderId) {
+    for (const TBenchFolder& folder : workload.Folders)
+        if (folder.Id == folderId) m_library->AppendFolder(folder);
     m_library->AppendRows(workload, folderId);
 }
 
-void EngineSide::Save(const std::string& directory) {
+void TEngineSide::Save(const std::string& directory) {
     Library& library = *m_library;
     library.orbCards.WriteToFile(directory + "/mydata.data", &library.orbIO_Control);
     library.orbMemos.WriteToFile(directory + "/mydetails.data", &library.orbIO_Control);
 }
 
-void EngineSide::Load(const std::string& directory) {
+void TEngineSide::Load(const std::string& directory) {
     Library& library = *m_library;
     library.orbCards.Close();
     library.orbCards.ReadFromFile(directory + "/mydata.data", &library.orbIO_Control);
@@ -182,7 +182,7 @@ void EngineSide::Load(const std::string& directory) {
 }
 
 // Heap in use, counting the large blocks the allocator maps apart from its heap too.
-double EngineSide::MemoryBytes() {
+double TEngineSide::MemoryBytes() {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd);
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "BenchSide.h"
-#include "store/orbRecord.h"
+#include "store/Record.h"
 
 namespace scrivello {
 class TLibrary;
@@ -16,23 +16,23 @@ class TLibrary;
 
 namespace scrivello::bench {
 
-class EngineSide : public BenchSide {
+class TEngineSide : public TBenchSide {
   public:
     // The tables keep the application's storage policy unless policy names another.
-    explicit EngineSide(std::optional<TorbPerformance> policy = std::nullopt);
-    ~EngineSide() override;
+    explicit TEngineSide(std::optional<TorbPerformance> policy = std::nullopt);
+    ~TEngineSide() override;
 
     // The storage policy of the tables ("mtpfFast", "mtpfBalanced" or "mtpfSmall").
     std::string PolicyName() const;
 
-    void Fill(const Workload& workload) override;
+    void Fill(const TWorkload& workload) override;
     void Paste(int folderId, const std::vector<std::string>& texts) override;
     void SelectFolder(int folderId) override;
     std::size_t Search(std::string_view fragment) override;
     std::size_t SearchAllFolders(std::string_view fragment) override;
     std::size_t ShowFolder(int folderId) override;
     void DeleteFolder(int folderId) override;
-    void RestoreFolder(const Workload& workload, int folderId) override;
+    void RestoreFolder(const TWorkload& workload, int folderId) override;
     void Save(const std::string& directory) override;
     void Load(const std::string& directory) override;
     double MemoryBytes() override;

@@ -29,13 +29,13 @@ bool ListLess(const QString& left, const QString& right) {
 
 }  // namespace
 
-GridBench::GridBench(TLibrary& library, const Workload& workload, int folderId,
-                     std::vector<std::string> texts)
+TGridBench::TGridBench(TLibrary& library, const TWorkload& workload, int folderId,
+                       std::vector<std::string> texts)
     : m_library(library), m_folderId(folderId), m_texts(std::move(texts)) {
-    m_otherFolderId = workload.FolderNearSize(50).id;
-    for (const BenchRow& row : workload.rows) {
-        if (row.folderId == folderId) m_folderTexts.push_back(row.text);
-        m_baseMaxId = std::max(m_baseMaxId, row.id);
+    m_otherFolderId = workload.FolderNearSize(50).Id;
+    for (const TBenchRow& row : workload.Rows) {
+        if (row.FolderId == folderId) m_folderTexts.push_back(row.Text);
+        m_baseMaxId = std::max(m_baseMaxId, row.Id);
     }
     m_model = std::make_unique<TDetailsModel>(library.dsMemos);
     m_grid = std::make_unique<TDetailsGrid>(*m_model);
@@ -51,21 +51,21 @@ GridBench::GridBench(TLibrary& library, const Workload& workload, int folderId,
     std::sort(m_sortedFolder.begin(), m_sortedFolder.end(), ListLess);
 }
 
-GridBench::~GridBench() = default;
+TGridBench::~TGridBench() = default;
 
-void GridBench::OursChooseSetup() {
-    m_library.orbCards.Locate("FOLDER_ID", Variant(m_otherFolderId), {});
+void TGridBench::OursChooseSetup() {
+    m_library.orbCards.Locate("FOLDER_ID", TVariant(m_otherFolderId), {});
 }
 
-void GridBench::OursChoose() {
-    m_library.orbCards.Locate("FOLDER_ID", Variant(m_folderId), {});
+void TGridBench::OursChoose() {
+    m_library.orbCards.Locate("FOLDER_ID", TVariant(m_folderId), {});
 }
 
-void GridBench::ListChooseSetup() {
+void TGridBench::ListChooseSetup() {
     m_list->setStringList({});
 }
 
-void GridBench::ListChoose() {
+void TGridBench::ListChoose() {
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(m_folderTexts.size()));
     for (const std::string& text : m_folderTexts) texts.append(QString::fromStdString(text));
@@ -73,19 +73,19 @@ void GridBench::ListChoose() {
     m_list->setStringList(texts);
 }
 
-void GridBench::OursAppendSetup() {
-    m_library.orbCards.Locate("FOLDER_ID", Variant(m_folderId), {});
+void TGridBench::OursAppendSetup() {
+    m_library.orbCards.Locate("FOLDER_ID", TVariant(m_folderId), {});
     // The rows a previous run appended, the last of the folder's row order, go again.
     TorbMemTable& memos = m_library.orbMemos;
-    const Field& id = memos.FieldByName("ID");
+    const TField& id = memos.FieldByName("ID");
     m_grid->BeginUpdate();
     for (memos.Last(); !memos.IsEmpty() && id.AsInteger() > m_baseMaxId;) memos.Delete();
     m_grid->EndUpdate();
 }
 
-void GridBench::OursAppend() {
+void TGridBench::OursAppend() {
     TorbMemTable& memos = m_library.orbMemos;
-    Field& text = memos.FieldByName("TEXT");
+    TField& text = memos.FieldByName("TEXT");
     m_grid->BeginUpdate();
     for (const std::string& line : m_texts) {
         memos.Append();
@@ -95,11 +95,11 @@ void GridBench::OursAppend() {
     m_grid->EndUpdate();
 }
 
-void GridBench::ListAppendSetup() {
+void TGridBench::ListAppendSetup() {
     m_list->setStringList(m_sortedFolder);
 }
 
-void GridBench::ListAppend() {
+void TGridBench::ListAppend() {
     m_listView->setUpdatesEnabled(false);
     for (const std::string& line : m_texts) {
         const int row = m_list->rowCount();
@@ -125,12 +125,12 @@ std::vector<int> DeletedRows(int first, int count) {
 
 }  // namespace
 
-void GridBench::OursDeleteSetup() {
-    m_library.orbCards.Locate("FOLDER_ID", Variant(m_folderId), {});
+void TGridBench::OursDeleteSetup() {
+    m_library.orbCards.Locate("FOLDER_ID", TVariant(m_folderId), {});
     // Appended rows go, the rows a previous run deleted come back: the folder as it was.
     TorbMemTable& memos = m_library.orbMemos;
-    const Field& id = memos.FieldByName("ID");
-    Field& text = memos.FieldByName("TEXT");
+    const TField& id = memos.FieldByName("ID");
+    TField& text = memos.FieldByName("TEXT");
     m_grid->BeginUpdate();
     for (memos.Last(); !memos.IsEmpty() && id.AsInteger() > m_baseMaxId;) memos.Delete();
     for (const std::string& line : m_deletedTexts) {
@@ -144,25 +144,25 @@ void GridBench::OursDeleteSetup() {
         m_deletedTexts.push_back(m_model->RowText(row).toStdString());
 }
 
-void GridBench::OursDelete() {
+void TGridBench::OursDelete() {
     m_model->DeleteRows(DeletedRows(m_model->FirstRecordRow(), m_model->RecordRowCount()));
 }
 
-void GridBench::ListDeleteSetup() {
+void TGridBench::ListDeleteSetup() {
     m_list->setStringList(m_sortedFolder);
 }
 
-void GridBench::ListDelete() {
+void TGridBench::ListDelete() {
     m_listView->setUpdatesEnabled(false);
     for (int row : DeletedRows(0, m_list->rowCount())) m_list->removeRows(row, 1);
     m_listView->setUpdatesEnabled(true);
 }
 
-int GridBench::OursRows() const {
+int TGridBench::OursRows() const {
     return m_model->RecordRowCount();
 }
 
-int GridBench::ListRows() const {
+int TGridBench::ListRows() const {
     return m_list->rowCount();
 }
 

@@ -23,13 +23,13 @@ class TLibrary;
 
 namespace scrivello::bench {
 
-class GridBench {
+class TGridBench {
   public:
     // Over library (filled with workload); `folderId` is the folder measured, `texts` the
     // rows appended to it.
-    GridBench(TLibrary& library, const Workload& workload, int folderId,
-              std::vector<std::string> texts);
-    ~GridBench();
+    TGridBench(TLibrary& library, const TWorkload& workload, int folderId,
+               std::vector<std::string> texts);
+    ~TGridBench();
 
     // Choosing the folder until its rows are ordered in the model (set-up: another folder).
     void OursChooseSetup();

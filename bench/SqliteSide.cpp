@@ -18,25 +18,25 @@ void Exec(sqlite3* db, const char* sql) {
 }
 
 // A prepared statement released with its scope.
-class Statement {
+class TStatement {
   public:
-    Statement(sqlite3* db, const char* sql) : m_db(db) {
+    TStatement(sqlite3* db, const char* sql) : m_db(db) {
         Check(db, sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr));
     }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    ~TStatement() { sqlite3_finalize(m_statement); }
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
 
-    Statement& Bind(int index, int value) {
+    TStatement& Bind(int index, int value) {
         Check(m_db, sqlite3_bind_int(m_statement, index, value));
         return *this;
     }
-    Statement& Bind(int index, std::string_view text) {
+    TStatement& Bind(int index, std::string_view text) {
         Check(m_db, sqlite3_bind_text(m_statement, index, text.data(),
                                       static_cast<int>(text.size()), SQLITE_STATIC));
         return *this;
     }
-    Statement& Bind(int index, double value) {
+    TStatement& Bind(int index, double value) {
         Check(m_db, sqlite3_bind_double(m_statement, index, value));
         return *this;
     }
@@ -63,22 +63,22 @@ constexpr const char* kSchema =
     "CREATE TABLE memos(id INTEGER PRIMARY KEY, folder_id INTEGER NOT NULL, text TEXT);"
     "CREATE INDEX memos_folder ON memos(folder_id);";
 
-void InsertAll(sqlite3* db, const Workload& workload) {
+void InsertAll(sqlite3* db, const TWorkload& workload) {
     Exec(db, "BEGIN");
-    Statement folder(db, "INSERT INTO folders(id, name, date_created) VALUES(?, ?, 46000.5)");
-    for (const auto& f : workload.folders) {
-        folder.Bind(1, f.id).Bind(2, f.name).Step();
+    TStatement folder(db, "INSERT INTO folders(id, name, date_created) VALUES(?, ?, 46000.5)");
+    for (const auto& f : workload.Folders) {
+        folder.Bind(1, f.Id).Bind(2, f.name).Step();
         folder.Reset();
     }
-    Statement row(db, "INSERT INTO memos(id, folder_id, text) VALUES(?, ?, ?)");
-    for (const auto& r : workload.rows) {
-        row.Bind(1, r.id).Bind(2, r.folderId).Bind(3, r.text).Step();
+    TStatement row(db, "INSERT INTO memos(id, folder_id, text) VALUES(?, ?, ?)");
+    for (const auto& r : workload.Rows) {
+        row.Bind(1, r.Id).Bind(2, r.FolderId).Bind(3, r.Text).Step();
         row.Reset();
     }
     Exec(db, "COMMIT");
 }
 
-std::size_t Collect(Statement& select) {
+std::size_t Collect(TStatement& select) {
     std::vector<std::pair<int, std::string>> rows;
     while (select.Step()) rows.emplace_back(select.Int(0), select.Text(1));
     return rows.size();
@@ -86,13 +86,13 @@ std::size_t Collect(Statement& select) {
 
 }  // namespace
 
-SqliteSide::SqliteSide() = default;
+TSqliteSide::TSqliteSide() = default;
 
-SqliteSide::~SqliteSide() {
+TSqliteSide::~TSqliteSide() {
     sqlite3_close(m_db);
 }
 
-void SqliteSide::Fill(const Workload& workload) {
+void TSqliteSide::Fill(const TWorkload& workload) {
     sqlite3_close(m_db);
     m_db = nullptr;
     if (sqlite3_open(":memory:", &m_db) != SQLITE_OK)
@@ -101,9 +101,9 @@ void SqliteSide::Fill(const Workload& workload) {
     InsertAll(m_db, workload);
 }
 
-void SqliteSide::Paste(int folderId, const std::vector<std::string>& texts) {
+void TSqliteSide::Paste(int folderId, const std::vector<std::string>& texts) {
     Exec(m_db, "BEGIN");
-    Statement insert(m_db, "INSERT INTO memos(folder_id, text) VALUES(?, ?)");
+    TStatement insert(m_db, "INSERT INTO memos(folder_id, text) VALUES(?, ?)");
     for (const auto& text : texts) {
         insert.Bind(1, folderId).Bind(2, text).Step();
         insert.Reset();
@@ -111,66 +111,66 @@ void SqliteSide::Paste(int folderId, const std::vector<std::string>& texts) {
     Exec(m_db, "COMMIT");
 }
 
-void SqliteSide::SelectFolder(int folderId) {
+void TSqliteSide::SelectFolder(int folderId) {
     m_currentFolder = folderId;
 }
 
-std::size_t SqliteSide::Search(std::string_view fragment) {
-    Statement select(
+std::size_t TSqliteSide::Search(std::string_view fragment) {
+    TStatement select(
         m_db, "SELECT id, text FROM memos WHERE folder_id = ? AND upper(text) LIKE upper(?)");
     const std::string pattern = "%" + std::string(fragment) + "%";
     select.Bind(1, m_currentFolder).Bind(2, pattern);
     return Collect(select);
 }
 
-std::size_t SqliteSide::SearchAllFolders(std::string_view fragment) {
+std::size_t TSqliteSide::SearchAllFolders(std::string_view fragment) {
     // upper() changes only a to z, so ordering by it is the details grid's order.
-    Statement select(
+    TStatement select(
         m_db,
         "SELECT m.id, m.text, f.name FROM memos m JOIN folders f ON f.id = m.folder_id "
         "WHERE upper(m.text) LIKE upper(?) ORDER BY upper(m.text), f.name, m.id");
     const std::string pattern = "%" + std::string(fragment) + "%";
     select.Bind(1, pattern);
-    struct Found {
-        int id;
-        std::string text;
-        std::string folder;
+    struct TFound {
+        int Id;
+        std::string Text;
+        std::string Folder;
     };
-    std::vector<Found> rows;
+    std::vector<TFound> rows;
     while (select.Step()) rows.push_back({select.Int(0), select.Text(1), select.Text(2)});
     return rows.size();
 }
 
-std::size_t SqliteSide::ShowFolder(int folderId) {
-    Statement select(m_db, "SELECT id, text FROM memos WHERE folder_id = ?");
+std::size_t TSqliteSide::ShowFolder(int folderId) {
+    TStatement select(m_db, "SELECT id, text FROM memos WHERE folder_id = ?");
     select.Bind(1, folderId);
     return Collect(select);
 }
 
-void SqliteSide::DeleteFolder(int folderId) {
+void TSqliteSide::DeleteFolder(int folderId) {
     Exec(m_db, "BEGIN");
-    Statement rows(m_db, "DELETE FROM memos WHERE folder_id = ?");
+    TStatement rows(m_db, "DELETE FROM memos WHERE folder_id = ?");
     rows.Bind(1, folderId).Step();
-    Statement folder(m_db, "DELETE FROM folders WHERE id = ?");
+    TStatement folder(m_db, "DELETE FROM folders WHERE id = ?");
     folder.Bind(1, folderId).Step();
     Exec(m_db, "COMMIT");
 }
 
-void SqliteSide::RestoreFolder(const Workload& workload, int folderId) {
+void TSqliteSide::RestoreFolder(const TWorkload& workload, int folderId) {
     Exec(m_db, "BEGIN");
-    Statement folder(m_db, "INSERT INTO folders(id, name, date_created) VALUES(?, ?, 46000.5)");
-    for (const auto& f : workload.folders)
-        if (f.id == folderId) folder.Bind(1, f.id).Bind(2, f.name).Step();
-    Statement row(m_db, "INSERT INTO memos(id, folder_id, text) VALUES(?, ?, ?)");
-    for (const auto& r : workload.rows) {
-        if (r.folderId != folderId) continue;
-        row.Bind(1, r.id).Bind(2, r.folderId).Bind(3, r.text).Step();
+    TStatement folder(m_db, "INSERT INTO folders(id, name, date_created) VALUES(?, ?, 46000.5)");
+    for (const auto& f : workload.Folders)
+        if (f.Id == folderId) folder.Bind(1, f.Id).Bind(2, f.name).Step();
+    TStatement row(m_db, "INSERT INTO memos(id, folder_id, text) VALUES(?, ?, ?)");
+    for (const auto& r : workload.Rows) {
+        if (r.FolderId != folderId) continue;
+        row.Bind(1, r.Id).Bind(2, r.FolderId).Bind(3, r.Text).Step();
         row.Reset();
     }
     Exec(m_db, "COMMIT");
 }
 
-void SqliteSide::Save(const std::string& directory) {
+void TSqliteSide::Save(const std::string& directory) {
     const std::string path = directory + "/library.sqlite";
     std::filesystem::remove(path);
     sqlite3* file = nullptr;
@@ -179,15 +179,15 @@ void SqliteSide::Save(const std::string& directory) {
     try {
         Exec(file, kSchema);
         Exec(file, "BEGIN");
-        Statement folder(file, "INSERT INTO folders(id, name, date_created) VALUES(?, ?, ?)");
-        Statement readFolders(m_db, "SELECT id, name, date_created FROM folders");
+        TStatement folder(file, "INSERT INTO folders(id, name, date_created) VALUES(?, ?, ?)");
+        TStatement readFolders(m_db, "SELECT id, name, date_created FROM folders");
         while (readFolders.Step()) {
             const std::string name = readFolders.Text(1);
             folder.Bind(1, readFolders.Int(0)).Bind(2, name).Bind(3, readFolders.Double(2)).Step();
             folder.Reset();
         }
-        Statement row(file, "INSERT INTO memos(id, folder_id, text) VALUES(?, ?, ?)");
-        Statement readRows(m_db, "SELECT id, folder_id, text FROM memos");
+        TStatement row(file, "INSERT INTO memos(id, folder_id, text) VALUES(?, ?, ?)");
+        TStatement readRows(m_db, "SELECT id, folder_id, text FROM memos");
         while (readRows.Step()) {
             const std::string text = readRows.Text(2);
             row.Bind(1, readRows.Int(0)).Bind(2, readRows.Int(1)).Bind(3, text).Step();
@@ -201,22 +201,22 @@ void SqliteSide::Save(const std::string& directory) {
     sqlite3_close(file);
 }
 
-void SqliteSide::Load(const std::string& directory) {
+void TSqliteSide::Load(const std::string& directory) {
     const std::string path = directory + "/library.sqlite";
     sqlite3* file = nullptr;
     if (sqlite3_open_v2(path.c_str(), &file, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         throw std::runtime_error("sqlite: open failed");
     m_loadedRows.clear();
     {
-        Statement rows(file, "SELECT id, folder_id, text FROM memos");
+        TStatement rows(file, "SELECT id, folder_id, text FROM memos");
         while (rows.Step()) m_loadedRows.push_back({rows.Int(0), rows.Int(1), rows.Text(2)});
-        Statement folders(file, "SELECT id, name, date_created FROM folders");
+        TStatement folders(file, "SELECT id, name, date_created FROM folders");
         while (folders.Step()) m_loadedRows.push_back({folders.Int(0), 0, folders.Text(1)});
     }
     sqlite3_close(file);
 }
 
-double SqliteSide::MemoryBytes() {
+double TSqliteSide::MemoryBytes() {
     return static_cast<double>(sqlite3_memory_used());
 }
 

@@ -10,33 +10,33 @@ struct sqlite3;
 
 namespace scrivello::bench {
 
-class SqliteSide : public BenchSide {
+class TSqliteSide : public TBenchSide {
   public:
-    SqliteSide();
-    ~SqliteSide() override;
+    TSqliteSide();
+    ~TSqliteSide() override;
 
-    void Fill(const Workload& workload) override;
+    void Fill(const TWorkload& workload) override;
     void Paste(int folderId, const std::vector<std::string>& texts) override;
     void SelectFolder(int folderId) override;
     std::size_t Search(std::string_view fragment) override;
     std::size_t SearchAllFolders(std::string_view fragment) override;
     std::size_t ShowFolder(int folderId) override;
     void DeleteFolder(int folderId) override;
-    void RestoreFolder(const Workload& workload, int folderId) override;
+    void RestoreFolder(const TWorkload& workload, int folderId) override;
     void Save(const std::string& directory) override;
     void Load(const std::string& directory) override;
     double MemoryBytes() override;
 
   private:
-    struct LoadedRow {
-        int id;
-        int folderId;
-        std::string text;
+    struct TLoadedRow {
+        int Id;
+        int FolderId;
+        std::string Text;
     };
 
     sqlite3* m_db = nullptr;
     int m_currentFolder = 0;
-    std::vector<LoadedRow> m_loadedRows;  // what Load read, kept so the work is not optimised away
+    std::vector<TLoadedRow> m_loadedRows;  // what Load read, kept so the work is not optimised away
 };
 
 }  // namespace scrivello::bench

@@ -34,9 +34,9 @@ constexpr std::string_view kAccentedWords[] = {
 constexpr std::string_view kPunctuation[] = {"", "", "", "", ",", ",", ".", ";", ":", "?", "!"};
 
 // A small deterministic generator; std distributions differ between libraries.
-class Random {
+class TRandom {
   public:
-    explicit Random(std::uint32_t seed) : m_engine(seed) {}
+    explicit TRandom(std::uint32_t seed) : m_engine(seed) {}
     int Between(int low, int high) {  // inclusive
         return low + static_cast<int>(m_engine() % static_cast<std::uint32_t>(high - low + 1));
     }
@@ -45,7 +45,7 @@ class Random {
     std::mt19937 m_engine;
 };
 
-std::string MakeText(Random& random, TextKind kind) {
+std::string MakeText(TRandom& random, TextKind kind) {
     const int target = random.Between(10, 300);
     std::string text;
     while (static_cast<int>(text.size()) < target) {
@@ -64,15 +64,15 @@ std::string MakeText(Random& random, TextKind kind) {
 
 }  // namespace
 
-const BenchFolder& Workload::FolderNearSize(int rowCount) const {
-    return *std::min_element(folders.begin(), folders.end(), [rowCount](auto& a, auto& b) {
-        return std::abs(a.rowCount - rowCount) < std::abs(b.rowCount - rowCount);
+const TBenchFolder& TWorkload::FolderNearSize(int rowCount) const {
+    return *std::min_element(Folders.begin(), Folders.end(), [rowCount](auto& a, auto& b) {
+        return std::abs(a.RowCount - rowCount) < std::abs(b.RowCount - rowCount);
     });
 }
 
-Workload MakeWorkload(int rowCount, std::uint32_t seed, TextKind kind) {
-    Random random(seed);
-    Workload workload;
+TWorkload MakeWorkload(int rowCount, std::uint32_t seed, TextKind kind) {
+    TRandom random(seed);
+    TWorkload workload;
     std::vector<double> weights;
     double total = 0;
     for (int i = 0; i < kFolderCount; ++i) {
@@ -83,29 +83,29 @@ Workload MakeWorkload(int rowCount, std::uint32_t seed, TextKind kind) {
     }
     int assigned = 0;
     for (int i = 0; i < kFolderCount; ++i) {
-        BenchFolder folder;
-        folder.id = i + 1;
+        TBenchFolder folder;
+        folder.Id = i + 1;
         folder.name = "Folder " + std::to_string(i + 1);
-        folder.rowCount = i + 1 == kFolderCount ? rowCount - assigned
+        folder.RowCount = i + 1 == kFolderCount ? rowCount - assigned
                                                 : static_cast<int>(weights[i] / total * rowCount);
-        assigned += folder.rowCount;
-        workload.folders.push_back(folder);
+        assigned += folder.RowCount;
+        workload.Folders.push_back(folder);
     }
     // Rows arrive interleaved over the folders, as a library filled over time would be:
     // one folder id per row, shuffled.
     std::vector<int> owners;
     owners.reserve(rowCount);
-    for (const auto& folder : workload.folders)
-        owners.insert(owners.end(), folder.rowCount, folder.id);
+    for (const auto& folder : workload.Folders)
+        owners.insert(owners.end(), folder.RowCount, folder.Id);
     for (int i = rowCount - 1; i > 0; --i) std::swap(owners[i], owners[random.Between(0, i)]);
-    workload.rows.reserve(rowCount);
+    workload.Rows.reserve(rowCount);
     for (int id = 0; id < rowCount; ++id)
-        workload.rows.push_back({id, owners[id], MakeText(random, kind)});
+        workload.Rows.push_back({id, owners[id], MakeText(random, kind)});
     return workload;
 }
 
 std::vector<std::string> MakeTexts(int count, std::uint32_t seed, TextKind kind) {
-    Random random(seed);
+    TRandom random(seed);
     std::vector<std::string> texts;
     texts.reserve(count);
     for (int i = 0; i < count; ++i) texts.push_back(MakeText(random, kind));

@@ -8,24 +8,24 @@
 
 namespace scrivello::bench {
 
-struct BenchFolder {
-    int id = 0;
+struct TBenchFolder {
+    int Id = 0;
     std::string name;
-    int rowCount = 0;  // rows generated for this folder
+    int RowCount = 0;  // rows generated for this folder
 };
 
-struct BenchRow {
-    int id = 0;
-    int folderId = 0;
-    std::string text;  // UTF-8, 10 to 300 bytes
+struct TBenchRow {
+    int Id = 0;
+    int FolderId = 0;
+    std::string Text;  // UTF-8, 10 to 300 bytes
 };
 
-struct Workload {
-    std::vector<BenchFolder> folders;
-    std::vector<BenchRow> rows;
+struct TWorkload {
+    std::vector<TBenchFolder> Folders;
+    std::vector<TBenchRow> Rows;
 
     // The folder whose row count is closest to `rows`.
-    const BenchFolder& FolderNearSize(int rows) const;
+    const TBenchFolder& FolderNearSize(int Rows) const;
 };
 
 // Which words the texts are made of: the usual mix (a few words beyond ASCII), or words of
@@ -34,7 +34,8 @@ enum class TextKind { Usual, Accented };
 
 // 200 folders and `rowCount` rows spread unevenly over them: a few folders of
 // 5,000 to 10,000 rows (at 100,000 rows), most of 50 to 500, scaled to the total.
-Workload MakeWorkload(int rowCount, std::uint32_t seed = 20261212, TextKind kind = TextKind::Usual);
+TWorkload MakeWorkload(int rowCount, std::uint32_t seed = 20261212,
+                       TextKind kind = TextKind::Usual);
 
 // `count` further row texts of the same kind, for the paste operation.
 std::vector<std::string> MakeTexts(int count, std::uint32_t seed, TextKind kind = TextKind::Usual);

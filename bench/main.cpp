@@ -34,15 +34,15 @@
 namespace scrivello::bench {
 namespace {
 
-struct Figure {
-    std::string operation;
-    std::string policy;
-    int rows = 0;
-    double ours = 0;    // milliseconds, or megabytes for memory rows
-    double sqlite = 0;  // the other side's figure
-    double ratio = 0;
-    bool memory = false;
-    std::string versus = "sqlite";  // what the other side is
+struct TFigure {
+    std::string Operation;
+    std::string Policy;
+    int Rows = 0;
+    double Ours = 0;    // milliseconds, or megabytes for memory rows
+    double Sqlite = 0;  // the other side's figure
+    double Ratio = 0;
+    bool Memory = false;
+    std::string Versus = "sqlite";  // what the other side is
 };
 
 double Median(std::vector<double> values) {
@@ -58,23 +58,23 @@ double TimeMs(const std::function<void()>& work) {
         .count();
 }
 
-struct Step {
-    std::function<void()> setup;  // untimed, run before each side's timed work
-    std::function<void()> work;
+struct TStep {
+    std::function<void()> Setup;  // untimed, run before each side's timed work
+    std::function<void()> Work;
 };
 
-Figure Measure(const std::string& operation, int rows, int repetitions, const Step& ours,
-               const Step& sqlite) {
+TFigure Measure(const std::string& operation, int rows, int repetitions, const TStep& ours,
+                const TStep& sqlite) {
     std::vector<double> oursMs, sqliteMs, ratios;
     for (int rep = -1; rep < repetitions; ++rep) {  // rep -1 is the warm-up
         double o = 0, s = 0;
         auto runOurs = [&] {
-            if (ours.setup) ours.setup();
-            o = TimeMs(ours.work);
+            if (ours.Setup) ours.Setup();
+            o = TimeMs(ours.Work);
         };
         auto runSqlite = [&] {
-            if (sqlite.setup) sqlite.setup();
-            s = TimeMs(sqlite.work);
+            if (sqlite.Setup) sqlite.Setup();
+            s = TimeMs(sqlite.Work);
         };
         if (rep % 2 == 0) {
             runOurs();
@@ -91,31 +91,31 @@ Figure Measure(const std::string& operation, int rows, int repetitions, const St
     return {operation, "", rows, Median(oursMs), Median(sqliteMs), Median(ratios), false};
 }
 
-void Print(const Figure& f) {
-    if (f.memory)
-        std::printf("%-45s %-12s %9d %12.1f MB %12.1f MB %8.2f\n", f.operation.c_str(),
-                    f.policy.c_str(), f.rows, f.ours, f.sqlite, f.ratio);
+void Print(const TFigure& f) {
+    if (f.Memory)
+        std::printf("%-45s %-12s %9d %12.1f MB %12.1f MB %8.2f\n", f.Operation.c_str(),
+                    f.Policy.c_str(), f.Rows, f.Ours, f.Sqlite, f.Ratio);
     else
-        std::printf("%-45s %-12s %9d %12.2f ms %12.2f ms %8.2f%s\n", f.operation.c_str(),
-                    f.policy.c_str(), f.rows, f.ours, f.sqlite, f.ratio,
-                    f.versus == "sqlite" ? "" : ("  (vs " + f.versus + ")").c_str());
+        std::printf("%-45s %-12s %9d %12.2f ms %12.2f ms %8.2f%s\n", f.Operation.c_str(),
+                    f.Policy.c_str(), f.Rows, f.Ours, f.Sqlite, f.Ratio,
+                    f.Versus == "sqlite" ? "" : ("  (vs " + f.Versus + ")").c_str());
     std::fflush(stdout);
 }
 
-void WriteJson(const std::vector<Figure>& figures, const std::string& path) {
+void WriteJson(const std::vector<TFigure>& figures, const std::string& path) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path);
     out << "[\n";
     for (std::size_t i = 0; i < figures.size(); ++i) {
-        const Figure& f = figures[i];
+        const TFigure& f = figures[i];
         char line[512];
         std::snprintf(
             line, sizeof line,
-            f.memory
+            f.Memory
                 ? R"(  {"operation": "%s", "policy": "%s", "rows": %d, "ours_mb": %.2f, "%s_mb": %.2f, "ratio": %.3f})"
                 : R"(  {"operation": "%s", "policy": "%s", "rows": %d, "ours_ms": %.3f, "%s_ms": %.3f, "ratio": %.3f})",
-            f.operation.c_str(), f.policy.c_str(), f.rows, f.ours, f.versus.c_str(), f.sqlite,
-            f.ratio);
+            f.Operation.c_str(), f.Policy.c_str(), f.Rows, f.Ours, f.Versus.c_str(), f.Sqlite,
+            f.Ratio);
         out << line << (i + 1 < figures.size() ? ",\n" : "\n");
     }
     out << "]\n";
@@ -124,33 +124,33 @@ void WriteJson(const std::vector<Figure>& figures, const std::string& path) {
 // Runs the operations at one scale point; `full` adds those measured at 100,000 rows only.
 // A non-empty `only` names the one operation to run.
 void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
-              std::optional<TorbPerformance> policy, TextKind kind, std::vector<Figure>& figures) {
+              std::optional<TorbPerformance> policy, TextKind kind, std::vector<TFigure>& figures) {
     auto wanted = [&](const char* operation) { return only.empty() || only == operation; };
-    const Workload workload = MakeWorkload(rowCount, 20261212, kind);
+    const TWorkload workload = MakeWorkload(rowCount, 20261212, kind);
     const std::string directory =
         (std::filesystem::temp_directory_path() / ("scrivello-bench-" + std::to_string(rowCount)))
             .string();
     std::filesystem::create_directories(directory);
 
-    EngineSide ours(policy);
-    SqliteSide sqlite;
+    TEngineSide ours(policy);
+    TSqliteSide sqlite;
     ours.Fill(workload);
     sqlite.Fill(workload);
 
     const std::string suffix = kind == TextKind::Accented ? " (accented)" : "";
-    auto add = [&](Figure figure) {
-        figure.operation += suffix;
-        figure.policy = ours.PolicyName();
+    auto add = [&](TFigure figure) {
+        figure.Operation += suffix;
+        figure.Policy = ours.PolicyName();
         Print(figure);
         figures.push_back(std::move(figure));
     };
 
-    const BenchFolder& searchFolder = workload.FolderNearSize(500);
+    const TBenchFolder& searchFolder = workload.FolderNearSize(500);
     if (wanted("search"))
         add(Measure(
-            "search a folder of " + std::to_string(searchFolder.rowCount) + " rows", rowCount,
-            repetitions, {[&] { ours.SelectFolder(searchFolder.id); }, [&] { ours.Search("pat"); }},
-            {[&] { sqlite.SelectFolder(searchFolder.id); }, [&] { sqlite.Search("pat"); }}));
+            "search a folder of " + std::to_string(searchFolder.RowCount) + " rows", rowCount,
+            repetitions, {[&] { ours.SelectFolder(searchFolder.Id); }, [&] { ours.Search("pat"); }},
+            {[&] { sqlite.SelectFolder(searchFolder.Id); }, [&] { sqlite.Search("pat"); }}));
 
     if (full && wanted("search-all"))
         add(Measure("search all folders", rowCount, repetitions,
@@ -161,27 +161,27 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
         add(Measure("switch folder 100 times", rowCount, repetitions,
                     {nullptr,
                      [&] {
-                         for (int i = 0; i < 100; ++i) ours.ShowFolder(workload.folders[i * 2].id);
+                         for (int i = 0; i < 100; ++i) ours.ShowFolder(workload.Folders[i * 2].Id);
                      }},
                     {nullptr, [&] {
                          for (int i = 0; i < 100; ++i)
-                             sqlite.ShowFolder(workload.folders[i * 2].id);
+                             sqlite.ShowFolder(workload.Folders[i * 2].Id);
                      }}));
 
     if (full && wanted("delete")) {
         // Each repetition deletes the folder; the untimed set-up puts it back first.
-        const BenchFolder& big = workload.FolderNearSize(10000);
+        const TBenchFolder& big = workload.FolderNearSize(10000);
         bool oursDeleted = false, sqliteDeleted = false;
-        auto restore = [&](BenchSide& side, bool& deleted) {
-            if (deleted) side.RestoreFolder(workload, big.id);
+        auto restore = [&](TBenchSide& side, bool& deleted) {
+            if (deleted) side.RestoreFolder(workload, big.Id);
             deleted = true;
         };
         add(Measure(
-            "delete a folder of " + std::to_string(big.rowCount) + " rows", rowCount, repetitions,
-            {[&] { restore(ours, oursDeleted); }, [&] { ours.DeleteFolder(big.id); }},
-            {[&] { restore(sqlite, sqliteDeleted); }, [&] { sqlite.DeleteFolder(big.id); }}));
-        ours.RestoreFolder(workload, big.id);
-        sqlite.RestoreFolder(workload, big.id);
+            "delete a folder of " + std::to_string(big.RowCount) + " rows", rowCount, repetitions,
+            {[&] { restore(ours, oursDeleted); }, [&] { ours.DeleteFolder(big.Id); }},
+            {[&] { restore(sqlite, sqliteDeleted); }, [&] { sqlite.DeleteFolder(big.Id); }}));
+        ours.RestoreFolder(workload, big.Id);
+        sqlite.RestoreFolder(workload, big.Id);
     }
 
     if (wanted("save") || only == "load" || only == "memory")  // the others read its files
@@ -196,7 +196,7 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
     // Paste comes last: its rows stay, and the other operations are to see the workload's rows.
     if (full && wanted("paste")) {
         const auto texts = MakeTexts(10000, 7, kind);
-        const int pasteFolder = workload.FolderNearSize(300).id;
+        const int pasteFolder = workload.FolderNearSize(300).Id;
         add(Measure("paste 10,000 rows", rowCount, repetitions,
                     {nullptr, [&] { ours.Paste(pasteFolder, texts); }},
                     {nullptr, [&] { sqlite.Paste(pasteFolder, texts); }}));
@@ -204,22 +204,22 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
 
     // The details grid's model beside a QStringListModel over the same texts.
     if (full && kind == TextKind::Usual && wanted("grid")) {
-        EngineSide gridTables(policy);
+        TEngineSide gridTables(policy);
         gridTables.Fill(workload);
-        const BenchFolder& big = workload.FolderNearSize(10000);
-        GridBench grid(gridTables.Tables(), workload, big.id, MakeTexts(10000, 11));
-        auto versus = [&](Figure figure) {
-            figure.versus = "qstringlistmodel";
+        const TBenchFolder& big = workload.FolderNearSize(10000);
+        TGridBench grid(gridTables.Tables(), workload, big.Id, MakeTexts(10000, 11));
+        auto versus = [&](TFigure figure) {
+            figure.Versus = "qstringlistmodel";
             add(std::move(figure));
         };
-        versus(Measure("choose a folder of " + std::to_string(big.rowCount) + " rows in the grid",
+        versus(Measure("choose a folder of " + std::to_string(big.RowCount) + " rows in the grid",
                        rowCount, repetitions,
                        {[&] { grid.OursChooseSetup(); }, [&] { grid.OursChoose(); }},
                        {[&] { grid.ListChooseSetup(); }, [&] { grid.ListChoose(); }}));
         versus(Measure("append 10,000 rows under the grid", rowCount, repetitions,
                        {[&] { grid.OursAppendSetup(); }, [&] { grid.OursAppend(); }},
                        {[&] { grid.ListAppendSetup(); }, [&] { grid.ListAppend(); }}));
-        versus(Measure("delete 3 of every 5 rows of a folder of " + std::to_string(big.rowCount) +
+        versus(Measure("delete 3 of every 5 rows of a folder of " + std::to_string(big.RowCount) +
                            " in the grid",
                        rowCount, repetitions,
                        {[&] { grid.OursDeleteSetup(); }, [&] { grid.OursDelete(); }},
@@ -234,21 +234,21 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
         return;
     }
     // Memory of a freshly loaded library next to SQLite's in-memory database of the same rows.
-    EngineSide freshOurs(policy);
+    TEngineSide freshOurs(policy);
     const double oursBefore = freshOurs.MemoryBytes();
     freshOurs.Load(directory);
     const double oursMb = (freshOurs.MemoryBytes() - oursBefore) / (1024.0 * 1024.0);
-    SqliteSide freshSqlite;
+    TSqliteSide freshSqlite;
     const double sqliteBefore = freshSqlite.MemoryBytes();
     freshSqlite.Fill(workload);
     const double sqliteMb = (freshSqlite.MemoryBytes() - sqliteBefore) / (1024.0 * 1024.0);
-    Figure memory{"memory after loading",
-                  "",
-                  rowCount,
-                  oursMb,
-                  sqliteMb,
-                  sqliteMb > 0 ? oursMb / sqliteMb : 0,
-                  true};
+    TFigure memory{"memory after loading",
+                   "",
+                   rowCount,
+                   oursMb,
+                   sqliteMb,
+                   sqliteMb > 0 ? oursMb / sqliteMb : 0,
+                   true};
     add(memory);
 
     std::filesystem::remove_all(directory);
@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%-45s %-12s %9s %15s %15s %8s\n", "operation", "policy", "rows", "ours", "sqlite",
                 "ratio");
-    std::vector<Figure> figures;
+    std::vector<TFigure> figures;
     if (!accentedOnly) {
         RunScale(100000, true, quick ? 3 : 7, only, policy, TextKind::Usual, figures);
         if (!quick) RunScale(1000000, false, 3, only, policy, TextKind::Usual, figures);

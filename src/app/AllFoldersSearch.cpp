@@ -9,14 +9,14 @@
 #include "app/SearchBox.h"
 #include "db/Fields.h"
 #include "db/FilterCompiler.h"
-#include "store/orbMemTableFilter.h"
+#include "store/TableFilter.h"
 
 namespace scrivello {
 
 namespace {
 
 // A stored record that the tables show (a record kept only as a deleted version is not).
-bool IsShownRecord(const TorbRecord* record) {
+bool IsShownRecord(const TRecord* record) {
     return record != nullptr && record->ChangeStatus != csDeleted;
 }
 
@@ -29,14 +29,14 @@ struct TFolder {
 // Every folder, ordered by FOLDER_ID, each with its place in the folders grid's order of
 // names (case-sensitive, as the user reads them).
 std::vector<TFolder> ReadFolders(TorbCustomMemTable& orbCards) {
-    const Field& id = orbCards.FieldByName("FOLDER_ID");
-    const Field& name = orbCards.FieldByName("NAME");
+    const TField& id = orbCards.FieldByName("FOLDER_ID");
+    const TField& name = orbCards.FieldByName("NAME");
     std::vector<TFolder> folders;
     {
-        TorbStoreLock lock(orbCards.Common());
-        for (const TorbRecord* record : orbCards.Common().Slots()) {
+        TStoreLock lock(orbCards.Common());
+        for (const TRecord* record : orbCards.Common().Slots()) {
             if (!IsShownRecord(record)) continue;
-            const Variant folderId = orbCards.GetRecordFieldValue(record, id);
+            const TVariant folderId = orbCards.GetRecordFieldValue(record, id);
             if (folderId.IsNull()) continue;
             folders.push_back(
                 {folderId.AsInteger(), orbCards.GetRecordFieldValue(record, name).AsString(), 0});
@@ -70,7 +70,7 @@ const TFolder* FindFolder(const std::vector<TFolder>& folders, std::int32_t id) 
 TFilterBuffer CompileSearch(TorbCustomMemTable& orbMemos, std::string_view expression) {
     std::vector<TFilterFieldInfo> fields;
     fields.reserve(orbMemos.FieldList().size());
-    for (const Field* field : orbMemos.FieldList()) {
+    for (const TField* field : orbMemos.FieldList()) {
         fields.push_back(
             {field->FieldName(), field->DataType(), field->FieldKind(), field->FieldNo()});
     }
@@ -82,19 +82,19 @@ TFilterBuffer CompileSearch(TorbCustomMemTable& orbMemos, std::string_view expre
 std::vector<TFoundRow> SearchAllFolders(TorbCustomMemTable& orbCards, TorbCustomMemTable& orbMemos,
                                         std::string_view expression) {
     const std::vector<TFolder> folders = ReadFolders(orbCards);
-    const Field& id = orbMemos.FieldByName("ID");
-    const Field& folderId = orbMemos.FieldByName("FOLDER_ID");
-    const Field& text = orbMemos.FieldByName("TEXT");
+    const TField& id = orbMemos.FieldByName("ID");
+    const TField& folderId = orbMemos.FieldByName("FOLDER_ID");
+    const TField& text = orbMemos.FieldByName("TEXT");
     // The search's own compiled expression: the table's filter stays as it is.
-    TorbTableFilter search(orbMemos, CompileSearch(orbMemos, expression));
+    TTableFilter search(orbMemos, CompileSearch(orbMemos, expression));
 
     std::vector<TFoundRow> found;
     std::vector<int> folderRanks;
     {
-        TorbStoreLock lock(orbMemos.Common());
+        TStoreLock lock(orbMemos.Common());
         // The fields read each admitted record; the table reads its own again afterwards.
         TOverrideRecordScope scope(orbMemos, orbMemos.OverrideRecord());
-        for (TorbRecord* record : orbMemos.Common().Slots()) {
+        for (TRecord* record : orbMemos.Common().Slots()) {
             if (!IsShownRecord(record) || !search.EvaluateFilter(record)) continue;
             orbMemos.SetOverrideRecord(record);
             if (folderId.IsNull()) continue;
@@ -133,7 +133,7 @@ std::vector<TFoundRow> FindInAllFolders(TCommandContext& context, const QString&
 void ChooseFoundRow(TCommandContext& context, const TFoundRow& row, const QString& searchText) {
     GoToFolder(context.Cards, row.FolderId);
     ApplySearch(context, searchText);
-    const Field& folderId = context.Cards.FieldByName("FOLDER_ID");
+    const TField& folderId = context.Cards.FieldByName("FOLDER_ID");
     const bool inFolder =
         !context.Cards.IsEmpty() && !folderId.IsNull() && folderId.AsInteger() == row.FolderId;
     if (inFolder && context.Memos.BookmarkValid(row.RowBookmark)) {

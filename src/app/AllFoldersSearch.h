@@ -20,7 +20,7 @@
 namespace scrivello {
 
 struct TFoundRow {
-    Bookmark RowBookmark;  // the row in orbMemos
+    TBookmark RowBookmark;  // the row in orbMemos
     std::int32_t Id = 0;
     bool TextIsNull = false;
     std::string Text;  // UTF-8

@@ -44,9 +44,9 @@ QString ConfigurationPath(const QString& programDirectory) {
 
 TConfiguration DefaultConfiguration(const QString& programDirectory) {
     TConfiguration configuration;
-    configuration.dataFile = programDirectory + QStringLiteral("mydata.data");
-    configuration.detailFile = programDirectory + QStringLiteral("mydetails.data");
-    configuration.helpFile = programDirectory + QStringLiteral("quorvel.chm");
+    configuration.DataFile = programDirectory + QStringLiteral("mydata.data");
+    configuration.DetailFile = programDirectory + QStringLiteral("mydetails.data");
+    configuration.HelpFile = programDirectory + QStringLiteral("quorvel.chm");
     return configuration;
 }
 
@@ -88,20 +88,20 @@ TConfiguration ReadConfiguration(const QString& configPath, const QString& progr
     auto readInteger = [&file](const QString& section, const QString& key, int defaultValue) {
         return ProfileInteger(file.ReadString(section, key, QString()), defaultValue);
     };
-    c.bounds.top = readInteger(kForm, QStringLiteral("top"), c.bounds.top);
-    c.bounds.left = readInteger(kForm, QStringLiteral("left"), c.bounds.left);
-    c.bounds.width = readInteger(kForm, QStringLiteral("width"), c.bounds.width);
-    c.bounds.height = readInteger(kForm, QStringLiteral("height"), c.bounds.height);
+    c.Bounds.top = readInteger(kForm, QStringLiteral("top"), c.Bounds.top);
+    c.Bounds.left = readInteger(kForm, QStringLiteral("left"), c.Bounds.left);
+    c.Bounds.width = readInteger(kForm, QStringLiteral("width"), c.Bounds.width);
+    c.Bounds.height = readInteger(kForm, QStringLiteral("height"), c.Bounds.height);
     c.maximized = readInteger(kForm, QStringLiteral("maximized"), 0) != 0;
-    c.textStyle.fontName = file.ReadString(kFont, QStringLiteral("name"), c.textStyle.fontName);
+    c.TextStyle.FontName = file.ReadString(kFont, QStringLiteral("name"), c.TextStyle.FontName);
     // A colour that is not hexadecimal keeps the default; the other keys still count.
-    c.textStyle.color =
-        ProfileColor(file.ReadString(kFont, QStringLiteral("color"), ColorText(c.textStyle.color)))
-            .value_or(c.textStyle.color);
-    c.textStyle.size = readInteger(kFont, QStringLiteral("size"), c.textStyle.size);
-    c.dataFile = file.ReadString(kData, QStringLiteral("data_file"), c.dataFile);
-    c.detailFile = file.ReadString(kData, QStringLiteral("detail_file"), c.detailFile);
-    c.helpFile = file.ReadString(kHelp, QStringLiteral("help_file"), c.helpFile);
+    c.TextStyle.color =
+        ProfileColor(file.ReadString(kFont, QStringLiteral("color"), ColorText(c.TextStyle.color)))
+            .value_or(c.TextStyle.color);
+    c.TextStyle.size = readInteger(kFont, QStringLiteral("size"), c.TextStyle.size);
+    c.DataFile = file.ReadString(kData, QStringLiteral("data_file"), c.DataFile);
+    c.DetailFile = file.ReadString(kData, QStringLiteral("detail_file"), c.DetailFile);
+    c.HelpFile = file.ReadString(kHelp, QStringLiteral("help_file"), c.HelpFile);
     c.SummonShortcut = file.ReadString(kHotkey, QStringLiteral("summon"), QString());
     return c;
 }
@@ -109,19 +109,19 @@ TConfiguration ReadConfiguration(const QString& configPath, const QString& progr
 void WriteConfiguration(const QString& configPath, const TConfiguration& c) {
     TProfileFile file(configPath);
     if (!c.maximized || c.BoundsFitted) {
-        file.WriteString(kForm, QStringLiteral("top"), QString::number(c.bounds.top));
-        file.WriteString(kForm, QStringLiteral("left"), QString::number(c.bounds.left));
-        file.WriteString(kForm, QStringLiteral("width"), QString::number(c.bounds.width));
-        file.WriteString(kForm, QStringLiteral("height"), QString::number(c.bounds.height));
+        file.WriteString(kForm, QStringLiteral("top"), QString::number(c.Bounds.top));
+        file.WriteString(kForm, QStringLiteral("left"), QString::number(c.Bounds.left));
+        file.WriteString(kForm, QStringLiteral("width"), QString::number(c.Bounds.width));
+        file.WriteString(kForm, QStringLiteral("height"), QString::number(c.Bounds.height));
     }
     file.WriteString(kForm, QStringLiteral("maximized"),
                      c.maximized ? QStringLiteral("1") : QStringLiteral("0"));
-    file.WriteString(kFont, QStringLiteral("name"), c.textStyle.fontName);
-    file.WriteString(kFont, QStringLiteral("color"), ColorText(c.textStyle.color));
-    file.WriteString(kFont, QStringLiteral("size"), QString::number(c.textStyle.size));
-    file.WriteString(kData, QStringLiteral("data_file"), c.dataFile);
-    file.WriteString(kData, QStringLiteral("detail_file"), c.detailFile);
-    file.WriteString(kHelp, QStringLiteral("help_file"), c.helpFile);
+    file.WriteString(kFont, QStringLiteral("name"), c.TextStyle.FontName);
+    file.WriteString(kFont, QStringLiteral("color"), ColorText(c.TextStyle.color));
+    file.WriteString(kFont, QStringLiteral("size"), QString::number(c.TextStyle.size));
+    file.WriteString(kData, QStringLiteral("data_file"), c.DataFile);
+    file.WriteString(kData, QStringLiteral("detail_file"), c.DetailFile);
+    file.WriteString(kHelp, QStringLiteral("help_file"), c.HelpFile);
     file.Flush();
 }
 

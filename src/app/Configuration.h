@@ -23,19 +23,19 @@ struct TWindowBounds {
 // Text style of the detail rows. The colour keeps red in the low byte, then green,
 // then blue (black is 0).
 struct TTextStyle {
-    QString fontName = QStringLiteral("Courier New");
+    QString FontName = QStringLiteral("Courier New");
     std::uint32_t color = 0;
     int size = 10;
     bool operator==(const TTextStyle&) const = default;
 };
 
 struct TConfiguration {
-    TWindowBounds bounds;
+    TWindowBounds Bounds;
     bool maximized = false;
-    TTextStyle textStyle;
-    QString dataFile;
-    QString detailFile;
-    QString helpFile;
+    TTextStyle TextStyle;
+    QString DataFile;
+    QString DetailFile;
+    QString HelpFile;
     // True when the bounds read from the file were brought onto a screen; they are then
     // written also while the window is maximised, so that the file holds what was used.
     bool BoundsFitted = false;

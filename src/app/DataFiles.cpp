@@ -56,7 +56,7 @@ void TDataFiles::CompleteInterruptedSave() {
 
 bool TDataFiles::LoadFile(const TEntry& entry) {
     try {
-        entry.table.ReadFromFile(entry.path);
+        entry.Table.ReadFromFile(entry.path);
         return true;
     } catch (const std::exception&) {
         // Any failure of the read makes the file unreadable; recovery follows.
@@ -155,7 +155,7 @@ void TDataFiles::SaveFiles(std::initializer_list<TEntry> entries) {
         if (FileExists(entry.path)) commit.StageCopy(entry.path, BackupOf(entry.path));
     }
     for (const TEntry& entry : entries) {
-        commit.Stage(entry.path, [&entry](Stream& out) { entry.table.WriteToStream(out); });
+        commit.Stage(entry.path, [&entry](TStream& out) { entry.Table.WriteToStream(out); });
     }
     commit.Commit();
 }

@@ -67,7 +67,7 @@ class TDataFiles {
   private:
     enum TOfferResult { orRestored, orEnd };
     struct TEntry {
-        TTableFile& table;
+        TTableFile& Table;
         const QString& path;
     };
 

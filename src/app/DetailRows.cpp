@@ -6,17 +6,17 @@
 namespace scrivello {
 namespace {
 
-std::string_view BytesOf(const Bookmark& bookmark) {
+std::string_view BytesOf(const TBookmark& bookmark) {
     return {reinterpret_cast<const char*>(bookmark.Data()), bookmark.Size()};
 }
 
 }  // namespace
 
-void AppendDetailRow(DataSet& orbMemos) {
+void AppendDetailRow(TDataSet& orbMemos) {
     orbMemos.Append();
 }
 
-int DeleteDetailRows(DataSet& orbMemos, const std::vector<Bookmark>& rows) {
+int DeleteDetailRows(TDataSet& orbMemos, const std::vector<TBookmark>& rows) {
     if (rows.empty()) return 0;
     // A pending new row or edit is settled first, as any move of the cursor does.
     orbMemos.CheckBrowseMode();
@@ -24,7 +24,7 @@ int DeleteDetailRows(DataSet& orbMemos, const std::vector<Bookmark>& rows) {
     // bookmark, so the cost follows the table once plus the rows deleted.
     std::unordered_set<std::string_view> chosen;
     std::string_view lastListed;
-    for (const Bookmark& row : rows) {
+    for (const TBookmark& row : rows) {
         if (!orbMemos.BookmarkValid(row)) continue;
         chosen.insert(BytesOf(row));
         lastListed = BytesOf(row);
@@ -35,10 +35,10 @@ int DeleteDetailRows(DataSet& orbMemos, const std::vector<Bookmark>& rows) {
         // The cursor ends where deleting the rows one by one in the listed order leaves it: on
         // the first remaining row after the last one listed, or else on the last remaining row.
         bool lastListedGone = false;
-        Bookmark landing;
+        TBookmark landing;
         if (!chosen.empty()) orbMemos.First();
         while (deleted < chosen.size() && !orbMemos.Eof()) {
-            const Bookmark current = orbMemos.GetBookmark();
+            const TBookmark current = orbMemos.GetBookmark();
             const std::string_view bytes = BytesOf(current);
             if (chosen.count(bytes) != 0) {
                 lastListedGone = lastListedGone || bytes == lastListed;

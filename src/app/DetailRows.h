@@ -10,11 +10,11 @@
 namespace scrivello {
 
 // New Row: appends a record to the detail rows table; it stays in insert mode for its text.
-void AppendDetailRow(DataSet& orbMemos);
+void AppendDetailRow(TDataSet& orbMemos);
 
 // Delete Row(s): deletes the records of the bookmarks, without a question. The observers
 // see one change at the end. Bookmarks of records that are gone already are passed over.
 // Returns how many records were deleted.
-int DeleteDetailRows(DataSet& orbMemos, const std::vector<Bookmark>& rows);
+int DeleteDetailRows(TDataSet& orbMemos, const std::vector<TBookmark>& rows);
 
 }  // namespace scrivello

@@ -44,7 +44,7 @@ std::uint64_t DetailPrefixKey(std::string_view text) {
     return key;
 }
 
-void viewDetailsDataControllerCompare(const Variant& v1, const Variant& v2, int& compare) {
+void viewDetailsDataControllerCompare(const TVariant& v1, const TVariant& v2, int& compare) {
     if (v1.IsNullOrEmpty()) {
         compare = -1;
     } else if (v2.IsNullOrEmpty()) {

@@ -14,7 +14,7 @@ namespace scrivello {
 // The details grid's comparison event. v1 and v2 are the TEXT values of two rows (null when
 // the field is null); compare becomes -1 when the first row goes first, 0 when they are
 // equal and 1 otherwise. A null v1 gives -1 whatever v2 is, so two null rows give -1 too.
-void viewDetailsDataControllerCompare(const Variant& v1, const Variant& v2, int& compare);
+void viewDetailsDataControllerCompare(const TVariant& v1, const TVariant& v2, int& compare);
 
 // The comparison of two texts that are not null: -1, 0 or 1.
 int CompareDetailTexts(std::string_view left, std::string_view right);

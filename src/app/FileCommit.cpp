@@ -78,7 +78,7 @@ void SyncDirectoriesOf(TFileSystem& fileSystem, const QStringList& paths) {
 }
 
 // The stream a table writes its image into; it keeps the system's reason of a failure.
-class TStagingStream : public Stream {
+class TStagingStream : public TStream {
   public:
     explicit TStagingStream(TFile& file) : m_file(file) {}
 
@@ -186,7 +186,7 @@ void TFileCommit::StageFile(const QString& path, std::unique_ptr<TFile>& file) {
     m_staged.push_back(staged);
 }
 
-void TFileCommit::Stage(const QString& path, const std::function<void(Stream&)>& write) {
+void TFileCommit::Stage(const QString& path, const std::function<void(TStream&)>& write) {
     std::unique_ptr<TFile> file;
     StageFile(path, file);
     TStagingStream stream(*file);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/FileSystem.h"
-#include "store/orbStream.h"
+#include "store/Stream.h"
 
 namespace scrivello {
 
@@ -35,7 +35,7 @@ class TFileCommit {
 
     // Stages new content for the file at path, written by write into the stream.
     // Raises "Cannot create file", "Stream write error" with path and the system's reason.
-    void Stage(const QString& path, const std::function<void(Stream&)>& write);
+    void Stage(const QString& path, const std::function<void(TStream&)>& write);
 
     // Stages a copy of the file source as the new content of path. Raises "Cannot open
     // file", "Stream read error" (source) or the errors of Stage (path).

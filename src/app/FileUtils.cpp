@@ -19,14 +19,14 @@ constexpr QChar kSeparator = QLatin1Char('/');
 constexpr std::size_t kCopyBufferSize = 64 * 1024;
 
 // Closes a descriptor when the copy leaves, also by an error.
-class FileDescriptor {
+class TFileDescriptor {
   public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
+    explicit TFileDescriptor(int fd) : m_fd(fd) {}
+    ~TFileDescriptor() {
         if (m_fd >= 0) ::close(m_fd);
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
     int Get() const { return m_fd; }
     // Closes now; false when the system reports an error of a delayed write.
     bool Close() {
@@ -104,13 +104,13 @@ void CopyFileOrFail(const QString& source, const QString& destination) {
                 .arg(source, directory));
     }
 
-    FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    TFileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.Get() < 0) {
         throw EAppError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(source, SystemErrorText(errno)));
     }
-    FileDescriptor out(::open(QFile::encodeName(destination).constData(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    TFileDescriptor out(::open(QFile::encodeName(destination).constData(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (out.Get() < 0) {
         throw EAppError(QStringLiteral("Cannot create file \"%1\". %2")
                             .arg(destination, SystemErrorText(errno)));

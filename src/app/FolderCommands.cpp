@@ -39,7 +39,7 @@ double LocalNow() {
            EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
 }
 
-bool IsEditing(const DataSet& dataSet) {
+bool IsEditing(const TDataSet& dataSet) {
     return dataSet.State() == dsEdit || dataSet.State() == dsInsert;
 }
 
@@ -47,7 +47,7 @@ bool IsEditing(const DataSet& dataSet) {
 // afterwards the search is in force again with its text unchanged.
 class TSearchPause {
   public:
-    explicit TSearchPause(DataSet& orbMemos)
+    explicit TSearchPause(TDataSet& orbMemos)
         : m_orbMemos(orbMemos), m_searching(orbMemos.Filtered()) {
         if (m_searching) m_orbMemos.SetFiltered(false);
     }
@@ -58,7 +58,7 @@ class TSearchPause {
     TSearchPause& operator=(const TSearchPause&) = delete;
 
   private:
-    DataSet& m_orbMemos;
+    TDataSet& m_orbMemos;
     bool m_searching;
 };
 
@@ -74,12 +74,12 @@ TFolderNameCheck NameCheck(TorbMemTable& orbCards, const QString& previousName) 
 }  // namespace
 
 void GoToFolder(TorbMemTable& orbCards, int folderId) {
-    orbCards.Locate("FOLDER_ID", Variant(folderId), {});
+    orbCards.Locate("FOLDER_ID", TVariant(folderId), {});
 }
 
 bool FolderNameExists(TorbMemTable& orbCards, const QString& name) {
     const int folderId = CurrentFolderId(orbCards);
-    const bool found = orbCards.Locate("NAME", Variant(name.toStdString()), {});
+    const bool found = orbCards.Locate("NAME", TVariant(name.toStdString()), {});
     GoToFolder(orbCards, folderId);
     return found;
 }

@@ -7,42 +7,42 @@ namespace scrivello {
 TLibrary::TLibrary(TUserDialogs& dialogs) : m_dataFiles(m_cardsFile, m_memosFile, dialogs) {
     DefineFoldersTable(orbCards);
     DefineDetailsTable(orbMemos, dsCards);
-    orbCards.AfterInsert = [this](DataSet& dataSet) { orbCardsAfterInsert(dataSet); };
+    orbCards.AfterInsert = [this](TDataSet& dataSet) { orbCardsAfterInsert(dataSet); };
     orbMemos.AfterInsert = orbCards.AfterInsert;
-    orbCards.AfterEdit = [this](DataSet& dataSet) { orbCardsAfterEdit(dataSet); };
+    orbCards.AfterEdit = [this](TDataSet& dataSet) { orbCardsAfterEdit(dataSet); };
     orbMemos.AfterEdit = orbCards.AfterEdit;
-    orbCards.AfterDelete = [this](DataSet& dataSet) { orbCardsAfterDelete(dataSet); };
-    orbMemos.AfterDelete = [this](DataSet& dataSet) { orbMemosAfterDelete(dataSet); };
-    orbMemos.OnNewRecord = [this](DataSet& dataSet) { orbMemosNewRecord(dataSet); };
+    orbCards.AfterDelete = [this](TDataSet& dataSet) { orbCardsAfterDelete(dataSet); };
+    orbMemos.AfterDelete = [this](TDataSet& dataSet) { orbMemosAfterDelete(dataSet); };
+    orbMemos.OnNewRecord = [this](TDataSet& dataSet) { orbMemosNewRecord(dataSet); };
     orbCards.Open();
     orbMemos.Open();
 }
 
 TLibrary::~TLibrary() = default;
 
-void TLibrary::orbCardsAfterInsert(DataSet&) {
+void TLibrary::orbCardsAfterInsert(TDataSet&) {
     m_dataFiles.SetDataChanged();
 }
 
-void TLibrary::orbCardsAfterEdit(DataSet&) {
+void TLibrary::orbCardsAfterEdit(TDataSet&) {
     m_dataFiles.SetDataChanged();
 }
 
-void TLibrary::orbCardsAfterDelete(DataSet&) {
+void TLibrary::orbCardsAfterDelete(TDataSet&) {
     m_dataFiles.SetDataChanged();
 }
 
-void TLibrary::orbMemosAfterDelete(DataSet&) {
+void TLibrary::orbMemosAfterDelete(TDataSet&) {
     m_dataFiles.SetDataChanged();
 }
 
-void TLibrary::orbMemosNewRecord(DataSet& dataSet) {
+void TLibrary::orbMemosNewRecord(TDataSet& dataSet) {
     dataSet.FieldByName("FOLDER_ID").SetAsInteger(CurrentFolderId());
 }
 
 int TLibrary::CurrentFolderId() const {
     if (!orbCards.Active() || orbCards.IsEmpty()) return 0;
-    const Field& folderId = orbCards.FieldByName("FOLDER_ID");
+    const TField& folderId = orbCards.FieldByName("FOLDER_ID");
     return folderId.IsNull() ? 0 : folderId.AsInteger();
 }
 

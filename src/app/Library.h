@@ -28,9 +28,9 @@ class TLibrary {
     // Declared in this order so that the detail table lets go of dsCards before the source
     // and its table go, and the observers of dsMemos before orbMemos.
     TorbMemTable orbCards;
-    DataSource dsCards{&orbCards};
+    TDataSource dsCards{&orbCards};
     TorbMemTable orbMemos;
-    DataSource dsMemos{&orbMemos};
+    TDataSource dsMemos{&orbMemos};
     TorbBinaryStreamFormat orbIO_Control;
 
     // The two data files with their backups and the data-changed flag.
@@ -42,14 +42,14 @@ class TLibrary {
 
     // The table events: each only sets the data-changed flag. orbCardsAfterInsert and
     // orbCardsAfterEdit serve both tables.
-    void orbCardsAfterInsert(DataSet& dataSet);
-    void orbCardsAfterEdit(DataSet& dataSet);
-    void orbCardsAfterDelete(DataSet& dataSet);
-    void orbMemosAfterDelete(DataSet& dataSet);
+    void orbCardsAfterInsert(TDataSet& dataSet);
+    void orbCardsAfterEdit(TDataSet& dataSet);
+    void orbCardsAfterDelete(TDataSet& dataSet);
+    void orbMemosAfterDelete(TDataSet& dataSet);
 
     // The new-record event of the detail rows: the new row takes the FOLDER_ID of the
     // current folder, 0 when there is none.
-    void orbMemosNewRecord(DataSet& dataSet);
+    void orbMemosNewRecord(TDataSet& dataSet);
 
     // The current folder's FOLDER_ID, 0 when there is no current folder.
     int CurrentFolderId() const;

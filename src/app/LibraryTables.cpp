@@ -7,17 +7,17 @@ namespace scrivello {
 void DefineFoldersTable(TorbMemTable& orbCards) {
     orbCards.SetName("orbCards");
     orbCards.SetPerformance(kLibraryPerformance);
-    FieldDefs& defs = orbCards.GetFieldDefs();
+    TFieldDefs& defs = orbCards.GetFieldDefs();
     defs.Clear();
     defs.Add("FOLDER_ID", ftAutoInc, 0, true);
     defs.Add("NAME", ftString, 50, true);
     defs.Add("DATE_CREATED", ftDateTime, 0, true);
 }
 
-void DefineDetailsTable(TorbMemTable& orbMemos, DataSource& cardsSource) {
+void DefineDetailsTable(TorbMemTable& orbMemos, TDataSource& cardsSource) {
     orbMemos.SetName("orbMemos");
     orbMemos.SetPerformance(kLibraryPerformance);
-    FieldDefs& defs = orbMemos.GetFieldDefs();
+    TFieldDefs& defs = orbMemos.GetFieldDefs();
     defs.Clear();
     defs.Add("ID", ftAutoInc, 0, true);
     defs.Add("FOLDER_ID", ftInteger, 0, true);
@@ -29,7 +29,7 @@ void DefineDetailsTable(TorbMemTable& orbMemos, DataSource& cardsSource) {
 
 void LocateCurrentFolder(TorbMemTable& orbCards) {
     if (!orbCards.Active() || orbCards.IsEmpty()) return;
-    const Field& folderId = orbCards.FieldByName("FOLDER_ID");
+    const TField& folderId = orbCards.FieldByName("FOLDER_ID");
     if (folderId.IsNull()) return;
     orbCards.Locate("FOLDER_ID", folderId.AsVariant(), {});
 }

@@ -20,7 +20,7 @@ void DefineFoldersTable(TorbMemTable& orbCards);
 // Gives the detail rows table its field definitions and storage policy and links it to the
 // folders table through cardsSource (which must show orbCards) on FOLDER_ID.
 // REQUIRES: the table is closed.
-void DefineDetailsTable(TorbMemTable& orbMemos, DataSource& cardsSource);
+void DefineDetailsTable(TorbMemTable& orbMemos, TDataSource& cardsSource);
 
 // Locates the folders table's current FOLDER_ID again, so that the table and its detail
 // rows are positioned on that folder; nothing when there is no current folder.

@@ -7,7 +7,7 @@
 
 namespace scrivello {
 
-TMemTableFile::TMemTableFile(TorbMemTable& table, TorbStreamFormatBase& format)
+TMemTableFile::TMemTableFile(TorbMemTable& table, TStreamFormatBase& format)
     : m_table(table), m_format(format) {}
 
 void TMemTableFile::ReadFromFile(const QString& path) {
@@ -15,7 +15,7 @@ void TMemTableFile::ReadFromFile(const QString& path) {
     m_table.ReadFromFile(QFile::encodeName(path).toStdString(), &m_format);
 }
 
-void TMemTableFile::WriteToStream(Stream& stream) {
+void TMemTableFile::WriteToStream(TStream& stream) {
     // A closed table is refused, as a save to a file refuses it.
     if (!m_table.Active()) DatabaseError(kSDataSetClosed, m_table.Name());
     m_table.RunSave(stream, &m_format);

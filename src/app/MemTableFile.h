@@ -7,21 +7,21 @@
 namespace scrivello {
 
 class TorbMemTable;
-class TorbStreamFormatBase;
+class TStreamFormatBase;
 
 class TMemTableFile : public TTableFile {
   public:
-    TMemTableFile(TorbMemTable& table, TorbStreamFormatBase& format);
+    TMemTableFile(TorbMemTable& table, TStreamFormatBase& format);
 
     void ReadFromFile(const QString& path) override;
-    void WriteToStream(Stream& stream) override;
+    void WriteToStream(TStream& stream) override;
     bool IsEditing() const override;
     bool IsModified() const override;
     void Post() override;
 
   private:
     TorbMemTable& m_table;
-    TorbStreamFormatBase& m_format;
+    TStreamFormatBase& m_format;
 };
 
 }  // namespace scrivello

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "store/orbStream.h"
+#include "store/Stream.h"
 
 namespace scrivello {
 
@@ -16,7 +16,7 @@ class TTableFile {
     virtual void ReadFromFile(const QString& path) = 0;
 
     // Writes the whole table image into the stream; raises on any failure.
-    virtual void WriteToStream(Stream& stream) = 0;
+    virtual void WriteToStream(TStream& stream) = 0;
 
     // True when the table is in edit or insert mode.
     virtual bool IsEditing() const = 0;

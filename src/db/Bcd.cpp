@@ -134,12 +134,12 @@ std::string BCDToText(const TBcd& bcd) {
     return text;
 }
 
-Variant BCDToVariant(const TBcd& bcd) {
+TVariant BCDToVariant(const TBcd& bcd) {
     std::int64_t scaled = 0;
     if (BCDToCurr(bcd, scaled)) {
-        return Variant::FromCurrency(scaled);
+        return TVariant::FromCurrency(scaled);
     }
-    return Variant(BCDToDouble(bcd));
+    return TVariant(BCDToDouble(bcd));
 }
 
 }  // namespace scrivello

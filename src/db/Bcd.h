@@ -27,6 +27,6 @@ bool BCDToCurr(const TBcd& bcd, std::int64_t& scaled);
 double BCDToDouble(const TBcd& bcd);
 std::string BCDToText(const TBcd& bcd);  // "-12.5", "0"
 // The value as currency when BCDToCurr can hold it, else as a double.
-Variant BCDToVariant(const TBcd& bcd);
+TVariant BCDToVariant(const TBcd& bcd);
 
 }  // namespace scrivello

@@ -43,13 +43,13 @@ int FromCollationResult(UCollationResult result) {
     return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
 }
 
-struct CollatorCache {
-    std::mutex mutex;
-    std::map<std::uint64_t, std::unique_ptr<Collation>> collators;  // null: unknown identifier
+struct TCollatorCache {
+    std::mutex Mutex;
+    std::map<std::uint64_t, std::unique_ptr<TCollation>> Collators;  // null: unknown identifier
 };
 
-CollatorCache& Cache() {
-    static CollatorCache cache;
+TCollatorCache& Cache() {
+    static TCollatorCache cache;
     return cache;
 }
 
@@ -59,58 +59,58 @@ std::uint64_t CacheKey(std::uint32_t localeId, bool ignoreCase) {
 
 }  // namespace
 
-Collation::Collation(UCollator* collator, std::string localeName, bool ignoreCase)
+TCollation::TCollation(UCollator* collator, std::string localeName, bool ignoreCase)
     : m_collator(collator), m_localeName(std::move(localeName)), m_ignoreCase(ignoreCase) {}
 
-Collation::~Collation() {
+TCollation::~TCollation() {
     ucol_close(m_collator);
 }
 
-const Collation* Collation::Find(std::uint32_t localeId, bool ignoreCase) {
+const TCollation* TCollation::Find(std::uint32_t localeId, bool ignoreCase) {
     // Most comparisons in a run use one locale and case mode; remember the last answer per
     // thread so that the shared cache is consulted only when they change.
-    struct LastHit {
-        std::uint64_t key = ~std::uint64_t{0};
-        const Collation* collation = nullptr;
+    struct TLastHit {
+        std::uint64_t Key = ~std::uint64_t{0};
+        const TCollation* Collation = nullptr;
     };
-    thread_local LastHit last;
+    thread_local TLastHit last;
     const std::uint64_t key = CacheKey(localeId, ignoreCase);
-    if (last.key == key) {
-        return last.collation;
+    if (last.Key == key) {
+        return last.Collation;
     }
 
-    CollatorCache& cache = Cache();
-    std::lock_guard lock(cache.mutex);
-    auto it = cache.collators.find(key);
-    if (it == cache.collators.end()) {
-        std::unique_ptr<Collation> made;
+    TCollatorCache& cache = Cache();
+    std::lock_guard lock(cache.Mutex);
+    auto it = cache.Collators.find(key);
+    if (it == cache.Collators.end()) {
+        std::unique_ptr<TCollation> made;
         const std::string name = LocaleNameForId(localeId);
         if (!name.empty()) {
             UErrorCode status = U_ZERO_ERROR;
             UCollator* collator = ucol_open(name == "root" ? "" : name.c_str(), &status);
             if (U_SUCCESS(status) && collator != nullptr) {
                 ucol_setStrength(collator, ignoreCase ? UCOL_SECONDARY : UCOL_TERTIARY);
-                made.reset(new Collation(collator, name, ignoreCase));
+                made.reset(new TCollation(collator, name, ignoreCase));
             } else if (collator != nullptr) {
                 ucol_close(collator);
             }
         }
-        it = cache.collators.emplace(key, std::move(made)).first;
+        it = cache.Collators.emplace(key, std::move(made)).first;
     }
-    last.key = key;
-    last.collation = it->second.get();
-    return last.collation;
+    last.Key = key;
+    last.Collation = it->second.get();
+    return last.Collation;
 }
 
-const Collation& Collation::Get(std::uint32_t localeId, bool ignoreCase) {
-    const Collation* collation = Find(localeId, ignoreCase);
+const TCollation& TCollation::Get(std::uint32_t localeId, bool ignoreCase) {
+    const TCollation* collation = Find(localeId, ignoreCase);
     if (collation == nullptr) {
         throw ECollationError(kInvalidLocaleMessage);
     }
     return *collation;
 }
 
-int Collation::Compare(std::string_view a, std::string_view b) const {
+int TCollation::Compare(std::string_view a, std::string_view b) const {
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult result =
         ucol_strcollUTF8(m_collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
@@ -118,19 +118,19 @@ int Collation::Compare(std::string_view a, std::string_view b) const {
     return FromCollationResult(result);
 }
 
-int Collation::Compare(std::u16string_view a, std::u16string_view b) const {
+int TCollation::Compare(std::u16string_view a, std::u16string_view b) const {
     return FromCollationResult(ucol_strcoll(m_collator, a.data(), static_cast<int32_t>(a.size()),
                                             b.data(), static_cast<int32_t>(b.size())));
 }
 
 int CompareLocaleString(std::uint32_t localeId, std::uint32_t flags, std::string_view a,
                         std::string_view b) {
-    return Collation::Get(localeId, (flags & kNormIgnoreCase) != 0).Compare(a, b);
+    return TCollation::Get(localeId, (flags & kNormIgnoreCase) != 0).Compare(a, b);
 }
 
 int CompareLocaleString(std::uint32_t localeId, std::uint32_t flags, std::u16string_view a,
                         std::u16string_view b) {
-    return Collation::Get(localeId, (flags & kNormIgnoreCase) != 0).Compare(a, b);
+    return TCollation::Get(localeId, (flags & kNormIgnoreCase) != 0).Compare(a, b);
 }
 
 }  // namespace scrivello

@@ -46,16 +46,16 @@ constexpr std::uint32_t SortOfLocale(std::uint32_t localeId) {
 }
 
 // One locale's collator in one case mode.
-class Collation {
+class TCollation {
   public:
-    Collation(const Collation&) = delete;
-    Collation& operator=(const Collation&) = delete;
-    ~Collation();
+    TCollation(const TCollation&) = delete;
+    TCollation& operator=(const TCollation&) = delete;
+    ~TCollation();
 
     // The cached collator of a locale identifier, or null when the identifier is unknown.
-    static const Collation* Find(std::uint32_t localeId, bool ignoreCase);
+    static const TCollation* Find(std::uint32_t localeId, bool ignoreCase);
     // As Find; raises ECollationError "Invalid locale." for an unknown identifier.
-    static const Collation& Get(std::uint32_t localeId, bool ignoreCase);
+    static const TCollation& Get(std::uint32_t localeId, bool ignoreCase);
 
     // Three-way comparison of two UTF-8 texts: -1, 0 or 1. Allocates nothing.
     int Compare(std::string_view a, std::string_view b) const;
@@ -67,7 +67,7 @@ class Collation {
     bool IgnoresCase() const { return m_ignoreCase; }
 
   private:
-    Collation(UCollator* collator, std::string localeName, bool ignoreCase);
+    TCollation(UCollator* collator, std::string localeName, bool ignoreCase);
 
     UCollator* m_collator;
     std::string m_localeName;

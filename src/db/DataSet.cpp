@@ -24,7 +24,7 @@ bool IsWritingState(TDataSetState state) {
 
 // ---------------------------------------------------------------- Bookmark
 
-void Bookmark::Resize(std::size_t size) {
+void TBookmark::Resize(std::size_t size) {
     if (size > kCapacity) {
         throw EDatabaseError(std::string(kSInvalidBookmark));
     }
@@ -34,32 +34,32 @@ void Bookmark::Resize(std::size_t size) {
     m_size = static_cast<std::uint8_t>(size);
 }
 
-bool Bookmark::operator==(const Bookmark& other) const {
+bool TBookmark::operator==(const TBookmark& other) const {
     return m_size == other.m_size && std::memcmp(m_bytes.data(), other.m_bytes.data(), m_size) == 0;
 }
 
 // ---------------------------------------------------------------- construction
 
-DataSet::DataSet() : m_fields(this) {}
+TDataSet::TDataSet() : m_fields(this) {}
 
-DataSet::~DataSet() {
-    for (DataSource* source : m_dataSources) {
+TDataSet::~TDataSet() {
+    for (TDataSource* source : m_dataSources) {
         source->m_dataSet = nullptr;
         source->m_state = dsInactive;
     }
 }
 
-void DataSet::Error(std::string_view message) const {
+void TDataSet::Error(std::string_view message) const {
     DatabaseError(message, m_name);
 }
 
-void DataSet::CheckActive() const {
+void TDataSet::CheckActive() const {
     if (m_state == dsInactive) {
         Error(kSDataSetClosed);
     }
 }
 
-void DataSet::CheckInactive() const {
+void TDataSet::CheckInactive() const {
     if (m_state != dsInactive) {
         Error(kSDataSetOpen);
     }
@@ -67,7 +67,7 @@ void DataSet::CheckInactive() const {
 
 // ---------------------------------------------------------------- opening and closing
 
-void DataSet::SetActive(bool active) {
+void TDataSet::SetActive(bool active) {
     if (active == Active()) {
         return;
     }
@@ -96,7 +96,7 @@ void DataSet::SetActive(bool active) {
     }
 }
 
-void DataSet::OpenCursor() {
+void TDataSet::OpenCursor() {
     m_defaultFields = m_fields.Empty();
     InternalOpen();
     m_internalOpenComplete = true;
@@ -104,7 +104,7 @@ void DataSet::OpenCursor() {
     m_bof = true;
 }
 
-void DataSet::CloseCursor() {
+void TDataSet::CloseCursor() {
     m_internalOpenComplete = false;
     ClearBuffers();
     SetBufferCount(0);
@@ -114,7 +114,7 @@ void DataSet::CloseCursor() {
 
 // ---------------------------------------------------------------- state and notifications
 
-void DataSet::SetState(TDataSetState state) {
+void TDataSet::SetState(TDataSetState state) {
     if (m_state != state) {
         m_state = state;
         m_modified = false;
@@ -122,7 +122,7 @@ void DataSet::SetState(TDataSetState state) {
     }
 }
 
-TDataSetState DataSet::SetTempState(TDataSetState state) {
+TDataSetState TDataSet::SetTempState(TDataSetState state) {
     const TDataSetState previous = m_state;
     m_state = state;
     ++m_disableCount;
@@ -130,32 +130,32 @@ TDataSetState DataSet::SetTempState(TDataSetState state) {
     return previous;
 }
 
-void DataSet::RestoreState(TDataSetState state) {
+void TDataSet::RestoreState(TDataSetState state) {
     m_state = state;
     --m_disableCount;
     m_modified = false;
 }
 
-DataSet::TCalcFieldsScope::TCalcFieldsScope(DataSet& dataSet, TRecordBuffer buffer)
+TDataSet::TCalcFieldsScope::TCalcFieldsScope(TDataSet& dataSet, TRecordBuffer buffer)
     : m_dataSet(dataSet),
       m_calcBuffer(dataSet.m_calcBuffer),
       m_state(dataSet.SetTempState(dsCalcFields)) {
     m_dataSet.m_calcBuffer = buffer;
 }
 
-DataSet::TCalcFieldsScope::~TCalcFieldsScope() {
+TDataSet::TCalcFieldsScope::~TCalcFieldsScope() {
     m_dataSet.RestoreState(m_state);
     m_dataSet.m_calcBuffer = m_calcBuffer;
 }
 
-void DataSet::DisableControls() {
+void TDataSet::DisableControls() {
     if (m_disableCount == 0) {
         m_disableState = m_state;
     }
     ++m_disableCount;
 }
 
-void DataSet::EnableControls() {
+void TDataSet::EnableControls() {
     if (m_disableCount == 0) {
         return;
     }
@@ -169,9 +169,9 @@ void DataSet::EnableControls() {
     }
 }
 
-void DataSet::DataEvent(TDataEvent event, std::intptr_t info) {
+void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
     if (event == deFieldChange) {
-        auto* field = reinterpret_cast<Field*>(info);
+        auto* field = reinterpret_cast<TField*>(info);
         if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc) {
             m_modified = true;
         }
@@ -192,13 +192,13 @@ void DataSet::DataEvent(TDataEvent event, std::intptr_t info) {
 
 // ---------------------------------------------------------------- bookmarks and counting
 
-bool DataSet::BookmarkAvailable() {
+bool TDataSet::BookmarkAvailable() {
     return (m_state == dsBrowse || m_state == dsEdit || m_state == dsInsert) && m_recordCount > 0 &&
            GetBookmarkFlag(m_buffers[static_cast<std::size_t>(m_activeRecord)]) == bfCurrent;
 }
 
-Bookmark DataSet::GetBookmark() {
-    Bookmark bookmark;
+TBookmark TDataSet::GetBookmark() {
+    TBookmark bookmark;
     if (BookmarkAvailable()) {
         bookmark.Resize(static_cast<std::size_t>(m_bookmarkSize));
         GetBookmarkData(m_buffers[static_cast<std::size_t>(m_activeRecord)], bookmark);
@@ -206,7 +206,7 @@ Bookmark DataSet::GetBookmark() {
     return bookmark;
 }
 
-void DataSet::GotoBookmark(const Bookmark& bookmark) {
+void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     if (bookmark.IsEmpty()) {
         return;
     }
@@ -217,11 +217,11 @@ void DataSet::GotoBookmark(const Bookmark& bookmark) {
     DoAfterScroll();
 }
 
-bool DataSet::BookmarkValid(const Bookmark&) {
+bool TDataSet::BookmarkValid(const TBookmark&) {
     return false;
 }
 
-int DataSet::CompareBookmarks(const Bookmark& left, const Bookmark& right) {
+int TDataSet::CompareBookmarks(const TBookmark& left, const TBookmark& right) {
     if (left.IsEmpty() || right.IsEmpty()) {
         return left.IsEmpty() == right.IsEmpty() ? 0 : (left.IsEmpty() ? -1 : 1);
     }
@@ -229,18 +229,18 @@ int DataSet::CompareBookmarks(const Bookmark& left, const Bookmark& right) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-int DataSet::RecordCount() {
+int TDataSet::RecordCount() {
     CheckActive();
     return GetRecordCount();
 }
 
-bool DataSet::FindRecord(bool, bool) {
+bool TDataSet::FindRecord(bool, bool) {
     return false;
 }
 
 // ---------------------------------------------------------------- filtering settings
 
-void DataSet::SetFiltered(bool filtered) {
+void TDataSet::SetFiltered(bool filtered) {
     if (filtered == m_filtered) {
         return;
     }
@@ -250,27 +250,27 @@ void DataSet::SetFiltered(bool filtered) {
     m_filtered = filtered;
 }
 
-void DataSet::SetFilter(std::string text) {
+void TDataSet::SetFilter(std::string text) {
     if (Active() && m_filtered) {
         CheckBrowseMode();
     }
     m_filterText = std::move(text);
 }
 
-void DataSet::SetFilterOptions(TFilterOptions options) {
+void TDataSet::SetFilterOptions(TFilterOptions options) {
     if (Active() && m_filtered) {
         CheckBrowseMode();
     }
     m_filterOptions = options;
 }
 
-void DataSet::SetOnFilterRecord(TFilterRecordEvent handler) {
+void TDataSet::SetOnFilterRecord(TFilterRecordEvent handler) {
     m_onFilterRecord = std::move(handler);
 }
 
-bool DataSet::IsLinkedTo(const DataSource* source) const {
+bool TDataSet::IsLinkedTo(const TDataSource* source) const {
     while (source != nullptr) {
-        const DataSet* dataSet = source->GetDataSet();
+        const TDataSet* dataSet = source->GetDataSet();
         if (dataSet == nullptr) {
             return false;
         }
@@ -282,12 +282,12 @@ bool DataSet::IsLinkedTo(const DataSource* source) const {
     return false;
 }
 
-void DataSet::AddDataSource(DataSource* source) {
+void TDataSet::AddDataSource(TDataSource* source) {
     m_dataSources.push_back(source);
     UpdateBufferCount();
 }
 
-void DataSet::RemoveDataSource(DataSource* source) {
+void TDataSet::RemoveDataSource(TDataSource* source) {
     m_dataSources.erase(std::remove(m_dataSources.begin(), m_dataSources.end(), source),
                         m_dataSources.end());
     UpdateBufferCount();
@@ -297,7 +297,7 @@ void DataSet::RemoveDataSource(DataSource* source) {
 
 namespace {
 
-void Fire(const TDataSetNotifyEvent& event, DataSet& dataSet) {
+void Fire(const TDataSetNotifyEvent& event, TDataSet& dataSet) {
     if (event) {
         event(dataSet);
     }
@@ -305,64 +305,64 @@ void Fire(const TDataSetNotifyEvent& event, DataSet& dataSet) {
 
 }  // namespace
 
-void DataSet::DoBeforeOpen() {
+void TDataSet::DoBeforeOpen() {
     Fire(BeforeOpen, *this);
 }
-void DataSet::DoAfterOpen() {
+void TDataSet::DoAfterOpen() {
     Fire(AfterOpen, *this);
 }
-void DataSet::DoBeforeClose() {
+void TDataSet::DoBeforeClose() {
     Fire(BeforeClose, *this);
 }
-void DataSet::DoAfterClose() {
+void TDataSet::DoAfterClose() {
     Fire(AfterClose, *this);
 }
-void DataSet::DoBeforeInsert() {
+void TDataSet::DoBeforeInsert() {
     Fire(BeforeInsert, *this);
 }
-void DataSet::DoAfterInsert() {
+void TDataSet::DoAfterInsert() {
     Fire(AfterInsert, *this);
 }
-void DataSet::DoBeforeEdit() {
+void TDataSet::DoBeforeEdit() {
     Fire(BeforeEdit, *this);
 }
-void DataSet::DoAfterEdit() {
+void TDataSet::DoAfterEdit() {
     Fire(AfterEdit, *this);
 }
-void DataSet::DoBeforePost() {
+void TDataSet::DoBeforePost() {
     Fire(BeforePost, *this);
 }
-void DataSet::DoAfterPost() {
+void TDataSet::DoAfterPost() {
     Fire(AfterPost, *this);
 }
-void DataSet::DoBeforeCancel() {
+void TDataSet::DoBeforeCancel() {
     Fire(BeforeCancel, *this);
 }
-void DataSet::DoAfterCancel() {
+void TDataSet::DoAfterCancel() {
     Fire(AfterCancel, *this);
 }
-void DataSet::DoBeforeDelete() {
+void TDataSet::DoBeforeDelete() {
     Fire(BeforeDelete, *this);
 }
-void DataSet::DoAfterDelete() {
+void TDataSet::DoAfterDelete() {
     Fire(AfterDelete, *this);
 }
-void DataSet::DoBeforeScroll() {
+void TDataSet::DoBeforeScroll() {
     Fire(BeforeScroll, *this);
 }
-void DataSet::DoAfterScroll() {
+void TDataSet::DoAfterScroll() {
     Fire(AfterScroll, *this);
 }
-void DataSet::DoBeforeRefresh() {
+void TDataSet::DoBeforeRefresh() {
     Fire(BeforeRefresh, *this);
 }
-void DataSet::DoAfterRefresh() {
+void TDataSet::DoAfterRefresh() {
     Fire(AfterRefresh, *this);
 }
-void DataSet::DoOnCalcFields() {
+void TDataSet::DoOnCalcFields() {
     Fire(OnCalcFields, *this);
 }
-void DataSet::DoOnNewRecord() {
+void TDataSet::DoOnNewRecord() {
     Fire(OnNewRecord, *this);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// DataSet: the base of every data set. It owns the state machine, the window of record
+// TDataSet: the base of every data set. It owns the state machine, the window of record
 // buffers shown to observers (plus the active buffer and the calculation buffer), the fields,
-// the event order of every public operation and the notification of observers (DataSource ->
-// DataLink). A derived class (the table) supplies the records through the protected hooks.
+// the event order of every public operation and the notification of observers (TDataSource ->
+// TDataLink). A derived class (the table) supplies the records through the protected hooks.
 // Record buffers are opaque to this layer: the derived class allocates, fills and frees them.
 // Single-threaded: a data set and its observers are used from one thread.
 //
@@ -30,7 +30,7 @@
 
 namespace scrivello {
 
-class DataSource;
+class TDataSource;
 
 enum TDataSetState : std::uint8_t {
     dsInactive,
@@ -72,45 +72,45 @@ enum TBookmarkFlag : std::uint8_t { bfCurrent, bfBOF, bfEOF, bfInserted };
 enum TDataAction : std::uint8_t { daFail, daAbort, daRetry };
 enum TUpdateStatus : std::uint8_t { usUnmodified, usModified, usInserted, usDeleted };
 enum TLocateOption : std::uint8_t { loCaseInsensitive, loPartialKey };
-using TLocateOptions = SmallSet<TLocateOption>;
+using TLocateOptions = TSmallSet<TLocateOption>;
 enum TResyncModeItem : std::uint8_t { rmExact, rmCenter };
-using TResyncMode = SmallSet<TResyncModeItem>;
+using TResyncMode = TSmallSet<TResyncModeItem>;
 enum TFilterOption : std::uint8_t { foCaseInsensitive, foNoPartialCompare };
-using TFilterOptions = SmallSet<TFilterOption>;
+using TFilterOptions = TSmallSet<TFilterOption>;
 
 using TRecordBuffer = std::uint8_t*;
 
 // A bookmark: up to kCapacity bytes that the derived class writes (GetBookmarkData) and reads
 // back (InternalGotoBookmark). A value type without heap; an empty bookmark means "none".
-class Bookmark {
+class TBookmark {
   public:
     static constexpr std::size_t kCapacity = 24;
 
-    Bookmark() = default;
+    TBookmark() = default;
     bool IsEmpty() const { return m_size == 0; }
     std::size_t Size() const { return m_size; }
     const std::uint8_t* Data() const { return m_bytes.data(); }
     std::uint8_t* Data() { return m_bytes.data(); }
     void Resize(std::size_t size);  // REQUIRES: size <= kCapacity; new bytes are zero
     void Clear() { Resize(0); }
-    bool operator==(const Bookmark& other) const;
+    bool operator==(const TBookmark& other) const;
 
   private:
     std::array<std::uint8_t, kCapacity> m_bytes{};
     std::uint8_t m_size = 0;
 };
 
-using TDataSetNotifyEvent = std::function<void(DataSet& dataSet)>;
+using TDataSetNotifyEvent = std::function<void(TDataSet& dataSet)>;
 using TDataSetErrorEvent =
-    std::function<void(DataSet& dataSet, EDatabaseError& error, TDataAction& action)>;
-using TFilterRecordEvent = std::function<void(DataSet& dataSet, bool& accept)>;
+    std::function<void(TDataSet& dataSet, EDatabaseError& error, TDataAction& action)>;
+using TFilterRecordEvent = std::function<void(TDataSet& dataSet, bool& accept)>;
 
-class DataSet {
+class TDataSet {
   public:
-    DataSet();
-    virtual ~DataSet();
-    DataSet(const DataSet&) = delete;
-    DataSet& operator=(const DataSet&) = delete;
+    TDataSet();
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
 
     // The component name; errors raised on behalf of the data set read "<Name>: <message>".
     const std::string& Name() const { return m_name; }
@@ -158,10 +158,10 @@ class DataSet {
     bool ControlsDisabled() const { return m_disableCount != 0; }
 
     // --- bookmarks, counting, searching ---
-    Bookmark GetBookmark();                       // empty when there is no current record
-    void GotoBookmark(const Bookmark& bookmark);  // nothing for an empty bookmark
-    virtual bool BookmarkValid(const Bookmark& bookmark);
-    virtual int CompareBookmarks(const Bookmark& left, const Bookmark& right);
+    TBookmark GetBookmark();                       // empty when there is no current record
+    void GotoBookmark(const TBookmark& bookmark);  // nothing for an empty bookmark
+    virtual bool BookmarkValid(const TBookmark& bookmark);
+    virtual int CompareBookmarks(const TBookmark& left, const TBookmark& right);
     bool BookmarkAvailable();
     int RecordCount();  // the closed error when not open
     int RecNo() { return GetRecNo(); }
@@ -170,16 +170,16 @@ class DataSet {
     // Moves to record number recNo; the base does nothing.
     virtual void SetRecNo(int) {}
     bool IsSequenced() { return GetIsSequenced(); }
-    virtual bool Locate(std::string_view keyFields, const Variant& keyValues,
+    virtual bool Locate(std::string_view keyFields, const TVariant& keyValues,
                         TLocateOptions options);
-    virtual Variant Lookup(std::string_view keyFields, const Variant& keyValues,
-                           std::string_view resultFields);
+    virtual TVariant Lookup(std::string_view keyFields, const TVariant& keyValues,
+                            std::string_view resultFields);
     // Visits the records the cursor can reach, in cursor order, without moving the cursor or
     // the window: during a visit the fields read the visited record (the state reads
     // dsCalcFields); visit gets its bookmark and returns false to stop. Nothing is notified and
     // no event fires; the state and the modified flag are as before afterwards.
     // REQUIRES: the data set is open; the visitor only reads field values.
-    void ForEachRecord(const std::function<bool(const Bookmark& bookmark)>& visit);
+    void ForEachRecord(const std::function<bool(const TBookmark& bookmark)>& visit);
     bool FindFirst() { return FindRecord(true, true); }
     bool FindLast() { return FindRecord(true, false); }
     bool FindNext() { return FindRecord(false, true); }
@@ -188,20 +188,20 @@ class DataSet {
     TUpdateStatus UpdateStatus() { return GetUpdateStatus(); }
 
     // --- fields ---
-    FieldDefs& GetFieldDefs() { return m_fieldDefs; }
-    const FieldDefs& GetFieldDefs() const { return m_fieldDefs; }
-    Fields& GetFields() { return m_fields; }
-    const Fields& GetFields() const { return m_fields; }
+    TFieldDefs& GetFieldDefs() { return m_fieldDefs; }
+    const TFieldDefs& GetFieldDefs() const { return m_fieldDefs; }
+    TFields& GetFields() { return m_fields; }
+    const TFields& GetFields() const { return m_fields; }
     // Every field, children included, depth first (the order of field numbers).
-    const std::vector<Field*>& FieldList() const { return m_fieldList; }
+    const std::vector<TField*>& FieldList() const { return m_fieldList; }
     int FieldCount() const { return m_fields.Count(); }
-    Field* FindField(std::string_view name) const { return m_fields.FindField(name); }
-    Field& FieldByName(std::string_view name) const { return m_fields.FieldByName(name); }
-    Field* FieldByNumber(int fieldNo) const { return m_fields.FieldByNumber(fieldNo); }
+    TField* FindField(std::string_view name) const { return m_fields.FindField(name); }
+    TField& FieldByName(std::string_view name) const { return m_fields.FieldByName(name); }
+    TField* FieldByNumber(int fieldNo) const { return m_fields.FieldByNumber(fieldNo); }
     // The fields named in a ';'-separated list, in order (unknown names raise).
-    void GetFieldList(std::vector<Field*>& list, std::string_view names) const;
+    void GetFieldList(std::vector<TField*>& list, std::string_view names) const;
     // Adds a field object of its own (a persistent field). REQUIRES: the data set is closed.
-    Field& AddField(std::unique_ptr<Field> field);
+    TField& AddField(std::unique_ptr<TField> field);
     bool DefaultFields() const { return m_defaultFields; }
     bool AutoCalcFields() const { return m_autoCalcFields; }
     void SetAutoCalcFields(bool on) { m_autoCalcFields = on; }
@@ -218,23 +218,23 @@ class DataSet {
     virtual void SetOnFilterRecord(TFilterRecordEvent handler);
 
     // The master data source of a detail data set, or null.
-    virtual DataSource* GetDataSource() const { return nullptr; }
+    virtual TDataSource* GetDataSource() const { return nullptr; }
     // True when this data set is the data set of `source` or a master of it, however deep.
-    bool IsLinkedTo(const DataSource* source) const;
+    bool IsLinkedTo(const TDataSource* source) const;
 
     // --- field value access of the current record (called by Field) ---
-    virtual bool GetFieldData(const Field& field, void* buffer) = 0;
-    virtual void SetFieldData(Field& field, const void* buffer) = 0;
+    virtual bool GetFieldData(const TField& field, void* buffer) = 0;
+    virtual void SetFieldData(TField& field, const void* buffer) = 0;
     // A string field's text read or written without a buffer of the field's whole room; false
     // when the data set has no such path, and the field then uses GetFieldData/SetFieldData.
     // REQUIRES for SetFieldText: text holds no zero byte and fits the field's room.
-    virtual bool GetFieldText(const Field&, std::string& /*text*/, bool& /*present*/) {
+    virtual bool GetFieldText(const TField&, std::string& /*text*/, bool& /*present*/) {
         return false;
     }
-    virtual bool SetFieldText(Field&, std::string_view /*text*/) { return false; }
+    virtual bool SetFieldText(TField&, std::string_view /*text*/) { return false; }
     // Whole blob values; by default EDatabaseError "Capability not supported".
-    virtual bool ReadBlobData(const Field& field, std::string& bytes);
-    virtual void WriteBlobData(Field& field, std::string_view bytes);
+    virtual bool ReadBlobData(const TField& field, std::string& bytes);
+    virtual void WriteBlobData(TField& field, std::string_view bytes);
 
     // Sends a notification to the observers (subject to suppression); for deFieldChange the
     // info is the Field* and the modified flag is set for data and internal-calculated fields.
@@ -273,9 +273,9 @@ class DataSet {
     virtual void InternalCancel() {}
     virtual void InternalDelete() = 0;
     virtual void InternalRefresh() {}
-    virtual void InternalGotoBookmark(const Bookmark& bookmark) = 0;
-    virtual void GetBookmarkData(TRecordBuffer buffer, Bookmark& bookmark) = 0;
-    virtual void SetBookmarkData(TRecordBuffer buffer, const Bookmark& bookmark) = 0;
+    virtual void InternalGotoBookmark(const TBookmark& bookmark) = 0;
+    virtual void GetBookmarkData(TRecordBuffer buffer, TBookmark& bookmark) = 0;
+    virtual void SetBookmarkData(TRecordBuffer buffer, const TBookmark& bookmark) = 0;
     virtual TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) = 0;
     virtual void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) = 0;
     virtual int GetRecordCount() { return -1; }
@@ -322,13 +322,13 @@ class DataSet {
     // however it ends.
     class TCalcFieldsScope {
       public:
-        TCalcFieldsScope(DataSet& dataSet, TRecordBuffer buffer);
+        TCalcFieldsScope(TDataSet& dataSet, TRecordBuffer buffer);
         ~TCalcFieldsScope();
         TCalcFieldsScope(const TCalcFieldsScope&) = delete;
         TCalcFieldsScope& operator=(const TCalcFieldsScope&) = delete;
 
       private:
-        DataSet& m_dataSet;
+        TDataSet& m_dataSet;
         TRecordBuffer m_calcBuffer;
         TDataSetState m_state;
     };
@@ -366,12 +366,12 @@ class DataSet {
     bool GetPriorRecord();
     int GetNextRecords();
     int GetPriorRecords();
-    // Observers ask for more rows: the window becomes the largest count any DataLink wants.
+    // Observers ask for more rows: the window becomes the largest count any TDataLink wants.
     void UpdateBufferCount();
 
   private:
-    friend class DataSource;
-    friend class DataLink;
+    friend class TDataSource;
+    friend class TDataLink;
 
     void OpenCursor();
     void CloseCursor();
@@ -382,10 +382,10 @@ class DataSet {
     void InitRecord(TRecordBuffer buffer);
     void BeginInsertAppend();
     void EndInsertAppend();
-    void CheckOperation(void (DataSet::*operation)(), const TDataSetErrorEvent& errorEvent);
+    void CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent);
     void RebuildFieldList();
-    void AddDataSource(DataSource* source);
-    void RemoveDataSource(DataSource* source);
+    void AddDataSource(TDataSource* source);
+    void RemoveDataSource(TDataSource* source);
 
     std::string m_name;
     TDataSetState m_state = dsInactive;
@@ -412,10 +412,10 @@ class DataSet {
     int m_currentRecord = -1;  // buffer the cursor stands on, -1 when unknown
     TRecordBuffer m_calcBuffer = nullptr;
 
-    FieldDefs m_fieldDefs;
-    Fields m_fields;
-    std::vector<Field*> m_fieldList;
-    std::vector<DataSource*> m_dataSources;
+    TFieldDefs m_fieldDefs;
+    TFields m_fields;
+    std::vector<TField*> m_fieldList;
+    std::vector<TDataSource*> m_dataSources;
 };
 
 }  // namespace scrivello

@@ -10,24 +10,24 @@ namespace scrivello {
 
 // ---------------------------------------------------------------- buffer window
 
-TRecordBuffer DataSet::ActiveBuffer() const {
+TRecordBuffer TDataSet::ActiveBuffer() const {
     return m_recordCount > 0 ? m_buffers[static_cast<std::size_t>(m_activeRecord)] : nullptr;
 }
 
-void DataSet::UpdateBufferCount() {
+void TDataSet::UpdateBufferCount() {
     if (!m_internalOpenComplete) {
         return;
     }
     int count = 1;
-    for (const DataSource* source : m_dataSources) {
-        for (const DataLink* link : source->m_links) {
+    for (const TDataSource* source : m_dataSources) {
+        for (const TDataLink* link : source->m_links) {
             count = std::max(count, link->BufferCount());
         }
     }
     SetBufferCount(count);
 }
 
-void DataSet::SetBufferCount(int count) {
+void TDataSet::SetBufferCount(int count) {
     if (count == 0) {
         for (TRecordBuffer& buffer : m_buffers) {
             FreeRecordBuffer(buffer);
@@ -64,7 +64,7 @@ void DataSet::SetBufferCount(int count) {
     }
 }
 
-void DataSet::ClearBuffers() {
+void TDataSet::ClearBuffers() {
     m_recordCount = 0;
     m_activeRecord = 0;
     m_currentRecord = -1;
@@ -72,7 +72,7 @@ void DataSet::ClearBuffers() {
     m_eof = true;
 }
 
-void DataSet::ActivateBuffers() {
+void TDataSet::ActivateBuffers() {
     m_recordCount = 1;
     m_activeRecord = 0;
     m_currentRecord = 0;
@@ -80,7 +80,7 @@ void DataSet::ActivateBuffers() {
     m_eof = false;
 }
 
-void DataSet::MoveBuffer(int curIndex, int newIndex) {
+void TDataSet::MoveBuffer(int curIndex, int newIndex) {
     if (curIndex == newIndex) {
         return;
     }
@@ -92,7 +92,7 @@ void DataSet::MoveBuffer(int curIndex, int newIndex) {
     }
 }
 
-void DataSet::SetCurrentRecord(int index) {
+void TDataSet::SetCurrentRecord(int index) {
     if (m_currentRecord == index) {
         return;
     }
@@ -112,13 +112,13 @@ void DataSet::SetCurrentRecord(int index) {
     m_currentRecord = index;
 }
 
-void DataSet::UpdateCursorPos() {
+void TDataSet::UpdateCursorPos() {
     if (m_recordCount > 0) {
         SetCurrentRecord(m_activeRecord);
     }
 }
 
-bool DataSet::GetNextRecord() {
+bool TDataSet::GetNextRecord() {
     if (m_buffers.empty()) {
         return false;
     }
@@ -149,7 +149,7 @@ bool DataSet::GetNextRecord() {
     return ok;
 }
 
-bool DataSet::GetPriorRecord() {
+bool TDataSet::GetPriorRecord() {
     if (m_buffers.empty()) {
         return false;
     }
@@ -175,7 +175,7 @@ bool DataSet::GetPriorRecord() {
     return ok;
 }
 
-int DataSet::GetNextRecords() {
+int TDataSet::GetNextRecords() {
     int count = 0;
     while (m_recordCount < m_bufferCount && GetNextRecord()) {
         ++count;
@@ -183,7 +183,7 @@ int DataSet::GetNextRecords() {
     return count;
 }
 
-int DataSet::GetPriorRecords() {
+int TDataSet::GetPriorRecords() {
     int count = 0;
     while (m_recordCount < m_bufferCount && GetPriorRecord()) {
         ++count;
@@ -191,7 +191,7 @@ int DataSet::GetPriorRecords() {
     return count;
 }
 
-void DataSet::Resync(TResyncMode mode) {
+void TDataSet::Resync(TResyncMode mode) {
     if (m_buffers.empty()) {
         return;
     }
@@ -226,7 +226,7 @@ void DataSet::Resync(TResyncMode mode) {
 
 // ---------------------------------------------------------------- navigation
 
-void DataSet::First() {
+void TDataSet::First() {
     CheckBrowseMode();
     DoBeforeScroll();
     ClearBuffers();
@@ -244,7 +244,7 @@ void DataSet::First() {
     DoAfterScroll();
 }
 
-void DataSet::Last() {
+void TDataSet::Last() {
     CheckBrowseMode();
     DoBeforeScroll();
     ClearBuffers();
@@ -262,7 +262,7 @@ void DataSet::Last() {
     DoAfterScroll();
 }
 
-int DataSet::MoveBy(int distance) {
+int TDataSet::MoveBy(int distance) {
     CheckBrowseMode();
     int moved = 0;
     DoBeforeScroll();
@@ -316,7 +316,7 @@ int DataSet::MoveBy(int distance) {
     return moved;
 }
 
-void DataSet::Refresh() {
+void TDataSet::Refresh() {
     DoBeforeRefresh();
     CheckBrowseMode();
     UpdateCursorPos();

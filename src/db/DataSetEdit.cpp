@@ -7,7 +7,7 @@ namespace scrivello {
 
 // ---------------------------------------------------------------- editing
 
-void DataSet::CheckBrowseMode() {
+void TDataSet::CheckBrowseMode() {
     CheckActive();
     DataEvent(deCheckBrowseMode);
     switch (m_state) {
@@ -28,33 +28,33 @@ void DataSet::CheckBrowseMode() {
     }
 }
 
-void DataSet::UpdateRecord() {
+void TDataSet::UpdateRecord() {
     if (!IsWritingState(m_state)) {
         Error(kSNotEditing);
     }
     DataEvent(deUpdateRecord);
 }
 
-void DataSet::CheckCanModifyOrFail() {
+void TDataSet::CheckCanModifyOrFail() {
     if (!GetCanModify()) {
         Error(kSDataSetReadOnly);
     }
 }
 
-void DataSet::InitRecord(TRecordBuffer buffer) {
+void TDataSet::InitRecord(TRecordBuffer buffer) {
     InternalInitRecord(buffer);
     ClearCalcFields(buffer);
     SetBookmarkFlag(buffer, bfInserted);
 }
 
-void DataSet::BeginInsertAppend() {
+void TDataSet::BeginInsertAppend() {
     CheckBrowseMode();
     CheckCanModifyOrFail();
     DoBeforeInsert();
     DoBeforeScroll();
 }
 
-void DataSet::EndInsertAppend() {
+void TDataSet::EndInsertAppend() {
     SetState(dsInsert);
     try {
         DoOnNewRecord();
@@ -71,7 +71,7 @@ void DataSet::EndInsertAppend() {
     DoAfterScroll();
 }
 
-void DataSet::Append() {
+void TDataSet::Append() {
     BeginInsertAppend();
     ClearBuffers();
     TRecordBuffer buffer = m_buffers[0];
@@ -84,9 +84,9 @@ void DataSet::Append() {
     EndInsertAppend();
 }
 
-void DataSet::Insert() {
+void TDataSet::Insert() {
     BeginInsertAppend();
-    const Bookmark oldCurrent = GetBookmark();
+    const TBookmark oldCurrent = GetBookmark();
     MoveBuffer(m_recordCount, m_activeRecord);
     TRecordBuffer buffer = m_buffers[static_cast<std::size_t>(m_activeRecord)];
     InternalInsert();
@@ -102,7 +102,7 @@ void DataSet::Insert() {
     EndInsertAppend();
 }
 
-void DataSet::Edit() {
+void TDataSet::Edit() {
     if (m_state == dsEdit || m_state == dsInsert) {
         return;
     }
@@ -113,14 +113,14 @@ void DataSet::Edit() {
     CheckBrowseMode();
     CheckCanModifyOrFail();
     DoBeforeEdit();
-    CheckOperation(&DataSet::InternalEdit, OnEditError);
+    CheckOperation(&TDataSet::InternalEdit, OnEditError);
     GetCalcFields(m_buffers[static_cast<std::size_t>(m_activeRecord)]);
     SetState(dsEdit);
     DataEvent(deRecordChange);
     DoAfterEdit();
 }
 
-void DataSet::Post() {
+void TDataSet::Post() {
     if (m_state != dsEdit && m_state != dsInsert && m_state != dsSetKey) {
         Error(kSNotEditing);
     }
@@ -130,13 +130,13 @@ void DataSet::Post() {
     }
     DataEvent(deCheckBrowseMode);
     DoBeforePost();
-    CheckOperation(&DataSet::InternalPost, OnPostError);
+    CheckOperation(&TDataSet::InternalPost, OnPostError);
     SetState(dsBrowse);
     Resync({});
     DoAfterPost();
 }
 
-void DataSet::Cancel() {
+void TDataSet::Cancel() {
     if (m_state != dsEdit && m_state != dsInsert) {
         return;
     }
@@ -156,7 +156,7 @@ void DataSet::Cancel() {
     }
 }
 
-void DataSet::Delete() {
+void TDataSet::Delete() {
     CheckActive();
     if (m_state == dsInsert || m_state == dsSetKey) {
         Cancel();
@@ -171,14 +171,14 @@ void DataSet::Delete() {
     }
     DoBeforeDelete();
     DoBeforeScroll();
-    CheckOperation(&DataSet::InternalDelete, OnDeleteError);
+    CheckOperation(&TDataSet::InternalDelete, OnDeleteError);
     SetState(dsBrowse);
     Resync({});
     DoAfterDelete();
     DoAfterScroll();
 }
 
-void DataSet::CheckOperation(void (DataSet::*operation)(), const TDataSetErrorEvent& errorEvent) {
+void TDataSet::CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent) {
     for (;;) {
         try {
             UpdateCursorPos();
@@ -199,12 +199,12 @@ void DataSet::CheckOperation(void (DataSet::*operation)(), const TDataSetErrorEv
     }
 }
 
-void DataSet::InternalPost() {
+void TDataSet::InternalPost() {
     CheckRequiredFields();
 }
 
-void DataSet::CheckRequiredFields() {
-    for (Field* field : m_fieldList) {
+void TDataSet::CheckRequiredFields() {
+    for (TField* field : m_fieldList) {
         if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData &&
             field->IsNull()) {
             DatabaseErrorFmt(kSFieldRequired, {field->DisplayName()});
@@ -214,7 +214,7 @@ void DataSet::CheckRequiredFields() {
 
 // ---------------------------------------------------------------- calculated fields
 
-void DataSet::GetCalcFields(TRecordBuffer buffer) {
+void TDataSet::GetCalcFields(TRecordBuffer buffer) {
     if (m_calcFieldsSize == 0 && !OnCalcFields) {
         return;
     }
@@ -229,28 +229,28 @@ void DataSet::GetCalcFields(TRecordBuffer buffer) {
     m_state = saved;
 }
 
-void DataSet::ClearCalcFields(TRecordBuffer) {}
+void TDataSet::ClearCalcFields(TRecordBuffer) {}
 
-void DataSet::CalculateFields(TRecordBuffer buffer) {
+void TDataSet::CalculateFields(TRecordBuffer buffer) {
     m_calcBuffer = buffer;
     if (m_state != dsInternalCalc) {
         ClearCalcFields(buffer);
-        for (Field* field : m_fieldList) {
-            DataSet* lookup = field->LookupDataSet();
+        for (TField* field : m_fieldList) {
+            TDataSet* lookup = field->LookupDataSet();
             if (field->FieldKind() != fkLookup || lookup == nullptr || !lookup->Active()) {
                 continue;
             }
-            std::vector<Field*> keyFields;
+            std::vector<TField*> keyFields;
             GetFieldList(keyFields, field->KeyFields());
-            Variant keys;
+            TVariant keys;
             if (keyFields.size() == 1) {
                 keys = keyFields[0]->AsVariant();
             } else {
-                std::vector<Variant> values;
-                for (Field* key : keyFields) {
+                std::vector<TVariant> values;
+                for (TField* key : keyFields) {
                     values.push_back(key->AsVariant());
                 }
-                keys = Variant::Array(std::move(values));
+                keys = TVariant::Array(std::move(values));
             }
             field->SetAsVariant(
                 lookup->Lookup(field->LookupKeyFields(), keys, field->LookupResultField()));

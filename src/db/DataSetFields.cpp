@@ -7,12 +7,12 @@ namespace scrivello {
 
 // ---------------------------------------------------------------- fields
 
-void DataSet::RebuildFieldList() {
+void TDataSet::RebuildFieldList() {
     m_fieldList.clear();
-    auto add = [this](const Fields& fields, auto& self) -> void {
+    auto add = [this](const TFields& fields, auto& self) -> void {
         for (const auto& field : fields) {
             m_fieldList.push_back(field.get());
-            if (auto* object = dynamic_cast<ObjectField*>(field.get())) {
+            if (auto* object = dynamic_cast<TObjectField*>(field.get())) {
                 self(object->Children(), self);
             }
         }
@@ -20,16 +20,16 @@ void DataSet::RebuildFieldList() {
     add(m_fields, add);
 }
 
-Field& DataSet::AddField(std::unique_ptr<Field> field) {
+TField& TDataSet::AddField(std::unique_ptr<TField> field) {
     CheckInactive();
-    Field& added = m_fields.Add(std::move(field));
+    TField& added = m_fields.Add(std::move(field));
     RebuildFieldList();
     return added;
 }
 
-void DataSet::CreateFields() {
-    auto makeField = [](const FieldDef& def, const std::string& name) {
-        std::unique_ptr<Field> field = CreateField(def.DataType(), def.Size());
+void TDataSet::CreateFields() {
+    auto makeField = [](const TFieldDef& def, const std::string& name) {
+        std::unique_ptr<TField> field = CreateField(def.DataType(), def.Size());
         field->SetFieldName(name);
         field->SetPrecision(def.Precision());
         field->SetRequired(def.Required());
@@ -40,47 +40,47 @@ void DataSet::CreateFields() {
         }
         return field;
     };
-    auto addChildren = [&makeField](const FieldDef& def, Field& field, auto& self) -> void {
-        auto* object = dynamic_cast<ObjectField*>(&field);
+    auto addChildren = [&makeField](const TFieldDef& def, TField& field, auto& self) -> void {
+        auto* object = dynamic_cast<TObjectField*>(&field);
         if (object == nullptr || !def.HasChildDefs()) {
             return;
         }
-        const FieldDefs& children = def.ChildDefs();
+        const TFieldDefs& children = def.ChildDefs();
         if (def.DataType() == ftArray) {
-            const FieldDef& element = children[0];
+            const TFieldDef& element = children[0];
             for (int i = 0; i < def.Size(); ++i) {
                 const std::string name = def.Name() + "[" + std::to_string(i) + "]";
-                Field& child = object->Children().Add(makeField(element, name));
+                TField& child = object->Children().Add(makeField(element, name));
                 child.m_dataSet = field.GetDataSet();
                 self(element, child, self);
             }
         } else {
             for (int i = 0; i < children.Count(); ++i) {
-                Field& child = object->Children().Add(makeField(children[i], children[i].Name()));
+                TField& child = object->Children().Add(makeField(children[i], children[i].Name()));
                 child.m_dataSet = field.GetDataSet();
                 self(children[i], child, self);
             }
         }
     };
     for (int i = 0; i < m_fieldDefs.Count(); ++i) {
-        const FieldDef& def = m_fieldDefs[i];
-        Field& field = m_fields.Add(makeField(def, def.Name()));
+        const TFieldDef& def = m_fieldDefs[i];
+        TField& field = m_fields.Add(makeField(def, def.Name()));
         addChildren(def, field, addChildren);
     }
     RebuildFieldList();
 }
 
-void DataSet::DestroyFields() {
+void TDataSet::DestroyFields() {
     if (m_defaultFields) {
         m_fields.Clear();
         RebuildFieldList();
     }
 }
 
-void DataSet::BindFields(bool binding) {
+void TDataSet::BindFields(bool binding) {
     m_calcFieldsSize = 0;
     int fieldNo = 0;
-    for (Field* field : m_fieldList) {
+    for (TField* field : m_fieldList) {
         if (!binding) {
             continue;
         }
@@ -94,13 +94,13 @@ void DataSet::BindFields(bool binding) {
     }
 }
 
-void DataSet::InitFieldDefsFromFields() {
-    auto addDefs = [](FieldDefs& defs, const Fields& fields, auto& self) -> void {
+void TDataSet::InitFieldDefsFromFields() {
+    auto addDefs = [](TFieldDefs& defs, const TFields& fields, auto& self) -> void {
         for (const auto& field : fields) {
             if (field->FieldKind() != fkData && field->FieldKind() != fkInternalCalc) {
                 continue;
             }
-            FieldDef& def = defs.AddFieldDef();
+            TFieldDef& def = defs.AddFieldDef();
             def.SetName(field->FieldName());
             def.SetDataType(field->DataType());
             def.SetSize(field->Size());
@@ -110,10 +110,10 @@ void DataSet::InitFieldDefsFromFields() {
             TFieldAttributes attributes = def.Attributes();
             attributes.Set(faReadonly, field->ReadOnly());
             def.SetAttributes(attributes);
-            if (auto* object = dynamic_cast<ObjectField*>(field.get())) {
+            if (auto* object = dynamic_cast<TObjectField*>(field.get())) {
                 if (field->DataType() == ftArray && object->Children().Count() > 0) {
-                    const Field& element = object->Children()[0];
-                    FieldDef& child = def.ChildDefs().AddFieldDef();
+                    const TField& element = object->Children()[0];
+                    TFieldDef& child = def.ChildDefs().AddFieldDef();
                     child.SetName(element.FieldName());
                     child.SetDataType(element.DataType());
                     child.SetSize(element.Size());
@@ -128,18 +128,18 @@ void DataSet::InitFieldDefsFromFields() {
     addDefs(m_fieldDefs, m_fields, addDefs);
 }
 
-void DataSet::GetFieldList(std::vector<Field*>& list, std::string_view names) const {
+void TDataSet::GetFieldList(std::vector<TField*>& list, std::string_view names) const {
     std::size_t pos = 0;
     while (pos < names.size()) {
         list.push_back(&FieldByName(ExtractFieldName(names, pos)));
     }
 }
 
-bool DataSet::ReadBlobData(const Field&, std::string&) {
+bool TDataSet::ReadBlobData(const TField&, std::string&) {
     Error(kSNotSupported);
 }
 
-void DataSet::WriteBlobData(Field&, std::string_view) {
+void TDataSet::WriteBlobData(TField&, std::string_view) {
     Error(kSNotSupported);
 }
 

@@ -15,7 +15,7 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool ValueMatches(const Field& field, const Variant& key, TLocateOptions options) {
+bool ValueMatches(const TField& field, const TVariant& key, TLocateOptions options) {
     const bool fieldNull = field.IsNull();
     if (key.IsNullOrEmpty() || fieldNull) {
         return key.IsNullOrEmpty() && fieldNull;
@@ -35,7 +35,7 @@ bool ValueMatches(const Field& field, const Variant& key, TLocateOptions options
 
 // Scans the records from the first for one whose key fields match, reading each candidate
 // through the calculation buffer. Leaves the cursor on the match; the caller repositions.
-bool ScanForKey(DataSet& dataSet, const std::vector<Field*>& keys, const Variant& keyValues,
+bool ScanForKey(TDataSet& dataSet, const std::vector<TField*>& keys, const TVariant& keyValues,
                 TLocateOptions options, const std::function<void()>& internalFirst,
                 const std::function<bool()>& fetchNext) {
     const std::size_t count = keys.size();
@@ -58,26 +58,26 @@ bool ScanForKey(DataSet& dataSet, const std::vector<Field*>& keys, const Variant
 
 }  // namespace
 
-void DataSet::ForEachRecord(const std::function<bool(const Bookmark& bookmark)>& visit) {
+void TDataSet::ForEachRecord(const std::function<bool(const TBookmark& bookmark)>& visit) {
     CheckActive();
     if (m_buffers.empty()) {
         return;
     }
     // Puts back the cursor and the modified flag after the state and the calculation buffer,
     // also when a visit raises.
-    struct Restore {
-        DataSet& dataSet;
-        bool modified;
-        ~Restore() {
-            dataSet.m_modified = modified;
-            dataSet.CursorPosChanged();
-            dataSet.UpdateCursorPos();
+    struct TRestore {
+        TDataSet& DataSet;
+        bool Modified;
+        ~TRestore() {
+            DataSet.m_modified = Modified;
+            DataSet.CursorPosChanged();
+            DataSet.UpdateCursorPos();
         }
     } restore{*this, m_modified};
     TCalcFieldsScope calc(*this, m_calcBuffer);
     TRecordBuffer buffer = TempBuffer();
     CursorPosChanged();
-    Bookmark bookmark;
+    TBookmark bookmark;
     bookmark.Resize(static_cast<std::size_t>(m_bookmarkSize));
     InternalFirst();
     while (GetRecord(buffer, gmNext, true) == grOK) {
@@ -89,10 +89,11 @@ void DataSet::ForEachRecord(const std::function<bool(const Bookmark& bookmark)>&
     }
 }
 
-bool DataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLocateOptions options) {
+bool TDataSet::Locate(std::string_view keyFields, const TVariant& keyValues,
+                      TLocateOptions options) {
     CheckBrowseMode();
     DoBeforeScroll();
-    std::vector<Field*> keys;
+    std::vector<TField*> keys;
     GetFieldList(keys, keyFields);
     CursorPosChanged();
     TRecordBuffer buffer = TempBuffer();
@@ -120,16 +121,16 @@ bool DataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLoca
     return true;
 }
 
-Variant DataSet::Lookup(std::string_view keyFields, const Variant& keyValues,
-                        std::string_view resultFields) {
+TVariant TDataSet::Lookup(std::string_view keyFields, const TVariant& keyValues,
+                          std::string_view resultFields) {
     CheckBrowseMode();
-    std::vector<Field*> keys;
+    std::vector<TField*> keys;
     GetFieldList(keys, keyFields);
-    std::vector<Field*> results;
+    std::vector<TField*> results;
     GetFieldList(results, resultFields);
     CursorPosChanged();
     TRecordBuffer buffer = TempBuffer();
-    Variant result = Variant::Null();
+    TVariant result = TVariant::Null();
     bool found = false;
     try {
         TCalcFieldsScope calc(*this, buffer);
@@ -143,11 +144,11 @@ Variant DataSet::Lookup(std::string_view keyFields, const Variant& keyValues,
         if (found && results.size() == 1) {
             result = results[0]->AsVariant();
         } else if (found) {
-            std::vector<Variant> values;
-            for (Field* field : results) {
+            std::vector<TVariant> values;
+            for (TField* field : results) {
                 values.push_back(field->AsVariant());
             }
-            result = Variant::Array(std::move(values));
+            result = TVariant::Array(std::move(values));
         }
     } catch (...) {
         CursorPosChanged();

@@ -4,23 +4,23 @@
 
 namespace scrivello {
 
-// ---------------------------------------------------------------- DataSource
+// ---------------------------------------------------------------- TDataSource
 
-DataSource::~DataSource() {
+TDataSource::~TDataSource() {
     SetDataSet(nullptr);
-    for (DataLink* link : m_links) {
+    for (TDataLink* link : m_links) {
         link->m_dataSource = nullptr;
         link->m_active = false;
         link->m_editing = false;
     }
 }
 
-void DataSource::SetDataSet(DataSet* dataSet) {
+void TDataSource::SetDataSet(TDataSet* dataSet) {
     if (dataSet == m_dataSet) {
         return;
     }
-    for (const DataSet* master = dataSet; master != nullptr;) {
-        const DataSource* source = master->GetDataSource();
+    for (const TDataSet* master = dataSet; master != nullptr;) {
+        const TDataSource* source = master->GetDataSource();
         if (source == this) {
             DatabaseError(kSCircularDataLink);
         }
@@ -36,19 +36,19 @@ void DataSource::SetDataSet(DataSet* dataSet) {
     UpdateState();
 }
 
-void DataSource::SetEnabled(bool enabled) {
+void TDataSource::SetEnabled(bool enabled) {
     m_enabled = enabled;
     UpdateState();
 }
 
-bool DataSource::Edit() {
+bool TDataSource::Edit() {
     if (m_autoEdit && m_state == dsBrowse && m_dataSet != nullptr) {
         m_dataSet->Edit();
     }
     return m_state == dsEdit || m_state == dsInsert;
 }
 
-void DataSource::UpdateState() {
+void TDataSource::UpdateState() {
     const TDataSetState state = m_enabled && m_dataSet != nullptr ? m_dataSet->State() : dsInactive;
     if (state == m_state) {
         return;
@@ -64,7 +64,7 @@ void DataSource::UpdateState() {
     }
 }
 
-void DataSource::DataEvent(TDataEvent event, std::intptr_t info) {
+void TDataSource::DataEvent(TDataEvent event, std::intptr_t info) {
     if (event == deUpdateState) {
         UpdateState();
         return;
@@ -81,7 +81,7 @@ void DataSource::DataEvent(TDataEvent event, std::intptr_t info) {
         case deLayoutChange:
             if (OnDataChange) {
                 OnDataChange(*this,
-                             event == deFieldChange ? reinterpret_cast<Field*>(info) : nullptr);
+                             event == deFieldChange ? reinterpret_cast<TField*>(info) : nullptr);
             }
             break;
         case deUpdateRecord:
@@ -94,36 +94,36 @@ void DataSource::DataEvent(TDataEvent event, std::intptr_t info) {
     }
 }
 
-void DataSource::NotifyLinks(TDataEvent event, std::intptr_t info) {
+void TDataSource::NotifyLinks(TDataEvent event, std::intptr_t info) {
     // By index, without a copy: a link may detach itself while it is notified.
     for (std::size_t i = 0; i < m_links.size(); ++i) {
         m_links[i]->DataEvent(event, info);
     }
 }
 
-void DataSource::AddLink(DataLink* link) {
+void TDataSource::AddLink(TDataLink* link) {
     m_links.push_back(link);
     if (m_dataSet != nullptr) {
         m_dataSet->UpdateBufferCount();
     }
 }
 
-void DataSource::RemoveLink(DataLink* link) {
+void TDataSource::RemoveLink(TDataLink* link) {
     m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
     if (m_dataSet != nullptr) {
         m_dataSet->UpdateBufferCount();
     }
 }
 
-// ---------------------------------------------------------------- DataLink
+// ---------------------------------------------------------------- TDataLink
 
-DataLink::~DataLink() {
+TDataLink::~TDataLink() {
     if (m_dataSource != nullptr) {
         m_dataSource->RemoveLink(this);
     }
 }
 
-void DataLink::SetDataSource(DataSource* source) {
+void TDataLink::SetDataSource(TDataSource* source) {
     if (source == m_dataSource) {
         return;
     }
@@ -137,29 +137,29 @@ void DataLink::SetDataSource(DataSource* source) {
     UpdateState();
 }
 
-DataSet* DataLink::GetDataSet() const {
+TDataSet* TDataLink::GetDataSet() const {
     return m_dataSource != nullptr ? m_dataSource->GetDataSet() : nullptr;
 }
 
-void DataLink::SetBufferCount(int count) {
+void TDataLink::SetBufferCount(int count) {
     m_bufferCount = std::max(1, count);
-    if (DataSet* dataSet = GetDataSet()) {
+    if (TDataSet* dataSet = GetDataSet()) {
         dataSet->UpdateBufferCount();
     }
 }
 
-bool DataLink::Edit() {
+bool TDataLink::Edit() {
     if (m_dataSource != nullptr && !m_readOnly) {
         return m_dataSource->Edit();
     }
     return m_editing;
 }
 
-void DataLink::DataSetScrolled(int) {
+void TDataLink::DataSetScrolled(int) {
     DataSetChanged();
 }
 
-void DataLink::UpdateState() {
+void TDataLink::UpdateState() {
     const TDataSetState state = m_dataSource != nullptr ? m_dataSource->State() : dsInactive;
     const bool active = state != dsInactive;
     if (active != m_active) {
@@ -174,7 +174,7 @@ void DataLink::UpdateState() {
     StateChanged();
 }
 
-void DataLink::DataEvent(TDataEvent event, std::intptr_t info) {
+void TDataLink::DataEvent(TDataEvent event, std::intptr_t info) {
     if (event == deUpdateState) {
         UpdateState();
         return;
@@ -186,7 +186,7 @@ void DataLink::DataEvent(TDataEvent event, std::intptr_t info) {
         case deFieldChange:
         case deRecordChange:
             if (!m_updating) {
-                RecordChanged(reinterpret_cast<Field*>(info));
+                RecordChanged(reinterpret_cast<TField*>(info));
             }
             break;
         case deDataSetChange:
@@ -212,16 +212,16 @@ void DataLink::DataEvent(TDataEvent event, std::intptr_t info) {
             CheckBrowseMode();
             break;
         case deFocusControl:
-            FocusControl(reinterpret_cast<Field*>(info));
+            FocusControl(reinterpret_cast<TField*>(info));
             break;
         default:
             break;
     }
 }
 
-// ---------------------------------------------------------------- MasterDataLink
+// ---------------------------------------------------------------- TMasterDataLink
 
-void MasterDataLink::SetFieldNames(std::string names) {
+void TMasterDataLink::SetFieldNames(std::string names) {
     if (names == m_fieldNames) {
         return;
     }
@@ -229,7 +229,7 @@ void MasterDataLink::SetFieldNames(std::string names) {
     ActiveChanged();
 }
 
-void MasterDataLink::ActiveChanged() {
+void TMasterDataLink::ActiveChanged() {
     m_fields.clear();
     if (Active()) {
         try {
@@ -250,20 +250,20 @@ void MasterDataLink::ActiveChanged() {
     }
 }
 
-void MasterDataLink::CheckBrowseMode() {
+void TMasterDataLink::CheckBrowseMode() {
     if (m_detail != nullptr && m_detail->Active()) {
         m_detail->CheckBrowseMode();
     }
 }
 
-void MasterDataLink::DataSetChanged() {
+void TMasterDataLink::DataSetChanged() {
     if (GetDataSource()->State() != dsSetKey && m_detail != nullptr && m_detail->Active() &&
         !m_fields.empty() && OnMasterChange) {
         OnMasterChange(*this);
     }
 }
 
-void MasterDataLink::RecordChanged(Field* field) {
+void TMasterDataLink::RecordChanged(TField* field) {
     if (field == nullptr || GetDataSource()->State() == dsSetKey || m_detail == nullptr ||
         !m_detail->Active() ||
         std::find(m_fields.begin(), m_fields.end(), field) == m_fields.end()) {

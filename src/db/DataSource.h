@@ -1,7 +1,7 @@
 #pragma once
-// Observers of a data set. A DataSource connects one data set to any number of DataLinks and
-// passes the data set's notifications on; a DataLink reacts to them through its virtual
-// handlers; a MasterDataLink resolves the master's key fields and tells a detail data set when
+// Observers of a data set. A TDataSource connects one data set to any number of DataLinks and
+// passes the data set's notifications on; a TDataLink reacts to them through its virtual
+// handlers; a TMasterDataLink resolves the master's key fields and tells a detail data set when
 // the master's current record or its key fields change, or the link becomes (in)active.
 // A data source must outlive the links attached to it, or be detached (SetDataSource(null)).
 
@@ -14,20 +14,20 @@
 
 namespace scrivello {
 
-class DataLink;
+class TDataLink;
 
-class DataSource {
+class TDataSource {
   public:
-    DataSource() = default;
-    explicit DataSource(DataSet* dataSet) { SetDataSet(dataSet); }
-    ~DataSource();
-    DataSource(const DataSource&) = delete;
-    DataSource& operator=(const DataSource&) = delete;
+    TDataSource() = default;
+    explicit TDataSource(TDataSet* dataSet) { SetDataSet(dataSet); }
+    ~TDataSource();
+    TDataSource(const TDataSource&) = delete;
+    TDataSource& operator=(const TDataSource&) = delete;
 
-    DataSet* GetDataSet() const { return m_dataSet; }
+    TDataSet* GetDataSet() const { return m_dataSet; }
     // Connects to a data set (null disconnects); "Circular datalinks are not allowed" when the
     // data set is linked back to this source.
-    void SetDataSet(DataSet* dataSet);
+    void SetDataSet(TDataSet* dataSet);
     // While disabled the source reports the inactive state and passes nothing on.
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
@@ -37,37 +37,37 @@ class DataSource {
     // In browse state with AutoEdit: starts editing the data set; returns whether it edits.
     bool Edit();
 
-    std::function<void(DataSource&)> OnStateChange;
-    std::function<void(DataSource&, Field*)> OnDataChange;
-    std::function<void(DataSource&)> OnUpdateData;
+    std::function<void(TDataSource&)> OnStateChange;
+    std::function<void(TDataSource&, TField*)> OnDataChange;
+    std::function<void(TDataSource&)> OnUpdateData;
 
   private:
-    friend class DataSet;
-    friend class DataLink;
+    friend class TDataSet;
+    friend class TDataLink;
 
     void DataEvent(TDataEvent event, std::intptr_t info);
     void UpdateState();
     void NotifyLinks(TDataEvent event, std::intptr_t info);
-    void AddLink(DataLink* link);
-    void RemoveLink(DataLink* link);
+    void AddLink(TDataLink* link);
+    void RemoveLink(TDataLink* link);
 
-    DataSet* m_dataSet = nullptr;
+    TDataSet* m_dataSet = nullptr;
     bool m_enabled = true;
     bool m_autoEdit = true;
     TDataSetState m_state = dsInactive;
-    std::vector<DataLink*> m_links;
+    std::vector<TDataLink*> m_links;
 };
 
-class DataLink {
+class TDataLink {
   public:
-    DataLink() = default;
-    virtual ~DataLink();
-    DataLink(const DataLink&) = delete;
-    DataLink& operator=(const DataLink&) = delete;
+    TDataLink() = default;
+    virtual ~TDataLink();
+    TDataLink(const TDataLink&) = delete;
+    TDataLink& operator=(const TDataLink&) = delete;
 
-    DataSource* GetDataSource() const { return m_dataSource; }
-    void SetDataSource(DataSource* source);
-    DataSet* GetDataSet() const;
+    TDataSource* GetDataSource() const { return m_dataSource; }
+    void SetDataSource(TDataSource* source);
+    TDataSet* GetDataSet() const;
     // True while the source has an open data set.
     bool Active() const { return m_active; }
     bool Editing() const { return m_editing; }
@@ -87,18 +87,18 @@ class DataLink {
     virtual void DataSetScrolled(int distance);
     virtual void EditingChanged() {}
     virtual void LayoutChanged() { DataSetChanged(); }
-    virtual void RecordChanged(Field*) {}
+    virtual void RecordChanged(TField*) {}
     virtual void UpdateData() {}
     virtual void StateChanged() {}
-    virtual void FocusControl(Field*) {}
+    virtual void FocusControl(TField*) {}
 
   private:
-    friend class DataSource;
+    friend class TDataSource;
 
     void DataEvent(TDataEvent event, std::intptr_t info);
     void UpdateState();
 
-    DataSource* m_dataSource = nullptr;
+    TDataSource* m_dataSource = nullptr;
     bool m_active = false;
     bool m_editing = false;
     bool m_updating = false;
@@ -109,31 +109,31 @@ class DataLink {
 // The link of a detail data set to its master. MasterChanged runs when the master scrolls,
 // posts or cancels, or one of the key fields changes, and when the link becomes active with
 // fields; MasterDisabled when it becomes inactive (or active without fields).
-class MasterDataLink : public DataLink {
+class TMasterDataLink : public TDataLink {
   public:
-    explicit MasterDataLink(DataSet* detail) : m_detail(detail) {}
+    explicit TMasterDataLink(TDataSet* detail) : m_detail(detail) {}
 
-    DataSet* DetailDataSet() const { return m_detail; }
+    TDataSet* DetailDataSet() const { return m_detail; }
     const std::string& FieldNames() const { return m_fieldNames; }
     // Sets the master's key field names (';'-separated) and resolves them when active.
     void SetFieldNames(std::string names);
     // The resolved master fields, in the order named.
-    const std::vector<Field*>& GetFields() const { return m_fields; }
+    const std::vector<TField*>& GetFields() const { return m_fields; }
 
-    std::function<void(MasterDataLink&)> OnMasterChange;
-    std::function<void(MasterDataLink&)> OnMasterDisable;
+    std::function<void(TMasterDataLink&)> OnMasterChange;
+    std::function<void(TMasterDataLink&)> OnMasterDisable;
 
   protected:
     void ActiveChanged() override;
     void CheckBrowseMode() override;
     void DataSetChanged() override;
     void LayoutChanged() override { ActiveChanged(); }
-    void RecordChanged(Field* field) override;
+    void RecordChanged(TField* field) override;
 
   private:
-    DataSet* m_detail;
+    TDataSet* m_detail;
     std::string m_fieldNames;
-    std::vector<Field*> m_fields;
+    std::vector<TField*> m_fields;
 };
 
 }  // namespace scrivello

@@ -2,26 +2,26 @@
 
 namespace scrivello {
 
-FieldDef::FieldDef(FieldDefs* owner) : m_owner(owner) {}
+TFieldDef::TFieldDef(TFieldDefs* owner) : m_owner(owner) {}
 
-FieldDef::~FieldDef() = default;
+TFieldDef::~TFieldDef() = default;
 
-FieldDefs& FieldDef::ChildDefs() {
+TFieldDefs& TFieldDef::ChildDefs() {
     if (!m_children) {
-        m_children = std::make_unique<FieldDefs>(this);
+        m_children = std::make_unique<TFieldDefs>(this);
     }
     return *m_children;
 }
 
-const FieldDefs& FieldDef::ChildDefs() const {
-    return const_cast<FieldDef*>(this)->ChildDefs();
+const TFieldDefs& TFieldDef::ChildDefs() const {
+    return const_cast<TFieldDef*>(this)->ChildDefs();
 }
 
-bool FieldDef::HasChildDefs() const {
+bool TFieldDef::HasChildDefs() const {
     return m_children && !m_children->Empty();
 }
 
-int FieldDef::Index() const {
+int TFieldDef::Index() const {
     if (m_owner == nullptr) {
         return -1;
     }
@@ -33,7 +33,7 @@ int FieldDef::Index() const {
     return -1;
 }
 
-void FieldDef::Assign(const FieldDef& source) {
+void TFieldDef::Assign(const TFieldDef& source) {
     m_name = source.m_name;
     m_dataType = source.m_dataType;
     m_size = source.m_size;
@@ -47,9 +47,9 @@ void FieldDef::Assign(const FieldDef& source) {
     }
 }
 
-FieldDef& FieldDefs::Add(std::string_view name, TFieldType type, int size, bool required) {
+TFieldDef& TFieldDefs::Add(std::string_view name, TFieldType type, int size, bool required) {
     CheckNewName(name, "FieldDefs");
-    FieldDef& def = AddFieldDef();
+    TFieldDef& def = AddFieldDef();
     def.SetName(std::string(name));
     def.SetDataType(type);
     def.SetSize(size);
@@ -57,12 +57,12 @@ FieldDef& FieldDefs::Add(std::string_view name, TFieldType type, int size, bool 
     return def;
 }
 
-FieldDef& FieldDefs::AddFieldDef() {
-    return Append(std::make_unique<FieldDef>(this));
+TFieldDef& TFieldDefs::AddFieldDef() {
+    return Append(std::make_unique<TFieldDef>(this));
 }
 
-void FieldDefs::Assign(const FieldDefs& source) {
-    AssignFrom(source, [this]() -> FieldDef& { return AddFieldDef(); });
+void TFieldDefs::Assign(const TFieldDefs& source) {
+    AssignFrom(source, [this]() -> TFieldDef& { return AddFieldDef(); });
 }
 
 }  // namespace scrivello

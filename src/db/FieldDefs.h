@@ -1,6 +1,6 @@
 #pragma once
 // Field definitions: the ordered description of a data set's columns (name, type, size,
-// precision, attributes, children for ftADT and ftArray). A FieldDefs collection owns its
+// precision, attributes, children for ftADT and ftArray). A TFieldDefs collection owns its
 // definitions (TDefCollection); references to them stay valid until they are removed or the
 // collection cleared.
 
@@ -23,16 +23,16 @@ enum TFieldAttribute : std::uint8_t {
     faUnNamed,
     faFixed
 };
-using TFieldAttributes = SmallSet<TFieldAttribute>;
+using TFieldAttributes = TSmallSet<TFieldAttribute>;
 
-class FieldDefs;
+class TFieldDefs;
 
-class FieldDef {
+class TFieldDef {
   public:
-    explicit FieldDef(FieldDefs* owner);
-    ~FieldDef();
-    FieldDef(const FieldDef&) = delete;
-    FieldDef& operator=(const FieldDef&) = delete;
+    explicit TFieldDef(TFieldDefs* owner);
+    ~TFieldDef();
+    TFieldDef(const TFieldDef&) = delete;
+    TFieldDef& operator=(const TFieldDef&) = delete;
 
     const std::string& Name() const { return m_name; }
     void SetName(std::string name) { m_name = std::move(name); }
@@ -52,41 +52,41 @@ class FieldDef {
     void SetInternalCalcField(bool on) { m_internalCalc = on; }
 
     // Children (ftADT members, or the one element definition of an ftArray).
-    FieldDefs& ChildDefs();
-    const FieldDefs& ChildDefs() const;
+    TFieldDefs& ChildDefs();
+    const TFieldDefs& ChildDefs() const;
     bool HasChildDefs() const;
-    FieldDefs* Collection() const { return m_owner; }
+    TFieldDefs* Collection() const { return m_owner; }
     // Position in the owning collection.
     int Index() const;
     // Copies name, type, size, precision, attributes, internal-calculated flag and children.
-    void Assign(const FieldDef& source);
+    void Assign(const TFieldDef& source);
 
   private:
-    FieldDefs* m_owner;
+    TFieldDefs* m_owner;
     std::string m_name;
     TFieldType m_dataType = ftUnknown;
     int m_size = 0;
     int m_precision = 0;
     TFieldAttributes m_attributes;
     bool m_internalCalc = false;
-    std::unique_ptr<FieldDefs> m_children;
+    std::unique_ptr<TFieldDefs> m_children;
 };
 
-class FieldDefs : public TDefCollection<FieldDef> {
+class TFieldDefs : public TDefCollection<TFieldDef> {
   public:
-    explicit FieldDefs(FieldDef* parentDef = nullptr) : m_parentDef(parentDef) {}
+    explicit TFieldDefs(TFieldDef* parentDef = nullptr) : m_parentDef(parentDef) {}
 
     // Adds a definition at the end. An existing name (compared case-insensitively) raises
-    // EDatabaseError "Duplicate name '%s' in FieldDefs" unless the name is empty.
-    FieldDef& Add(std::string_view name, TFieldType type, int size = 0, bool required = false);
-    FieldDef& AddFieldDef();
+    // EDatabaseError "Duplicate name '%s' in TFieldDefs" unless the name is empty.
+    TFieldDef& Add(std::string_view name, TFieldType type, int size = 0, bool required = false);
+    TFieldDef& AddFieldDef();
     // The definition of that name (case-insensitive), or null.
-    FieldDef* Find(std::string_view name) const { return FindByName(name); }
-    void Assign(const FieldDefs& source);  // deep copy
-    FieldDef* ParentDef() const { return m_parentDef; }
+    TFieldDef* Find(std::string_view name) const { return FindByName(name); }
+    void Assign(const TFieldDefs& source);  // deep copy
+    TFieldDef* ParentDef() const { return m_parentDef; }
 
   private:
-    FieldDef* m_parentDef;
+    TFieldDef* m_parentDef;
 };
 
 }  // namespace scrivello

@@ -15,7 +15,7 @@
 namespace scrivello {
 namespace {
 
-std::string_view DataSetName(const DataSet* dataSet) {
+std::string_view DataSetName(const TDataSet* dataSet) {
     return dataSet != nullptr ? std::string_view(dataSet->Name()) : std::string_view();
 }
 
@@ -23,22 +23,22 @@ std::string_view DataSetName(const DataSet* dataSet) {
 
 // ---------------------------------------------------------------- Field
 
-Field::Field(TFieldType type, int size) : m_dataType(type), m_size(size) {}
+TField::TField(TFieldType type, int size) : m_dataType(type), m_size(size) {}
 
-Field::~Field() = default;
+TField::~TField() = default;
 
-int Field::Index() const {
+int TField::Index() const {
     return m_collection != nullptr ? m_collection->IndexOf(this) : -1;
 }
 
-void Field::SetSize(int size) {
+void TField::SetSize(int size) {
     if (m_dataSet != nullptr && m_dataSet->Active()) {
         DatabaseError(kSDataSetOpen, DataSetName(m_dataSet));
     }
     m_size = size;
 }
 
-bool Field::GetData(void* buffer) const {
+bool TField::GetData(void* buffer) const {
     if (m_inValidation) {
         if (m_validating == nullptr) {
             return false;
@@ -54,18 +54,18 @@ bool Field::GetData(void* buffer) const {
     return m_dataSet->GetFieldData(*this, buffer);
 }
 
-void Field::SetData(const void* buffer) {
+void TField::SetData(const void* buffer) {
     if (m_dataSet == nullptr) {
         DatabaseErrorFmt("Field '%s' has no dataset", {DisplayName()});
     }
     m_dataSet->SetFieldData(*this, buffer);
 }
 
-bool Field::IsNull() const {
+bool TField::IsNull() const {
     return !GetData(nullptr);
 }
 
-void Field::SetAsVariant(const Variant& value) {
+void TField::SetAsVariant(const TVariant& value) {
     if (value.IsNullOrEmpty()) {
         Clear();
     } else {
@@ -73,15 +73,15 @@ void Field::SetAsVariant(const Variant& value) {
     }
 }
 
-void Field::Validate(const void* buffer) {
+void TField::Validate(const void* buffer) {
     if (!OnValidate) {
         return;
     }
-    struct Restore {
-        Field& field;
-        ~Restore() {
-            field.m_inValidation = false;
-            field.m_validating = nullptr;
+    struct TRestore {
+        TField& Field;
+        ~TRestore() {
+            Field.m_inValidation = false;
+            Field.m_validating = nullptr;
         }
     } restore{*this};
     m_inValidation = true;
@@ -89,85 +89,85 @@ void Field::Validate(const void* buffer) {
     OnValidate(*this);
 }
 
-void Field::Changed() {
+void TField::Changed() {
     if (OnChange) {
         OnChange(*this);
     }
 }
 
-std::string Field::GetAsString() const {
+std::string TField::GetAsString() const {
     return IsNull() ? std::string() : GetAsVariant().AsString();
 }
 
-void Field::SetAsStringValue(std::string_view text) {
+void TField::SetAsStringValue(std::string_view text) {
     if (text.empty()) {
         Clear();
     } else {
-        SetVarValue(Variant(text));
+        SetVarValue(TVariant(text));
     }
 }
 
-std::int32_t Field::GetAsInteger() const {
+std::int32_t TField::GetAsInteger() const {
     return IsNull() ? 0 : GetAsVariant().AsInteger();
 }
 
-void Field::SetAsIntegerValue(std::int32_t value) {
-    SetVarValue(Variant(value));
+void TField::SetAsIntegerValue(std::int32_t value) {
+    SetVarValue(TVariant(value));
 }
 
-std::int64_t Field::GetAsLargeInt() const {
+std::int64_t TField::GetAsLargeInt() const {
     return IsNull() ? 0 : GetAsVariant().AsInt64();
 }
 
-void Field::SetAsLargeIntValue(std::int64_t value) {
-    SetVarValue(Variant(value));
+void TField::SetAsLargeIntValue(std::int64_t value) {
+    SetVarValue(TVariant(value));
 }
 
-double Field::GetAsFloat() const {
+double TField::GetAsFloat() const {
     return IsNull() ? 0 : GetAsVariant().AsDouble();
 }
 
-void Field::SetAsFloatValue(double value) {
-    SetVarValue(Variant(value));
+void TField::SetAsFloatValue(double value) {
+    SetVarValue(TVariant(value));
 }
 
-std::int64_t Field::GetAsCurrency() const {
+std::int64_t TField::GetAsCurrency() const {
     return IsNull() ? 0 : GetAsVariant().AsCurrency();
 }
 
-void Field::SetAsCurrencyValue(std::int64_t scaled) {
-    SetVarValue(Variant::FromCurrency(scaled));
+void TField::SetAsCurrencyValue(std::int64_t scaled) {
+    SetVarValue(TVariant::FromCurrency(scaled));
 }
 
-bool Field::GetAsBoolean() const {
+bool TField::GetAsBoolean() const {
     return IsNull() ? false : GetAsVariant().AsBoolean();
 }
 
-void Field::SetAsBooleanValue(bool value) {
-    SetVarValue(Variant(value));
+void TField::SetAsBooleanValue(bool value) {
+    SetVarValue(TVariant(value));
 }
 
-double Field::GetAsDateTime() const {
+double TField::GetAsDateTime() const {
     return IsNull() ? 0 : GetAsVariant().AsDateTime();
 }
 
-void Field::SetAsDateTimeValue(double value) {
-    SetVarValue(Variant::FromDateTime(value));
+void TField::SetAsDateTimeValue(double value) {
+    SetVarValue(TVariant::FromDateTime(value));
 }
 
-void Field::AccessError(std::string_view typeName) const {
+void TField::AccessError(std::string_view typeName) const {
     DatabaseErrorFmt("Cannot access field '%s' as type %s", {DisplayName(), typeName});
 }
 
-void Field::RangeError(std::string_view value, std::string_view min, std::string_view max) const {
+void TField::RangeError(std::string_view value, std::string_view min, std::string_view max) const {
     DatabaseErrorFmt(kSFieldRangeError, {value, DisplayName(), min, max});
 }
 
 // ---------------------------------------------------------------- Fields
 
-Fields::~Fields() = default;
+TFields::~TFields() = default;
 
-Field* Fields::FindField(std::string_view name) const {
+TField* TFields::FindField(std::string_view name) const {
     for (const auto& field : m_items) {
         if (SameText(field->FieldName(), name)) {
             return field.get();
@@ -176,21 +176,21 @@ Field* Fields::FindField(std::string_view name) const {
     return nullptr;
 }
 
-Field& Fields::FieldByName(std::string_view name) const {
-    Field* field = FindField(name);
+TField& TFields::FieldByName(std::string_view name) const {
+    TField* field = FindField(name);
     if (field == nullptr) {
         DatabaseErrorFmt(kSFieldNotFound, {name}, DataSetName(m_dataSet));
     }
     return *field;
 }
 
-Field* Fields::FieldByNumber(int fieldNo) const {
+TField* TFields::FieldByNumber(int fieldNo) const {
     for (const auto& field : m_items) {
         if (field->FieldNo() == fieldNo) {
             return field.get();
         }
-        if (auto* object = dynamic_cast<ObjectField*>(field.get())) {
-            if (Field* child = object->Children().FieldByNumber(fieldNo)) {
+        if (auto* object = dynamic_cast<TObjectField*>(field.get())) {
+            if (TField* child = object->Children().FieldByNumber(fieldNo)) {
                 return child;
             }
         }
@@ -198,7 +198,7 @@ Field* Fields::FieldByNumber(int fieldNo) const {
     return nullptr;
 }
 
-int Fields::IndexOf(const Field* field) const {
+int TFields::IndexOf(const TField* field) const {
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         if (m_items[i].get() == field) {
             return static_cast<int>(i);
@@ -207,7 +207,7 @@ int Fields::IndexOf(const Field* field) const {
     return -1;
 }
 
-Field& Fields::Add(std::unique_ptr<Field> field) {
+TField& TFields::Add(std::unique_ptr<TField> field) {
     if (!field->FieldName().empty() && FindField(field->FieldName()) != nullptr) {
         DatabaseErrorFmt(kSDuplicateName, {field->FieldName(), "Fields"}, DataSetName(m_dataSet));
     }
@@ -218,12 +218,12 @@ Field& Fields::Add(std::unique_ptr<Field> field) {
     return *m_items.back();
 }
 
-std::unique_ptr<Field> Fields::Remove(Field& field) {
+std::unique_ptr<TField> TFields::Remove(TField& field) {
     const int index = IndexOf(&field);
     if (index < 0) {
         return nullptr;
     }
-    std::unique_ptr<Field> removed = std::move(m_items[static_cast<std::size_t>(index)]);
+    std::unique_ptr<TField> removed = std::move(m_items[static_cast<std::size_t>(index)]);
     m_items.erase(m_items.begin() + index);
     removed->m_collection = nullptr;
     removed->m_parent = nullptr;
@@ -231,15 +231,15 @@ std::unique_ptr<Field> Fields::Remove(Field& field) {
     return removed;
 }
 
-void Fields::Clear() {
+void TFields::Clear() {
     m_items.clear();
 }
 
-// ---------------------------------------------------------------- StringField
+// ---------------------------------------------------------------- TStringField
 
-StringField::StringField(int size, TFieldType type) : Field(type, type == ftGuid ? 38 : size) {}
+TStringField::TStringField(int size, TFieldType type) : TField(type, type == ftGuid ? 38 : size) {}
 
-bool StringField::GetValue(std::string& value) const {
+bool TStringField::GetValue(std::string& value) const {
     bool present = false;
     if (!InValidation() && GetDataSet() != nullptr &&
         GetDataSet()->GetFieldText(*this, value, present)) {
@@ -265,17 +265,17 @@ bool StringField::GetValue(std::string& value) const {
     return true;
 }
 
-std::string StringField::GetAsString() const {
+std::string TStringField::GetAsString() const {
     std::string value;
     GetValue(value);
     return value;
 }
 
-Variant StringField::GetAsVariant() const {
-    return Variant(GetAsString());
+TVariant TStringField::GetAsVariant() const {
+    return TVariant(GetAsString());
 }
 
-void StringField::SetAsStringValue(std::string_view text) {
+void TStringField::SetAsStringValue(std::string_view text) {
     const std::string_view cut = Utf8CharPrefix(
         text.substr(0, std::min(text.size(), text.find('\0'))), static_cast<std::size_t>(Size()));
     if (GetDataSet() != nullptr && GetDataSet()->SetFieldText(*this, cut)) return;
@@ -293,15 +293,15 @@ void StringField::SetAsStringValue(std::string_view text) {
     SetData(buffer);
 }
 
-void StringField::SetVarValue(const Variant& value) {
+void TStringField::SetVarValue(const TVariant& value) {
     SetAsStringValue(value.AsString());
 }
 
-// ---------------------------------------------------------------- WideStringField
+// ---------------------------------------------------------------- TWideStringField
 
-WideStringField::WideStringField(int size) : Field(ftWideString, size) {}
+TWideStringField::TWideStringField(int size) : TField(ftWideString, size) {}
 
-std::u16string WideStringField::AsWideString() const {
+std::u16string TWideStringField::AsWideString() const {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(DataSize()));
     if (!GetData(buffer.data())) {
         return {};
@@ -314,7 +314,7 @@ std::u16string WideStringField::AsWideString() const {
     return text;
 }
 
-void WideStringField::SetAsWideString(std::u16string_view text) {
+void TWideStringField::SetAsWideString(std::u16string_view text) {
     std::size_t units = std::min(text.size(), static_cast<std::size_t>(Size()));
     if (units > 0 && units < text.size() && text[units - 1] >= 0xD800 &&
         text[units - 1] <= 0xDBFF) {
@@ -327,23 +327,23 @@ void WideStringField::SetAsWideString(std::u16string_view text) {
     SetData(buffer.data());
 }
 
-Variant WideStringField::GetAsVariant() const {
-    return Variant(AsWideString());
+TVariant TWideStringField::GetAsVariant() const {
+    return TVariant(AsWideString());
 }
 
-void WideStringField::SetVarValue(const Variant& value) {
+void TWideStringField::SetVarValue(const TVariant& value) {
     SetAsWideString(value.AsWideString());
 }
 
-// ---------------------------------------------------------------- IntegerField
+// ---------------------------------------------------------------- TIntegerField
 
-IntegerField::IntegerField(TFieldType type) : Field(type, 0) {}
+TIntegerField::TIntegerField(TFieldType type) : TField(type, 0) {}
 
-int IntegerField::DataSize() const {
+int TIntegerField::DataSize() const {
     return DataType() == ftSmallint || DataType() == ftWord ? 2 : 4;
 }
 
-std::int64_t IntegerField::MinValue() const {
+std::int64_t TIntegerField::MinValue() const {
     switch (DataType()) {
         case ftSmallint:
             return std::numeric_limits<std::int16_t>::min();
@@ -354,7 +354,7 @@ std::int64_t IntegerField::MinValue() const {
     }
 }
 
-std::int64_t IntegerField::MaxValue() const {
+std::int64_t TIntegerField::MaxValue() const {
     switch (DataType()) {
         case ftSmallint:
             return std::numeric_limits<std::int16_t>::max();
@@ -365,7 +365,7 @@ std::int64_t IntegerField::MaxValue() const {
     }
 }
 
-int IntegerField::DefaultDisplayWidth() const {
+int TIntegerField::DefaultDisplayWidth() const {
     switch (DataType()) {
         case ftSmallint:
             return 6;
@@ -376,7 +376,7 @@ int IntegerField::DefaultDisplayWidth() const {
     }
 }
 
-std::int32_t IntegerField::GetAsInteger() const {
+std::int32_t TIntegerField::GetAsInteger() const {
     switch (DataType()) {
         case ftSmallint: {
             std::int16_t value = 0;
@@ -393,13 +393,13 @@ std::int32_t IntegerField::GetAsInteger() const {
     }
 }
 
-Variant IntegerField::GetAsVariant() const {
+TVariant TIntegerField::GetAsVariant() const {
     const TVarType kind =
         DataType() == ftSmallint ? varSmallint : (DataType() == ftWord ? varWord : varInteger);
-    return Variant::FromKind(kind, GetAsInteger());
+    return TVariant::FromKind(kind, GetAsInteger());
 }
 
-void IntegerField::SetAsIntegerValue(std::int32_t value) {
+void TIntegerField::SetAsIntegerValue(std::int32_t value) {
     if (value < MinValue() || value > MaxValue()) {
         RangeError(std::to_string(value), std::to_string(MinValue()), std::to_string(MaxValue()));
     }
@@ -420,7 +420,7 @@ void IntegerField::SetAsIntegerValue(std::int32_t value) {
     }
 }
 
-void IntegerField::SetVarValue(const Variant& value) {
+void TIntegerField::SetVarValue(const TVariant& value) {
     const std::int64_t number = value.IsText() ? TextToInt64(value.AsString()) : value.AsInt64();
     if (number < MinValue() || number > MaxValue()) {
         RangeError(std::to_string(number), std::to_string(MinValue()), std::to_string(MaxValue()));
@@ -428,55 +428,55 @@ void IntegerField::SetVarValue(const Variant& value) {
     SetAsIntegerValue(static_cast<std::int32_t>(number));
 }
 
-// ---------------------------------------------------------------- LargeintField
+// ---------------------------------------------------------------- TLargeintField
 
-LargeintField::LargeintField() : Field(ftLargeint, 0) {}
+TLargeintField::TLargeintField() : TField(ftLargeint, 0) {}
 
-std::int64_t LargeintField::GetAsLargeInt() const {
+std::int64_t TLargeintField::GetAsLargeInt() const {
     std::int64_t value = 0;
     return GetData(&value) ? value : 0;
 }
 
-Variant LargeintField::GetAsVariant() const {
-    return Variant(GetAsLargeInt());
+TVariant TLargeintField::GetAsVariant() const {
+    return TVariant(GetAsLargeInt());
 }
 
-void LargeintField::SetVarValue(const Variant& value) {
+void TLargeintField::SetVarValue(const TVariant& value) {
     const std::int64_t number = value.IsText() ? TextToInt64(value.AsString()) : value.AsInt64();
     SetData(&number);
 }
 
-// ---------------------------------------------------------------- FloatField
+// ---------------------------------------------------------------- TFloatField
 
-FloatField::FloatField(TFieldType type) : Field(type, 0) {}
+TFloatField::TFloatField(TFieldType type) : TField(type, 0) {}
 
-double FloatField::GetAsFloat() const {
+double TFloatField::GetAsFloat() const {
     double value = 0;
     return GetData(&value) ? value : 0;
 }
 
-Variant FloatField::GetAsVariant() const {
-    return Variant(GetAsFloat());
+TVariant TFloatField::GetAsVariant() const {
+    return TVariant(GetAsFloat());
 }
 
-void FloatField::SetVarValue(const Variant& value) {
+void TFloatField::SetVarValue(const TVariant& value) {
     const double number = value.AsDouble();
     SetData(&number);
 }
 
-// ---------------------------------------------------------------- BCDField
+// ---------------------------------------------------------------- TBCDField
 
-BCDField::BCDField(TFieldType type, int size) : Field(type, size) {}
+TBCDField::TBCDField(TFieldType type, int size) : TField(type, size) {}
 
-Variant BCDField::GetAsVariant() const {
+TVariant TBCDField::GetAsVariant() const {
     TBcd bcd;
     if (!GetData(&bcd)) {
-        return Variant::Null();
+        return TVariant::Null();
     }
     return BCDToVariant(bcd);
 }
 
-void BCDField::SetVarValue(const Variant& value) {
+void TBCDField::SetVarValue(const TVariant& value) {
     int precision = Precision() > 0 ? Precision() : 32;
     const int places = std::clamp(Size(), 0, 63);
     if (places >= precision) {
@@ -491,26 +491,26 @@ void BCDField::SetVarValue(const Variant& value) {
     SetData(&bcd);
 }
 
-// ---------------------------------------------------------------- BooleanField
+// ---------------------------------------------------------------- TBooleanField
 
-BooleanField::BooleanField() : Field(ftBoolean, 0) {}
+TBooleanField::TBooleanField() : TField(ftBoolean, 0) {}
 
-Variant BooleanField::GetAsVariant() const {
+TVariant TBooleanField::GetAsVariant() const {
     std::int16_t value = 0;
     GetData(&value);
-    return Variant(value != 0);
+    return TVariant(value != 0);
 }
 
-void BooleanField::SetVarValue(const Variant& value) {
+void TBooleanField::SetVarValue(const TVariant& value) {
     const std::int16_t raw = value.AsBoolean() ? 1 : 0;
     SetData(&raw);
 }
 
-// ---------------------------------------------------------------- DateTimeField
+// ---------------------------------------------------------------- TDateTimeField
 
-DateTimeField::DateTimeField(TFieldType type) : Field(type, 0) {}
+TDateTimeField::TDateTimeField(TFieldType type) : TField(type, 0) {}
 
-double DateTimeField::GetAsDateTime() const {
+double TDateTimeField::GetAsDateTime() const {
     switch (DataType()) {
         case ftDate: {
             std::int32_t day = 0;
@@ -527,11 +527,11 @@ double DateTimeField::GetAsDateTime() const {
     }
 }
 
-Variant DateTimeField::GetAsVariant() const {
-    return Variant::FromDateTime(GetAsDateTime());
+TVariant TDateTimeField::GetAsVariant() const {
+    return TVariant::FromDateTime(GetAsDateTime());
 }
 
-void DateTimeField::SetVarValue(const Variant& value) {
+void TDateTimeField::SetVarValue(const TVariant& value) {
     const TTimeStamp stamp = DateTimeToTimeStamp(value.AsDateTime());
     switch (DataType()) {
         case ftDate:
@@ -548,7 +548,7 @@ void DateTimeField::SetVarValue(const Variant& value) {
     }
 }
 
-std::string DateTimeField::GetAsString() const {
+std::string TDateTimeField::GetAsString() const {
     if (IsNull()) {
         return {};
     }
@@ -570,40 +570,40 @@ std::string DateTimeField::GetAsString() const {
     return text;
 }
 
-// ---------------------------------------------------------------- SQLTimeStampField
+// ---------------------------------------------------------------- TSQLTimeStampField
 
-SQLTimeStampField::SQLTimeStampField() : Field(ftTimeStamp, 0) {}
+TSQLTimeStampField::TSQLTimeStampField() : TField(ftTimeStamp, 0) {}
 
-Variant SQLTimeStampField::GetAsVariant() const {
+TVariant TSQLTimeStampField::GetAsVariant() const {
     TSQLTimeStamp stamp;
     GetData(&stamp);
-    return Variant::FromDateTime(SQLTimeStampToDateTime(stamp));
+    return TVariant::FromDateTime(SQLTimeStampToDateTime(stamp));
 }
 
-void SQLTimeStampField::SetVarValue(const Variant& value) {
+void TSQLTimeStampField::SetVarValue(const TVariant& value) {
     const TSQLTimeStamp stamp = DateTimeToSQLTimeStamp(value.AsDateTime());
     SetData(&stamp);
 }
 
-// ---------------------------------------------------------------- BytesField
+// ---------------------------------------------------------------- TBytesField
 
-BytesField::BytesField(TFieldType type, int size) : Field(type, size) {}
+TBytesField::TBytesField(TFieldType type, int size) : TField(type, size) {}
 
-Variant BytesField::GetAsVariant() const {
+TVariant TBytesField::GetAsVariant() const {
     std::string buffer(static_cast<std::size_t>(DataSize()), '\0');
     if (!GetData(buffer.data())) {
-        return Variant::Null();
+        return TVariant::Null();
     }
     if (DataType() == ftVarBytes) {
         std::uint16_t count = 0;
         std::memcpy(&count, buffer.data(), 2);
-        return Variant(
+        return TVariant(
             buffer.substr(2, std::min<std::size_t>(count, static_cast<std::size_t>(Size()))));
     }
-    return Variant(std::move(buffer));
+    return TVariant(std::move(buffer));
 }
 
-void BytesField::SetVarValue(const Variant& value) {
+void TBytesField::SetVarValue(const TVariant& value) {
     const std::string bytes = value.AsString();
     const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(Size()));
     std::string buffer(static_cast<std::size_t>(DataSize()), '\0');
@@ -617,11 +617,11 @@ void BytesField::SetVarValue(const Variant& value) {
     SetData(buffer.data());
 }
 
-// ---------------------------------------------------------------- BlobField
+// ---------------------------------------------------------------- TBlobField
 
-BlobField::BlobField(TFieldType type) : Field(type, 0) {}
+TBlobField::TBlobField(TFieldType type) : TField(type, 0) {}
 
-std::string BlobField::Bytes() const {
+std::string TBlobField::Bytes() const {
     std::string bytes;
     if (GetDataSet() != nullptr) {
         GetDataSet()->ReadBlobData(*this, bytes);
@@ -629,36 +629,36 @@ std::string BlobField::Bytes() const {
     return bytes;
 }
 
-void BlobField::SetBytes(std::string_view bytes) {
+void TBlobField::SetBytes(std::string_view bytes) {
     if (GetDataSet() == nullptr) {
         DatabaseErrorFmt("Field '%s' has no dataset", {DisplayName()});
     }
     GetDataSet()->WriteBlobData(*this, bytes);
 }
 
-Variant BlobField::GetAsVariant() const {
-    return Variant(Bytes());
+TVariant TBlobField::GetAsVariant() const {
+    return TVariant(Bytes());
 }
 
-void BlobField::SetVarValue(const Variant& value) {
+void TBlobField::SetVarValue(const TVariant& value) {
     SetBytes(value.AsString());
 }
 
-// ---------------------------------------------------------------- ObjectField
+// ---------------------------------------------------------------- TObjectField
 
-ObjectField::ObjectField(TFieldType type, int size)
-    : Field(type, size), m_children(nullptr, this) {}
+TObjectField::TObjectField(TFieldType type, int size)
+    : TField(type, size), m_children(nullptr, this) {}
 
-Variant ObjectField::GetAsVariant() const {
-    std::vector<Variant> items;
+TVariant TObjectField::GetAsVariant() const {
+    std::vector<TVariant> items;
     items.reserve(static_cast<std::size_t>(m_children.Count()));
     for (const auto& child : m_children) {
         items.push_back(child->AsVariant());
     }
-    return Variant::Array(std::move(items));
+    return TVariant::Array(std::move(items));
 }
 
-void ObjectField::SetVarValue(const Variant& value) {
+void TObjectField::SetVarValue(const TVariant& value) {
     if (!value.IsArray()) {
         AccessError(VarTypeName(value.Type()));
     }
@@ -669,58 +669,58 @@ void ObjectField::SetVarValue(const Variant& value) {
     }
 }
 
-// ---------------------------------------------------------------- OpaqueField
+// ---------------------------------------------------------------- TOpaqueField
 
-Variant OpaqueField::GetAsVariant() const {
+TVariant TOpaqueField::GetAsVariant() const {
     AccessError(FieldTypeName(DataType()));
 }
 
-void OpaqueField::SetVarValue(const Variant&) {
+void TOpaqueField::SetVarValue(const TVariant&) {
     AccessError(FieldTypeName(DataType()));
 }
 
 // ---------------------------------------------------------------- factory and names
 
-std::unique_ptr<Field> CreateField(TFieldType type, int size) {
+std::unique_ptr<TField> CreateField(TFieldType type, int size) {
     switch (type) {
         case ftString:
         case ftFixedChar:
         case ftGuid:
-            return std::make_unique<StringField>(size, type);
+            return std::make_unique<TStringField>(size, type);
         case ftWideString:
-            return std::make_unique<WideStringField>(size);
+            return std::make_unique<TWideStringField>(size);
         case ftSmallint:
         case ftInteger:
         case ftWord:
         case ftAutoInc:
-            return std::make_unique<IntegerField>(type);
+            return std::make_unique<TIntegerField>(type);
         case ftLargeint:
-            return std::make_unique<LargeintField>();
+            return std::make_unique<TLargeintField>();
         case ftFloat:
         case ftCurrency:
-            return std::make_unique<FloatField>(type);
+            return std::make_unique<TFloatField>(type);
         case ftBCD:
         case ftFMTBcd:
-            return std::make_unique<BCDField>(type, size);
+            return std::make_unique<TBCDField>(type, size);
         case ftBoolean:
-            return std::make_unique<BooleanField>();
+            return std::make_unique<TBooleanField>();
         case ftDate:
         case ftTime:
         case ftDateTime:
-            return std::make_unique<DateTimeField>(type);
+            return std::make_unique<TDateTimeField>(type);
         case ftTimeStamp:
-            return std::make_unique<SQLTimeStampField>();
+            return std::make_unique<TSQLTimeStampField>();
         case ftBytes:
         case ftVarBytes:
-            return std::make_unique<BytesField>(type, size);
+            return std::make_unique<TBytesField>(type, size);
         case ftADT:
         case ftArray:
-            return std::make_unique<ObjectField>(type, size);
+            return std::make_unique<TObjectField>(type, size);
         default:
             if (IsBlobType(type)) {
-                return std::make_unique<BlobField>(type);
+                return std::make_unique<TBlobField>(type);
             }
-            return std::make_unique<OpaqueField>(type, size);
+            return std::make_unique<TOpaqueField>(type, size);
     }
 }
 

@@ -24,21 +24,21 @@
 
 namespace scrivello {
 
-class DataSet;
-class Field;
-class ObjectField;
+class TDataSet;
+class TField;
+class TObjectField;
 
-using TFieldNotifyEvent = std::function<void(Field& field)>;
+using TFieldNotifyEvent = std::function<void(TField& field)>;
 
-class Field {
+class TField {
   public:
-    Field(TFieldType type, int size);
-    virtual ~Field();
-    Field(const Field&) = delete;
-    Field& operator=(const Field&) = delete;
+    TField(TFieldType type, int size);
+    virtual ~TField();
+    TField(const TField&) = delete;
+    TField& operator=(const TField&) = delete;
 
     // --- identity and layout ---
-    DataSet* GetDataSet() const { return m_dataSet; }
+    TDataSet* GetDataSet() const { return m_dataSet; }
     const std::string& FieldName() const { return m_fieldName; }
     void SetFieldName(std::string name) { m_fieldName = std::move(name); }
     TFieldType DataType() const { return m_dataType; }
@@ -60,7 +60,7 @@ class Field {
     bool Calculated() const { return m_fieldKind == fkCalculated; }
     bool Lookup() const { return m_fieldKind == fkLookup; }
     bool IsBlob() const { return IsBlobType(m_dataType); }
-    ObjectField* ParentField() const { return m_parent; }
+    TObjectField* ParentField() const { return m_parent; }
 
     // --- presentation and rules ---
     const std::string& DisplayLabel() const { return m_displayLabel; }
@@ -90,8 +90,8 @@ class Field {
 
     // Lookup fields: the value of LookupResultField in LookupDataSet's record whose
     // LookupKeyFields equal this data set's KeyFields.
-    DataSet* LookupDataSet() const { return m_lookupDataSet; }
-    void SetLookupDataSet(DataSet* dataSet) { m_lookupDataSet = dataSet; }
+    TDataSet* LookupDataSet() const { return m_lookupDataSet; }
+    void SetLookupDataSet(TDataSet* dataSet) { m_lookupDataSet = dataSet; }
     const std::string& KeyFields() const { return m_keyFields; }
     void SetKeyFields(std::string names) { m_keyFields = std::move(names); }
     const std::string& LookupKeyFields() const { return m_lookupKeyFields; }
@@ -127,9 +127,9 @@ class Field {
     double AsDateTime() const { return GetAsDateTime(); }  // date-time number
     void SetAsDateTime(double value) { SetAsDateTimeValue(value); }
     // Null when the field is null; otherwise the value in the field's natural kind.
-    Variant AsVariant() const { return IsNull() ? Variant::Null() : GetAsVariant(); }
+    TVariant AsVariant() const { return IsNull() ? TVariant::Null() : GetAsVariant(); }
     // Null and empty clear the field; any other kind is converted to the field's type.
-    void SetAsVariant(const Variant& value);
+    void SetAsVariant(const TVariant& value);
 
     // Runs OnValidate with the value about to be stored (the table calls it while writing).
     void Validate(const void* buffer);
@@ -139,9 +139,9 @@ class Field {
   protected:
     virtual int DefaultDisplayWidth() const = 0;
     // A non-null value of the current record in the field's natural kind.
-    virtual Variant GetAsVariant() const = 0;
+    virtual TVariant GetAsVariant() const = 0;
     // Stores a value that is neither null nor empty.
-    virtual void SetVarValue(const Variant& value) = 0;
+    virtual void SetVarValue(const TVariant& value) = 0;
 
     virtual std::string GetAsString() const;
     virtual void SetAsStringValue(std::string_view text);
@@ -168,12 +168,12 @@ class Field {
     bool InValidation() const { return m_inValidation; }
 
   private:
-    friend class DataSet;
-    friend class Fields;
+    friend class TDataSet;
+    friend class TFields;
 
-    DataSet* m_dataSet = nullptr;
-    ObjectField* m_parent = nullptr;
-    class Fields* m_collection = nullptr;
+    TDataSet* m_dataSet = nullptr;
+    TObjectField* m_parent = nullptr;
+    class TFields* m_collection = nullptr;
     std::string m_fieldName;
     TFieldType m_dataType;
     TFieldKind m_fieldKind = fkData;
@@ -188,7 +188,7 @@ class Field {
     std::string m_displayLabel;
     std::string m_editMask;
     std::string m_defaultExpression;
-    DataSet* m_lookupDataSet = nullptr;
+    TDataSet* m_lookupDataSet = nullptr;
     std::string m_keyFields;
     std::string m_lookupKeyFields;
     std::string m_lookupResultField;
@@ -198,41 +198,41 @@ class Field {
 
 // An ordered, owning collection of fields (a data set's top-level fields, or an object
 // field's children). Names are compared case-insensitively.
-class Fields {
+class TFields {
   public:
-    explicit Fields(DataSet* dataSet, ObjectField* parent = nullptr)
+    explicit TFields(TDataSet* dataSet, TObjectField* parent = nullptr)
         : m_dataSet(dataSet), m_parent(parent) {}
-    Fields(const Fields&) = delete;
-    Fields& operator=(const Fields&) = delete;
-    ~Fields();
+    TFields(const TFields&) = delete;
+    TFields& operator=(const TFields&) = delete;
+    ~TFields();
 
     int Count() const { return static_cast<int>(m_items.size()); }
     bool Empty() const { return m_items.empty(); }
-    Field& operator[](int index) const { return *m_items.at(static_cast<std::size_t>(index)); }
-    Field* FindField(std::string_view name) const;  // null when absent
+    TField& operator[](int index) const { return *m_items.at(static_cast<std::size_t>(index)); }
+    TField* FindField(std::string_view name) const;  // null when absent
     // EDatabaseError "Field '%s' not found", prefixed with the data set's name.
-    Field& FieldByName(std::string_view name) const;
-    Field* FieldByNumber(int fieldNo) const;  // searches children too; null when absent
-    int IndexOf(const Field* field) const;
+    TField& FieldByName(std::string_view name) const;
+    TField* FieldByNumber(int fieldNo) const;  // searches children too; null when absent
+    int IndexOf(const TField* field) const;
     // Takes ownership and appends; a duplicate name raises "Duplicate name '%s' in Fields".
-    Field& Add(std::unique_ptr<Field> field);
-    std::unique_ptr<Field> Remove(Field& field);
+    TField& Add(std::unique_ptr<TField> field);
+    std::unique_ptr<TField> Remove(TField& field);
     void Clear();
 
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }
 
   private:
-    DataSet* m_dataSet;
-    ObjectField* m_parent;
-    std::vector<std::unique_ptr<Field>> m_items;
+    TDataSet* m_dataSet;
+    TObjectField* m_parent;
+    std::vector<std::unique_ptr<TField>> m_items;
 };
 
 // --- the concrete field classes ---
 
-class StringField : public Field {  // ftString, ftFixedChar, ftGuid
+class TStringField : public TField {  // ftString, ftFixedChar, ftGuid
   public:
-    explicit StringField(int size = 20, TFieldType type = ftString);
+    explicit TStringField(int size = 20, TFieldType type = ftString);
     // Room for Size characters of up to four bytes in UTF-8 and the terminating zero; a
     // GUID's 38 characters are plain ASCII.
     int DataSize() const override { return DataType() == ftGuid ? Size() + 1 : Size() * 4 + 1; }
@@ -241,124 +241,124 @@ class StringField : public Field {  // ftString, ftFixedChar, ftGuid
 
   protected:
     int DefaultDisplayWidth() const override { return Size(); }
-    Variant GetAsVariant() const override;
-    void SetVarValue(const Variant& value) override;
+    TVariant GetAsVariant() const override;
+    void SetVarValue(const TVariant& value) override;
     std::string GetAsString() const override;
     void SetAsStringValue(std::string_view text) override;  // cut to Size characters
 };
 
-class WideStringField : public Field {  // ftWideString: Size characters (UTF-16 units)
+class TWideStringField : public TField {  // ftWideString: Size characters (UTF-16 units)
   public:
-    explicit WideStringField(int size = 20);
+    explicit TWideStringField(int size = 20);
     int DataSize() const override { return Size() * 2 + 4; }
     std::u16string AsWideString() const;
     void SetAsWideString(std::u16string_view text);  // cut to Size units, no split surrogate pair
 
   protected:
     int DefaultDisplayWidth() const override { return Size(); }
-    Variant GetAsVariant() const override;
-    void SetVarValue(const Variant& value) override;
+    TVariant GetAsVariant() const override;
+    void SetVarValue(const TVariant& value) override;
 };
 
-class IntegerField : public Field {  // ftInteger, ftSmallint, ftWord, ftAutoInc
+class TIntegerField : public TField {  // ftInteger, ftSmallint, ftWord, ftAutoInc
   public:
-    explicit IntegerField(TFieldType type = ftInteger);
+    explicit TIntegerField(TFieldType type = ftInteger);
     int DataSize() const override;
     std::int64_t MinValue() const;
     std::int64_t MaxValue() const;
 
   protected:
     int DefaultDisplayWidth() const override;
-    Variant GetAsVariant() const override;
-    void SetVarValue(const Variant& value) override;
+    TVariant GetAsVariant() const override;
+    void SetVarValue(const TVariant& value) override;
     std::int32_t GetAsInteger() const override;
     void SetAsIntegerValue(std::int32_t value) override;
 };
 
-class LargeintField : public Field {  // ftLargeint
+class TLargeintField : public TField {  // ftLargeint
   public:
-    LargeintField();
+    TLargeintField();
     int DataSize() const override { return 8; }
 
   protected:
     int DefaultDisplayWidth() const override { return 15; }
-    Variant GetAsVariant() const override;
-    void SetVarValue(const Variant& value) override;
+    TVariant GetAsVariant() const override;
+    void SetVarValue(const TVariant& value) override;
     std::int64_t GetAsLargeInt() const override;
 };
 
-class FloatField : public Field {  // ftFloat, ftCurrency
+class TFloatField : public TField {  // ftFloat, ftCurrency
   public:
-    explicit FloatField(TFieldType type = ftFloat);
+    explicit TFloatField(TFieldType type = ftFloat);
     int DataSize() const override { return 8; }
 
   protected:
     int DefaultDisplayWidth() const override { return 10; }
-    Variant GetAsVariant() const override;
-    void SetVarValue(const Variant& value) override;
+    TVariant GetAsVariant() const override;
+    void SetVarValue(const TVariant& value) override;
     double GetAsFloat() const override;
 };
 
-class BCDField : public Field {  // ftBCD, ftFMTBcd: packed decimal, values as currency
+class TBCDField : public TField {  // ftBCD, ftFMTBcd: packed decimal, values as currency
   public:
-    explicit BCDField(TFieldType type = ftBCD, int size = 4);
+    explicit TBCDField(TFieldType type = ftBCD, int size = 4);
     int DataSize() const override { return 34; }
 
   protected:
     int DefaultDisplayWidth() const override { return 10; }
-    Variant GetAsVariant() const override;
-    void SetVarValue(const Variant& value) override;
+    TVariant GetAsVariant() const override;
+    void SetVarValue(const TVariant& value) override;
 };
 
-class BooleanField : public Field {  // ftBoolean
+class TBooleanField : public TField {  // ftBoolean
   public:
-    BooleanField();
+    TBooleanField();
     int DataSize() const override { return 2; }
 
   protected:
     int DefaultDisplayWidth() const override { return 5; }
-    Variant GetAsVariant() const override;
-    void SetVarValue(const Variant& value) override;
+    TVariant GetAsVariant() const override;
+    void SetVarValue(const TVariant& value) override;
 };
 
-class DateTimeField : public Field {  // ftDate, ftTime, ftDateTime
+class TDateTimeField : public TField {  // ftDate, ftTime, ftDateTime
   public:
-    explicit DateTimeField(TFieldType type = ftDateTime);
+    explicit TDateTimeField(TFieldType type = ftDateTime);
     int DataSize() const override { return DataType() == ftDateTime ? 8 : 4; }
 
   protected:
     int DefaultDisplayWidth() const override { return DataType() == ftDateTime ? 18 : 10; }
-    Variant GetAsVariant() const override;
-    void SetVarValue(const Variant& value) override;
+    TVariant GetAsVariant() const override;
+    void SetVarValue(const TVariant& value) override;
     double GetAsDateTime() const override;
     std::string GetAsString() const override;  // ftTime: "HH:MM:SS"; else the date-time text
 };
 
-class SQLTimeStampField : public Field {  // ftTimeStamp
+class TSQLTimeStampField : public TField {  // ftTimeStamp
   public:
-    SQLTimeStampField();
+    TSQLTimeStampField();
     int DataSize() const override { return 16; }
 
   protected:
     int DefaultDisplayWidth() const override { return 18; }
-    Variant GetAsVariant() const override;
-    void SetVarValue(const Variant& value) override;
+    TVariant GetAsVariant() const override;
+    void SetVarValue(const TVariant& value) override;
 };
 
-class BytesField : public Field {  // ftBytes, ftVarBytes; values as 8-bit strings of bytes
+class TBytesField : public TField {  // ftBytes, ftVarBytes; values as 8-bit strings of bytes
   public:
-    explicit BytesField(TFieldType type = ftBytes, int size = 16);
+    explicit TBytesField(TFieldType type = ftBytes, int size = 16);
     int DataSize() const override { return DataType() == ftVarBytes ? Size() + 2 : Size(); }
 
   protected:
     int DefaultDisplayWidth() const override { return Size() * 2; }
-    Variant GetAsVariant() const override;
-    void SetVarValue(const Variant& value) override;
+    TVariant GetAsVariant() const override;
+    void SetVarValue(const TVariant& value) override;
 };
 
-class BlobField : public Field {  // the nine blob types; ftMemo and ftFmtMemo hold text
+class TBlobField : public TField {  // the nine blob types; ftMemo and ftFmtMemo hold text
   public:
-    explicit BlobField(TFieldType type = ftBlob);
+    explicit TBlobField(TFieldType type = ftBlob);
     int DataSize() const override { return 0; }
     // The whole value, read and written through the data set's blob access.
     std::string Bytes() const;
@@ -366,42 +366,42 @@ class BlobField : public Field {  // the nine blob types; ftMemo and ftFmtMemo h
 
   protected:
     int DefaultDisplayWidth() const override { return 10; }
-    Variant GetAsVariant() const override;
-    void SetVarValue(const Variant& value) override;
+    TVariant GetAsVariant() const override;
+    void SetVarValue(const TVariant& value) override;
 };
 
-class ObjectField : public Field {  // ftADT, ftArray: no value of their own, only children
+class TObjectField : public TField {  // ftADT, ftArray: no value of their own, only children
   public:
-    explicit ObjectField(TFieldType type = ftADT, int size = 0);
+    explicit TObjectField(TFieldType type = ftADT, int size = 0);
     int DataSize() const override { return 0; }
-    Fields& Children() { return m_children; }
-    const Fields& Children() const { return m_children; }
+    TFields& Children() { return m_children; }
+    const TFields& Children() const { return m_children; }
 
   protected:
     int DefaultDisplayWidth() const override { return 10; }
-    Variant GetAsVariant() const override;
-    void SetVarValue(const Variant& value) override;
+    TVariant GetAsVariant() const override;
+    void SetVarValue(const TVariant& value) override;
 
   private:
-    Fields m_children;
+    TFields m_children;
 };
 
 // A field of a type that holds no value this layer can read (ftUnknown, ftCursor,
 // ftReference, ftDataSet, ftVariant, ftInterface, ftIDispatch). It exists so that a data set
 // can describe such a column and refuse it with its own message; value access raises.
-class OpaqueField : public Field {
+class TOpaqueField : public TField {
   public:
-    explicit OpaqueField(TFieldType type, int size = 0) : Field(type, size) {}
+    explicit TOpaqueField(TFieldType type, int size = 0) : TField(type, size) {}
     int DataSize() const override { return 0; }
 
   protected:
     int DefaultDisplayWidth() const override { return 10; }
-    Variant GetAsVariant() const override;
-    void SetVarValue(const Variant& value) override;
+    TVariant GetAsVariant() const override;
+    void SetVarValue(const TVariant& value) override;
 };
 
 // A new field object of the class that serves `type`.
-std::unique_ptr<Field> CreateField(TFieldType type, int size = 0);
+std::unique_ptr<TField> CreateField(TFieldType type, int size = 0);
 
 // The next name of a ';'-separated list starting at pos, trimmed; advances pos past the ';'.
 std::string ExtractFieldName(std::string_view names, std::size_t& pos);

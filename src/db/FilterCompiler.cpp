@@ -40,36 +40,36 @@ constexpr int kMaxTreeDepth = 1000;
 // The value kind of an expression, as far as the compiler can tell.
 enum class ValueKind : std::uint8_t { Boolean, Text, Number, DateTime, Null, Other };
 
-struct Ast {
-    TNodeClass cls = nodeNull;
-    TCanOp op = canNOTDEFINED;
-    ValueKind kind = ValueKind::Other;
+struct TAst {
+    TNodeClass Cls = nodeNull;
+    TCanOp Op = canNOTDEFINED;
+    ValueKind Kind = ValueKind::Other;
     // Field: fieldNo and name; function: name.
-    int fieldNo = 0;
+    int FieldNo = 0;
     std::string name;
-    TFieldType fieldType = ftUnknown;
+    TFieldType FieldType = ftUnknown;
     // Constant.
-    TFilterLogType logType = fldUNKNOWN;
-    std::vector<std::uint8_t> value;
-    std::string text;  // the string of a string constant
+    TFilterLogType LogType = fldUNKNOWN;
+    std::vector<std::uint8_t> Value;
+    std::string Text;  // the string of a string constant
     // Compare node.
-    std::uint16_t caseInsensitive = 0;
-    std::uint16_t partialLength = 0;
+    std::uint16_t CaseInsensitive = 0;
+    std::uint16_t PartialLength = 0;
     // Children: unary 1, binary/compare 2; function arguments and IN lists are chained.
-    std::vector<int> kids;
-    bool chainsRight = false;  // binary IN: kids[1..] form the list
-    int depth = 1;             // levels of written nodes from this one down
+    std::vector<int> Kids;
+    bool ChainsRight = false;  // binary IN: kids[1..] form the list
+    int Depth = 1;             // levels of written nodes from this one down
 };
 
 enum class Func : std::uint8_t { Plain, GetDate, Aggregate, Count };
 
-struct FunctionName {
+struct TFunctionName {
     std::string_view name;
-    Func kind;
-    ValueKind result;
+    Func Kind;
+    ValueKind Result;
 };
 
-constexpr std::array<FunctionName, 20> kFunctions{{
+constexpr std::array<TFunctionName, 20> kFunctions{{
     {"UPPER", Func::Plain, ValueKind::Text},         {"LOWER", Func::Plain, ValueKind::Text},
     {"SUBSTRING", Func::Plain, ValueKind::Text},     {"TRIM", Func::Plain, ValueKind::Text},
     {"TRIMLEFT", Func::Plain, ValueKind::Text},      {"TRIMRIGHT", Func::Plain, ValueKind::Text},
@@ -82,8 +82,8 @@ constexpr std::array<FunctionName, 20> kFunctions{{
     {"AVG", Func::Aggregate, ValueKind::Number},     {"COUNT", Func::Count, ValueKind::Number},
 }};
 
-const FunctionName* FindFunction(std::string_view name) {
-    for (const FunctionName& f : kFunctions)
+const TFunctionName* FindFunction(std::string_view name) {
+    for (const TFunctionName& f : kFunctions)
         if (SameText(f.name, name)) return &f;
     return nullptr;
 }
@@ -132,15 +132,15 @@ void AppendLong(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF));
 }
 
-class Compiler {
+class TCompiler {
   public:
-    Compiler(std::string_view text, TFilterOptions options,
-             const std::vector<TFilterFieldInfo>& fields)
+    TCompiler(std::string_view text, TFilterOptions options,
+              const std::vector<TFilterFieldInfo>& fields)
         : m_tokens(TokenizeFilter(text)), m_options(options), m_fields(fields) {}
 
     TFilterBuffer Compile() {
         int root = ParseOr();
-        if (Current().kind != TokenKind::End) throw EDatabaseError(std::string(kSExprTermination));
+        if (Current().Kind != TokenKind::End) throw EDatabaseError(std::string(kSExprTermination));
         if (m_sawAggregate) throw EDatabaseError(std::string(kSExprNoAggregates));
         root = AsCondition(root, kSExprIncorrect);
         return Write(root);
@@ -148,40 +148,40 @@ class Compiler {
 
   private:
     // Parsing.
-    const FilterToken& Current() const { return m_tokens[m_pos]; }
+    const TFilterToken& Current() const { return m_tokens[m_pos]; }
     void Advance() {
-        if (m_tokens[m_pos].kind != TokenKind::End) ++m_pos;
+        if (m_tokens[m_pos].Kind != TokenKind::End) ++m_pos;
     }
     bool AtKeyword(std::string_view word) const {
-        return Current().kind == TokenKind::Name && SameText(Current().text, word);
+        return Current().Kind == TokenKind::Name && SameText(Current().Text, word);
     }
     [[noreturn]] void Expected(std::string_view pattern) const {
         DatabaseErrorFmt(pattern, {Current().Describe()});
     }
 
-    int Add(Ast node) {
+    int Add(TAst node) {
         // Function arguments and IN lists hang below a chain of list elements.
-        const bool chained = node.cls == nodeFunc || node.chainsRight;
-        const std::size_t firstChained = node.cls == nodeFunc ? 0 : 1;
-        for (std::size_t i = 0; i < node.kids.size(); ++i) {
-            const int below = m_nodes[node.kids[i]].depth;
+        const bool chained = node.Cls == nodeFunc || node.ChainsRight;
+        const std::size_t firstChained = node.Cls == nodeFunc ? 0 : 1;
+        for (std::size_t i = 0; i < node.Kids.size(); ++i) {
+            const int below = m_nodes[node.Kids[i]].Depth;
             const int levels = chained && i >= firstChained
                                    ? static_cast<int>(i - firstChained) + 1 + below
                                    : below;
-            node.depth = std::max(node.depth, levels + 1);
+            node.Depth = std::max(node.Depth, levels + 1);
         }
-        if (node.depth > kMaxTreeDepth) throw EDatabaseError(std::string(kSExprTooDeep));
+        if (node.Depth > kMaxTreeDepth) throw EDatabaseError(std::string(kSExprTooDeep));
         m_nodes.push_back(std::move(node));
         return static_cast<int>(m_nodes.size()) - 1;
     }
 
     int ParseOr() {
-        struct Nesting {
-            int& depth;
-            explicit Nesting(int& d) : depth(d) {
-                if (++depth > kMaxNesting) throw EDatabaseError(std::string(kSExprTooDeep));
+        struct TNesting {
+            int& Depth;
+            explicit TNesting(int& d) : Depth(d) {
+                if (++Depth > kMaxNesting) throw EDatabaseError(std::string(kSExprTooDeep));
             }
-            ~Nesting() { --depth; }
+            ~TNesting() { --Depth; }
         } nesting(m_depth);
         int left = ParseAnd();
         while (AtKeyword("OR")) {
@@ -206,49 +206,49 @@ class Compiler {
         if (!AtKeyword("NOT")) return ParseComparison();
         Advance();
         const int operand = AsCondition(ParseComparison(), kSExprTypeMismatch);
-        Ast node;
-        node.cls = nodeUnary;
-        node.op = canNOT;
-        node.kind = ValueKind::Boolean;
-        node.kids = {operand};
+        TAst node;
+        node.Cls = nodeUnary;
+        node.Op = canNOT;
+        node.Kind = ValueKind::Boolean;
+        node.Kids = {operand};
         return Add(std::move(node));
     }
 
     int Logical(TCanOp op, int left, int right) {
-        Ast node;
-        node.cls = nodeBinary;
-        node.op = op;
-        node.kind = ValueKind::Boolean;
-        node.kids = {AsCondition(left, kSExprTypeMismatch), AsCondition(right, kSExprTypeMismatch)};
+        TAst node;
+        node.Cls = nodeBinary;
+        node.Op = op;
+        node.Kind = ValueKind::Boolean;
+        node.Kids = {AsCondition(left, kSExprTypeMismatch), AsCondition(right, kSExprTypeMismatch)};
         return Add(std::move(node));
     }
 
     // A boolean field used as a condition becomes field <> false; any other operand must
     // have a boolean (or unknown) value.
     int AsCondition(int index, std::string_view error) {
-        const Ast& node = m_nodes[index];
-        if (node.cls == nodeField && node.kind == ValueKind::Boolean) {
-            Ast falseConst = BooleanConstant(false);
+        const TAst& node = m_nodes[index];
+        if (node.Cls == nodeField && node.Kind == ValueKind::Boolean) {
+            TAst falseConst = BooleanConstant(false);
             const int constant = Add(std::move(falseConst));
-            Ast compare;
-            compare.cls = nodeBinary;
-            compare.op = canNE;
-            compare.kind = ValueKind::Boolean;
-            compare.kids = {index, constant};
+            TAst compare;
+            compare.Cls = nodeBinary;
+            compare.Op = canNE;
+            compare.Kind = ValueKind::Boolean;
+            compare.Kids = {index, constant};
             return Add(std::move(compare));
         }
-        if (node.kind == ValueKind::Boolean) return index;
+        if (node.Kind == ValueKind::Boolean) return index;
         if (error == kSExprTypeMismatch &&
-            (node.kind == ValueKind::Null || node.kind == ValueKind::Other))
+            (node.Kind == ValueKind::Null || node.Kind == ValueKind::Other))
             return index;
         throw EDatabaseError(std::string(error));
     }
 
     int ParseComparison() {
         const int left = ParseAdditive();
-        const FilterToken& t = Current();
+        const TFilterToken& t = Current();
         TCanOp op = canNOTDEFINED;
-        switch (t.kind) {
+        switch (t.Kind) {
             case TokenKind::Eq:
                 op = canEQ;
                 break;
@@ -270,12 +270,12 @@ class Compiler {
             default:
                 break;
         }
-        if (op == canNOTDEFINED && t.kind == TokenKind::Name) {
-            if (SameText(t.text, "LIKE"))
+        if (op == canNOTDEFINED && t.Kind == TokenKind::Name) {
+            if (SameText(t.Text, "LIKE"))
                 op = canLIKE;
-            else if (SameText(t.text, "IN"))
+            else if (SameText(t.Text, "IN"))
                 return ParseIn(left);
-            else if (SameText(t.text, "IS"))
+            else if (SameText(t.Text, "IS"))
                 return ParseIs(left);
         }
         if (op == canNOTDEFINED) return left;
@@ -285,8 +285,8 @@ class Compiler {
     }
 
     void CheckComparable(int index) const {
-        const Ast& node = m_nodes[index];
-        if (node.cls == nodeField && IsUncomparableField(node.fieldType))
+        const TAst& node = m_nodes[index];
+        if (node.Cls == nodeField && IsUncomparableField(node.FieldType))
             throw EDatabaseError(std::string(kSExprTypeMismatch));
     }
 
@@ -309,75 +309,75 @@ class Compiler {
         CheckComparable(left);
         CheckComparable(right);
         // constant op field is turned around (LIKE keeps its sides: they differ in meaning).
-        if (op != canLIKE && m_nodes[left].cls == nodeConst && m_nodes[right].cls == nodeField) {
+        if (op != canLIKE && m_nodes[left].Cls == nodeConst && m_nodes[right].Cls == nodeField) {
             std::swap(left, right);
             op = Mirror(op);
         }
-        if (op != canLIKE && m_nodes[left].cls == nodeField &&
-            m_nodes[left].kind == ValueKind::DateTime && m_nodes[right].cls == nodeConst &&
-            m_nodes[right].logType == fldZSTRING)
-            right = Add(DateTimeConstant(m_nodes[right].text, m_nodes[left].fieldType));
-        const Ast& l = m_nodes[left];
-        const Ast& r = m_nodes[right];
-        if (l.cls == nodeField && r.cls == nodeConst && r.kind == ValueKind::Null) {
+        if (op != canLIKE && m_nodes[left].Cls == nodeField &&
+            m_nodes[left].Kind == ValueKind::DateTime && m_nodes[right].Cls == nodeConst &&
+            m_nodes[right].LogType == fldZSTRING)
+            right = Add(DateTimeConstant(m_nodes[right].Text, m_nodes[left].FieldType));
+        const TAst& l = m_nodes[left];
+        const TAst& r = m_nodes[right];
+        if (l.Cls == nodeField && r.Cls == nodeConst && r.Kind == ValueKind::Null) {
             if (op != canEQ && op != canNE) throw EDatabaseError(std::string(kSExprNoNull));
-            Ast node;
-            node.cls = nodeUnary;
-            node.op = op == canEQ ? canISBLANK : canNOTBLANK;
-            node.kind = ValueKind::Boolean;
-            node.kids = {left};
+            TAst node;
+            node.Cls = nodeUnary;
+            node.Op = op == canEQ ? canISBLANK : canNOTBLANK;
+            node.Kind = ValueKind::Boolean;
+            node.Kids = {left};
             return Add(std::move(node));
         }
-        if (l.cls == nodeField && r.cls == nodeConst && r.logType == fldZSTRING &&
+        if (l.Cls == nodeField && r.Cls == nodeConst && r.LogType == fldZSTRING &&
             (op == canEQ || op == canNE || op == canLIKE)) {
             const bool caseInsensitive = m_options.Contains(foCaseInsensitive);
             const bool partial = !m_options.Contains(foNoPartialCompare) &&
-                                 Utf8CharCount(r.text) >= 2 && r.text.back() == '*';
+                                 Utf8CharCount(r.Text) >= 2 && r.Text.back() == '*';
             if (caseInsensitive || partial) {
-                Ast node;
-                node.cls = nodeCompare;
-                node.op = op;
-                node.kind = ValueKind::Boolean;
-                node.caseInsensitive = caseInsensitive ? 1 : 0;
+                TAst node;
+                node.Cls = nodeCompare;
+                node.Op = op;
+                node.Kind = ValueKind::Boolean;
+                node.CaseInsensitive = caseInsensitive ? 1 : 0;
                 if (partial) {
-                    const std::string stripped = r.text.substr(0, r.text.size() - 1);
-                    node.partialLength = static_cast<std::uint16_t>(
+                    const std::string stripped = r.Text.substr(0, r.Text.size() - 1);
+                    node.PartialLength = static_cast<std::uint16_t>(
                         std::min<std::size_t>(Utf8CharCount(stripped), 0xFFFF));
                     right = Add(StringConstant(stripped));
                 }
-                node.kids = {left, right};
+                node.Kids = {left, right};
                 return Add(std::move(node));
             }
         }
-        Ast node;
-        node.cls = nodeBinary;
-        node.op = op;
-        node.kind = ValueKind::Boolean;
-        node.kids = {left, right};
+        TAst node;
+        node.Cls = nodeBinary;
+        node.Op = op;
+        node.Kind = ValueKind::Boolean;
+        node.Kids = {left, right};
         return Add(std::move(node));
     }
 
     int ParseIn(int left) {
         Advance();
-        if (Current().kind != TokenKind::LParen) Expected(kSExprLParenExpected);
+        if (Current().Kind != TokenKind::LParen) Expected(kSExprLParenExpected);
         Advance();
-        if (Current().kind == TokenKind::RParen)
+        if (Current().Kind == TokenKind::RParen)
             throw EDatabaseError(std::string(kSExprEmptyInList));
         CheckComparable(left);
-        Ast node;
-        node.cls = nodeBinary;
-        node.op = canIN;
-        node.kind = ValueKind::Boolean;
-        node.chainsRight = true;
-        node.kids = {left};
+        TAst node;
+        node.Cls = nodeBinary;
+        node.Op = canIN;
+        node.Kind = ValueKind::Boolean;
+        node.ChainsRight = true;
+        node.Kids = {left};
         for (;;) {
             const int item = ParseOr();
-            node.kids.push_back(item);
-            if (Current().kind == TokenKind::Comma) {
+            node.Kids.push_back(item);
+            if (Current().Kind == TokenKind::Comma) {
                 Advance();
                 continue;
             }
-            if (Current().kind != TokenKind::RParen) Expected(kSExprRParenOrCommaExpected);
+            if (Current().Kind != TokenKind::RParen) Expected(kSExprRParenOrCommaExpected);
             Advance();
             break;
         }
@@ -393,18 +393,18 @@ class Compiler {
         }
         if (!AtKeyword("NULL")) throw EDatabaseError(std::string(kSExprInvalidKeyword));
         Advance();
-        Ast node;
-        node.cls = nodeUnary;
-        node.op = op;
-        node.kind = ValueKind::Boolean;
-        node.kids = {left};
+        TAst node;
+        node.Cls = nodeUnary;
+        node.Op = op;
+        node.Kind = ValueKind::Boolean;
+        node.Kids = {left};
         return Add(std::move(node));
     }
 
     int ParseAdditive() {
         int left = ParseMultiplicative();
         for (;;) {
-            const TokenKind k = Current().kind;
+            const TokenKind k = Current().Kind;
             if (k != TokenKind::Plus && k != TokenKind::Minus) return left;
             Advance();
             const int right = ParseMultiplicative();
@@ -415,7 +415,7 @@ class Compiler {
     int ParseMultiplicative() {
         int left = ParsePrimary();
         for (;;) {
-            const TokenKind k = Current().kind;
+            const TokenKind k = Current().Kind;
             if (k != TokenKind::Star && k != TokenKind::Slash) return left;
             Advance();
             const int right = ParsePrimary();
@@ -424,33 +424,33 @@ class Compiler {
     }
 
     int Arithmetic(TCanOp op, int left, int right) {
-        Ast node;
-        node.cls = nodeBinary;
-        node.op = op;
-        const ValueKind l = m_nodes[left].kind;
-        const ValueKind r = m_nodes[right].kind;
+        TAst node;
+        node.Cls = nodeBinary;
+        node.Op = op;
+        const ValueKind l = m_nodes[left].Kind;
+        const ValueKind r = m_nodes[right].Kind;
         if (op == canADD && l == ValueKind::Text && r == ValueKind::Text)
-            node.kind = ValueKind::Text;
+            node.Kind = ValueKind::Text;
         else if (l == ValueKind::Number && r == ValueKind::Number)
-            node.kind = ValueKind::Number;
+            node.Kind = ValueKind::Number;
         else
-            node.kind = ValueKind::Other;
-        node.kids = {left, right};
+            node.Kind = ValueKind::Other;
+        node.Kids = {left, right};
         return Add(std::move(node));
     }
 
     int ParsePrimary() {
-        const FilterToken& t = Current();
-        switch (t.kind) {
+        const TFilterToken& t = Current();
+        switch (t.Kind) {
             case TokenKind::LParen: {
                 Advance();
                 const int inner = ParseOr();
-                if (Current().kind != TokenKind::RParen) Expected(kSExprRParenExpected);
+                if (Current().Kind != TokenKind::RParen) Expected(kSExprRParenExpected);
                 Advance();
                 return inner;
             }
             case TokenKind::String: {
-                const std::string text = t.text;
+                const std::string text = t.Text;
                 Advance();
                 return Add(StringConstant(text));
             }
@@ -463,29 +463,29 @@ class Compiler {
             default:
                 Expected(kSExprExpected);
         }
-        if (m_tokens[m_pos + 1].kind == TokenKind::LParen) {
-            if (const FunctionName* f = FindFunction(t.text)) return FunctionCall(*f);
+        if (m_tokens[m_pos + 1].Kind == TokenKind::LParen) {
+            if (const TFunctionName* f = FindFunction(t.Text)) return FunctionCall(*f);
         }
-        if (SameText(t.text, "NULL")) {
+        if (SameText(t.Text, "NULL")) {
             Advance();
-            Ast node;
-            node.cls = nodeConst;
-            node.op = canNOTDEFINED;  // evaluates to an empty value, which counts as null
-            node.kind = ValueKind::Null;
+            TAst node;
+            node.Cls = nodeConst;
+            node.Op = canNOTDEFINED;  // evaluates to an empty value, which counts as null
+            node.Kind = ValueKind::Null;
             return Add(std::move(node));
         }
-        if (SameText(t.text, "TRUE") || SameText(t.text, "FALSE")) {
-            const bool value = SameText(t.text, "TRUE");
+        if (SameText(t.Text, "TRUE") || SameText(t.Text, "FALSE")) {
+            const bool value = SameText(t.Text, "TRUE");
             Advance();
             return Add(BooleanConstant(value));
         }
         for (std::string_view keyword : {"AND", "OR", "NOT", "LIKE", "IN", "IS"})
-            if (SameText(t.text, keyword)) throw EDatabaseError(std::string(kSExprInvalidKeyword));
+            if (SameText(t.Text, keyword)) throw EDatabaseError(std::string(kSExprInvalidKeyword));
         return FieldNode();
     }
 
     int FieldNode() {
-        const std::string name = Current().text;
+        const std::string name = Current().Text;
         const TFilterFieldInfo* found = nullptr;
         for (const TFilterFieldInfo& field : m_fields) {
             if (SameText(field.Name, name)) {
@@ -497,117 +497,117 @@ class Compiler {
         if (found->Kind != fkData && found->Kind != fkInternalCalc)
             DatabaseErrorFmt(kSExprBadField, {name});
         Advance();
-        Ast node;
-        node.cls = nodeField;
-        node.op = canFIELD;
-        node.kind = KindOfField(found->DataType);
-        node.fieldNo = found->FieldNo;
+        TAst node;
+        node.Cls = nodeField;
+        node.Op = canFIELD;
+        node.Kind = KindOfField(found->DataType);
+        node.FieldNo = found->FieldNo;
         node.name = found->Name;
-        node.fieldType = found->DataType;
+        node.FieldType = found->DataType;
         return Add(std::move(node));
     }
 
-    int FunctionCall(const FunctionName& f) {
-        Ast node;
-        node.cls = nodeFunc;
-        node.op = canFUNC;
-        node.kind = f.result;
-        node.name = Current().text;
+    int FunctionCall(const TFunctionName& f) {
+        TAst node;
+        node.Cls = nodeFunc;
+        node.Op = canFUNC;
+        node.Kind = f.Result;
+        node.name = Current().Text;
         Advance();  // the name
         Advance();  // "("
-        if (f.kind == Func::Aggregate || f.kind == Func::Count) m_sawAggregate = true;
-        if (f.kind == Func::Count && Current().kind == TokenKind::Star &&
-            m_tokens[m_pos + 1].kind == TokenKind::RParen) {
+        if (f.Kind == Func::Aggregate || f.Kind == Func::Count) m_sawAggregate = true;
+        if (f.Kind == Func::Count && Current().Kind == TokenKind::Star &&
+            m_tokens[m_pos + 1].Kind == TokenKind::RParen) {
             Advance();
             Advance();
             return Add(std::move(node));
         }
-        if (Current().kind == TokenKind::RParen) {
-            if (f.kind != Func::GetDate) throw EDatabaseError(std::string(kSExprTypeMismatch));
+        if (Current().Kind == TokenKind::RParen) {
+            if (f.Kind != Func::GetDate) throw EDatabaseError(std::string(kSExprTypeMismatch));
             Advance();
             return Add(std::move(node));
         }
         for (;;) {
-            node.kids.push_back(ParseOr());
-            if (Current().kind == TokenKind::Comma) {
+            node.Kids.push_back(ParseOr());
+            if (Current().Kind == TokenKind::Comma) {
                 Advance();
                 continue;
             }
-            if (Current().kind != TokenKind::RParen) Expected(kSExprRParenOrCommaExpected);
+            if (Current().Kind != TokenKind::RParen) Expected(kSExprRParenOrCommaExpected);
             Advance();
             break;
         }
         if (SameText(node.name, "DATE") || SameText(node.name, "TIME"))
-            node.kind = node.kids.size() >= 2 ? ValueKind::DateTime : ValueKind::Number;
+            node.Kind = node.Kids.size() >= 2 ? ValueKind::DateTime : ValueKind::Number;
         return Add(std::move(node));
     }
 
-    static Ast StringConstant(const std::string& text) {
-        Ast node;
-        node.cls = nodeConst;
-        node.op = canCONST;
-        node.kind = ValueKind::Text;
-        node.logType = fldZSTRING;
-        node.text = text;
-        node.value.assign(text.begin(), text.end());
-        node.value.push_back(0);
+    static TAst StringConstant(const std::string& text) {
+        TAst node;
+        node.Cls = nodeConst;
+        node.Op = canCONST;
+        node.Kind = ValueKind::Text;
+        node.LogType = fldZSTRING;
+        node.Text = text;
+        node.Value.assign(text.begin(), text.end());
+        node.Value.push_back(0);
         return node;
     }
 
     // A text compared with a date or time field becomes a constant of the field's type.
-    static Ast DateTimeConstant(const std::string& text, TFieldType fieldType) {
+    static TAst DateTimeConstant(const std::string& text, TFieldType fieldType) {
         double value = 0;
         if (!TryTextToDateTime(text, value)) DatabaseErrorFmt(kSInvalidDateTime, {text});
-        Ast node;
-        node.cls = nodeConst;
-        node.op = canCONST;
-        node.kind = ValueKind::DateTime;
-        node.logType = FilterLogicalType(fieldType);
+        TAst node;
+        node.Cls = nodeConst;
+        node.Op = canCONST;
+        node.Kind = ValueKind::DateTime;
+        node.LogType = FilterLogicalType(fieldType);
         const TTimeStamp stamp = DateTimeToTimeStamp(value);
-        switch (node.logType) {
+        switch (node.LogType) {
             case fldDATE:
-                AppendLong(node.value, static_cast<std::uint32_t>(stamp.Date));
+                AppendLong(node.Value, static_cast<std::uint32_t>(stamp.Date));
                 break;
             case fldTIME:
-                AppendLong(node.value, static_cast<std::uint32_t>(stamp.Time));
+                AppendLong(node.Value, static_cast<std::uint32_t>(stamp.Time));
                 break;
             case fldSQLTIMESTAMP: {
                 const TSQLTimeStamp sql = DateTimeToSQLTimeStamp(value);
                 for (std::uint16_t part : {static_cast<std::uint16_t>(sql.Year), sql.Month, sql.Day,
                                            sql.Hour, sql.Minute, sql.Second}) {
-                    node.value.push_back(static_cast<std::uint8_t>(part & 0xFF));
-                    node.value.push_back(static_cast<std::uint8_t>(part >> 8));
+                    node.Value.push_back(static_cast<std::uint8_t>(part & 0xFF));
+                    node.Value.push_back(static_cast<std::uint8_t>(part >> 8));
                 }
-                AppendLong(node.value, sql.Fractions);
+                AppendLong(node.Value, sql.Fractions);
                 break;
             }
             default: {
-                node.logType = fldTIMESTAMP;
+                node.LogType = fldTIMESTAMP;
                 const double msecs = TimeStampToMSecs(stamp);
-                node.value.resize(sizeof msecs);
-                std::memcpy(node.value.data(), &msecs, sizeof msecs);
+                node.Value.resize(sizeof msecs);
+                std::memcpy(node.Value.data(), &msecs, sizeof msecs);
                 break;
             }
         }
         return node;
     }
 
-    static Ast BooleanConstant(bool value) {
-        Ast node;
-        node.cls = nodeConst;
-        node.op = canCONST;
-        node.kind = ValueKind::Boolean;
-        node.logType = fldBOOL;
-        node.value = {static_cast<std::uint8_t>(value ? 1 : 0), 0};
+    static TAst BooleanConstant(bool value) {
+        TAst node;
+        node.Cls = nodeConst;
+        node.Op = canCONST;
+        node.Kind = ValueKind::Boolean;
+        node.LogType = fldBOOL;
+        node.Value = {static_cast<std::uint8_t>(value ? 1 : 0), 0};
         return node;
     }
 
     int NumberConstant() {
-        const std::string text = Current().text;
-        Ast node;
-        node.cls = nodeConst;
-        node.op = canCONST;
-        node.kind = ValueKind::Number;
+        const std::string text = Current().Text;
+        TAst node;
+        node.Cls = nodeConst;
+        node.Op = canCONST;
+        node.Kind = ValueKind::Number;
         const char* first = text.data();
         const char* last = text.data() + text.size();
         std::int64_t whole = 0;
@@ -617,12 +617,12 @@ class Compiler {
             std::from_chars(first, last, real, std::chars_format::fixed);
         if (wholeError == std::errc() && wholeEnd == last && whole >= INT32_MIN &&
             whole <= INT32_MAX) {
-            node.logType = fldINT32;
-            AppendLong(node.value, static_cast<std::uint32_t>(static_cast<std::int32_t>(whole)));
+            node.LogType = fldINT32;
+            AppendLong(node.Value, static_cast<std::uint32_t>(static_cast<std::int32_t>(whole)));
         } else if (realError == std::errc() && realEnd == last) {
-            node.logType = fldFLOAT;
-            node.value.resize(sizeof(double));
-            std::memcpy(node.value.data(), &real, sizeof(double));
+            node.LogType = fldFLOAT;
+            node.Value.resize(sizeof(double));
+            std::memcpy(node.Value.data(), &real, sizeof(double));
         } else {
             DatabaseErrorFmt(kSInvalidFloat, {text});
         }
@@ -668,46 +668,46 @@ class Compiler {
     }
 
     std::size_t WriteNode(int index) {
-        const Ast& a = m_nodes[index];
-        switch (a.cls) {
+        const TAst& a = m_nodes[index];
+        switch (a.Cls) {
             case nodeUnary: {
-                const std::size_t node = BeginNode(nodeUnary, a.op, 1);
-                SetOperand(node, 0, WriteNode(a.kids[0]));
+                const std::size_t node = BeginNode(nodeUnary, a.Op, 1);
+                SetOperand(node, 0, WriteNode(a.Kids[0]));
                 return node;
             }
             case nodeBinary: {
-                const std::size_t node = BeginNode(nodeBinary, a.op, 2);
-                SetOperand(node, 0, WriteNode(a.kids[0]));
-                SetOperand(node, 1, a.chainsRight ? WriteChain(a.kids, 1) : WriteNode(a.kids[1]));
+                const std::size_t node = BeginNode(nodeBinary, a.Op, 2);
+                SetOperand(node, 0, WriteNode(a.Kids[0]));
+                SetOperand(node, 1, a.ChainsRight ? WriteChain(a.Kids, 1) : WriteNode(a.Kids[1]));
                 return node;
             }
             case nodeCompare: {
-                const std::size_t node = BeginNode(nodeCompare, a.op, 4);
-                SetOperand(node, 0, a.caseInsensitive);
-                SetOperand(node, 1, a.partialLength);
-                SetOperand(node, 2, WriteNode(a.kids[0]));
-                SetOperand(node, 3, WriteNode(a.kids[1]));
+                const std::size_t node = BeginNode(nodeCompare, a.Op, 4);
+                SetOperand(node, 0, a.CaseInsensitive);
+                SetOperand(node, 1, a.PartialLength);
+                SetOperand(node, 2, WriteNode(a.Kids[0]));
+                SetOperand(node, 3, WriteNode(a.Kids[1]));
                 return node;
             }
             case nodeField: {
                 const std::size_t node = BeginNode(nodeField, canFIELD, 2);
-                SetOperand(node, 0, static_cast<std::size_t>(a.fieldNo));
+                SetOperand(node, 0, static_cast<std::size_t>(a.FieldNo));
                 SetOperand(node, 1, AddName(a.name));
                 return node;
             }
             case nodeConst: {
-                const std::size_t node = BeginNode(nodeConst, a.op, 3);
-                if (a.op == canCONST) {
-                    SetOperand(node, 0, a.logType);
-                    SetOperand(node, 1, a.value.size());
-                    SetOperand(node, 2, AddLiteral(a.value.data(), a.value.size()));
+                const std::size_t node = BeginNode(nodeConst, a.Op, 3);
+                if (a.Op == canCONST) {
+                    SetOperand(node, 0, a.LogType);
+                    SetOperand(node, 1, a.Value.size());
+                    SetOperand(node, 2, AddLiteral(a.Value.data(), a.Value.size()));
                 }
                 return node;
             }
             case nodeFunc: {
                 const std::size_t node = BeginNode(nodeFunc, canFUNC, 2);
                 SetOperand(node, 0, AddName(a.name));
-                if (!a.kids.empty()) SetOperand(node, 1, WriteChain(a.kids, 0));
+                if (!a.Kids.empty()) SetOperand(node, 1, WriteChain(a.Kids, 0));
                 return node;
             }
             default:
@@ -731,11 +731,11 @@ class Compiler {
         return buffer;
     }
 
-    std::vector<FilterToken> m_tokens;
+    std::vector<TFilterToken> m_tokens;
     std::size_t m_pos = 0;
     TFilterOptions m_options;
     const std::vector<TFilterFieldInfo>& m_fields;
-    std::vector<Ast> m_nodes;
+    std::vector<TAst> m_nodes;
     bool m_sawAggregate = false;
     int m_depth = 0;
     std::vector<std::uint8_t> m_area;
@@ -754,7 +754,7 @@ std::string_view TrimFilterText(std::string_view text) {
 
 TFilterBuffer CompileFilterExpression(std::string_view text, TFilterOptions options,
                                       const std::vector<TFilterFieldInfo>& fields) {
-    return Compiler(text, options, fields).Compile();
+    return TCompiler(text, options, fields).Compile();
 }
 
 }  // namespace scrivello

@@ -31,16 +31,16 @@ bool IsNameChar(unsigned char c) {
     return IsLetter(c) || IsDigit(c) || c == '_' || c == '.' || c == '[' || c == ']' || c >= 128;
 }
 
-class Lexer {
+class TLexer {
   public:
-    explicit Lexer(std::string_view text) : m_text(text) {}
+    explicit TLexer(std::string_view text) : m_text(text) {}
 
-    std::vector<FilterToken> Run() {
-        std::vector<FilterToken> tokens;
+    std::vector<TFilterToken> Run() {
+        std::vector<TFilterToken> tokens;
         for (;;) {
-            FilterToken token = Next();
-            const bool end = token.kind == TokenKind::End;
-            m_previous = token.kind;
+            TFilterToken token = Next();
+            const bool end = token.Kind == TokenKind::End;
+            m_previous = token.Kind;
             tokens.push_back(std::move(token));
             if (end) return tokens;
         }
@@ -61,10 +61,10 @@ class Lexer {
         }
     }
 
-    FilterToken Make(TokenKind kind, std::size_t start, std::string text = {}) {
-        FilterToken token;
-        token.kind = kind;
-        token.text = std::move(text);
+    TFilterToken Make(TokenKind kind, std::size_t start, std::string text = {}) {
+        TFilterToken token;
+        token.Kind = kind;
+        token.Text = std::move(text);
         token.source = m_text.substr(start, m_pos - start);
         return token;
     }
@@ -75,7 +75,7 @@ class Lexer {
                m_previous == TokenKind::RParen;
     }
 
-    FilterToken Next() {
+    TFilterToken Next() {
         SkipBlanksAndComments();
         const std::size_t start = m_pos;
         if (m_pos >= m_text.size()) return Make(TokenKind::End, start);
@@ -157,7 +157,7 @@ class Lexer {
         return true;
     }
 
-    FilterToken ReadString() {
+    TFilterToken ReadString() {
         const std::size_t start = m_pos;
         std::string value;
         std::size_t i = m_pos + 1;
@@ -191,13 +191,13 @@ class Lexer {
 
 }  // namespace
 
-std::string FilterToken::Describe() const {
-    if (kind == TokenKind::End) return "nothing";
+std::string TFilterToken::Describe() const {
+    if (Kind == TokenKind::End) return "nothing";
     return "'" + std::string(source) + "'";
 }
 
-std::vector<FilterToken> TokenizeFilter(std::string_view text) {
-    return Lexer(text).Run();
+std::vector<TFilterToken> TokenizeFilter(std::string_view text) {
+    return TLexer(text).Run();
 }
 
 }  // namespace scrivello

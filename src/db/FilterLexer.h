@@ -31,9 +31,9 @@ enum class TokenKind {
     Comma
 };
 
-struct FilterToken {
-    TokenKind kind = TokenKind::End;
-    std::string text;         // a name, the value of a string constant, a number's digits
+struct TFilterToken {
+    TokenKind Kind = TokenKind::End;
+    std::string Text;         // a name, the value of a string constant, a number's digits
     std::string_view source;  // the token as it stands in the filter text
 
     // The token for error messages: 'source', or nothing at the end of the text.
@@ -41,6 +41,6 @@ struct FilterToken {
 };
 
 // Splits a filter text into tokens; the last token is End.
-std::vector<FilterToken> TokenizeFilter(std::string_view text);
+std::vector<TFilterToken> TokenizeFilter(std::string_view text);
 
 }  // namespace scrivello

@@ -4,14 +4,14 @@
 
 namespace scrivello {
 
-std::string IndexDef::DisplayName() const {
+std::string TIndexDef::DisplayName() const {
     if (m_name.empty() && m_options.Contains(ixPrimary)) {
         return "<Primary>";
     }
     return m_name;
 }
 
-void IndexDef::Assign(const IndexDef& source) {
+void TIndexDef::Assign(const TIndexDef& source) {
     m_name = source.m_name;
     m_fields = source.m_fields;
     m_options = source.m_options;
@@ -20,29 +20,29 @@ void IndexDef::Assign(const IndexDef& source) {
     m_expression = source.m_expression;
 }
 
-IndexDef& IndexDefs::Add(std::string_view name, std::string_view fields, TIndexOptions options) {
+TIndexDef& TIndexDefs::Add(std::string_view name, std::string_view fields, TIndexOptions options) {
     CheckNewName(name, "IndexDefs");
-    IndexDef& def = AddIndexDef();
+    TIndexDef& def = AddIndexDef();
     def.SetName(std::string(name));
     def.SetFields(std::string(fields));
     def.SetOptions(options);
     return def;
 }
 
-IndexDef& IndexDefs::AddIndexDef() {
-    return Append(std::make_unique<IndexDef>());
+TIndexDef& TIndexDefs::AddIndexDef() {
+    return Append(std::make_unique<TIndexDef>());
 }
 
-IndexDef& IndexDefs::Find(std::string_view name) const {
-    IndexDef* def = FindIndex(name);
+TIndexDef& TIndexDefs::Find(std::string_view name) const {
+    TIndexDef* def = FindIndex(name);
     if (def == nullptr) {
         DatabaseErrorFmt(kSIndexNotFound, {name});
     }
     return *def;
 }
 
-void IndexDefs::Assign(const IndexDefs& source) {
-    AssignFrom(source, [this]() -> IndexDef& { return AddIndexDef(); });
+void TIndexDefs::Assign(const TIndexDefs& source) {
+    AssignFrom(source, [this]() -> TIndexDef& { return AddIndexDef(); });
 }
 
 }  // namespace scrivello

@@ -1,6 +1,6 @@
 #pragma once
 // Index definitions: name, fields (names separated by ';'), options, and the optional lists of
-// descending and case-insensitive fields. An IndexDefs collection owns its definitions
+// descending and case-insensitive fields. An TIndexDefs collection owns its definitions
 // (TDefCollection).
 
 #include <memory>
@@ -21,9 +21,9 @@ enum TIndexOption : std::uint8_t {
     ixExpression,
     ixNonMaintained
 };
-using TIndexOptions = SmallSet<TIndexOption>;
+using TIndexOptions = TSmallSet<TIndexOption>;
 
-class IndexDef {
+class TIndexDef {
   public:
     const std::string& Name() const { return m_name; }
     void SetName(std::string name) { m_name = std::move(name); }
@@ -39,7 +39,7 @@ class IndexDef {
     void SetExpression(std::string expression) { m_expression = std::move(expression); }
     // The name, or "<Primary>" for an unnamed primary index.
     std::string DisplayName() const;
-    void Assign(const IndexDef& source);
+    void Assign(const TIndexDef& source);
 
   private:
     std::string m_name;
@@ -50,19 +50,19 @@ class IndexDef {
     std::string m_expression;
 };
 
-class IndexDefs : public TDefCollection<IndexDef> {
+class TIndexDefs : public TDefCollection<TIndexDef> {
   public:
-    IndexDefs() = default;
+    TIndexDefs() = default;
 
     // Adds a definition. An existing name (case-insensitive, not empty) raises EDatabaseError
-    // "Duplicate name '%s' in IndexDefs".
-    IndexDef& Add(std::string_view name, std::string_view fields, TIndexOptions options = {});
-    IndexDef& AddIndexDef();
+    // "Duplicate name '%s' in TIndexDefs".
+    TIndexDef& Add(std::string_view name, std::string_view fields, TIndexOptions options = {});
+    TIndexDef& AddIndexDef();
     // The definition of that name (case-insensitive), or null.
-    IndexDef* FindIndex(std::string_view name) const { return FindByName(name); }
+    TIndexDef* FindIndex(std::string_view name) const { return FindByName(name); }
     // The definition of that name; EDatabaseError "Index '%s' not found" when absent.
-    IndexDef& Find(std::string_view name) const;
-    void Assign(const IndexDefs& source);
+    TIndexDef& Find(std::string_view name) const;
+    void Assign(const TIndexDefs& source);
 };
 
 }  // namespace scrivello

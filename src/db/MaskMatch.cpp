@@ -12,14 +12,14 @@ namespace {
 // character of its own, distinct from every real character.
 constexpr std::uint32_t kRawByteBase = 0x110000;
 
-struct Decoded {
-    std::uint32_t ch;
-    std::size_t length;
-    bool valid;
+struct TDecoded {
+    std::uint32_t Ch;
+    std::size_t Length;
+    bool Valid;
 };
 
 // Decodes the character at pos; a broken byte is one character of its own.
-Decoded DecodeAt(std::string_view text, std::size_t pos) {
+TDecoded DecodeAt(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
     std::size_t next = pos;
     const char32_t ch = NextUtf8(text, next);
@@ -80,12 +80,12 @@ void TMask::Parse() {
     bool previousWasStar = false;
     bool allValid = true;
     while (pos < mask.size()) {
-        const Decoded d = DecodeAt(mask, pos);
+        const TDecoded d = DecodeAt(mask, pos);
         ++charNo;
-        allValid = allValid && d.valid;
-        pos += d.length;
-        if (d.ch == '*') {
-            if (!m_items.empty() && m_items.back().kind == ItemKind::Star) {
+        allValid = allValid && d.Valid;
+        pos += d.Length;
+        if (d.Ch == '*') {
+            if (!m_items.empty() && m_items.back().Kind == ItemKind::Star) {
                 previousWasStar = true;
                 continue;
             }
@@ -94,42 +94,42 @@ void TMask::Parse() {
             previousWasStar = true;
             continue;
         }
-        if (d.ch == '?') {
+        if (d.Ch == '?') {
             if (!previousWasStar) m_items.push_back({ItemKind::AnyChar, 0});
             previousWasStar = false;
             continue;
         }
         previousWasStar = false;
-        if (d.ch != '[') {
-            m_items.push_back({ItemKind::Literal, FoldChar(d.ch)});
+        if (d.Ch != '[') {
+            m_items.push_back({ItemKind::Literal, FoldChar(d.Ch)});
             continue;
         }
         const std::size_t openCharNo = charNo;
-        CharSet set;
+        TCharSet set;
         if (pos < mask.size() && mask[pos] == '!') {
-            set.negated = true;
+            set.Negated = true;
             ++pos;
             ++charNo;
         }
         bool closed = false;
         while (pos < mask.size()) {
-            const Decoded first = DecodeAt(mask, pos);
+            const TDecoded first = DecodeAt(mask, pos);
             ++charNo;
-            pos += first.length;
-            if (first.ch == ']') {
-                if (set.ranges.empty()) return Fail(charNo);
+            pos += first.Length;
+            if (first.Ch == ']') {
+                if (set.Ranges.empty()) return Fail(charNo);
                 closed = true;
                 break;
             }
-            if (first.ch == '-') return Fail(charNo);
-            std::uint32_t last = first.ch;
+            if (first.Ch == '-') return Fail(charNo);
+            std::uint32_t last = first.Ch;
             if (pos + 1 < mask.size() && mask[pos] == '-' && mask[pos + 1] != ']') {
-                const Decoded end = DecodeAt(mask, pos + 1);
+                const TDecoded end = DecodeAt(mask, pos + 1);
                 charNo += 2;
-                pos += 1 + end.length;
-                last = end.ch;
+                pos += 1 + end.Length;
+                last = end.Ch;
             }
-            set.ranges.push_back({FoldChar(first.ch), FoldChar(last)});
+            set.Ranges.push_back({FoldChar(first.Ch), FoldChar(last)});
         }
         if (!closed) return Fail(openCharNo);
         m_items.push_back({ItemKind::Set, static_cast<std::uint32_t>(m_sets.size())});
@@ -140,13 +140,13 @@ void TMask::Parse() {
     if (!allValid || m_sets.size() > 0) return;
     std::size_t begin = 0;
     std::size_t end = m_items.size();
-    const bool leadingStar = end > 0 && m_items[0].kind == ItemKind::Star;
+    const bool leadingStar = end > 0 && m_items[0].Kind == ItemKind::Star;
     if (leadingStar) ++begin;
-    const bool trailingStar = end > begin && m_items[end - 1].kind == ItemKind::Star;
+    const bool trailingStar = end > begin && m_items[end - 1].Kind == ItemKind::Star;
     if (trailingStar) --end;
     std::string literal;
     for (std::size_t i = begin; i < end; ++i) {
-        if (m_items[i].kind != ItemKind::Literal) return;
+        if (m_items[i].Kind != ItemKind::Literal) return;
     }
     // The literal bytes are the mask's own bytes with "a" to "z" folded, without the "*"
     // and the dropped "?" that follow a "*".
@@ -165,22 +165,22 @@ void TMask::Parse() {
 }
 
 bool TMask::ItemMatches(const Item& item, std::uint32_t ch) const {
-    switch (item.kind) {
+    switch (item.Kind) {
         case ItemKind::Literal:
-            return FoldChar(ch) == item.value;
+            return FoldChar(ch) == item.Value;
         case ItemKind::AnyChar:
             return true;
         case ItemKind::Set: {
-            const CharSet& set = m_sets[item.value];
+            const TCharSet& set = m_sets[item.Value];
             const std::uint32_t folded = FoldChar(ch);
             bool inSet = false;
-            for (const CharRange& range : set.ranges) {
-                if (folded >= range.first && folded <= range.last) {
+            for (const TCharRange& range : set.Ranges) {
+                if (folded >= range.first && folded <= range.Last) {
                     inSet = true;
                     break;
                 }
             }
-            return inSet != set.negated;
+            return inSet != set.Negated;
         }
         case ItemKind::Star:
             break;
@@ -195,24 +195,24 @@ bool TMask::MatchGeneral(std::string_view text) const {
     std::size_t starItem = itemCount;  // none yet
     std::size_t starText = 0;
     while (ti < text.size()) {
-        if (mi < itemCount && m_items[mi].kind == ItemKind::Star) {
+        if (mi < itemCount && m_items[mi].Kind == ItemKind::Star) {
             starItem = mi++;
             starText = ti;
             continue;
         }
-        const Decoded d = DecodeAt(text, ti);
-        if (mi < itemCount && ItemMatches(m_items[mi], d.ch)) {
-            ti += d.length;
+        const TDecoded d = DecodeAt(text, ti);
+        if (mi < itemCount && ItemMatches(m_items[mi], d.Ch)) {
+            ti += d.Length;
             ++mi;
             continue;
         }
         if (starItem == itemCount) return false;
         // Let the last "*" swallow one more character and retry from there.
-        starText += DecodeAt(text, starText).length;
+        starText += DecodeAt(text, starText).Length;
         ti = starText;
         mi = starItem + 1;
     }
-    while (mi < itemCount && m_items[mi].kind == ItemKind::Star) ++mi;
+    while (mi < itemCount && m_items[mi].Kind == ItemKind::Star) ++mi;
     return mi == itemCount;
 }
 

@@ -37,16 +37,16 @@ class TMask {
   private:
     enum class ItemKind : std::uint8_t { Literal, AnyChar, Set, Star };
     struct Item {
-        ItemKind kind;
-        std::uint32_t value;  // the folded character of a literal, the set's index
+        ItemKind Kind;
+        std::uint32_t Value;  // the folded character of a literal, the set's index
     };
-    struct CharRange {
+    struct TCharRange {
         std::uint32_t first;
-        std::uint32_t last;
+        std::uint32_t Last;
     };
-    struct CharSet {
-        bool negated = false;
-        std::vector<CharRange> ranges;
+    struct TCharSet {
+        bool Negated = false;
+        std::vector<TCharRange> Ranges;
     };
     // Masks of the form [*]literals[*] are matched by a direct search.
     enum class Shape : std::uint8_t { General, Exact, Prefix, Suffix, Contains };
@@ -59,7 +59,7 @@ class TMask {
     std::string m_text;
     std::string m_error;
     std::vector<Item> m_items;
-    std::vector<CharSet> m_sets;
+    std::vector<TCharSet> m_sets;
     Shape m_shape = Shape::General;
     std::string m_literal;  // the folded literal bytes of a non-general shape
 };

@@ -8,18 +8,18 @@
 namespace scrivello {
 
 template <typename E>
-class SmallSet {
+class TSmallSet {
   public:
-    constexpr SmallSet() = default;
-    constexpr SmallSet(std::initializer_list<E> members) {
+    constexpr TSmallSet() = default;
+    constexpr TSmallSet(std::initializer_list<E> members) {
         for (E member : members) {
             m_bits |= Bit(member);
         }
     }
 
     // The set whose members are the set bits of `bits` (bit n = ordinal n).
-    static constexpr SmallSet FromBits(std::uint32_t bits) {
-        SmallSet result;
+    static constexpr TSmallSet FromBits(std::uint32_t bits) {
+        TSmallSet result;
         result.m_bits = bits;
         return result;
     }
@@ -28,19 +28,19 @@ class SmallSet {
     constexpr bool Empty() const { return m_bits == 0; }
     constexpr std::uint32_t Bits() const { return m_bits; }
 
-    constexpr SmallSet& Include(E member) {
+    constexpr TSmallSet& Include(E member) {
         m_bits |= Bit(member);
         return *this;
     }
-    constexpr SmallSet& Exclude(E member) {
+    constexpr TSmallSet& Exclude(E member) {
         m_bits &= ~Bit(member);
         return *this;
     }
-    constexpr SmallSet& Set(E member, bool on) { return on ? Include(member) : Exclude(member); }
+    constexpr TSmallSet& Set(E member, bool on) { return on ? Include(member) : Exclude(member); }
 
-    constexpr SmallSet operator|(SmallSet other) const { return FromBits(m_bits | other.m_bits); }
-    constexpr SmallSet operator&(SmallSet other) const { return FromBits(m_bits & other.m_bits); }
-    constexpr bool operator==(const SmallSet&) const = default;
+    constexpr TSmallSet operator|(TSmallSet other) const { return FromBits(m_bits | other.m_bits); }
+    constexpr TSmallSet operator&(TSmallSet other) const { return FromBits(m_bits & other.m_bits); }
+    constexpr bool operator==(const TSmallSet&) const = default;
 
   private:
     static constexpr std::uint32_t Bit(E member) {

@@ -87,85 +87,85 @@ std::string_view VarTypeName(TVarType type) {
     return type <= varArray ? kNames[type] : std::string_view("Unknown");
 }
 
-Variant::Variant(bool value) : m_type(varBoolean) {
+TVariant::TVariant(bool value) : m_type(varBoolean) {
     m_bool = value;
 }
-Variant::Variant(std::int32_t value) : m_type(varInteger) {
+TVariant::TVariant(std::int32_t value) : m_type(varInteger) {
     m_int = value;
 }
-Variant::Variant(std::int64_t value) : m_type(varInt64) {
+TVariant::TVariant(std::int64_t value) : m_type(varInt64) {
     m_int = value;
 }
-Variant::Variant(double value) : m_type(varDouble) {
+TVariant::TVariant(double value) : m_type(varDouble) {
     m_double = value;
 }
-Variant::Variant(const char* text) : m_type(varString), m_text(text != nullptr ? text : "") {}
-Variant::Variant(std::string text) : m_type(varString), m_text(std::move(text)) {}
-Variant::Variant(std::string_view text) : m_type(varString), m_text(text) {}
-Variant::Variant(std::u16string text) : m_type(varWideString), m_wide(std::move(text)) {}
-Variant::Variant(const char16_t* text)
+TVariant::TVariant(const char* text) : m_type(varString), m_text(text != nullptr ? text : "") {}
+TVariant::TVariant(std::string text) : m_type(varString), m_text(std::move(text)) {}
+TVariant::TVariant(std::string_view text) : m_type(varString), m_text(text) {}
+TVariant::TVariant(std::u16string text) : m_type(varWideString), m_wide(std::move(text)) {}
+TVariant::TVariant(const char16_t* text)
     : m_type(varWideString), m_wide(text != nullptr ? text : u"") {}
 
-Variant Variant::Null() {
-    Variant v;
+TVariant TVariant::Null() {
+    TVariant v;
     v.m_type = varNull;
     return v;
 }
 
-Variant Variant::FromKind(TVarType type, std::int64_t value) {
+TVariant TVariant::FromKind(TVarType type, std::int64_t value) {
     if (!IsIntegerKind(type)) {
         InvalidOperation();
     }
-    Variant v;
+    TVariant v;
     v.m_type = type;
     v.m_int = value;
     return v;
 }
 
-Variant Variant::FromUInt64(std::uint64_t value) {
-    Variant v;
+TVariant TVariant::FromUInt64(std::uint64_t value) {
+    TVariant v;
     v.m_type = varUInt64;
     v.m_uint = value;
     return v;
 }
 
-Variant Variant::FromSingle(float value) {
-    Variant v;
+TVariant TVariant::FromSingle(float value) {
+    TVariant v;
     v.m_type = varSingle;
     v.m_double = value;
     return v;
 }
 
-Variant Variant::FromCurrency(std::int64_t scaled) {
-    Variant v;
+TVariant TVariant::FromCurrency(std::int64_t scaled) {
+    TVariant v;
     v.m_type = varCurrency;
     v.m_int = scaled;
     return v;
 }
 
-Variant Variant::FromDateTime(double dateTime) {
-    Variant v;
+TVariant TVariant::FromDateTime(double dateTime) {
+    TVariant v;
     v.m_type = varDate;
     v.m_double = dateTime;
     return v;
 }
 
-Variant Variant::Array(std::vector<Variant> items) {
-    Variant v;
+TVariant TVariant::Array(std::vector<TVariant> items) {
+    TVariant v;
     v.m_type = varArray;
     v.m_items = std::move(items);
     return v;
 }
 
-bool Variant::IsNumeric() const {
+bool TVariant::IsNumeric() const {
     return IsIntegerKind(m_type) || IsFloatKind(m_type) || m_type == varCurrency;
 }
 
-bool Variant::IsOrdinal() const {
+bool TVariant::IsOrdinal() const {
     return IsIntegerKind(m_type);
 }
 
-std::int64_t Variant::AsInt64() const {
+std::int64_t TVariant::AsInt64() const {
     switch (m_type) {
         case varEmpty:
         case varNull:
@@ -206,7 +206,7 @@ std::int64_t Variant::AsInt64() const {
     ConvertError(m_type, varInt64);
 }
 
-std::int32_t Variant::AsInteger() const {
+std::int32_t TVariant::AsInteger() const {
     const std::int64_t value = AsInt64();
     if (value < std::numeric_limits<std::int32_t>::min() ||
         value > std::numeric_limits<std::int32_t>::max()) {
@@ -215,7 +215,7 @@ std::int32_t Variant::AsInteger() const {
     return static_cast<std::int32_t>(value);
 }
 
-double Variant::AsDouble() const {
+double TVariant::AsDouble() const {
     switch (m_type) {
         case varEmpty:
         case varNull:
@@ -247,7 +247,7 @@ double Variant::AsDouble() const {
     ConvertError(m_type, varDouble);
 }
 
-std::int64_t Variant::AsCurrency() const {
+std::int64_t TVariant::AsCurrency() const {
     switch (m_type) {
         case varCurrency:
             return m_int;
@@ -279,7 +279,7 @@ std::int64_t Variant::AsCurrency() const {
     }
 }
 
-bool Variant::AsBoolean() const {
+bool TVariant::AsBoolean() const {
     switch (m_type) {
         case varEmpty:
         case varNull:
@@ -309,7 +309,7 @@ bool Variant::AsBoolean() const {
     }
 }
 
-double Variant::AsDateTime() const {
+double TVariant::AsDateTime() const {
     switch (m_type) {
         case varString:
         case varWideString:
@@ -322,7 +322,7 @@ double Variant::AsDateTime() const {
     }
 }
 
-std::string Variant::AsString() const {
+std::string TVariant::AsString() const {
     switch (m_type) {
         case varEmpty:
         case varNull:
@@ -357,18 +357,18 @@ std::string Variant::AsString() const {
     ConvertError(m_type, varString);
 }
 
-std::u16string Variant::AsWideString() const {
+std::u16string TVariant::AsWideString() const {
     return m_type == varWideString ? m_wide : Utf8ToUtf16(AsString());
 }
 
-const std::vector<Variant>& Variant::Items() const {
+const std::vector<TVariant>& TVariant::Items() const {
     if (m_type != varArray) {
         ConvertError(m_type, varArray);
     }
     return m_items;
 }
 
-bool Variant::SameAs(const Variant& other) const {
+bool TVariant::SameAs(const TVariant& other) const {
     if (m_type != other.m_type) {
         return false;
     }
@@ -408,13 +408,13 @@ int Sign(T left, T right) {
     return left < right ? -1 : (right < left ? 1 : 0);
 }
 
-bool FitsInt64(const Variant& v) {
+bool FitsInt64(const TVariant& v) {
     return v.Type() != varUInt64 || v.AsDouble() < 9223372036854775808.0;
 }
 
 }  // namespace
 
-int VarCompare(const Variant& left, const Variant& right) {
+int VarCompare(const TVariant& left, const TVariant& right) {
     if (left.IsNullOrEmpty() || right.IsNullOrEmpty()) {
         return Sign(left.IsNullOrEmpty() ? 0 : 1, right.IsNullOrEmpty() ? 0 : 1);
     }
@@ -448,26 +448,26 @@ bool IsSmallIntKind(TVarType type) {
            type == varWord || type == varBoolean;
 }
 
-Variant IntegerResult(std::int64_t value, bool small) {
+TVariant IntegerResult(std::int64_t value, bool small) {
     if (small && value >= std::numeric_limits<std::int32_t>::min() &&
         value <= std::numeric_limits<std::int32_t>::max()) {
-        return Variant(static_cast<std::int32_t>(value));
+        return TVariant(static_cast<std::int32_t>(value));
     }
-    return Variant(value);
+    return TVariant(value);
 }
 
-Variant Arith(const Variant& left, const Variant& right, ArithOp op) {
+TVariant Arith(const TVariant& left, const TVariant& right, ArithOp op) {
     if (left.IsNullOrEmpty() || right.IsNullOrEmpty()) {
-        return Variant::Null();
+        return TVariant::Null();
     }
     if (left.IsArray() || right.IsArray()) {
         InvalidOperation();
     }
     if (op == ArithOp::kAdd && left.IsText() && right.IsText()) {
         if (left.Type() == varWideString && right.Type() == varWideString) {
-            return Variant(left.AsWideString() + right.AsWideString());
+            return TVariant(left.AsWideString() + right.AsWideString());
         }
-        return Variant(left.AsString() + right.AsString());
+        return TVariant(left.AsString() + right.AsString());
     }
     const TVarType lt = left.Type();
     const TVarType rt = right.Type();
@@ -476,12 +476,12 @@ Variant Arith(const Variant& left, const Variant& right, ArithOp op) {
         const double r = right.AsDateTime();
         switch (op) {
             case ArithOp::kAdd:
-                return Variant::FromDateTime(l + r);
+                return TVariant::FromDateTime(l + r);
             case ArithOp::kSub:
-                return lt == varDate && rt == varDate ? Variant(l - r)
-                                                      : Variant::FromDateTime(l - r);
+                return lt == varDate && rt == varDate ? TVariant(l - r)
+                                                      : TVariant::FromDateTime(l - r);
             case ArithOp::kMul:
-                return Variant(l * r);
+                return TVariant(l * r);
         }
     }
     const bool lInt = left.IsOrdinal() || lt == varBoolean;
@@ -500,10 +500,10 @@ Variant Arith(const Variant& left, const Variant& right, ArithOp op) {
                 overflow = __builtin_sub_overflow(l, r, &result);
                 break;
             case ArithOp::kMul:
-                return Variant(left.AsDouble() * right.AsDouble());
+                return TVariant(left.AsDouble() * right.AsDouble());
         }
         if (!overflow) {
-            return Variant::FromCurrency(result);
+            return TVariant::FromCurrency(result);
         }
     } else if (lInt && rInt && FitsInt64(left) && FitsInt64(right)) {
         const std::int64_t l = left.AsInt64();
@@ -529,32 +529,32 @@ Variant Arith(const Variant& left, const Variant& right, ArithOp op) {
     const double r = right.AsDouble();
     switch (op) {
         case ArithOp::kAdd:
-            return Variant(l + r);
+            return TVariant(l + r);
         case ArithOp::kSub:
-            return Variant(l - r);
+            return TVariant(l - r);
         case ArithOp::kMul:
-            return Variant(l * r);
+            return TVariant(l * r);
     }
     InvalidOperation();
 }
 
 }  // namespace
 
-Variant VarAdd(const Variant& left, const Variant& right) {
+TVariant VarAdd(const TVariant& left, const TVariant& right) {
     return Arith(left, right, ArithOp::kAdd);
 }
 
-Variant VarSub(const Variant& left, const Variant& right) {
+TVariant VarSub(const TVariant& left, const TVariant& right) {
     return Arith(left, right, ArithOp::kSub);
 }
 
-Variant VarMul(const Variant& left, const Variant& right) {
+TVariant VarMul(const TVariant& left, const TVariant& right) {
     return Arith(left, right, ArithOp::kMul);
 }
 
-Variant VarDiv(const Variant& left, const Variant& right) {
+TVariant VarDiv(const TVariant& left, const TVariant& right) {
     if (left.IsNullOrEmpty() || right.IsNullOrEmpty()) {
-        return Variant::Null();
+        return TVariant::Null();
     }
     if (left.IsArray() || right.IsArray()) {
         InvalidOperation();
@@ -563,26 +563,26 @@ Variant VarDiv(const Variant& left, const Variant& right) {
     if (divisor == 0) {
         throw EVariantError("Division by zero");
     }
-    return Variant(left.AsDouble() / divisor);
+    return TVariant(left.AsDouble() / divisor);
 }
 
-Variant VarNeg(const Variant& value) {
+TVariant VarNeg(const TVariant& value) {
     switch (value.Type()) {
         case varEmpty:
         case varNull:
-            return Variant::Null();
+            return TVariant::Null();
         case varCurrency:
             if (value.AsCurrency() != std::numeric_limits<std::int64_t>::min()) {
-                return Variant::FromCurrency(-value.AsCurrency());
+                return TVariant::FromCurrency(-value.AsCurrency());
             }
-            return Variant(-value.AsDouble());
+            return TVariant(-value.AsDouble());
         case varDate:
-            return Variant::FromDateTime(-value.AsDateTime());
+            return TVariant::FromDateTime(-value.AsDateTime());
         case varSingle:
         case varDouble:
         case varString:
         case varWideString:
-            return Variant(-value.AsDouble());
+            return TVariant(-value.AsDouble());
         case varBoolean:
         case varArray:
             InvalidOperation();
@@ -590,7 +590,7 @@ Variant VarNeg(const Variant& value) {
             if (FitsInt64(value) && value.AsInt64() != std::numeric_limits<std::int64_t>::min()) {
                 return IntegerResult(-value.AsInt64(), IsSmallIntKind(value.Type()));
             }
-            return Variant(-value.AsDouble());
+            return TVariant(-value.AsDouble());
     }
 }
 

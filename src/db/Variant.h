@@ -59,26 +59,26 @@ enum TVarType : std::uint8_t {
 // The kind's name as shown in conversion messages, for example "Double".
 std::string_view VarTypeName(TVarType type);
 
-class Variant {
+class TVariant {
   public:
-    Variant() = default;  // empty
-    Variant(bool value);
-    Variant(std::int32_t value);
-    Variant(std::int64_t value);
-    Variant(double value);
-    Variant(const char* text);
-    Variant(std::string text);
-    Variant(std::string_view text);
-    Variant(std::u16string text);
-    Variant(const char16_t* text);  // a wide string (not the pointer's truth value)
+    TVariant() = default;  // empty
+    TVariant(bool value);
+    TVariant(std::int32_t value);
+    TVariant(std::int64_t value);
+    TVariant(double value);
+    TVariant(const char* text);
+    TVariant(std::string text);
+    TVariant(std::string_view text);
+    TVariant(std::u16string text);
+    TVariant(const char16_t* text);  // a wide string (not the pointer's truth value)
 
-    static Variant Null();
-    static Variant FromKind(TVarType type, std::int64_t value);  // one of the integer kinds
-    static Variant FromUInt64(std::uint64_t value);
-    static Variant FromSingle(float value);
-    static Variant FromCurrency(std::int64_t scaled);  // value x 10000
-    static Variant FromDateTime(double dateTime);
-    static Variant Array(std::vector<Variant> items);
+    static TVariant Null();
+    static TVariant FromKind(TVarType type, std::int64_t value);  // one of the integer kinds
+    static TVariant FromUInt64(std::uint64_t value);
+    static TVariant FromSingle(float value);
+    static TVariant FromCurrency(std::int64_t scaled);  // value x 10000
+    static TVariant FromDateTime(double dateTime);
+    static TVariant Array(std::vector<TVariant> items);
 
     TVarType Type() const { return m_type; }
     bool IsEmpty() const { return m_type == varEmpty; }
@@ -101,12 +101,12 @@ class Variant {
     std::u16string AsWideString() const;
 
     // Array access. REQUIRES: IsArray().
-    const std::vector<Variant>& Items() const;
+    const std::vector<TVariant>& Items() const;
     std::size_t ArrayLength() const { return IsArray() ? m_items.size() : 0; }
-    const Variant& operator[](std::size_t index) const { return Items().at(index); }
+    const TVariant& operator[](std::size_t index) const { return Items().at(index); }
 
     // Exact equality of kind and value (arrays item by item); no conversion.
-    bool SameAs(const Variant& other) const;
+    bool SameAs(const TVariant& other) const;
 
   private:
     TVarType m_type = varEmpty;
@@ -118,39 +118,39 @@ class Variant {
     };
     std::string m_text;
     std::u16string m_wide;
-    std::vector<Variant> m_items;
+    std::vector<TVariant> m_items;
 };
 
 // Three-way comparison of two values that are not null: numbers numerically (currency and
 // date-time as numbers), strings byte by byte and case-sensitively, booleans false < true; text
 // against a number is read as a number. A null or empty value sorts before every other and
 // equals another null. Arrays are not comparable (EVariantError). Returns -1, 0 or 1.
-int VarCompare(const Variant& left, const Variant& right);
+int VarCompare(const TVariant& left, const TVariant& right);
 
 // Arithmetic as the filter evaluator needs it. A null or empty operand gives null. Two
 // integers give an integer (64-bit when 32 bits overflow); with a float the result is a
 // double; currency stays currency under + and -; date-time +/- number stays a date-time and
 // date-time - date-time is a double; string + string concatenates, string with a number is
 // read as a number. Division always gives a double; division by zero raises EVariantError.
-Variant VarAdd(const Variant& left, const Variant& right);
-Variant VarSub(const Variant& left, const Variant& right);
-Variant VarMul(const Variant& left, const Variant& right);
-Variant VarDiv(const Variant& left, const Variant& right);
-Variant VarNeg(const Variant& value);
+TVariant VarAdd(const TVariant& left, const TVariant& right);
+TVariant VarSub(const TVariant& left, const TVariant& right);
+TVariant VarMul(const TVariant& left, const TVariant& right);
+TVariant VarDiv(const TVariant& left, const TVariant& right);
+TVariant VarNeg(const TVariant& value);
 
-inline Variant operator+(const Variant& l, const Variant& r) {
+inline TVariant operator+(const TVariant& l, const TVariant& r) {
     return VarAdd(l, r);
 }
-inline Variant operator-(const Variant& l, const Variant& r) {
+inline TVariant operator-(const TVariant& l, const TVariant& r) {
     return VarSub(l, r);
 }
-inline Variant operator*(const Variant& l, const Variant& r) {
+inline TVariant operator*(const TVariant& l, const TVariant& r) {
     return VarMul(l, r);
 }
-inline Variant operator/(const Variant& l, const Variant& r) {
+inline TVariant operator/(const TVariant& l, const TVariant& r) {
     return VarDiv(l, r);
 }
-inline Variant operator-(const Variant& v) {
+inline TVariant operator-(const TVariant& v) {
     return VarNeg(v);
 }
 

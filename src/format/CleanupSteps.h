@@ -16,10 +16,10 @@ namespace scrivello {
 class TCleanupSteps {
   public:
     // Runs the step; its failure is kept when it is the first.
-    template <typename Step>
-    void Run(Step&& step) {
+    template <typename TStep>
+    void Run(TStep&& step) {
         try {
-            std::forward<Step>(step)();
+            std::forward<TStep>(step)();
         } catch (...) {
             if (!m_failure) m_failure = std::current_exception();
         }

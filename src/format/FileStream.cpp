@@ -29,7 +29,7 @@ std::string Reason(int error) {
 
 }  // namespace
 
-FileStream::FileStream(const std::string& fileName, FileOpenMode mode, FileShareMode share)
+TFileStream::TFileStream(const std::string& fileName, FileOpenMode mode, FileShareMode share)
     : m_fileName(fileName) {
     const bool creating = mode == FileOpenMode::fmCreate;
     int flags = O_CLOEXEC;
@@ -78,11 +78,11 @@ FileStream::FileStream(const std::string& fileName, FileOpenMode mode, FileShare
     }
 }
 
-FileStream::~FileStream() {
+TFileStream::~TFileStream() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
-std::size_t FileStream::Read(void* buffer, std::size_t count) {
+std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = ::read(m_fd, static_cast<char*>(buffer) + done, count - done);
@@ -93,7 +93,7 @@ std::size_t FileStream::Read(void* buffer, std::size_t count) {
     return done;
 }
 
-std::size_t FileStream::Write(const void* buffer, std::size_t count) {
+std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = ::write(m_fd, static_cast<const char*>(buffer) + done, count - done);
@@ -104,7 +104,7 @@ std::size_t FileStream::Write(const void* buffer, std::size_t count) {
     return done;
 }
 
-std::int64_t FileStream::Seek(std::int64_t offset, SeekOrigin origin) {
+std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
     const int whence = origin == SeekOrigin::soBeginning ? SEEK_SET
                        : origin == SeekOrigin::soCurrent ? SEEK_CUR
                                                          : SEEK_END;
@@ -112,7 +112,7 @@ std::int64_t FileStream::Seek(std::int64_t offset, SeekOrigin origin) {
     return result < 0 ? -1 : static_cast<std::int64_t>(result);
 }
 
-void FileStream::SetSize(std::int64_t size) {
+void TFileStream::SetSize(std::int64_t size) {
     const std::int64_t here = Position();
     if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) throw EWriteError(kStreamWriteError);
     if (here > size) Seek(size, SeekOrigin::soBeginning);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "store/orbStream.h"
+#include "store/Stream.h"
 
 namespace scrivello {
 
@@ -22,16 +22,16 @@ enum class FileShareMode {
     fmShareDenyWrite,  // others may read but not write
 };
 
-class FileStream : public Stream {
+class TFileStream : public TStream {
   public:
     // Opens or creates the file. Fails with EFCreateError ("Cannot create file "%s". %s") for
     // fmCreate, else with EFOpenError ("Cannot open file "%s". %s"); the second part is the
     // system's reason.
-    FileStream(const std::string& fileName, FileOpenMode mode,
-               FileShareMode share = FileShareMode::fmShareDenyWrite);
-    ~FileStream() override;
-    FileStream(const FileStream&) = delete;
-    FileStream& operator=(const FileStream&) = delete;
+    TFileStream(const std::string& fileName, FileOpenMode mode,
+                FileShareMode share = FileShareMode::fmShareDenyWrite);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
 
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;

@@ -5,7 +5,7 @@
 
 namespace scrivello {
 
-std::size_t MemoryStream::Read(void* buffer, std::size_t count) {
+std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
     const auto size = static_cast<std::int64_t>(m_data.size());
     if (m_position >= size || count == 0) return 0;
     const auto n = static_cast<std::size_t>(
@@ -15,7 +15,7 @@ std::size_t MemoryStream::Read(void* buffer, std::size_t count) {
     return n;
 }
 
-std::size_t MemoryStream::Write(const void* buffer, std::size_t count) {
+std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
     if (count == 0) return 0;
     const auto end = static_cast<std::size_t>(m_position) + count;
     if (end > m_data.size()) m_data.resize(end);
@@ -24,7 +24,7 @@ std::size_t MemoryStream::Write(const void* buffer, std::size_t count) {
     return count;
 }
 
-std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
+std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
     std::int64_t base = 0;
     if (origin == SeekOrigin::soCurrent)
         base = m_position;
@@ -34,7 +34,7 @@ std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
     return m_position;
 }
 
-void MemoryStream::SetSize(std::int64_t size) {
+void TMemoryStream::SetSize(std::int64_t size) {
     m_data.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, size)));
     m_position = std::min(m_position, static_cast<std::int64_t>(m_data.size()));
 }

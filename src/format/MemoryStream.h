@@ -5,15 +5,15 @@
 #include <string_view>
 #include <vector>
 
-#include "store/orbStream.h"
+#include "store/Stream.h"
 
 namespace scrivello {
 
-class MemoryStream : public Stream {
+class TMemoryStream : public TStream {
   public:
-    MemoryStream() = default;
+    TMemoryStream() = default;
     // A stream holding a copy of bytes, positioned at 0.
-    explicit MemoryStream(std::string_view bytes) : m_data(bytes.begin(), bytes.end()) {}
+    explicit TMemoryStream(std::string_view bytes) : m_data(bytes.begin(), bytes.end()) {}
 
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;

@@ -43,25 +43,25 @@ bool TorbCustomStreamFormat::HasOption(TorbStreamFormatOption option) const {
     return all.Contains(option);
 }
 
-std::unique_ptr<Stream> TorbCustomStreamFormat::OpenSaveFile(const std::string& fileName) {
+std::unique_ptr<TStream> TorbCustomStreamFormat::OpenSaveFile(const std::string& fileName) {
     std::error_code error;
     if (HasOption(sfSaveAppend) && std::filesystem::exists(fileName, error)) {
-        auto file = std::make_unique<FileStream>(fileName, FileOpenMode::fmOpenReadWrite,
-                                                 FileShareMode::fmShareDenyWrite);
+        auto file = std::make_unique<TFileStream>(fileName, FileOpenMode::fmOpenReadWrite,
+                                                  FileShareMode::fmShareDenyWrite);
         file->Seek(0, SeekOrigin::soEnd);
         return file;
     }
-    return std::make_unique<FileStream>(fileName, FileOpenMode::fmCreate);
+    return std::make_unique<TFileStream>(fileName, FileOpenMode::fmCreate);
 }
 
-std::unique_ptr<Stream> TorbCustomStreamFormat::OpenLoadFile(const std::string& fileName) {
-    return std::make_unique<FileStream>(fileName, FileOpenMode::fmOpenRead,
-                                        FileShareMode::fmShareDenyWrite);
+std::unique_ptr<TStream> TorbCustomStreamFormat::OpenLoadFile(const std::string& fileName) {
+    return std::make_unique<TFileStream>(fileName, FileOpenMode::fmOpenRead,
+                                         FileShareMode::fmShareDenyWrite);
 }
 
 // ---- save
 
-void TorbCustomStreamFormat::RunSave(TorbStreamTable& table, Stream& stream) {
+void TorbCustomStreamFormat::RunSave(TStreamTable& table, TStream& stream) {
     m_outerStream = &stream;
     m_workStream = nullptr;
     try {
@@ -80,11 +80,11 @@ void TorbCustomStreamFormat::RunSave(TorbStreamTable& table, Stream& stream) {
     steps.RaiseFirst();
 }
 
-void TorbCustomStreamFormat::SelectSaveFields(TorbStreamTable& table) {
+void TorbCustomStreamFormat::SelectSaveFields(TStreamTable& table) {
     const int count = table.FieldCount();
     m_saveMap.assign(static_cast<std::size_t>(count), -1);
     for (int i = 0; i < count; ++i) {
-        const TorbStreamFieldInfo info = table.FieldInfo(i);
+        const TStreamFieldInfo info = table.FieldInfo(i);
         int& entry = m_saveMap[static_cast<std::size_t>(i)];
         if (IsBlobType(info.DataType)) {
             if (!HasOption(sfSaveBlobs)) continue;
@@ -109,7 +109,7 @@ void TorbCustomStreamFormat::SelectSaveFields(TorbStreamTable& table) {
     }
 }
 
-void TorbCustomStreamFormat::BeginSave(TorbStreamTable& table) {
+void TorbCustomStreamFormat::BeginSave(TStreamTable& table) {
     table.DisableControls();
     table.LockStore();
     bool filterChanged = false;
@@ -133,7 +133,7 @@ void TorbCustomStreamFormat::BeginSave(TorbStreamTable& table) {
             table.SetRangeActive(false);
         }
         if (OnCompress) {
-            m_ownWorkStream = std::make_unique<MemoryStream>();
+            m_ownWorkStream = std::make_unique<TMemoryStream>();
             m_workStream = m_ownWorkStream.get();
         } else {
             m_workStream = m_outerStream;
@@ -159,18 +159,18 @@ void TorbCustomStreamFormat::BeginSave(TorbStreamTable& table) {
     }
 }
 
-void TorbCustomStreamFormat::WriteDefinitions(TorbStreamTable&) {}
+void TorbCustomStreamFormat::WriteDefinitions(TStreamTable&) {}
 
-void TorbCustomStreamFormat::WriteRecords(TorbStreamTable&) {}
+void TorbCustomStreamFormat::WriteRecords(TStreamTable&) {}
 
-void TorbCustomStreamFormat::Save(TorbStreamTable& table) {
+void TorbCustomStreamFormat::Save(TStreamTable& table) {
     if (OnBeforeSave) OnBeforeSave(*this);
     WriteDefinitions(table);
     WriteRecords(table);
     if (OnAfterSave) OnAfterSave(*this);
 }
 
-void TorbCustomStreamFormat::EndSave(TorbStreamTable& table) {
+void TorbCustomStreamFormat::EndSave(TStreamTable& table) {
     TCleanupSteps steps;
     if (OnCompress) steps.Run([&] { OnCompress(table, *m_workStream, *m_outerStream); });
     steps.Run([&] {
@@ -194,7 +194,7 @@ void TorbCustomStreamFormat::EndSave(TorbStreamTable& table) {
 
 // ---- load
 
-void TorbCustomStreamFormat::RunLoad(TorbStreamTable& table, Stream& stream) {
+void TorbCustomStreamFormat::RunLoad(TStreamTable& table, TStream& stream) {
     m_outerStream = &stream;
     m_workStream = nullptr;
     TCleanupSteps steps;
@@ -208,19 +208,18 @@ void TorbCustomStreamFormat::RunLoad(TorbStreamTable& table, Stream& stream) {
     steps.RaiseFirst();
 }
 
-void TorbCustomStreamFormat::ListTableFields(TorbStreamTable& table,
-                                             std::vector<std::string>& list) {
+void TorbCustomStreamFormat::ListTableFields(TStreamTable& table, std::vector<std::string>& list) {
     list.clear();
     const int count = table.FieldCount();
     for (int i = 0; i < count; ++i) list.push_back(table.FieldInfo(i).DisplayName);
 }
 
-void TorbCustomStreamFormat::MapLoadField(TorbStreamTable&, const std::string&, int, int& entry,
-                                          int, int) {
+void TorbCustomStreamFormat::MapLoadField(TStreamTable&, const std::string&, int, int& entry, int,
+                                          int) {
     entry = -1;
 }
 
-void TorbCustomStreamFormat::SelectLoadFields(TorbStreamTable& table, int stage) {
+void TorbCustomStreamFormat::SelectLoadFields(TStreamTable& table, int stage) {
     std::vector<std::string> names;
     ListTableFields(table, names);
     const int count = static_cast<int>(names.size());
@@ -231,7 +230,7 @@ void TorbCustomStreamFormat::SelectLoadFields(TorbStreamTable& table, int stage)
         MapLoadField(table, names[static_cast<std::size_t>(i)], stage, entry, i, count);
         if (entry < 0 || entry >= fieldCount) entry = -1;
         if (entry >= 0) {
-            const TorbStreamFieldInfo info = table.FieldInfo(entry);
+            const TStreamFieldInfo info = table.FieldInfo(entry);
             bool keep = true;
             switch (info.Kind) {
                 case fkData:
@@ -256,7 +255,7 @@ void TorbCustomStreamFormat::SelectLoadFields(TorbStreamTable& table, int stage)
     }
 }
 
-void TorbCustomStreamFormat::BeginLoad(TorbStreamTable& table) {
+void TorbCustomStreamFormat::BeginLoad(TStreamTable& table) {
     table.DisableControls();
     table.LockStore();
     m_wasPersistent = table.Persistent();
@@ -267,7 +266,7 @@ void TorbCustomStreamFormat::BeginLoad(TorbStreamTable& table) {
     m_keptPosition = table.KeepPosition();
     table.Progress(0, false);
     if (OnDeCompress) {
-        m_ownWorkStream = std::make_unique<MemoryStream>();
+        m_ownWorkStream = std::make_unique<TMemoryStream>();
         m_workStream = m_ownWorkStream.get();
         if (HasOption(sfLoadFromStart)) m_outerStream->SetPosition(0);
         OnDeCompress(table, *m_outerStream, *m_workStream);
@@ -279,11 +278,11 @@ void TorbCustomStreamFormat::BeginLoad(TorbStreamTable& table) {
     SelectLoadFields(table, 0);
 }
 
-void TorbCustomStreamFormat::ReadDefinitions(TorbStreamTable&) {}
+void TorbCustomStreamFormat::ReadDefinitions(TStreamTable&) {}
 
-void TorbCustomStreamFormat::ReadRecords(TorbStreamTable&) {}
+void TorbCustomStreamFormat::ReadRecords(TStreamTable&) {}
 
-void TorbCustomStreamFormat::Load(TorbStreamTable& table) {
+void TorbCustomStreamFormat::Load(TStreamTable& table) {
     if (OnBeforeLoad) OnBeforeLoad(*this);
     ReadDefinitions(table);
     SelectLoadFields(table, 1);
@@ -294,7 +293,7 @@ void TorbCustomStreamFormat::Load(TorbStreamTable& table) {
     if (OnAfterLoad) OnAfterLoad(*this);
 }
 
-void TorbCustomStreamFormat::EndLoad(TorbStreamTable& table) {
+void TorbCustomStreamFormat::EndLoad(TStreamTable& table) {
     TCleanupSteps steps;
     steps.Run([&] { table.SetPersistent(m_wasPersistent); });
     steps.Run([&] { table.SetEnableIndexes(m_wasEnableIndexes); });

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "db/SmallSet.h"
-#include "format/orbStreamTable.h"
-#include "store/orbStreamFormatBase.h"
+#include "format/StreamTable.h"
+#include "store/StreamFormatBase.h"
 
 namespace scrivello {
 
@@ -48,19 +48,19 @@ enum TorbStreamFormatOption : std::uint8_t {
     sfLoadDataTypeHeader,
 };
 
-using TorbStreamFormatOptions = SmallSet<TorbStreamFormatOption>;
+using TorbStreamFormatOptions = TSmallSet<TorbStreamFormatOption>;
 
 class TorbCustomStreamFormat;
 
-using TorbFormatNotifyEvent = std::function<void(TorbCustomStreamFormat& sender)>;
+using TFormatNotifyEvent = std::function<void(TorbCustomStreamFormat& sender)>;
 // Receives the written work stream (at its end) and must write the stored form to the outer.
-using TorbOnCompress = std::function<void(TorbStreamTable& dataset, Stream& unCompressedStream,
-                                          Stream& compressedStream)>;
+using TorbOnCompress = std::function<void(TStreamTable& dataset, TStream& unCompressedStream,
+                                          TStream& compressedStream)>;
 // Receives the outer stream and an empty memory stream to fill with the readable form.
-using TorbOnDeCompress = std::function<void(TorbStreamTable& dataset, Stream& compressedStream,
-                                            Stream& deCompressedStream)>;
+using TorbOnDeCompress = std::function<void(TStreamTable& dataset, TStream& compressedStream,
+                                            TStream& deCompressedStream)>;
 
-class TorbCustomStreamFormat : public TorbStreamFormatBase {
+class TorbCustomStreamFormat : public TStreamFormatBase {
   public:
     TorbCustomStreamFormat() = default;
     ~TorbCustomStreamFormat() override;
@@ -77,34 +77,34 @@ class TorbCustomStreamFormat : public TorbStreamFormatBase {
 
     // ---- the run cores over any table (the memory table's overloads wrap these)
     // REQUIRES: no other run of this format is in progress.
-    void RunSave(TorbStreamTable& table, Stream& stream);
-    void RunLoad(TorbStreamTable& table, Stream& stream);
+    void RunSave(TStreamTable& table, TStream& stream);
+    void RunLoad(TStreamTable& table, TStream& stream);
 
-    // ---- TorbStreamFormatBase: the memory table's runs (through TorbMemTableStreamAdapter)
-    std::unique_ptr<Stream> OpenSaveFile(const std::string& fileName) override;
-    std::unique_ptr<Stream> OpenLoadFile(const std::string& fileName) override;
-    void RunSave(TorbCustomMemTable& table, Stream& stream) override;
-    void RunLoad(TorbCustomMemTable& table, Stream& stream) override;
+    // ---- TStreamFormatBase: the memory table's runs (through TMemTableStreamAdapter)
+    std::unique_ptr<TStream> OpenSaveFile(const std::string& fileName) override;
+    std::unique_ptr<TStream> OpenLoadFile(const std::string& fileName) override;
+    void RunSave(TorbCustomMemTable& table, TStream& stream) override;
+    void RunLoad(TorbCustomMemTable& table, TStream& stream) override;
 
     // ---- the steps, in the order of a run
-    virtual void SelectSaveFields(TorbStreamTable& table);
-    virtual void BeginSave(TorbStreamTable& table);
-    virtual void WriteDefinitions(TorbStreamTable& table);
-    virtual void WriteRecords(TorbStreamTable& table);
-    virtual void Save(TorbStreamTable& table);
-    virtual void EndSave(TorbStreamTable& table);
+    virtual void SelectSaveFields(TStreamTable& table);
+    virtual void BeginSave(TStreamTable& table);
+    virtual void WriteDefinitions(TStreamTable& table);
+    virtual void WriteRecords(TStreamTable& table);
+    virtual void Save(TStreamTable& table);
+    virtual void EndSave(TStreamTable& table);
     // Clears the list and adds the display name of every field in order.
-    virtual void ListTableFields(TorbStreamTable& table, std::vector<std::string>& list);
+    virtual void ListTableFields(TStreamTable& table, std::vector<std::string>& list);
     // Builds the load map; stage 0 before the file's definitions are read, 1 after.
-    virtual void SelectLoadFields(TorbStreamTable& table, int stage);
+    virtual void SelectLoadFields(TStreamTable& table, int stage);
     // Sets one load-map entry; the framework leaves it at -1.
-    virtual void MapLoadField(TorbStreamTable& table, const std::string& name, int stage,
-                              int& entry, int position, int count);
-    virtual void BeginLoad(TorbStreamTable& table);
-    virtual void ReadDefinitions(TorbStreamTable& table);
-    virtual void ReadRecords(TorbStreamTable& table);
-    virtual void Load(TorbStreamTable& table);
-    virtual void EndLoad(TorbStreamTable& table);
+    virtual void MapLoadField(TStreamTable& table, const std::string& name, int stage, int& entry,
+                              int position, int count);
+    virtual void BeginLoad(TStreamTable& table);
+    virtual void ReadDefinitions(TStreamTable& table);
+    virtual void ReadRecords(TStreamTable& table);
+    virtual void Load(TStreamTable& table);
+    virtual void EndLoad(TStreamTable& table);
 
     // ---- option sets (defaults as a new format has them)
     TorbStreamFormatOptions sfData{sfSaveData, sfLoadData};
@@ -124,10 +124,10 @@ class TorbCustomStreamFormat : public TorbStreamFormatBase {
     TorbStreamFormatOptions sfFromStart{sfLoadFromStart};
 
     // ---- events
-    TorbFormatNotifyEvent OnBeforeSave;
-    TorbFormatNotifyEvent OnAfterSave;
-    TorbFormatNotifyEvent OnBeforeLoad;
-    TorbFormatNotifyEvent OnAfterLoad;
+    TFormatNotifyEvent OnBeforeSave;
+    TFormatNotifyEvent OnAfterSave;
+    TFormatNotifyEvent OnBeforeLoad;
+    TFormatNotifyEvent OnAfterLoad;
     TorbOnCompress OnCompress;
     TorbOnDeCompress OnDeCompress;
 
@@ -137,14 +137,14 @@ class TorbCustomStreamFormat : public TorbStreamFormatBase {
 
   protected:
     // The stream the concrete format writes or reads during a run (null outside one).
-    Stream* WorkStream() const { return m_workStream; }
+    TStream* WorkStream() const { return m_workStream; }
     // Whether the member is in its option set.
     bool HasOption(TorbStreamFormatOption option) const;
 
   private:
-    Stream* m_outerStream = nullptr;
-    Stream* m_workStream = nullptr;
-    std::unique_ptr<Stream> m_ownWorkStream;
+    TStream* m_outerStream = nullptr;
+    TStream* m_workStream = nullptr;
+    std::unique_ptr<TStream> m_ownWorkStream;
     std::vector<int> m_saveMap;
     std::vector<int> m_loadMap;
     bool m_wasFiltered = false;

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "format/CleanupSteps.h"
-#include "store/orbRecord.h"
+#include "store/Record.h"
 
 namespace scrivello {
 
@@ -47,28 +47,28 @@ TFieldKind BinaryKindFromName(std::string_view name) {
 TorbCustomBinaryStreamFormat::TorbCustomBinaryStreamFormat() = default;
 TorbCustomBinaryStreamFormat::~TorbCustomBinaryStreamFormat() = default;
 
-void TorbCustomBinaryStreamFormat::MapLoadField(TorbStreamTable&, const std::string&, int,
-                                                int& entry, int position, int) {
+void TorbCustomBinaryStreamFormat::MapLoadField(TStreamTable&, const std::string&, int, int& entry,
+                                                int position, int) {
     entry = position;
 }
 
 // ---- saving
 
-void TorbCustomBinaryStreamFormat::BeginSave(TorbStreamTable& table) {
+void TorbCustomBinaryStreamFormat::BeginSave(TStreamTable& table) {
     TorbCustomStreamFormat::BeginSave(table);
-    m_writer = std::make_unique<TorbItemWriter>(*WorkStream(), m_bufferSize);
+    m_writer = std::make_unique<TItemWriter>(*WorkStream(), m_bufferSize);
     m_writer->WriteSignature();
     m_writer->WriteInteger(kBinaryFormatVersion);
 }
 
-void TorbCustomBinaryStreamFormat::WriteDefinitions(TorbStreamTable& table) {
-    TorbItemWriter& w = *m_writer;
+void TorbCustomBinaryStreamFormat::WriteDefinitions(TStreamTable& table) {
+    TItemWriter& w = *m_writer;
     w.WriteListBegin();
     if (HasOption(sfSaveDef)) {
         const bool withKind = HasOption(sfSaveFieldKind);
         for (const int field : SaveMap()) {
             if (field < 0) continue;
-            const TorbStreamFieldInfo info = table.FieldInfo(field);
+            const TStreamFieldInfo info = table.FieldInfo(field);
             w.WriteString(info.FieldName);
             w.WriteString(BinaryTypeName(info.DataType));
             w.WriteInteger(info.Size);
@@ -84,7 +84,7 @@ void TorbCustomBinaryStreamFormat::WriteDefinitions(TorbStreamTable& table) {
     w.WriteListEnd();
     w.WriteListBegin();
     if (HasOption(sfSaveIndexDef)) {
-        for (const TorbStreamIndexInfo& index : table.IndexDefList()) {
+        for (const TStreamIndexInfo& index : table.IndexDefList()) {
             w.WriteString(index.Name);
             w.WriteString(index.Fields);
             w.WriteString(index.Name.empty() && index.Primary ? std::string("<Primary>")
@@ -98,8 +98,8 @@ void TorbCustomBinaryStreamFormat::WriteDefinitions(TorbStreamTable& table) {
     w.WriteListEnd();
 }
 
-void TorbCustomBinaryStreamFormat::WriteValue(TorbStreamTable& table, int field, TFieldType type) {
-    TorbItemWriter& w = *m_writer;
+void TorbCustomBinaryStreamFormat::WriteValue(TStreamTable& table, int field, TFieldType type) {
+    TItemWriter& w = *m_writer;
     switch (type) {
         case ftSmallint:
         case ftInteger:
@@ -139,8 +139,8 @@ void TorbCustomBinaryStreamFormat::WriteValue(TorbStreamTable& table, int field,
     }
 }
 
-void TorbCustomBinaryStreamFormat::WriteRecords(TorbStreamTable& table) {
-    TorbItemWriter& w = *m_writer;
+void TorbCustomBinaryStreamFormat::WriteRecords(TStreamTable& table) {
+    TItemWriter& w = *m_writer;
     std::vector<int> fields;
     std::vector<TFieldType> types;
     for (const int field : SaveMap()) {
@@ -169,7 +169,7 @@ void TorbCustomBinaryStreamFormat::WriteRecords(TorbStreamTable& table) {
             break;
         }
         if (p % 100 == 0) table.Progress(static_cast<int>(p * 100 / n), true);
-        TorbRecord* record = table.SourceRecord(usingIndex, p);
+        TRecord* record = table.SourceRecord(usingIndex, p);
         if (record == nullptr) continue;
         table.CalculateFields(record);
         if (!table.AcceptRecord(record)) continue;
@@ -177,13 +177,13 @@ void TorbCustomBinaryStreamFormat::WriteRecords(TorbStreamTable& table) {
         if (!table.DoSaveRecord()) continue;
         if (!withData && record->ChangeStatus == csUnmodified) continue;
         if (filterDeltas && record->ChangeStatus == csDeleted) {
-            const TorbRecord* oldest = record;
+            const TRecord* oldest = record;
             while (oldest->PriorVersion != nullptr) oldest = oldest->PriorVersion;
             if (oldest->ChangeStatus == csInserted) continue;
         }
         w.WriteListBegin();
         bool current = true;
-        for (TorbRecord* version = record; version != nullptr;
+        for (TRecord* version = record; version != nullptr;
              version = withDeltas ? version->PriorVersion : nullptr) {
             table.SetOverrideRecord(version);
             w.WriteInteger(version->ChangeStatus);
@@ -201,7 +201,7 @@ void TorbCustomBinaryStreamFormat::WriteRecords(TorbStreamTable& table) {
     w.WriteListEnd();
 }
 
-void TorbCustomBinaryStreamFormat::EndSave(TorbStreamTable& table) {
+void TorbCustomBinaryStreamFormat::EndSave(TStreamTable& table) {
     TCleanupSteps steps;
     steps.Run([&] {
         if (m_writer) m_writer->FlushBuffer();

@@ -1,7 +1,7 @@
 #pragma once
 // The binary table format: a four-byte signature, the format version, the field and index
 // definitions, an optional data-type header and the records with their statuses, null flags
-// and older versions, all as tagged items (orbItemStream.h). TorbCustomBinaryStreamFormat
+// and older versions, all as tagged items (ItemStream.h). TorbCustomBinaryStreamFormat
 // fills in the framework's definition and record steps; TorbBinaryStreamFormat only
 // publishes. The reader accepts every version from 100 up (above 251 read as 251).
 
@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "format/ItemStream.h"
 #include "format/orbCustomStreamFormat.h"
-#include "format/orbItemStream.h"
 
 namespace scrivello {
 
@@ -42,33 +42,33 @@ class TorbCustomBinaryStreamFormat : public TorbCustomStreamFormat {
     TorbStreamFormatOptions sfUsingIndex{sfSaveUsingIndex};
     TorbStreamFormatOptions sfDataTypeHeader{sfSaveDataTypeHeader, sfLoadDataTypeHeader};
 
-    void BeginSave(TorbStreamTable& table) override;
-    void WriteDefinitions(TorbStreamTable& table) override;
-    void WriteRecords(TorbStreamTable& table) override;
-    void EndSave(TorbStreamTable& table) override;
+    void BeginSave(TStreamTable& table) override;
+    void WriteDefinitions(TStreamTable& table) override;
+    void WriteRecords(TStreamTable& table) override;
+    void EndSave(TStreamTable& table) override;
     // Load position i goes to the table's field i: records are matched by position.
-    void MapLoadField(TorbStreamTable& table, const std::string& name, int stage, int& entry,
+    void MapLoadField(TStreamTable& table, const std::string& name, int stage, int& entry,
                       int position, int count) override;
-    void BeginLoad(TorbStreamTable& table) override;
-    void ReadDefinitions(TorbStreamTable& table) override;
-    void ReadRecords(TorbStreamTable& table) override;
-    void EndLoad(TorbStreamTable& table) override;
+    void BeginLoad(TStreamTable& table) override;
+    void ReadDefinitions(TStreamTable& table) override;
+    void ReadRecords(TStreamTable& table) override;
+    void EndLoad(TStreamTable& table) override;
 
     // The version of the stream being read (valid during a load run).
     int FileVersion() const { return m_fileVersion; }
 
   private:
-    void WriteValue(TorbStreamTable& table, int field, TFieldType type);
-    void ReadValue(TorbStreamTable& table, int field, TFieldType type);
+    void WriteValue(TStreamTable& table, int field, TFieldType type);
+    void ReadValue(TStreamTable& table, int field, TFieldType type);
     void SkipValue(int position);
-    void ReadRecordVersion(TorbStreamTable& table, TorbRecord* record, bool first,
+    void ReadRecordVersion(TStreamTable& table, TRecord* record, bool first,
                            const std::vector<TFieldType>& types);
-    void ReadFieldDefinitions(TorbStreamTable& table);
-    void ReadIndexDefinitions(TorbStreamTable& table);
+    void ReadFieldDefinitions(TStreamTable& table);
+    void ReadIndexDefinitions(TStreamTable& table);
 
     int m_bufferSize = kMinBufferSize;
-    std::unique_ptr<TorbItemWriter> m_writer;
-    std::unique_ptr<TorbItemReader> m_reader;
+    std::unique_ptr<TItemWriter> m_writer;
+    std::unique_ptr<TItemReader> m_reader;
     int m_fileVersion = kBinaryFormatVersion;
     std::int64_t m_streamSize = 0;
     bool m_indexDefsApplied = false;

@@ -43,11 +43,11 @@ constexpr double kInt64Limit = 9223372036854775808.0;
 
 }  // namespace
 
-void TorbCustomBinaryStreamFormat::BeginLoad(TorbStreamTable& table) {
+void TorbCustomBinaryStreamFormat::BeginLoad(TStreamTable& table) {
     TorbCustomStreamFormat::BeginLoad(table);
     m_streamSize = WorkStream()->Size();
     m_indexDefsApplied = false;
-    m_reader = std::make_unique<TorbItemReader>(*WorkStream(), m_bufferSize);
+    m_reader = std::make_unique<TItemReader>(*WorkStream(), m_bufferSize);
     m_reader->ReadSignature();
     if (m_reader->NextTag() == TorbItemTag::ListStart) {
         m_fileVersion = 100;
@@ -57,7 +57,7 @@ void TorbCustomBinaryStreamFormat::BeginLoad(TorbStreamTable& table) {
     }
 }
 
-void TorbCustomBinaryStreamFormat::ReadDefinitions(TorbStreamTable& table) {
+void TorbCustomBinaryStreamFormat::ReadDefinitions(TStreamTable& table) {
     m_fieldEntriesRead = false;
     try {
         ReadFieldDefinitions(table);
@@ -76,8 +76,8 @@ void TorbCustomBinaryStreamFormat::ReadDefinitions(TorbStreamTable& table) {
     if (m_fieldEntriesRead) table.Open();
 }
 
-void TorbCustomBinaryStreamFormat::ReadFieldDefinitions(TorbStreamTable& table) {
-    TorbItemReader& r = *m_reader;
+void TorbCustomBinaryStreamFormat::ReadFieldDefinitions(TStreamTable& table) {
+    TItemReader& r = *m_reader;
     const bool apply = HasOption(sfLoadDef);
     bool closed = false;
     r.ReadListBegin();
@@ -86,7 +86,7 @@ void TorbCustomBinaryStreamFormat::ReadFieldDefinitions(TorbStreamTable& table) 
             table.CloseForDefinitions();
             closed = true;
         }
-        TorbStreamFieldInfo info;
+        TStreamFieldInfo info;
         info.FieldName = r.ReadString();
         const std::string typeName = r.ReadString();
         info.Size = r.ReadInteger();
@@ -111,8 +111,8 @@ void TorbCustomBinaryStreamFormat::ReadFieldDefinitions(TorbStreamTable& table) 
     r.ReadListEnd();
 }
 
-void TorbCustomBinaryStreamFormat::ReadIndexDefinitions(TorbStreamTable& table) {
-    TorbItemReader& r = *m_reader;
+void TorbCustomBinaryStreamFormat::ReadIndexDefinitions(TStreamTable& table) {
+    TItemReader& r = *m_reader;
     const bool apply = HasOption(sfLoadDef) && HasOption(sfLoadIndexDef);
     bool cleared = false;
     r.ReadListBegin();
@@ -121,7 +121,7 @@ void TorbCustomBinaryStreamFormat::ReadIndexDefinitions(TorbStreamTable& table) 
             table.ClearIndexDefs();
             cleared = true;
         }
-        TorbStreamIndexInfo info;
+        TStreamIndexInfo info;
         info.Name = r.ReadString();
         info.Fields = r.ReadString();
         info.DisplayName = r.ReadString();
@@ -137,8 +137,8 @@ void TorbCustomBinaryStreamFormat::ReadIndexDefinitions(TorbStreamTable& table) 
     r.ReadListEnd();
 }
 
-void TorbCustomBinaryStreamFormat::ReadValue(TorbStreamTable& table, int field, TFieldType type) {
-    TorbItemReader& r = *m_reader;
+void TorbCustomBinaryStreamFormat::ReadValue(TStreamTable& table, int field, TFieldType type) {
+    TItemReader& r = *m_reader;
     switch (type) {
         case ftSmallint:
         case ftInteger:
@@ -201,7 +201,7 @@ void TorbCustomBinaryStreamFormat::ReadValue(TorbStreamTable& table, int field, 
 }
 
 void TorbCustomBinaryStreamFormat::SkipValue(int position) {
-    TorbItemReader& r = *m_reader;
+    TItemReader& r = *m_reader;
     if (position >= static_cast<int>(m_headerTypes.size())) {
         r.SkipItem();
         return;
@@ -231,10 +231,10 @@ void TorbCustomBinaryStreamFormat::SkipValue(int position) {
     }
 }
 
-void TorbCustomBinaryStreamFormat::ReadRecordVersion(TorbStreamTable& table, TorbRecord* record,
+void TorbCustomBinaryStreamFormat::ReadRecordVersion(TStreamTable& table, TRecord* record,
                                                      bool first,
                                                      const std::vector<TFieldType>& types) {
-    TorbItemReader& r = *m_reader;
+    TItemReader& r = *m_reader;
     table.SetOverrideRecord(record);
     if (m_fileVersion >= kVersionRecordLists) {
         const std::int32_t status = r.ReadInteger();
@@ -261,10 +261,10 @@ void TorbCustomBinaryStreamFormat::ReadRecordVersion(TorbStreamTable& table, Tor
     }
 }
 
-void TorbCustomBinaryStreamFormat::ReadRecords(TorbStreamTable& table) {
-    TorbItemReader& r = *m_reader;
+void TorbCustomBinaryStreamFormat::ReadRecords(TStreamTable& table) {
+    TItemReader& r = *m_reader;
     table.BeginRecordLoad();
-    TorbRecord* record = nullptr;
+    TRecord* record = nullptr;
     try {
         table.ResetAutoInc();
         table.ReserveForLoad(m_streamSize);
@@ -303,9 +303,9 @@ void TorbCustomBinaryStreamFormat::ReadRecords(TorbStreamTable& table) {
             if (recordLists) r.ReadListBegin();
             ReadRecordVersion(table, record, true, types);
             if (recordLists) {
-                TorbRecord* newer = record;
+                TRecord* newer = record;
                 while (!r.EndOfList()) {
-                    TorbRecord* older = table.NewRecord();
+                    TRecord* older = table.NewRecord();
                     newer->PriorVersion = older;
                     ReadRecordVersion(table, older, false, types);
                     newer = older;
@@ -316,12 +316,12 @@ void TorbCustomBinaryStreamFormat::ReadRecords(TorbStreamTable& table) {
             if (r.BytesLeft() == before) RaiseInvalidPropertyValue();
             table.SetOverrideRecord(record);
             if (table.DoLoadRecord()) {
-                TorbRecord* stored = record;
+                TRecord* stored = record;
                 record = nullptr;
                 table.StoreLoadedRecord(stored);
                 table.SetLoadResult(++loaded, true);
             } else {
-                TorbRecord* rejected = record;
+                TRecord* rejected = record;
                 record = nullptr;
                 table.FreeLoadedRecord(rejected);
             }
@@ -337,7 +337,7 @@ void TorbCustomBinaryStreamFormat::ReadRecords(TorbStreamTable& table) {
     table.EndRecordLoad();
 }
 
-void TorbCustomBinaryStreamFormat::EndLoad(TorbStreamTable& table) {
+void TorbCustomBinaryStreamFormat::EndLoad(TStreamTable& table) {
     TCleanupSteps steps;
     m_reader.reset();
     m_text = std::string();

@@ -47,8 +47,8 @@ std::int64_t ParseWhole(std::string_view text) {
     return TextToInt64(text.substr(begin, end - begin + 1));
 }
 
-Variant Substring(const Variant& args) {
-    if (args.IsNullOrEmpty()) return Variant::Null();
+TVariant Substring(const TVariant& args) {
+    if (args.IsNullOrEmpty()) return TVariant::Null();
     if (!args.IsArray() || args.ArrayLength() < 2) throw EConvertError("missing start");
     const std::string text = args[0].AsString();
     const std::string startText = args[1].AsString();
@@ -62,10 +62,10 @@ Variant Substring(const Variant& args) {
                      ? ParseWhole(std::string_view(startText).substr(comma + 1))
                      : static_cast<std::int64_t>(Utf8CharCount(text));
     }
-    if (length <= 0) return Variant(std::string());
+    if (length <= 0) return TVariant(std::string());
     const std::int64_t first = std::max<std::int64_t>(start, 1) - 1;
     const std::size_t from = Utf8CharPrefix(text, static_cast<std::size_t>(first)).size();
-    return Variant(std::string(
+    return TVariant(std::string(
         Utf8CharPrefix(std::string_view(text).substr(from), static_cast<std::size_t>(length))));
 }
 
@@ -147,22 +147,22 @@ std::string LocaleUpper(const std::string& text) {
     return result;
 }
 
-Variant StringOrNull(const Variant& value) {
-    return value.IsNullOrEmpty() ? Variant::Null() : Variant(value.AsString());
+TVariant StringOrNull(const TVariant& value) {
+    return value.IsNullOrEmpty() ? TVariant::Null() : TVariant(value.AsString());
 }
 
-Variant VarNot(const Variant& value) {
-    if (value.IsNullOrEmpty()) return Variant::Null();
-    if (value.Type() == varBoolean) return Variant(!value.AsBoolean());
-    if (value.IsOrdinal()) return Variant(static_cast<std::int64_t>(~value.AsInt64()));
-    return Variant(!value.AsBoolean());
+TVariant VarNot(const TVariant& value) {
+    if (value.IsNullOrEmpty()) return TVariant::Null();
+    if (value.Type() == varBoolean) return TVariant(!value.AsBoolean());
+    if (value.IsOrdinal()) return TVariant(static_cast<std::int64_t>(~value.AsInt64()));
+    return TVariant(!value.AsBoolean());
 }
 
-bool VarLogical(const Variant& left, const Variant& right, bool isAnd) {
+bool VarLogical(const TVariant& left, const TVariant& right, bool isAnd) {
     const bool leftWhole = left.IsOrdinal() || left.Type() == varBoolean;
     const bool rightWhole = right.IsOrdinal() || right.Type() == varBoolean;
     if (leftWhole && rightWhole && (left.IsOrdinal() || right.IsOrdinal())) {
-        auto whole = [](const Variant& v) {
+        auto whole = [](const TVariant& v) {
             return v.Type() == varBoolean ? (v.AsBoolean() ? -1 : 0) : v.AsInt64();
         };
         const std::int64_t result =
@@ -173,52 +173,52 @@ bool VarLogical(const Variant& left, const Variant& right, bool isAnd) {
                  : (left.AsBoolean() || right.AsBoolean());
 }
 
-Variant VarMod(const Variant& left, const Variant& right) {
-    if (left.IsNullOrEmpty() || right.IsNullOrEmpty()) return Variant::Null();
+TVariant VarMod(const TVariant& left, const TVariant& right) {
+    if (left.IsNullOrEmpty() || right.IsNullOrEmpty()) return TVariant::Null();
     const std::int64_t divisor = right.AsInt64();
     if (divisor == 0) throw EVariantError("Division by zero");
     const std::int64_t dividend = left.AsInt64();
-    if (divisor == -1) return Variant(std::int64_t{0});
-    return Variant(dividend % divisor);
+    if (divisor == -1) return TVariant(std::int64_t{0});
+    return TVariant(dividend % divisor);
 }
 
-Variant CallFilterFunction(std::string_view name, const Variant& arg) {
+TVariant CallFilterFunction(std::string_view name, const TVariant& arg) {
     auto asDateTime = [&]() { return arg.AsDateTime(); };
     if (name == "UPPER")
-        return arg.IsNullOrEmpty() ? Variant::Null() : Variant(AsciiUpper(arg.AsString()));
+        return arg.IsNullOrEmpty() ? TVariant::Null() : TVariant(AsciiUpper(arg.AsString()));
     if (name == "LOWER")
-        return arg.IsNullOrEmpty() ? Variant::Null() : Variant(AsciiLower(arg.AsString()));
+        return arg.IsNullOrEmpty() ? TVariant::Null() : TVariant(AsciiLower(arg.AsString()));
     if (name == "TRIM" || name == "TRIMLEFT" || name == "TRIMRIGHT") {
-        if (arg.IsNullOrEmpty()) return Variant::Null();
-        return Variant(TrimText(arg.AsString(), name != "TRIMRIGHT", name != "TRIMLEFT"));
+        if (arg.IsNullOrEmpty()) return TVariant::Null();
+        return TVariant(TrimText(arg.AsString(), name != "TRIMRIGHT", name != "TRIMLEFT"));
     }
-    if (name == "GETDATE") return Variant::FromDateTime(Now());
+    if (name == "GETDATE") return TVariant::FromDateTime(Now());
     if (name == "YEAR" || name == "MONTH" || name == "DAY") {
-        if (arg.IsNullOrEmpty()) return Variant::Null();
+        if (arg.IsNullOrEmpty()) return TVariant::Null();
         int year = 0, month = 0, day = 0;
         DecodeDate(asDateTime(), year, month, day);
-        return Variant(static_cast<std::int32_t>(name == "YEAR"    ? year
-                                                 : name == "MONTH" ? month
-                                                                   : day));
+        return TVariant(static_cast<std::int32_t>(name == "YEAR"    ? year
+                                                  : name == "MONTH" ? month
+                                                                    : day));
     }
     if (name == "HOUR" || name == "MINUTE" || name == "SECOND") {
-        if (arg.IsNullOrEmpty()) return Variant::Null();
+        if (arg.IsNullOrEmpty()) return TVariant::Null();
         int hour = 0, minute = 0, second = 0, msec = 0;
         DecodeTime(asDateTime(), hour, minute, second, msec);
-        return Variant(static_cast<std::int32_t>(name == "HOUR"     ? hour
-                                                 : name == "MINUTE" ? minute
-                                                                    : second));
+        return TVariant(static_cast<std::int32_t>(name == "HOUR"     ? hour
+                                                  : name == "MINUTE" ? minute
+                                                                     : second));
     }
     if (name == "SUBSTRING" || name == "DATE" || name == "TIME") {
         try {
             if (name == "SUBSTRING") return Substring(arg);
             const bool isDate = name == "DATE";
             if (arg.IsArray() && arg.ArrayLength() >= 2)
-                return Variant::FromDateTime(
+                return TVariant::FromDateTime(
                     ReadWithFormat(arg[0].AsString(), arg[1].AsString(), isDate));
             const double value = arg.AsDateTime();
-            if (isDate) return Variant(static_cast<std::int64_t>(std::trunc(value)));
-            return Variant(value - std::trunc(value));
+            if (isDate) return TVariant(static_cast<std::int64_t>(std::trunc(value)));
+            return TVariant(value - std::trunc(value));
         } catch (const EVariantError&) {
         } catch (const EConvertError&) {
         }

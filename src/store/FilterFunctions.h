@@ -16,7 +16,7 @@ namespace scrivello {
 // The value of the built-in function `name` (upper-cased) for its argument, an array when it
 // has several. Raises EMemTableFilterError "Invalid function name %s" for any other name and
 // "Invalid or missing parameter for function %s" when the argument does not suit the function.
-Variant CallFilterFunction(std::string_view name, const Variant& arg);
+TVariant CallFilterFunction(std::string_view name, const TVariant& arg);
 
 // The text with "a" to "z" upper-cased (lower-cased); no other character changes.
 std::string AsciiUpper(std::string text);
@@ -25,12 +25,12 @@ std::string AsciiLower(std::string text);
 std::string LocaleUpper(const std::string& text);
 
 // The value as a string, or null for a null or empty value.
-Variant StringOrNull(const Variant& value);
+TVariant StringOrNull(const TVariant& value);
 // NOT: bitwise on whole numbers, logical on booleans; null for null.
-Variant VarNot(const Variant& value);
+TVariant VarNot(const TVariant& value);
 // AND / OR: bitwise over whole numbers (true counting as -1), logical otherwise.
-bool VarLogical(const Variant& left, const Variant& right, bool isAnd);
+bool VarLogical(const TVariant& left, const TVariant& right, bool isAnd);
 // MOD and REM: the remainder of whole numbers; null for null; EVariantError "Division by zero".
-Variant VarMod(const Variant& left, const Variant& right);
+TVariant VarMod(const TVariant& left, const TVariant& right);
 
 }  // namespace scrivello

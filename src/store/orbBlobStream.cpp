@@ -10,12 +10,12 @@ namespace scrivello {
 
 namespace {
 
-TorbApplicationErrorHandler& ApplicationErrorHandler() {
-    static TorbApplicationErrorHandler handler;
+TApplicationErrorHandler& ApplicationErrorHandler() {
+    static TApplicationErrorHandler handler;
     return handler;
 }
 
-TorbCustomMemTable& TableOf(Field& field) {
+TorbCustomMemTable& TableOf(TField& field) {
     auto* table = dynamic_cast<TorbCustomMemTable*>(field.GetDataSet());
     if (table == nullptr) throw EMemTableError("Field does not belong to a memory table.");
     return *table;
@@ -23,14 +23,14 @@ TorbCustomMemTable& TableOf(Field& field) {
 
 }  // namespace
 
-void SetApplicationErrorHandler(TorbApplicationErrorHandler handler) {
+void SetApplicationErrorHandler(TApplicationErrorHandler handler) {
     ApplicationErrorHandler() = std::move(handler);
 }
 
-TorbBlobStream::TorbBlobStream(Field& field, TBlobStreamMode mode)
+TorbBlobStream::TorbBlobStream(TField& field, TBlobStreamMode mode)
     : m_table(TableOf(field)), m_field(field), m_mode(mode) {
     TorbCommon& store = m_table.Common();
-    TorbStoreLock lock(store);
+    TStoreLock lock(store);
     if (mode != bmRead) {
         if (!m_table.Loading() && field.ReadOnly())
             DatabaseErrorFmt(kSFieldReadOnly, {field.DisplayName()});
@@ -40,13 +40,13 @@ TorbBlobStream::TorbBlobStream(Field& field, TBlobStreamMode mode)
     std::uint8_t* slot = store.FieldSlot(m_record, field.FieldNo(), field.Offset());
     if (slot == nullptr) return;
     if (mode == bmWrite) {
-        FreeVarBlock(TorbRecordLayout::SlotBlock(slot));
-        TorbRecordLayout::SetSlotBlock(slot, nullptr);
+        FreeVarBlock(TRecordLayout::SlotBlock(slot));
+        TRecordLayout::SetSlotBlock(slot, nullptr);
         slot[0] = 0;
         m_modified = true;
         return;
     }
-    const TorbVarBlock* block = store.ResolveVarBlock(m_record, field.FieldNo());
+    const TVarBlock* block = store.ResolveVarBlock(m_record, field.FieldNo());
     if (block != nullptr)
         m_data.assign(reinterpret_cast<const char*>(block->Data()),
                       static_cast<std::size_t>(block->Size));
@@ -105,7 +105,7 @@ void TorbBlobStream::Commit() {
     m_modified = false;
     TorbCommon& store = m_table.Common();
     {
-        TorbStoreLock lock(store);
+        TStoreLock lock(store);
         std::uint8_t* slot = store.FieldSlot(m_record, m_field.FieldNo(), m_field.Offset());
         if (slot == nullptr) return;
         std::string stored = m_data;
@@ -114,8 +114,8 @@ void TorbBlobStream::Commit() {
             m_table.OnCompressBlobStream(m_table, m_field, m_data, packed);
             stored.swap(packed);
         }
-        FreeVarBlock(TorbRecordLayout::SlotBlock(slot));
-        TorbRecordLayout::SetSlotBlock(
+        FreeVarBlock(TRecordLayout::SlotBlock(slot));
+        TRecordLayout::SetSlotBlock(
             slot, m_data.empty()
                       ? nullptr
                       : NewVarBlockFrom(stored.data(), static_cast<std::int32_t>(stored.size())));
@@ -125,17 +125,17 @@ void TorbBlobStream::Commit() {
 }
 
 // Whole blob values of the current record, for the field classes.
-bool TorbCustomMemTable::ReadBlobData(const Field& field, std::string& bytes) {
+bool TorbCustomMemTable::ReadBlobData(const TField& field, std::string& bytes) {
     bytes.clear();
     if (!IsOpen() || CurrentRecordForState() == nullptr) return false;
-    TorbBlobStream stream(const_cast<Field&>(field), bmRead);
+    TorbBlobStream stream(const_cast<TField&>(field), bmRead);
     bytes = stream.Content();
     const std::uint8_t* slot =
         m_store->FieldSlot(CurrentRecordForState(), field.FieldNo(), field.Offset());
     return slot != nullptr && slot[0] != 0;
 }
 
-void TorbCustomMemTable::WriteBlobData(Field& field, std::string_view bytes) {
+void TorbCustomMemTable::WriteBlobData(TField& field, std::string_view bytes) {
     TorbBlobStream stream(field, bmWrite);
     stream.WriteBuffer(bytes.data(), bytes.size());
     stream.Commit();

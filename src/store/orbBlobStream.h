@@ -12,25 +12,25 @@
 #include <functional>
 #include <string>
 
-#include "store/orbStream.h"
+#include "store/Stream.h"
 
 namespace scrivello {
 
-class Field;
+class TField;
 class TorbCustomMemTable;
-struct TorbRecord;
+struct TRecord;
 
 enum TBlobStreamMode : std::uint8_t { bmRead, bmWrite, bmReadWrite };
 
 // Receives errors raised while a modified blob stream is released (they are not raised).
-using TorbApplicationErrorHandler = std::function<void(const std::exception& error)>;
-void SetApplicationErrorHandler(TorbApplicationErrorHandler handler);
+using TApplicationErrorHandler = std::function<void(const std::exception& error)>;
+void SetApplicationErrorHandler(TApplicationErrorHandler handler);
 
-class TorbBlobStream : public Stream {
+class TorbBlobStream : public TStream {
   public:
     // REQUIRES: field belongs to an open TorbCustomMemTable. Write modes need the edit or
     // insert state ("Dataset is not in edit mode.") and a writable field ("Field %s is read only").
-    TorbBlobStream(Field& field, TBlobStreamMode mode);
+    TorbBlobStream(TField& field, TBlobStreamMode mode);
     ~TorbBlobStream() override;
 
     std::size_t Read(void* buffer, std::size_t count) override;
@@ -45,9 +45,9 @@ class TorbBlobStream : public Stream {
 
   private:
     TorbCustomMemTable& m_table;
-    Field& m_field;
+    TField& m_field;
     TBlobStreamMode m_mode;
-    TorbRecord* m_record = nullptr;
+    TRecord* m_record = nullptr;
     std::string m_data;
     std::int64_t m_position = 0;
     bool m_modified = false;

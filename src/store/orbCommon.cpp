@@ -31,8 +31,8 @@ void TorbCommon::DrawGeneration() {
     } while (m_generation == previous);
 }
 
-void TorbCommon::StoreRecord(TorbRecord* record) {
-    TorbStoreLock lock(*this);
+void TorbCommon::StoreRecord(TRecord* record) {
+    TStoreLock lock(*this);
     if (m_freeSlots.empty()) {
         record->SlotNo = m_nextSlot++;
         record->SerialNo = m_nextSerial++;
@@ -52,15 +52,15 @@ void TorbCommon::StoreRecord(TorbRecord* record) {
     if (m_enableVersioning) record->ChangeStatus = csInserted;
 }
 
-void TorbCommon::UnstoreRecord(TorbRecord* record) {
-    TorbStoreLock lock(*this);
+void TorbCommon::UnstoreRecord(TRecord* record) {
+    TStoreLock lock(*this);
     std::int32_t slotNo = record->SlotNo;
     if (RecordAtSlot(slotNo) != record) return;
     m_slots[slotNo] = nullptr;
     m_freeSlots.push_back(slotNo);
 }
 
-void TorbCommon::ReplaceSlotRecord(std::int32_t slotNo, TorbRecord* record) {
+void TorbCommon::ReplaceSlotRecord(std::int32_t slotNo, TRecord* record) {
     if (RecordAtSlot(slotNo) == nullptr) return;
     m_slots[static_cast<std::size_t>(slotNo)] = record;
     record->SlotNo = slotNo;
@@ -68,8 +68,8 @@ void TorbCommon::ReplaceSlotRecord(std::int32_t slotNo, TorbRecord* record) {
 }
 
 void TorbCommon::EmptyStore() {
-    TorbStoreLock lock(*this);
-    for (TorbRecord* record : m_slots) FreeRecordBlock(record, true, true);
+    TStoreLock lock(*this);
+    for (TRecord* record : m_slots) FreeRecordBlock(record, true, true);
     m_arena.Clear();
     m_slots.clear();
     m_freeSlots.clear();
@@ -79,12 +79,12 @@ void TorbCommon::EmptyStore() {
     DrawGeneration();
 }
 
-TorbVarBlock* TorbCommon::ResolveVarBlock(const TorbRecord* record, int fieldNo) const {
+TVarBlock* TorbCommon::ResolveVarBlock(const TRecord* record, int fieldNo) const {
     const std::uint8_t* slot = FieldSlot(record, fieldNo);
     if (slot == nullptr || slot[0] == 0) return nullptr;
-    if (TorbVarBlock* own = SlotBlock(slot)) return own;
+    if (TVarBlock* own = SlotBlock(slot)) return own;
     if (record->SlotNo < 0) throw EMemTableInvalidRecord("Invalid record ");
-    const TorbRecord* stored = RecordAtSlot(record->SlotNo);
+    const TRecord* stored = RecordAtSlot(record->SlotNo);
     if (stored == nullptr || stored == record) return nullptr;
     return SlotBlock(FieldSlot(stored, fieldNo));
 }

@@ -5,7 +5,7 @@
 // locale, the versioning settings and a re-entrant lock. Every operation that touches
 // stored records runs under Lock()/TorbStoreLock unless the store is Standalone.
 //
-//   TorbStoreLock lock(store);
+//   TStoreLock lock(store);
 //   store.StoreRecord(copy);          // copy now owned by the store, SlotNo/SerialNo set
 //   store.UnstoreRecord(copy);        // slot freed, caller releases the record
 
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "store/orbRecord.h"
+#include "store/Record.h"
 
 namespace scrivello {
 
@@ -26,7 +26,7 @@ enum TorbVersioningMode : std::uint8_t { mtvm1SinceCheckPoint, mtvmAllSinceCheck
 inline constexpr std::uint32_t kSerialNoLimit = 2147483599u;  // 0x7FFFFFCF
 inline constexpr std::int32_t kStoreGenerationMax = 1073741824;
 
-class TorbCommon : public TorbRecordLayout {
+class TorbCommon : public TRecordLayout {
   public:
     explicit TorbCommon(TorbCustomMemTable* owner);
     ~TorbCommon();
@@ -37,12 +37,12 @@ class TorbCommon : public TorbRecordLayout {
     // Gives the record a slot (last freed first) and the next serial number and makes it
     // owned by the store. Fails with EMemTableFatalError past the serial limit; the record
     // stays stored.
-    void StoreRecord(TorbRecord* record);
+    void StoreRecord(TRecord* record);
     // A record read by a stream format: takes the next slot (at the end of the slot list,
     // the free-slot list is not consulted) and the next serial number; it and its older
     // versions become owned by the store; a deleted record counts as marked deleted.
     // Defined with the table's loading support (orbMemTableStreaming.cpp).
-    void AppendLoadedRecord(TorbRecord* record);
+    void AppendLoadedRecord(TRecord* record);
     // Makes room in the slot list for count records in all.
     void ReserveSlots(std::size_t count) { m_slots.reserve(count); }
     // Gives back slot-list room beyond the records (after a load that reserved too much).
@@ -52,11 +52,11 @@ class TorbCommon : public TorbRecordLayout {
     // The slab that loaded records and their blocks come from; emptied with the store.
     TStoreArena& Arena() { return m_arena; }
     // An initialised record in the arena, for a stream format to fill and append.
-    TorbRecord* NewLoadRecordBlock() { return NewArenaRecordBlock(m_arena); }
+    TRecord* NewLoadRecordBlock() { return NewArenaRecordBlock(m_arena); }
     // Empties the record's slot and puts it on the free-slot list; the record is not released.
-    void UnstoreRecord(TorbRecord* record);
+    void UnstoreRecord(TRecord* record);
     // Puts another record (a kept version) into an occupied slot in place of the one there.
-    void ReplaceSlotRecord(std::int32_t slotNo, TorbRecord* record);
+    void ReplaceSlotRecord(std::int32_t slotNo, TRecord* record);
     // Releases every stored record with its blocks and versions and the arena, resets the
     // counters and draws a new store generation.
     void EmptyStore();
@@ -65,11 +65,11 @@ class TorbCommon : public TorbRecordLayout {
     std::uint64_t ValueStamp() const { return m_valueStamp; }
     void MarkValuesChanged() { ++m_valueStamp; }
     // The stored record in a slot, null for an empty or unknown slot.
-    TorbRecord* RecordAtSlot(std::int32_t slotNo) const {
+    TRecord* RecordAtSlot(std::int32_t slotNo) const {
         return slotNo >= 0 && static_cast<std::size_t>(slotNo) < m_slots.size() ? m_slots[slotNo]
                                                                                 : nullptr;
     }
-    const std::vector<TorbRecord*>& Slots() const { return m_slots; }
+    const std::vector<TRecord*>& Slots() const { return m_slots; }
     const std::vector<std::int32_t>& FreeSlots() const { return m_freeSlots; }
     std::int32_t NextSlot() const { return m_nextSlot; }
     std::uint32_t NextSerial() const { return m_nextSerial; }
@@ -80,14 +80,14 @@ class TorbCommon : public TorbRecordLayout {
     std::size_t StoredCount() const { return m_slots.size() - m_freeSlots.size(); }
     // True when the record is still stored in slot slotNo under serial number serialNo
     // (a record deleted since then fails, even when its memory or slot was reused).
-    bool IsLiveRecord(const TorbRecord* record, std::int32_t slotNo, std::uint32_t serialNo) const {
+    bool IsLiveRecord(const TRecord* record, std::int32_t slotNo, std::uint32_t serialNo) const {
         return record != nullptr && RecordAtSlot(slotNo) == record && record->SerialNo == serialNo;
     }
 
     // The variable-length block of a field for a record: its own block or, when its
     // reference is null and its marker set, the stored record's block in the same slot.
     // Null for a null value. Fails with EMemTableInvalidRecord for an unstored record.
-    TorbVarBlock* ResolveVarBlock(const TorbRecord* record, int fieldNo) const;
+    TVarBlock* ResolveVarBlock(const TRecord* record, int fieldNo) const;
 
     // Auto-increment bounds.
     std::int32_t AutoIncMin() const { return m_autoIncMin; }
@@ -141,7 +141,7 @@ class TorbCommon : public TorbRecordLayout {
 
     TorbCustomMemTable* m_owner;
     std::vector<TorbCustomMemTable*> m_tables;
-    std::vector<TorbRecord*> m_slots;
+    std::vector<TRecord*> m_slots;
     std::vector<std::int32_t> m_freeSlots;
     std::int32_t m_nextSlot = 0;
     std::uint32_t m_nextSerial = 0;
@@ -168,12 +168,12 @@ class TorbCommon : public TorbRecordLayout {
 };
 
 // Holds the store's lock for a scope (nothing under Standalone).
-class TorbStoreLock {
+class TStoreLock {
   public:
-    explicit TorbStoreLock(TorbCommon& store) : m_store(store) { m_store.Lock(); }
-    ~TorbStoreLock() { m_store.Unlock(); }
-    TorbStoreLock(const TorbStoreLock&) = delete;
-    TorbStoreLock& operator=(const TorbStoreLock&) = delete;
+    explicit TStoreLock(TorbCommon& store) : m_store(store) { m_store.Lock(); }
+    ~TStoreLock() { m_store.Unlock(); }
+    TStoreLock(const TStoreLock&) = delete;
+    TStoreLock& operator=(const TStoreLock&) = delete;
 
   private:
     TorbCommon& m_store;

@@ -21,19 +21,19 @@ std::size_t MinimumValueSize(TFieldType type) {
     return type == ftWideString ? 4 : 1;
 }
 
-struct ValueRef {
+struct TValueRef {
     const void* data;
-    std::size_t limit;
+    std::size_t Limit;
 };
 
-ValueRef ValueOf(const TorbCommon& store, const TorbFieldListEntry& entry, const TorbRecord* record,
-                 const std::uint8_t* slot) {
-    if (!entry.varLength) {
-        return {slot + 1, static_cast<std::size_t>(entry.valueSize)};
+TValueRef ValueOf(const TorbCommon& store, const TFieldListEntry& entry, const TRecord* record,
+                  const std::uint8_t* slot) {
+    if (!entry.VarLength) {
+        return {slot + 1, static_cast<std::size_t>(entry.ValueSize)};
     }
-    const TorbVarBlock* block = store.ResolveVarBlock(record, entry.fieldNo);
+    const TVarBlock* block = store.ResolveVarBlock(record, entry.FieldNo);
     if (block == nullptr || block->Size < 0 ||
-        static_cast<std::size_t>(block->Size) < MinimumValueSize(entry.type)) {
+        static_cast<std::size_t>(block->Size) < MinimumValueSize(entry.Type)) {
         return {kZeroValue, 0};
     }
     return {block->Data(), static_cast<std::size_t>(block->Size)};
@@ -41,19 +41,19 @@ ValueRef ValueOf(const TorbCommon& store, const TorbFieldListEntry& entry, const
 
 // Passes a compressed value through the table's decompression handler. side 0 is the key,
 // 1 the record; each side has scratch memory of its own, reused per thread.
-ValueRef Decompress(const TCompareHooks& hooks, const TorbFieldListEntry& entry, ValueRef value,
-                    int side) {
+TValueRef Decompress(const TCompareHooks& hooks, const TFieldListEntry& entry, TValueRef value,
+                     int side) {
     thread_local std::string input[2];
     thread_local std::string output[2];
     std::string& in = input[side];
     std::string& out = output[side];
-    in.assign(static_cast<const char*>(value.data), value.limit);
+    in.assign(static_cast<const char*>(value.data), value.Limit);
     out = in;
     int size = static_cast<int>(in.size());
-    (*hooks.OnDecompressField)(*hooks.Table, *entry.field, in, size, out);
+    (*hooks.OnDecompressField)(*hooks.Table, *entry.Field, in, size, out);
     if (size < 0) size = 0;
     const std::size_t bytes = std::min(static_cast<std::size_t>(size), out.size());
-    if (bytes < MinimumValueSize(entry.type)) return {kZeroValue, 0};
+    if (bytes < MinimumValueSize(entry.Type)) return {kZeroValue, 0};
     return {out.data(), bytes};
 }
 
@@ -75,13 +75,13 @@ bool StopsHere(TorbCompareMode mode, int result, bool fullCompare) {
 
 }  // namespace
 
-void TorbFieldList::Add(Field* field, TorbifoOptions options) {
+void TorbFieldList::Add(TField* field, TorbifoOptions options) {
     if (Count() >= ORB_MAX_FIELDS) {
         throw EMemTableError("Too many fields in a field list.");
     }
-    TorbFieldListEntry entry;
-    entry.field = field;
-    entry.options = options;
+    TFieldListEntry entry;
+    entry.Field = field;
+    entry.Options = options;
     m_entries.push_back(entry);
 }
 
@@ -89,9 +89,9 @@ void TorbFieldList::Clear() {
     m_entries.clear();
 }
 
-int TorbFieldList::IndexOf(const Field* field) const {
+int TorbFieldList::IndexOf(const TField* field) const {
     for (int i = 0; i < Count(); ++i) {
-        if (m_entries[static_cast<std::size_t>(i)].field == field) return i;
+        if (m_entries[static_cast<std::size_t>(i)].Field == field) return i;
     }
     return -1;
 }
@@ -106,7 +106,7 @@ TorbMemTableCompareOptions CompareOptionsFromIndexOptions(TIndexOptions options)
 }
 
 int CompareRecordKeys(const TorbCommon& store, const TorbFieldList& list, int maxFields,
-                      const TorbRecord* keyRecord, const TorbRecord* record, bool ignoreNull,
+                      const TRecord* keyRecord, const TRecord* record, bool ignoreNull,
                       bool partial, TorbCompareMode mode) {
     if (keyRecord == nullptr || record == nullptr) return 0;
     int count = list.Count();
@@ -122,33 +122,33 @@ int CompareRecordKeys(const TorbCommon& store, const TorbFieldList& list, int ma
     bool compared = false;
     int result = 0;
     for (int i = 0; i < count; ++i) {
-        const TorbFieldListEntry& entry = list[i];
-        if (entry.offset < 0) continue;
-        TorbifoOptions options = entry.options;
+        const TFieldListEntry& entry = list[i];
+        if (entry.Offset < 0) continue;
+        TorbifoOptions options = entry.Options;
         if (mode != cmLexical) options &= static_cast<TorbifoOptions>(~mtifoDescending);
         if (partial) options |= mtifoPartial;
 
-        const std::uint8_t* keySlot = keyRecord->DataBlock + entry.offset;
-        const std::uint8_t* recordSlot = record->DataBlock + entry.offset;
+        const std::uint8_t* keySlot = keyRecord->DataBlock + entry.Offset;
+        const std::uint8_t* recordSlot = record->DataBlock + entry.Offset;
         const bool keyNull = keySlot[0] == 0;
         if (keyNull && (ignoreNull || (options & mtifoIgnoreNull) != 0)) continue;
         const bool recordNull = recordSlot[0] == 0;
         const bool descending = (options & mtifoDescending) != 0;
 
         if (!keyNull && !recordNull) {
-            ValueRef keyValue = ValueOf(store, entry, keyRecord, keySlot);
-            ValueRef recordValue = ValueOf(store, entry, record, recordSlot);
-            if (entry.compressed && decompress) {
+            TValueRef keyValue = ValueOf(store, entry, keyRecord, keySlot);
+            TValueRef recordValue = ValueOf(store, entry, record, recordSlot);
+            if (entry.Compressed && decompress) {
                 keyValue = Decompress(hooks, entry, keyValue, 0);
                 recordValue = Decompress(hooks, entry, recordValue, 1);
             }
             if (compareFields != nullptr) {
                 result = 0;
-                (*compareFields)(hooks.Table, entry.field, keyValue.data, recordValue.data,
-                                 entry.type, options, fullCompare, result);
+                (*compareFields)(hooks.Table, entry.Field, keyValue.data, recordValue.data,
+                                 entry.Type, options, fullCompare, result);
             } else {
-                result = CompareStoredValues(keyValue.data, keyValue.limit, recordValue.data,
-                                             recordValue.limit, entry.type, localeId, options,
+                result = CompareStoredValues(keyValue.data, keyValue.Limit, recordValue.data,
+                                             recordValue.Limit, entry.Type, localeId, options,
                                              fullCompare);
             }
         } else if (!keyNull) {
@@ -204,19 +204,19 @@ bool IsComparableFieldKind(TFieldKind kind) {
 }
 
 // Fills an entry's place in the record from the store's layout.
-void PlaceEntry(const TorbCommon& store, TorbFieldListEntry& entry) {
-    const Field& field = *entry.field;
-    entry.type = field.DataType();
-    entry.fieldNo = field.FieldNo();
-    entry.valueSize = FieldStorageSize(entry.type, field.Size());
-    if (entry.fieldNo >= 1) {
-        entry.offset = store.FieldOffset(entry.fieldNo);
-        entry.varLength = store.IsVarField(entry.fieldNo);
-        entry.compressed = store.IsCompressedField(entry.fieldNo);
+void PlaceEntry(const TorbCommon& store, TFieldListEntry& entry) {
+    const TField& field = *entry.Field;
+    entry.Type = field.DataType();
+    entry.FieldNo = field.FieldNo();
+    entry.ValueSize = FieldStorageSize(entry.Type, field.Size());
+    if (entry.FieldNo >= 1) {
+        entry.Offset = store.FieldOffset(entry.FieldNo);
+        entry.VarLength = store.IsVarField(entry.FieldNo);
+        entry.Compressed = store.IsCompressedField(entry.FieldNo);
     } else {
-        entry.offset = store.CalcStart() + field.Offset();
-        entry.varLength = false;
-        entry.compressed = false;
+        entry.Offset = store.CalcStart() + field.Offset();
+        entry.VarLength = false;
+        entry.Compressed = false;
     }
 }
 
@@ -266,7 +266,7 @@ void BuildFieldList(const TFieldListSource& source, TorbFieldList& list,
             options = OptionsFromLetters(item.substr(colon + 1));
             item = Trim(item.substr(0, colon));
         }
-        Field& field = source.Fields->FieldByName(item);
+        TField& field = source.Fields->FieldByName(item);
         if (!IsComparableFieldKind(field.FieldKind()) || !IsComparableFieldType(field.DataType())) {
             throw EDatabaseError(FormatMessage("Can't index on field %s", {field.DisplayName()}));
         }
@@ -280,11 +280,11 @@ void SetFieldListOption(const TFieldListSource& source, TorbFieldList& list, Tor
                         std::string_view fieldNames) {
     TorbFieldList named;
     BuildFieldList(source, named, fieldNames);
-    for (TorbFieldListEntry& entry : list) {
-        if (named.IndexOf(entry.field) >= 0) {
-            entry.options |= option;
+    for (TFieldListEntry& entry : list) {
+        if (named.IndexOf(entry.Field) >= 0) {
+            entry.Options |= option;
         } else {
-            entry.options &= static_cast<TorbifoOptions>(~option);
+            entry.Options &= static_cast<TorbifoOptions>(~option);
         }
     }
 }

@@ -22,8 +22,8 @@
 
 namespace scrivello {
 
-class DataSet;
-class Field;
+class TDataSet;
+class TField;
 
 // Per-field comparison options, a set of bits in one byte.
 enum TorbifoOption : std::uint8_t {
@@ -63,22 +63,22 @@ enum TorbCompareMode : std::uint8_t {
 };
 
 // Replaces CompareFieldValues for every field comparison of a table when assigned:
-// (DataSet, AFld, KeyField, AField, FieldType, Options, FullCompare, Result).
+// (TDataSet, AFld, KeyField, AField, FieldType, Options, FullCompare, Result).
 using TorbOnCompareFields = std::function<void(
-    DataSet* dataSet, Field* field, const void* keyField, const void* aField, TFieldType fieldType,
-    TorbifoOptions options, bool& fullCompare, int& result)>;
+    TDataSet* dataSet, TField* field, const void* keyField, const void* aField,
+    TFieldType fieldType, TorbifoOptions options, bool& fullCompare, int& result)>;
 
-// (DataSet, Field, const Buffer, var Size, var ResultBuffer): the handler may replace the
+// (TDataSet, Field, const Buffer, var Size, var ResultBuffer): the handler may replace the
 // bytes (ResultBuffer) and their count (Size).
 using TorbOnCompressField =
-    std::function<void(DataSet& dataSet, Field& field, const std::string& buffer, int& size,
+    std::function<void(TDataSet& dataSet, TField& field, const std::string& buffer, int& size,
                        std::string& resultBuffer)>;
 using TorbOnDecompressField = TorbOnCompressField;
 
 // The table's part in its comparisons: the data set handed to the handlers and the two
 // handlers (either may be unassigned; they are read at each comparison).
 struct TCompareHooks {
-    DataSet* Table = nullptr;
+    TDataSet* Table = nullptr;
     const TorbOnCompareFields* OnCompareFields = nullptr;
     const TorbOnDecompressField* OnDecompressField = nullptr;
 };
@@ -86,22 +86,22 @@ struct TCompareHooks {
 // What building a field list reads of a table: the data set owning the fields, the store
 // laying out their records, the comparison handlers, and the flag a calculated field sets.
 struct TFieldListSource {
-    DataSet* Fields = nullptr;
+    TDataSet* Fields = nullptr;
     const TorbCommon* Store = nullptr;
     TCompareHooks Hooks;
     bool* RecalcOnIndex = nullptr;
 };
 
 // One field of a comparison.
-struct TorbFieldListEntry {
-    Field* field = nullptr;
-    TorbifoOptions options = 0;
-    int offset = -1;  // slot offset (null marker) in a record's data block
-    int fieldNo = 0;  // positive for stored fields
-    TFieldType type = ftUnknown;
-    int valueSize = 0;        // bytes of an in-record value (FieldStorageSize)
-    bool varLength = false;   // value lives in a variable-length block
-    bool compressed = false;  // block holds compressed bytes
+struct TFieldListEntry {
+    TField* Field = nullptr;
+    TorbifoOptions Options = 0;
+    int Offset = -1;  // slot offset (null marker) in a record's data block
+    int FieldNo = 0;  // positive for stored fields
+    TFieldType Type = ftUnknown;
+    int ValueSize = 0;        // bytes of an in-record value (FieldStorageSize)
+    bool VarLength = false;   // value lives in a variable-length block
+    bool Compressed = false;  // block holds compressed bytes
 };
 
 // An ordered list of at most ORB_MAX_FIELDS fields with their options.
@@ -109,27 +109,27 @@ class TorbFieldList {
   public:
     int Count() const { return static_cast<int>(m_entries.size()); }
     bool Empty() const { return m_entries.empty(); }
-    const TorbFieldListEntry& operator[](int i) const {
+    const TFieldListEntry& operator[](int i) const {
         return m_entries[static_cast<std::size_t>(i)];
     }
-    TorbFieldListEntry& operator[](int i) { return m_entries[static_cast<std::size_t>(i)]; }
+    TFieldListEntry& operator[](int i) { return m_entries[static_cast<std::size_t>(i)]; }
     auto begin() const { return m_entries.begin(); }
     auto end() const { return m_entries.end(); }
     auto begin() { return m_entries.begin(); }
     auto end() { return m_entries.end(); }
 
     // Appends a field. REQUIRES: Count() < ORB_MAX_FIELDS (raises EMemTableError otherwise).
-    void Add(Field* field, TorbifoOptions options);
+    void Add(TField* field, TorbifoOptions options);
     void Clear();
     // Index of the entry for the field, or -1.
-    int IndexOf(const Field* field) const;
+    int IndexOf(const TField* field) const;
 
     // The comparison handlers of the table whose fields the list names (set by BuildFieldList).
     const TCompareHooks& Hooks() const { return m_hooks; }
     void SetHooks(const TCompareHooks& hooks) { m_hooks = hooks; }
 
   private:
-    std::vector<TorbFieldListEntry> m_entries;
+    std::vector<TFieldListEntry> m_entries;
     TCompareHooks m_hooks;
 };
 
@@ -148,7 +148,7 @@ int CompareStoredValues(const void* keyValue, std::size_t keyLimit, const void* 
 // Orders keyRecord against record over the first maxFields fields of the list (all when
 // maxFields is not between 1 and Count() - 1). Allocates nothing for fixed-size fields.
 int CompareRecordKeys(const TorbCommon& store, const TorbFieldList& list, int maxFields,
-                      const TorbRecord* keyRecord, const TorbRecord* record, bool ignoreNull,
+                      const TRecord* keyRecord, const TRecord* record, bool ignoreNull,
                       bool partial, TorbCompareMode mode);
 
 // Clears the list and fills it from a ';'-separated field-name string; a name may carry

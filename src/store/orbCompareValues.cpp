@@ -74,8 +74,8 @@ int CompareBytewise(std::string_view key, std::string_view record, bool ignoreCa
     return static_cast<int>(key.size()) - static_cast<int>(record.size());
 }
 
-const Collation& CollationOrFail(std::uint32_t localeId, bool ignoreCase) {
-    const Collation* collation = Collation::Find(localeId, ignoreCase);
+const TCollation& CollationOrFail(std::uint32_t localeId, bool ignoreCase) {
+    const TCollation* collation = TCollation::Find(localeId, ignoreCase);
     if (collation == nullptr) {
         throw EMemTableInvalidLocale(kInvalidLocaleMessage);
     }

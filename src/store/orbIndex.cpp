@@ -18,30 +18,31 @@ constexpr int kProgressStep = 100;
 const char* const kDuplicateIndexValue = "Duplicate index value. Operation aborted.";
 
 // Reports progress 0 on construction and 100 on destruction, and holds the store's lock.
-class ProgressScope {
+class TProgressScope {
   public:
-    ProgressScope(TorbCustomMemTable& table, TorbProgressCode code) : m_table(table), m_code(code) {
+    TProgressScope(TorbCustomMemTable& table, TorbProgressCode code)
+        : m_table(table), m_code(code) {
         m_table.Progress(0, m_code);
         m_table.Common().Lock();
     }
-    ~ProgressScope() {
+    ~TProgressScope() {
         m_table.Common().Unlock();
         m_table.Progress(100, m_code);
     }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
+    TProgressScope(const TProgressScope&) = delete;
+    TProgressScope& operator=(const TProgressScope&) = delete;
 
   private:
     TorbCustomMemTable& m_table;
     TorbProgressCode m_code;
 };
 
-struct OptionPair {
-    TorbMemTableCompareOption compare;
-    TorbifoOption field;
+struct TOptionPair {
+    TorbMemTableCompareOption Compare;
+    TorbifoOption Field;
 };
 
-constexpr OptionPair kFieldWideOptions[] = {
+constexpr TOptionPair kFieldWideOptions[] = {
     {mtcoDescending, mtifoDescending},     {mtcoCaseInsensitive, mtifoCaseInsensitive},
     {mtcoPartialKey, mtifoPartial},        {mtcoIgnoreNullKey, mtifoIgnoreNull},
     {mtcoIgnoreLocale, mtifoIgnoreLocale},
@@ -57,15 +58,15 @@ TorbIndex::TorbIndex(TorbCustomMemTable& table, std::string name, std::string fi
       m_options(options),
       m_kind(kind) {
     BuildFieldList(m_table.FieldListSource(), m_fieldList, m_fieldNames);
-    for (const OptionPair& pair : kFieldWideOptions) {
-        if ((m_options & pair.compare) != 0) {
-            SetFieldListOption(m_table.FieldListSource(), m_fieldList, pair.field, m_fieldNames);
+    for (const TOptionPair& pair : kFieldWideOptions) {
+        if ((m_options & pair.Compare) != 0) {
+            SetFieldListOption(m_table.FieldListSource(), m_fieldList, pair.Field, m_fieldNames);
         }
     }
     m_ordered = m_table.Common().StoredCount() == 0;
 }
 
-void TorbIndex::SetFilterExpression(std::string text, TorbIndexFilterMethod evaluator) {
+void TorbIndex::SetFilterExpression(std::string text, TIndexFilterMethod evaluator) {
     m_filterExpression = std::move(text);
     m_filterEvaluator = std::move(evaluator);
 }
@@ -75,7 +76,7 @@ bool TorbIndex::HasFilter() const {
            static_cast<bool>(m_table.OnFilterIndex);
 }
 
-bool TorbIndex::AcceptsRecord(TorbRecord* record) {
+bool TorbIndex::AcceptsRecord(TRecord* record) {
     if (!HasFilter()) return true;
     TOverrideRecordScope scope(m_table, record);
     if (m_filterMethod && !m_filterMethod(*this)) return false;
@@ -88,18 +89,18 @@ bool TorbIndex::AcceptsRecord(TorbRecord* record) {
     return true;
 }
 
-bool TorbIndex::RecordFilterAccepts(TorbRecord* record) const {
+bool TorbIndex::RecordFilterAccepts(TRecord* record) const {
     return m_table.AcceptRecord(record, false);
 }
 
 void TorbIndex::Load() {
     TorbCommon& store = m_table.Common();
-    TorbStoreLock lock(store);
+    TStoreLock lock(store);
     m_records.Clear();
     m_ordered = false;
     m_records.Reserve(HasFilter() ? 100 : static_cast<int>(store.StoredCount()));
     const bool versioning = store.EnableVersioning();
-    for (TorbRecord* record : store.Slots()) {
+    for (TRecord* record : store.Slots()) {
         if (record == nullptr) continue;
         const auto status = static_cast<TorbChangeStatus>(record->ChangeStatus);
         if (!m_acceptedStatuses.Contains(status)) continue;
@@ -125,8 +126,8 @@ void TorbIndex::Reload() {
     }
 }
 
-int TorbIndex::CompareInIndexOrder(const TorbFieldList& list, const TorbRecord* key,
-                                   const TorbRecord* record, bool tieBreak, bool partial) const {
+int TorbIndex::CompareInIndexOrder(const TorbFieldList& list, const TRecord* key,
+                                   const TRecord* record, bool tieBreak, bool partial) const {
     int result =
         CompareRecordKeys(m_table.Common(), list, 0, key, record, false, partial, cmLexical);
     if (result != 0 || !tieBreak) return result;
@@ -141,7 +142,7 @@ int TorbIndex::CompareInIndexOrder(const TorbFieldList& list, const TorbRecord* 
     } else if (recordPos < 0) {
         result = 1;
     }
-    if (!list.Empty() && (list[0].options & mtifoDescending) != 0) result = -result;
+    if (!list.Empty() && (list[0].Options & mtifoDescending) != 0) result = -result;
     return result;
 }
 
@@ -150,9 +151,9 @@ void TorbIndex::Sort() {
         m_ordered = true;
         return;
     }
-    ProgressScope progress(m_table, mtpcSort);
+    TProgressScope progress(m_table, mtpcSort);
     const int count = Count();
-    TorbRecord** items = m_records.Contiguous();
+    TRecord** items = m_records.Contiguous();
     if (m_table.RecalcOnIndex()) {
         for (int i = 0; i < count; ++i) m_table.RecalcIndexRecord(items[i]);
     }
@@ -170,7 +171,7 @@ void TorbIndex::Sort() {
     }
 }
 
-void TorbIndex::QuickSort(TorbRecord** items, int left, int right) {
+void TorbIndex::QuickSort(TRecord** items, int left, int right) {
     auto greater = [&](int a, int b) {
         return CompareInIndexOrder(m_fieldList, items[a], items[b], true, false) > 0;
     };
@@ -181,7 +182,7 @@ void TorbIndex::QuickSort(TorbRecord** items, int left, int right) {
         if (greater(left, right)) std::swap(items[left], items[right]);
         if (greater(middle, right)) std::swap(items[middle], items[right]);
         std::swap(items[middle], items[right - 1]);
-        TorbRecord* pivot = items[right - 1];
+        TRecord* pivot = items[right - 1];
         int i = left;
         int j = right - 1;
         for (;;) {
@@ -205,9 +206,9 @@ void TorbIndex::QuickSort(TorbRecord** items, int left, int right) {
     }
 }
 
-void TorbIndex::InsertionSort(TorbRecord** items, int count) {
+void TorbIndex::InsertionSort(TRecord** items, int count) {
     for (int i = 1; i < count; ++i) {
-        TorbRecord* current = items[i];
+        TRecord* current = items[i];
         int j = i;
         while (j > 0 && CompareInIndexOrder(m_fieldList, items[j - 1], current, true, false) > 0) {
             items[j] = items[j - 1];
@@ -217,10 +218,10 @@ void TorbIndex::InsertionSort(TorbRecord** items, int count) {
     }
 }
 
-TorbKeySearch TorbIndex::FindKeyPosition(const TorbFieldList* list, const TorbRecord* key,
-                                         bool respectFilter, bool nearest) {
-    TorbKeySearch search;
-    ProgressScope progress(m_table, mtpcSearch);
+TKeySearch TorbIndex::FindKeyPosition(const TorbFieldList* list, const TRecord* key,
+                                      bool respectFilter, bool nearest) {
+    TKeySearch search;
+    TProgressScope progress(m_table, mtpcSearch);
     if (Empty()) return search;
     const TorbFieldList& fields = list != nullptr ? *list : m_fieldList;
     if (m_ordered && !IsRowOrder() && Count() > kBisectMinimum) {
@@ -231,16 +232,16 @@ TorbKeySearch TorbIndex::FindKeyPosition(const TorbFieldList* list, const TorbRe
     return search;
 }
 
-void TorbIndex::Bisect(const TorbFieldList& list, const TorbRecord* key, bool respectFilter,
-                       bool nearest, TorbKeySearch& search) {
+void TorbIndex::Bisect(const TorbFieldList& list, const TRecord* key, bool respectFilter,
+                       bool nearest, TKeySearch& search) {
     const int count = Count();
     int left = 0;
     int right = count - 1;
-    search.found = false;
+    search.Found = false;
     while (left <= right) {
         const int middle = (left + right) / 2;
         const int result = CompareInIndexOrder(list, key, Record(middle), false, false);
-        search.lastCompare = result;
+        search.LastCompare = result;
         if (result < 0) {
             right = middle - 1;
         } else if (result > 0) {
@@ -251,64 +252,64 @@ void TorbIndex::Bisect(const TorbFieldList& list, const TorbRecord* key, bool re
                  i >= 0 && CompareInIndexOrder(list, key, Record(i), false, nearest) == 0; --i) {
                 left = i;
             }
-            search.found = true;
-            search.lastCompare = 0;
+            search.Found = true;
+            search.LastCompare = 0;
             break;
         }
     }
     if (m_table.IsFiltered() && respectFilter && left < count &&
         !RecordFilterAccepts(Record(left))) {
-        search.found = false;
+        search.Found = false;
         const int start = left;
         left = count;
-        search.lastCompare = 1;
+        search.LastCompare = 1;
         for (int i = start + 1; i < count; ++i) {
-            TorbRecord* record = Record(i);
+            TRecord* record = Record(i);
             const int result = CompareInIndexOrder(list, key, record, false, nearest);
             if ((result == 0 || (nearest && result < 0)) && RecordFilterAccepts(record)) {
-                search.found = true;
-                search.lastCompare = result;
+                search.Found = true;
+                search.LastCompare = result;
                 left = i;
                 break;
             }
         }
     }
-    search.position = left;
+    search.Position = left;
 }
 
-void TorbIndex::ScanForKey(const TorbFieldList& list, const TorbRecord* key, bool respectFilter,
-                           bool nearest, TorbKeySearch& search) {
+void TorbIndex::ScanForKey(const TorbFieldList& list, const TRecord* key, bool respectFilter,
+                           bool nearest, TKeySearch& search) {
     const int count = Count();
     const bool filtered = respectFilter && m_table.IsFiltered();
     const bool recalc = m_table.RecalcOnIndex();
-    search.found = false;
+    search.Found = false;
     for (int i = 0; i < count; ++i) {
         if (i > 0 && i % kProgressStep == 0) {
             m_table.Progress(static_cast<int>(static_cast<long long>(i) * 100 / count), mtpcSearch);
         }
-        TorbRecord* record = Record(i);
+        TRecord* record = Record(i);
         if (recalc) m_table.RecalcIndexRecord(record);
         const int result = CompareInIndexOrder(list, key, record, false, nearest);
-        search.lastCompare = result;
+        search.LastCompare = result;
         if ((result == 0 || (nearest && result < 0)) &&
             !(filtered && !RecordFilterAccepts(record))) {
-            search.found = true;
-            search.position = i;
+            search.Found = true;
+            search.Position = i;
             return;
         }
     }
-    search.position = count;
+    search.Position = count;
 }
 
-int TorbIndex::FindRecordPosition(const TorbRecord* record, bool respectFilter) {
+int TorbIndex::FindRecordPosition(const TRecord* record, bool respectFilter) {
     if (record == nullptr) return -1;
-    ProgressScope progress(m_table, mtpcSearch);
+    TProgressScope progress(m_table, mtpcSearch);
     const int count = Count();
     const std::int32_t slotNo = record->SlotNo;
     if (!respectFilter || !m_table.IsFiltered()) {
         // The position the record last had is tried first; it is exact when it still holds.
-        const TorbRecord* stored = m_table.Common().RecordAtSlot(slotNo);
-        for (const TorbRecord* candidate : {record, stored}) {
+        const TRecord* stored = m_table.Common().RecordAtSlot(slotNo);
+        for (const TRecord* candidate : {record, stored}) {
             if (candidate == nullptr) continue;
             const int hint = candidate->CursorPos;
             if (hint >= 0 && hint < count && Record(hint)->SlotNo == slotNo) return hint;
@@ -320,9 +321,9 @@ int TorbIndex::FindRecordPosition(const TorbRecord* record, bool respectFilter) 
             const int position = FindRecordIdPosition(slotNo);
             if (position >= 0) return position;
         } else {
-            TorbKeySearch search;
+            TKeySearch search;
             Bisect(m_fieldList, record, respectFilter, false, search);
-            if (search.found) start = search.position;
+            if (search.Found) start = search.Position;
         }
     }
     for (int i = start; i < count; ++i) {
@@ -359,20 +360,20 @@ int TorbIndex::FindRecordIdPosition(std::int32_t slotNo, int hint) {
     return -1;
 }
 
-int TorbIndex::InsertSorted(TorbRecord* record, const TorbRecord* keyValues) {
+int TorbIndex::InsertSorted(TRecord* record, const TRecord* keyValues) {
     const bool wasEmpty = Empty();
-    const TorbKeySearch search = FindKeyPosition(nullptr, keyValues, false, true);
+    const TKeySearch search = FindKeyPosition(nullptr, keyValues, false, true);
     // The search gives the first record not below the key; past the end means append.
-    if (wasEmpty || search.position < 0 || search.position >= Count()) {
+    if (wasEmpty || search.Position < 0 || search.Position >= Count()) {
         m_records.Append(record);
         return Count() - 1;
     }
-    m_records.Insert(search.position, record);
-    return search.position;
+    m_records.Insert(search.Position, record);
+    return search.Position;
 }
 
-int TorbIndex::Maintain(TorbIndexChange change, TorbRecord* record, const TorbRecord* newValues,
-                        int hint, bool isCurrent) {
+int TorbIndex::Maintain(TorbIndexChange change, TRecord* record, const TRecord* newValues, int hint,
+                        bool isCurrent) {
     switch (change) {
         case icInsert: {
             if (!m_acceptedStatuses.Contains(csInserted) || !AcceptsRecord(record)) return -1;
@@ -401,7 +402,7 @@ int TorbIndex::Maintain(TorbIndexChange change, TorbRecord* record, const TorbRe
                 old = FindRecordPosition(record, false);
             }
             if (old >= 0) m_records.RemoveAt(old);
-            if (!AcceptsRecord(const_cast<TorbRecord*>(newValues))) return -1;
+            if (!AcceptsRecord(const_cast<TRecord*>(newValues))) return -1;
             return InsertSorted(record, newValues);
         }
         case icDelete: {

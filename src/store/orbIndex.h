@@ -1,7 +1,7 @@
 #pragma once
 // Indexes of a table: ordered lists of references to the stored records of the shared store.
 // Each table owns one TorbIndexes collection holding the row-order index "__MT__ROWORDER"
-// (insertion order, never deleted) and the sorted indexes made from its IndexDefs. An index
+// (insertion order, never deleted) and the sorted indexes made from its TIndexDefs. An index
 // never owns records. Loading, sorting and searching run under the store's lock; maintenance
 // after every insert, edit and delete keeps each index in step (MaintainIndexes).
 //
@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "db/SmallSet.h"
+#include "store/Record.h"
 #include "store/orbCompare.h"
-#include "store/orbRecord.h"
 
 namespace scrivello {
 
-class DataSet;
-class IndexDef;
+class TDataSet;
+class TIndexDef;
 class TorbCustomMemTable;
 class TorbIndex;
 
@@ -33,52 +33,52 @@ enum TorbIndexKind : std::uint8_t { ikRowOrder, ikSorted };
 // A change of a stored record that the indexes follow.
 enum TorbIndexChange : std::uint8_t { icInsert, icEdit, icDelete };
 
-using TorbChangeStatuses = SmallSet<TorbChangeStatus>;
+using TorbChangeStatuses = TSmallSet<TorbChangeStatus>;
 
 // Decides whether an index lists the record under test; the table's field values read
 // from that record while it runs.
-using TorbIndexFilterMethod = std::function<bool(TorbIndex& index)>;
+using TIndexFilterMethod = std::function<bool(TorbIndex& index)>;
 
-// The table's index filter event: (DataSet, Index, Accept).
-using TorbOnFilterIndex = std::function<void(DataSet* dataSet, TorbIndex* index, bool& accept)>;
+// The table's index filter event: (TDataSet, Index, Accept).
+using TorbOnFilterIndex = std::function<void(TDataSet* dataSet, TorbIndex* index, bool& accept)>;
 
 // Outcome of a key search in one index.
-struct TorbKeySearch {
-    bool found = false;
-    int position = -1;
-    int lastCompare = 0;
+struct TKeySearch {
+    bool Found = false;
+    int Position = -1;
+    int LastCompare = 0;
 };
 
 // A list of record references that keeps a gap at the place of the last change, so that
 // runs of inserts and removals at one place (the cursor) cost no more than appends.
 // On request it also keeps, in step with the references, a copy of one small integer field
 // of each listed record (the tracked key), read when the reference is listed.
-class TorbRecordList {
+class TRecordList {
   public:
     // The tracked key of a record whose field is null; no stored value maps to it.
     static constexpr std::int64_t kNullKey = -1;
     // The key of a record: the field's stored bytes (at most 4) at the slot offset, or kNullKey.
-    static std::int64_t KeyOf(const TorbRecord* record, int offset, int valueSize);
+    static std::int64_t KeyOf(const TRecord* record, int offset, int valueSize);
 
     int Count() const { return static_cast<int>(m_items.size() - m_gapLength); }
-    TorbRecord* At(int i) const {
+    TRecord* At(int i) const {
         const auto index = static_cast<std::size_t>(i);
         return m_items[index < m_gapStart ? index : index + m_gapLength];
     }
-    void Set(int i, TorbRecord* record) {
+    void Set(int i, TRecord* record) {
         const auto index = static_cast<std::size_t>(i);
         const std::size_t at = index < m_gapStart ? index : index + m_gapLength;
         m_items[at] = record;
         if (m_keysValid) m_keys[at] = KeyOf(record, m_keyOffset, m_keySize);
     }
-    void Insert(int i, TorbRecord* record);
-    void Append(TorbRecord* record) { Insert(Count(), record); }
+    void Insert(int i, TRecord* record);
+    void Append(TRecord* record) { Insert(Count(), record); }
     void RemoveAt(int i);
     void Clear();
     void Reserve(int capacity);
     // The references as one array of Count() entries (closes the gap); the caller may reorder
     // them, so the tracked keys are dropped.
-    TorbRecord** Contiguous();
+    TRecord** Contiguous();
 
     // Reads the key of every listed record and keeps the keys in step from now on.
     void TrackKeys(int offset, int valueSize);
@@ -96,7 +96,7 @@ class TorbRecordList {
   private:
     void MoveGapTo(std::size_t position);
 
-    std::vector<TorbRecord*> m_items;
+    std::vector<TRecord*> m_items;
     std::size_t m_gapStart = 0;
     std::size_t m_gapLength = 0;
     // The tracked keys, laid out exactly as m_items (same gap).
@@ -139,21 +139,21 @@ class TorbIndex {
     // Index filter: the flag, a method and an expression evaluator (with its text).
     bool IndexFilter() const { return m_indexFilter; }
     void SetIndexFilter(bool on) { m_indexFilter = on; }
-    void SetFilterMethod(TorbIndexFilterMethod method) { m_filterMethod = std::move(method); }
+    void SetFilterMethod(TIndexFilterMethod method) { m_filterMethod = std::move(method); }
     const std::string& FilterExpression() const { return m_filterExpression; }
-    void SetFilterExpression(std::string text, TorbIndexFilterMethod evaluator);
+    void SetFilterExpression(std::string text, TIndexFilterMethod evaluator);
     // Whether the record passes the index filter (always true without one).
-    bool AcceptsRecord(TorbRecord* record);
+    bool AcceptsRecord(TRecord* record);
 
     // The record list.
     int Count() const { return m_records.Count(); }
     bool Empty() const { return m_records.Count() == 0; }
     // REQUIRES: 0 <= position < Count().
-    TorbRecord* Record(int position) const { return m_records.At(position); }
-    void InsertRecord(int position, TorbRecord* record) { m_records.Insert(position, record); }
-    void AppendRecord(TorbRecord* record) { m_records.Append(record); }
+    TRecord* Record(int position) const { return m_records.At(position); }
+    void InsertRecord(int position, TRecord* record) { m_records.Insert(position, record); }
+    void AppendRecord(TRecord* record) { m_records.Append(record); }
     void RemoveRecord(int position) { m_records.RemoveAt(position); }
-    // Tracked keys of the record list (see TorbRecordList).
+    // Tracked keys of the record list (see TRecordList).
     void TrackKeys(int offset, int valueSize) { m_records.TrackKeys(offset, valueSize); }
     bool TracksKeys(int offset, int valueSize) const {
         return m_records.TracksKeys(offset, valueSize);
@@ -174,33 +174,33 @@ class TorbIndex {
     void Sort();
 
     // Orders key against record over list (ignore-null off, lexical), with the SlotNo tie-break.
-    int CompareInIndexOrder(const TorbFieldList& list, const TorbRecord* key,
-                            const TorbRecord* record, bool tieBreak, bool partial) const;
+    int CompareInIndexOrder(const TorbFieldList& list, const TRecord* key, const TRecord* record,
+                            bool tieBreak, bool partial) const;
 
     // Searches key (list null: the index's own list); bisection on ordered sorted indexes of
     // more than 20 records, else a scan. Found records pass the table's filter when
     // respectFilter is set; with nearest, the first record the key sorts below is taken too.
-    TorbKeySearch FindKeyPosition(const TorbFieldList* list, const TorbRecord* key,
-                                  bool respectFilter, bool nearest);
+    TKeySearch FindKeyPosition(const TorbFieldList* list, const TRecord* key, bool respectFilter,
+                               bool nearest);
     // Position of the stored record (same SlotNo), or -1.
-    int FindRecordPosition(const TorbRecord* record, bool respectFilter);
+    int FindRecordPosition(const TRecord* record, bool respectFilter);
     // Position of the record with this SlotNo, or -1. A hint is tried first when given.
     int FindRecordIdPosition(std::int32_t slotNo, int hint = -1);
 
     // Follows one change of a stored record. Returns the record's position in this index
     // after the change (-1 when not listed or unknown). hint: see TorbIndexes::MaintainIndexes.
-    int Maintain(TorbIndexChange change, TorbRecord* record, const TorbRecord* newValues, int hint,
+    int Maintain(TorbIndexChange change, TRecord* record, const TRecord* newValues, int hint,
                  bool isCurrent);
 
   private:
-    void ScanForKey(const TorbFieldList& list, const TorbRecord* key, bool respectFilter,
-                    bool nearest, TorbKeySearch& search);
-    void Bisect(const TorbFieldList& list, const TorbRecord* key, bool respectFilter, bool nearest,
-                TorbKeySearch& search);
-    int InsertSorted(TorbRecord* record, const TorbRecord* keyValues);
-    bool RecordFilterAccepts(TorbRecord* record) const;
-    void QuickSort(TorbRecord** items, int left, int right);
-    void InsertionSort(TorbRecord** items, int count);
+    void ScanForKey(const TorbFieldList& list, const TRecord* key, bool respectFilter, bool nearest,
+                    TKeySearch& search);
+    void Bisect(const TorbFieldList& list, const TRecord* key, bool respectFilter, bool nearest,
+                TKeySearch& search);
+    int InsertSorted(TRecord* record, const TRecord* keyValues);
+    bool RecordFilterAccepts(TRecord* record) const;
+    void QuickSort(TRecord** items, int left, int right);
+    void InsertionSort(TRecord** items, int count);
     bool HasFilter() const;
 
     TorbCustomMemTable& m_table;
@@ -209,15 +209,15 @@ class TorbIndex {
     TorbFieldList m_fieldList;
     TorbMemTableCompareOptions m_options;
     TorbIndexKind m_kind;
-    TorbRecordList m_records;
+    TRecordList m_records;
     int m_position = -1;
     bool m_ordered = false;
     bool m_enabled = true;
     bool m_view = false;
     bool m_indexFilter = false;
-    TorbIndexFilterMethod m_filterMethod;
+    TIndexFilterMethod m_filterMethod;
     std::string m_filterExpression;
-    TorbIndexFilterMethod m_filterEvaluator;
+    TIndexFilterMethod m_filterEvaluator;
     TorbChangeStatuses m_acceptedStatuses{csUnmodified, csModified, csInserted};
 };
 
@@ -246,8 +246,8 @@ class TorbIndexes {
     TorbIndex* FindByFieldNames(std::string_view fieldNames) const;
 
     // Creates and appends a sorted index from a definition; raises EMemTableError
-    // "Missing Name or FieldNames in IndexDef!" for a definition without fields.
-    TorbIndex& AddIndexDef(const IndexDef& def);
+    // "Missing Name or FieldNames in TIndexDef!" for a definition without fields.
+    TorbIndex& AddIndexDef(const TIndexDef& def);
     // Appends an index and records its position.
     TorbIndex& Add(std::unique_ptr<TorbIndex> index);
     // Takes an index out (never the row-order index; null then). A current index is
@@ -263,11 +263,11 @@ class TorbIndexes {
     // record number current when the insert began (-1 for an append), for an edit the
     // record's position in the current index, else -1. repositionNo receives the record's
     // new position in the current index when that index is maintained.
-    void MaintainIndexes(TorbIndexChange change, TorbRecord* record, const TorbRecord* newValues,
+    void MaintainIndexes(TorbIndexChange change, TRecord* record, const TRecord* newValues,
                          int hint, int& repositionNo);
     // Raises EMemTableDupKey "Duplicate index value. Operation aborted." when a maintained,
     // enabled unique index already holds newValues' key at a record other than edited.
-    void CheckUniqueKeys(const TorbRecord* newValues, const TorbRecord* edited);
+    void CheckUniqueKeys(const TRecord* newValues, const TRecord* edited);
     // Whether the index follows changes of the given kind now.
     bool IsMaintained(const TorbIndex& index, TorbIndexChange change) const;
 

@@ -32,7 +32,7 @@ TorbIndex* TorbIndexes::FindByFieldNames(std::string_view fieldNames) const {
     return nullptr;
 }
 
-TorbIndex& TorbIndexes::AddIndexDef(const IndexDef& def) {
+TorbIndex& TorbIndexes::AddIndexDef(const TIndexDef& def) {
     if (def.Fields().empty()) {
         throw EMemTableError("Missing Name or FieldNames in IndexDef!");
     }
@@ -84,8 +84,8 @@ bool TorbIndexes::IsMaintained(const TorbIndex& index, TorbIndexChange change) c
            (change == icDelete && &index == m_current);
 }
 
-void TorbIndexes::MaintainIndexes(TorbIndexChange change, TorbRecord* record,
-                                  const TorbRecord* newValues, int hint, int& repositionNo) {
+void TorbIndexes::MaintainIndexes(TorbIndexChange change, TRecord* record, const TRecord* newValues,
+                                  int hint, int& repositionNo) {
     for (const auto& index : m_indexes) {
         const bool isCurrent = index.get() == m_current;
         if (!IsMaintained(*index, change)) {
@@ -101,19 +101,19 @@ void TorbIndexes::MaintainIndexes(TorbIndexChange change, TorbRecord* record,
     }
 }
 
-void TorbIndexes::CheckUniqueKeys(const TorbRecord* newValues, const TorbRecord* edited) {
+void TorbIndexes::CheckUniqueKeys(const TRecord* newValues, const TRecord* edited) {
     if (!m_table.EnableIndexes()) return;
     for (const auto& index : m_indexes) {
         if ((index->Options() & mtcoUnique) == 0 || !index->Enabled() ||
             !IsMaintained(*index, icInsert)) {
             continue;
         }
-        const TorbKeySearch search = index->FindKeyPosition(nullptr, newValues, false, false);
-        if (!search.found || search.lastCompare != 0 || search.position < 0 ||
-            search.position >= index->Count()) {
+        const TKeySearch search = index->FindKeyPosition(nullptr, newValues, false, false);
+        if (!search.Found || search.LastCompare != 0 || search.Position < 0 ||
+            search.Position >= index->Count()) {
             continue;
         }
-        const TorbRecord* match = index->Record(search.position);
+        const TRecord* match = index->Record(search.Position);
         if (edited != nullptr && match->SlotNo == edited->SlotNo) continue;
         throw EMemTableDupKey("Duplicate index value. Operation aborted.");
     }

@@ -3,36 +3,36 @@
 #include <algorithm>
 #include <cstring>
 
+#include "store/TableFilter.h"
 #include "store/orbErrors.h"
-#include "store/orbMemTableFilter.h"
 
 namespace scrivello {
 
 namespace {
 
 // Appends the layout entries of a field and its children, depth first.
-void AddLayoutFields(const Field& field, std::vector<TorbLayoutField>& out,
-                     std::vector<Field*>& fields) {
+void AddLayoutFields(const TField& field, std::vector<TLayoutField>& out,
+                     std::vector<TField*>& fields) {
     if (field.FieldNo() < 1) return;
     std::size_t at = out.size();
-    out.push_back(TorbLayoutField{field.FieldName(), field.FieldName(), field.DataType(),
-                                  field.Size(), 0, field.FieldKind() != fkData});
-    fields.push_back(const_cast<Field*>(&field));
-    if (const auto* object = dynamic_cast<const ObjectField*>(&field)) {
+    out.push_back(TLayoutField{field.FieldName(), field.FieldName(), field.DataType(), field.Size(),
+                               0, field.FieldKind() != fkData});
+    fields.push_back(const_cast<TField*>(&field));
+    if (const auto* object = dynamic_cast<const TObjectField*>(&field)) {
         for (const auto& child : object->Children()) AddLayoutFields(*child, out, fields);
     }
     out[at].DescendantCount = static_cast<int>(out.size() - at - 1);
 }
 
 // The first refused type among the definitions, depth first, raised as the layout does.
-void CheckFieldDefTypes(const FieldDefs& defs) {
+void CheckFieldDefTypes(const TFieldDefs& defs) {
     for (int i = 0; i < defs.Count(); ++i) {
-        const FieldDef& def = defs[i];
+        const TFieldDef& def = defs[i];
         if (!IsSupportedFieldType(def.DataType())) {
-            TorbRecordLayout probe;
+            TRecordLayout probe;
             probe.ComputeLayout(
-                {TorbLayoutField{def.Name(), def.DisplayName(), def.DataType(), def.Size(), 0}}, 0,
-                1, mtpfFast, nullptr);
+                {TLayoutField{def.Name(), def.DisplayName(), def.DataType(), def.Size(), 0}}, 0, 1,
+                mtpfFast, nullptr);
         }
         if (def.HasChildDefs()) CheckFieldDefTypes(def.ChildDefs());
     }
@@ -68,13 +68,13 @@ void TorbCustomMemTable::Progress(int percentage, TorbProgressCode code) {
     if (OnProgress && m_progressFlags.Contains(code)) OnProgress(*this, percentage, code);
 }
 
-TorbRecord* TorbCustomMemTable::RecordAtCursor() const {
+TRecord* TorbCustomMemTable::RecordAtCursor() const {
     TorbIndex& index = CurrentIndex();
     if (m_cursorPos < 0 || m_cursorPos >= index.Count()) return nullptr;
     return index.Record(m_cursorPos);
 }
 
-TorbRecord* TorbCustomMemTable::CurrentRecordForState() const {
+TRecord* TorbCustomMemTable::CurrentRecordForState() const {
     if (m_overrideRecord != nullptr) return m_overrideRecord;
     switch (State()) {
         case dsBrowse:
@@ -92,9 +92,9 @@ TorbRecord* TorbCustomMemTable::CurrentRecordForState() const {
         case dsFilter:
             return m_filterRecord;
         case dsOldValue: {
-            TorbRecord* active = AsRecord(ActiveBuffer());
+            TRecord* active = AsRecord(ActiveBuffer());
             if (active == nullptr || active->SlotNo < 0) return active;
-            TorbRecord* record = m_store->RecordAtSlot(active->SlotNo);
+            TRecord* record = m_store->RecordAtSlot(active->SlotNo);
             if (record == nullptr) return active;
             while (record->PriorVersion != nullptr) record = record->PriorVersion;
             return record;
@@ -106,10 +106,10 @@ TorbRecord* TorbCustomMemTable::CurrentRecordForState() const {
 
 // --- field values ---
 
-bool TorbCustomMemTable::ReadFieldValue(const Field& field, void* buffer) {
-    TorbStoreLock lock(*m_store);
+bool TorbCustomMemTable::ReadFieldValue(const TField& field, void* buffer) {
+    TStoreLock lock(*m_store);
     if (!m_cursorOpen) return false;
-    TorbRecord* record = CurrentRecordForState();
+    TRecord* record = CurrentRecordForState();
     if (record == nullptr) return false;
     const int fieldNo = field.FieldNo();
     std::uint8_t* slot = m_store->FieldSlot(record, fieldNo, field.Offset());
@@ -122,14 +122,14 @@ bool TorbCustomMemTable::ReadFieldValue(const Field& field, void* buffer) {
         return true;
     }
     if (IsBlobType(field.DataType())) return true;
-    const TorbVarBlock* block = m_store->ResolveVarBlock(record, fieldNo);
+    const TVarBlock* block = m_store->ResolveVarBlock(record, fieldNo);
     if (block == nullptr) return true;
     const std::uint8_t* bytes = block->Data();
     int count = block->Size;
     if (m_store->IsCompressedField(fieldNo) && OnDecompressField) {
         m_scratch.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
         std::string result = m_scratch;
-        OnDecompressField(*this, const_cast<Field&>(field), m_scratch, count, result);
+        OnDecompressField(*this, const_cast<TField&>(field), m_scratch, count, result);
         m_scratch.swap(result);
         bytes = reinterpret_cast<const std::uint8_t*>(m_scratch.data());
         if (count > static_cast<int>(m_scratch.size())) count = static_cast<int>(m_scratch.size());
@@ -143,15 +143,15 @@ bool TorbCustomMemTable::ReadFieldValue(const Field& field, void* buffer) {
     return true;
 }
 
-bool TorbCustomMemTable::GetFieldText(const Field& field, std::string& text, bool& present) {
+bool TorbCustomMemTable::GetFieldText(const TField& field, std::string& text, bool& present) {
     const int fieldNo = field.FieldNo();
     const bool dataField = field.FieldKind() == fkData && fieldNo >= 1;
-    TorbStoreLock lock(*m_store);
+    TStoreLock lock(*m_store);
     const bool varField = dataField && m_store->IsVarField(fieldNo);
     if (varField && m_store->IsCompressedField(fieldNo) && OnDecompressField) return false;
     present = false;
     if (!m_cursorOpen) return true;
-    const TorbRecord* record = CurrentRecordForState();
+    const TRecord* record = CurrentRecordForState();
     if (record == nullptr) return true;
     const std::uint8_t* slot = m_store->FieldSlot(record, fieldNo, field.Offset());
     if (slot == nullptr || slot[0] == 0) return true;
@@ -161,7 +161,7 @@ bool TorbCustomMemTable::GetFieldText(const Field& field, std::string& text, boo
     const char* bytes = reinterpret_cast<const char*>(slot + 1);
     std::size_t room = storageSize;
     if (varField) {
-        const TorbVarBlock* block = m_store->ResolveVarBlock(record, fieldNo);
+        const TVarBlock* block = m_store->ResolveVarBlock(record, fieldNo);
         if (block == nullptr || block->Size <= 0) {
             text.clear();
             return true;
@@ -173,19 +173,19 @@ bool TorbCustomMemTable::GetFieldText(const Field& field, std::string& text, boo
     return true;
 }
 
-TorbVarBlock* TorbCustomMemTable::NewValueBlock(const TorbRecord* record, std::int32_t size) const {
+TVarBlock* TorbCustomMemTable::NewValueBlock(const TRecord* record, std::int32_t size) const {
     if (m_loading && record->InArena()) return NewArenaVarBlock(m_store->Arena(), size);
     return NewUnfilledVarBlock(size);
 }
 
-void TorbCustomMemTable::StoreFieldBytes(TorbRecord* record, const Field& field, std::uint8_t* slot,
+void TorbCustomMemTable::StoreFieldBytes(TRecord* record, const TField& field, std::uint8_t* slot,
                                          const void* buffer, bool notNull) {
     const int fieldNo = field.FieldNo();
     const int storageSize = FieldStorageSize(field.DataType(), field.Size());
     const bool dataField = field.FieldKind() == fkData && fieldNo >= 1;
     if (dataField && m_store->IsVarField(fieldNo)) {
-        FreeVarBlock(TorbRecordLayout::SlotBlock(slot));
-        TorbRecordLayout::SetSlotBlock(slot, nullptr);
+        FreeVarBlock(TRecordLayout::SlotBlock(slot));
+        TRecordLayout::SetSlotBlock(slot, nullptr);
         if (!notNull) return;
         int count = storageSize;
         const auto* bytes = static_cast<const std::uint8_t*>(buffer);
@@ -194,13 +194,13 @@ void TorbCustomMemTable::StoreFieldBytes(TorbRecord* record, const Field& field,
                 std::string value(reinterpret_cast<const char*>(bytes),
                                   static_cast<std::size_t>(count));
                 std::string result = value;
-                OnCompressField(*this, const_cast<Field&>(field), value, count, result);
+                OnCompressField(*this, const_cast<TField&>(field), value, count, result);
                 if (count > static_cast<int>(result.size()))
                     count = static_cast<int>(result.size());
-                TorbVarBlock* block = NewValueBlock(record, count);
+                TVarBlock* block = NewValueBlock(record, count);
                 if (count > 0)
                     std::memcpy(block->Data(), result.data(), static_cast<std::size_t>(count));
-                TorbRecordLayout::SetSlotBlock(slot, block);
+                TRecordLayout::SetSlotBlock(slot, block);
                 return;
             }
             if (field.DataType() == ftString || field.DataType() == ftFixedChar) {
@@ -213,22 +213,22 @@ void TorbCustomMemTable::StoreFieldBytes(TorbRecord* record, const Field& field,
                 if (byteCount >= 0 && byteCount + 4 < count) count = byteCount + 4;
             }
         }
-        TorbVarBlock* block = NewValueBlock(record, count);
+        TVarBlock* block = NewValueBlock(record, count);
         if (count > 0) std::memcpy(block->Data(), bytes, static_cast<std::size_t>(count));
-        TorbRecordLayout::SetSlotBlock(slot, block);
+        TRecordLayout::SetSlotBlock(slot, block);
         return;
     }
     if (notNull) std::memcpy(slot + 1, buffer, static_cast<std::size_t>(storageSize));
 }
 
-void TorbCustomMemTable::RaiseReadOnlyField(const Field& field) const {
+void TorbCustomMemTable::RaiseReadOnlyField(const TField& field) const {
     DatabaseErrorFmt(kSFieldReadOnly, {field.DisplayName()});
 }
 
-std::uint8_t* TorbCustomMemTable::BeginFieldWrite(Field& field, TDataSetState& state) {
+std::uint8_t* TorbCustomMemTable::BeginFieldWrite(TField& field, TDataSetState& state) {
     state = State();
     if (!IsWritingState(state)) DatabaseError(kSNotEditMode, Name());
-    TorbRecord* record = CurrentRecordForState();
+    TRecord* record = CurrentRecordForState();
     if (record == nullptr) return nullptr;
     std::uint8_t* slot = m_store->FieldSlot(record, field.FieldNo(), field.Offset());
     if (slot == nullptr) return nullptr;
@@ -239,9 +239,9 @@ std::uint8_t* TorbCustomMemTable::BeginFieldWrite(Field& field, TDataSetState& s
     return slot;
 }
 
-void TorbCustomMemTable::WriteFieldValue(Field& field, const void* buffer) {
+void TorbCustomMemTable::WriteFieldValue(TField& field, const void* buffer) {
     if (!m_cursorOpen) return;
-    TorbStoreLock lock(*m_store);
+    TStoreLock lock(*m_store);
     TDataSetState state;
     std::uint8_t* slot = BeginFieldWrite(field, state);
     if (slot == nullptr) return;
@@ -255,14 +255,14 @@ void TorbCustomMemTable::WriteFieldValue(Field& field, const void* buffer) {
         DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(&field));
 }
 
-bool TorbCustomMemTable::SetFieldText(Field& field, std::string_view text) {
+bool TorbCustomMemTable::SetFieldText(TField& field, std::string_view text) {
     const int fieldNo = field.FieldNo();
     const bool varField =
         field.FieldKind() == fkData && fieldNo >= 1 && m_store->IsVarField(fieldNo);
     const bool compressed = varField && m_store->IsCompressedField(fieldNo);
     if (field.OnValidate || (compressed && OnCompressField)) return false;
     if (!m_cursorOpen) return true;
-    TorbStoreLock lock(*m_store);
+    TStoreLock lock(*m_store);
     TDataSetState state;
     std::uint8_t* slot = BeginFieldWrite(field, state);
     if (slot == nullptr) return true;
@@ -271,13 +271,12 @@ bool TorbCustomMemTable::SetFieldText(Field& field, std::string_view text) {
     slot[0] = kMarkerPresent;
     std::uint8_t* room = slot + 1;
     if (varField) {
-        FreeVarBlock(TorbRecordLayout::SlotBlock(slot));
+        FreeVarBlock(TRecordLayout::SlotBlock(slot));
         // A compressed field keeps the characters and their terminating zero; any other keeps
         // its whole room.
         const std::size_t count = compressed ? text.size() + 1 : storageSize;
-        TorbVarBlock* block =
-            NewValueBlock(CurrentRecordForState(), static_cast<std::int32_t>(count));
-        TorbRecordLayout::SetSlotBlock(slot, block);
+        TVarBlock* block = NewValueBlock(CurrentRecordForState(), static_cast<std::int32_t>(count));
+        TRecordLayout::SetSlotBlock(slot, block);
         room = block->Data();
         std::memcpy(room, text.data(), text.size());
         std::memset(room + text.size(), 0, count - text.size());
@@ -290,31 +289,31 @@ bool TorbCustomMemTable::SetFieldText(Field& field, std::string_view text) {
     return true;
 }
 
-bool TorbCustomMemTable::GetFieldData(const Field& field, void* buffer) {
+bool TorbCustomMemTable::GetFieldData(const TField& field, void* buffer) {
     return ReadFieldValue(field, buffer);
 }
 
-void TorbCustomMemTable::SetFieldData(Field& field, const void* buffer) {
+void TorbCustomMemTable::SetFieldData(TField& field, const void* buffer) {
     WriteFieldValue(field, buffer);
 }
 
 void TorbCustomMemTable::DataEvent(TDataEvent event, std::intptr_t info) {
     if (!m_store->ThreadProtected()) {
-        DataSet::DataEvent(event, info);
+        TDataSet::DataEvent(event, info);
         return;
     }
     // Locked from outside: observers hear nothing, but an edit still counts as a change.
     if (event == deFieldChange && info != 0) {
-        const auto* field = reinterpret_cast<const Field*>(info);
+        const auto* field = reinterpret_cast<const TField*>(info);
         if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc) SetModified(true);
     }
 }
 
-Variant TorbCustomMemTable::GetRecordFieldValue(const TorbRecord* record, const Field& field) {
-    TorbRecord* saved = m_overrideRecord;
-    m_overrideRecord = const_cast<TorbRecord*>(record);
+TVariant TorbCustomMemTable::GetRecordFieldValue(const TRecord* record, const TField& field) {
+    TRecord* saved = m_overrideRecord;
+    m_overrideRecord = const_cast<TRecord*>(record);
     try {
-        Variant value = field.AsVariant();
+        TVariant value = field.AsVariant();
         m_overrideRecord = saved;
         return value;
     } catch (...) {
@@ -358,7 +357,7 @@ void TorbCustomMemTable::UnlockTable() {
 
 void TorbCustomMemTable::LookupAutoIncField() {
     m_autoIncField = nullptr;
-    for (Field* field : FieldList()) {
+    for (TField* field : FieldList()) {
         if (field->DataType() == ftAutoInc) {
             m_autoIncField = field;
             break;
@@ -376,10 +375,10 @@ void TorbCustomMemTable::InternalInitFieldDefs() {
 }
 
 void TorbCustomMemTable::ComputeStoreLayout() {
-    std::vector<TorbLayoutField> layoutFields;
-    std::vector<Field*> fields;
+    std::vector<TLayoutField> layoutFields;
+    std::vector<TField*> fields;
     for (const auto& field : GetFields()) AddLayoutFields(*field, layoutFields, fields);
-    TorbSetupFieldHook hook;
+    TSetupFieldHook hook;
     if (OnSetupField) {
         hook = [this, &fields](int index, std::uint8_t& flags) {
             OnSetupField(*this, *fields[static_cast<std::size_t>(index)], flags);
@@ -392,7 +391,7 @@ void TorbCustomMemTable::ComputeStoreLayout() {
 void TorbCustomMemTable::InternalOpen() {
     if (m_attachedTo != nullptr && !m_attachedTo->Active()) m_attachedTo->Open();
     const bool defaultFields = GetFields().Empty();
-    TorbStoreLock lock(*m_store);
+    TStoreLock lock(*m_store);
     InternalInitFieldDefs();
     LookupAutoIncField();
     if (m_attachedTo == nullptr) {
@@ -403,7 +402,7 @@ void TorbCustomMemTable::InternalOpen() {
             CheckFieldDefTypes(GetFieldDefs());
             CreateFields();
             if (OnSetupFieldProperties) {
-                for (Field* field : FieldList()) OnSetupFieldProperties(*this, *field);
+                for (TField* field : FieldList()) OnSetupFieldProperties(*this, *field);
             }
         } else {
             InitFieldDefsFromFields();
@@ -412,14 +411,14 @@ void TorbCustomMemTable::InternalOpen() {
     } else {
         if (defaultFields) CreateFields();
         m_autoIncField = nullptr;
-        for (Field* field : FieldList()) {
+        for (TField* field : FieldList()) {
             if (field->DataType() == ftAutoInc) {
                 m_autoIncField = field;
                 break;
             }
         }
     }
-    SetBookmarkSize(static_cast<int>(sizeof(TorbBookmarkData)));
+    SetBookmarkSize(static_cast<int>(sizeof(TBookmarkData)));
     BindFields(true);
     try {
         if (m_attachedTo == nullptr) ComputeStoreLayout();
@@ -455,13 +454,13 @@ void TorbCustomMemTable::DoAfterOpen() {
         }
         m_afterOpenRunning = false;
     }
-    DataSet::DoAfterOpen();
+    TDataSet::DoAfterOpen();
 }
 
 void TorbCustomMemTable::DoBeforeClose() {
     if (m_persistent) SavePersistentFile();
     if (State() == dsEdit || State() == dsInsert) Cancel();
-    DataSet::DoBeforeClose();
+    TDataSet::DoBeforeClose();
 }
 
 void TorbCustomMemTable::ResetCursorAndIndexes() {
@@ -482,7 +481,7 @@ void TorbCustomMemTable::EmptyOtherTables() {
 
 void TorbCustomMemTable::InternalClose() {
     {
-        TorbStoreLock lock(*m_store);
+        TStoreLock lock(*m_store);
         if (m_store->Owner() == this) {
             Progress(0, mtpcEmpty);
             EmptyOtherTables();
@@ -508,7 +507,7 @@ void TorbCustomMemTable::InternalClose() {
 }
 
 void TorbCustomMemTable::EmptyTable() {
-    TorbStoreLock lock(*m_store);
+    TStoreLock lock(*m_store);
     Progress(0, mtpcEmpty);
     for (TorbCustomMemTable* table : m_store->Tables()) {
         if (table == nullptr || !table->Active()) continue;

@@ -1,8 +1,8 @@
 #pragma once
-// TorbCustomMemTable / TorbMemTable: the in-memory table. It fulfils the DataSet contract
+// TorbCustomMemTable / TorbMemTable: the in-memory table. It fulfils the TDataSet contract
 // over a record store (TorbCommon) that it owns, or shares with the table it is attached to.
 // The table owns its indexes (TorbIndexes; the row-order index is the cursor's default
-// order), its cursor and the record buffers handed to the DataSet window. Stored records
+// order), its cursor and the record buffers handed to the TDataSet window. Stored records
 // belong to the store. Single-threaded use; every step that touches the store takes the
 // store's lock (nothing under Standalone).
 //
@@ -15,8 +15,8 @@
 // orbMemTableCursor.cpp (buffers, fetch, count, bookmarks, find), orbMemTableEdit.cpp
 // (new record, post, cancel, delete, auto-increment, PutFieldValue), orbMemTableVersions.cpp
 // (versioning, transactions, attached tables), orbMemTableIndexes.cpp (index switching),
-// orbMemTableCopy.cpp (copying), orbMemTableFilter.cpp (record filter, master/detail, the
-// compiled filter TorbTableFilter).
+// orbMemTableCopy.cpp (copying), TableFilter.cpp (record filter, master/detail, the
+// compiled filter TTableFilter).
 
 #include <cstdint>
 #include <functional>
@@ -28,12 +28,12 @@
 #include "db/DataSet.h"
 #include "db/DataSource.h"
 #include "db/IndexDefs.h"
+#include "store/LinkKeyShadow.h"
+#include "store/Record.h"
+#include "store/StreamFormatBase.h"
 #include "store/orbCommon.h"
 #include "store/orbCompare.h"
 #include "store/orbIndex.h"
-#include "store/orbLinkKeyShadow.h"
-#include "store/orbRecord.h"
-#include "store/orbStreamFormatBase.h"
 
 namespace scrivello {
 
@@ -55,21 +55,22 @@ enum TorbProgressCode : std::uint8_t {
     mtpcInitIndex,
     mtpcUpdateIndex
 };
-using TorbProgressCodes = SmallSet<TorbProgressCode>;
+using TorbProgressCodes = TSmallSet<TorbProgressCode>;
 
-using TorbOnProgress = std::function<void(DataSet& dataSet, int percentage, TorbProgressCode code)>;
-// (DataSet, Field, var FieldFlags): may change the layout flags of a non-blob field.
-using TorbOnSetupField = std::function<void(DataSet& dataSet, Field& field, std::uint8_t& flags)>;
-// (DataSet, Field, FromStream content, var ToStream content).
-using TorbOnCompressBlobStream =
-    std::function<void(DataSet& dataSet, Field& field, const std::string& from, std::string& to)>;
-using TorbOnDecompressBlobStream = TorbOnCompressBlobStream;
+using TorbOnProgress =
+    std::function<void(TDataSet& dataSet, int percentage, TorbProgressCode code)>;
+// (TDataSet, Field, var FieldFlags): may change the layout flags of a non-blob field.
+using TorbOnSetupField = std::function<void(TDataSet& dataSet, TField& field, std::uint8_t& flags)>;
+// (TDataSet, Field, FromStream content, var ToStream content).
+using TOnCompressBlobStream =
+    std::function<void(TDataSet& dataSet, TField& field, const std::string& from, std::string& to)>;
+using TOnDecompressBlobStream = TOnCompressBlobStream;
 
-// (DataSet, Field): may adjust a field's display properties when fields are created.
-using TorbOnSetupFieldProperties = std::function<void(DataSet& dataSet, Field& field)>;
+// (TDataSet, Field): may adjust a field's display properties when fields are created.
+using TOnSetupFieldProperties = std::function<void(TDataSet& dataSet, TField& field)>;
 
-class TorbDeltaHandler;
-class TorbTableFilter;
+class TDeltaHandler;
+class TTableFilter;
 
 inline constexpr const char* kMemTableVersion = "5.52";
 
@@ -82,25 +83,25 @@ enum TorbMemTableStorageType : std::uint8_t {
     mtstBinaryFile
 };
 using TorbOnSave =
-    std::function<void(DataSet& dataSet, TorbMemTableStorageType storageType, Stream& stream)>;
+    std::function<void(TDataSet& dataSet, TorbMemTableStorageType storageType, TStream& stream)>;
 using TorbOnLoad = TorbOnSave;
-// (DataSet, var Accept): a false Accept leaves the record out of the save or load.
-using TorbOnSaveRecord = std::function<void(DataSet& dataSet, bool& accept)>;
-using TorbOnLoadRecord = TorbOnSaveRecord;
-// (DataSet, field number, Field): called for each field of a record saved or loaded.
-using TorbOnSaveField = std::function<void(DataSet& dataSet, int fieldNo, Field& field)>;
-using TorbOnLoadField = TorbOnSaveField;
+// (TDataSet, var Accept): a false Accept leaves the record out of the save or load.
+using TOnSaveRecord = std::function<void(TDataSet& dataSet, bool& accept)>;
+using TOnLoadRecord = TOnSaveRecord;
+// (TDataSet, field number, Field): called for each field of a record saved or loaded.
+using TOnSaveField = std::function<void(TDataSet& dataSet, int fieldNo, TField& field)>;
+using TOnLoadField = TOnSaveField;
 
 // The bookmark the table writes: the stored record, the store generation, and the record's
 // slot and serial number, by which a record deleted since the bookmark was taken is detected.
-struct TorbBookmarkData {
-    TorbRecord* Record = nullptr;
+struct TBookmarkData {
+    TRecord* Record = nullptr;
     std::int32_t Generation = -1;
     std::int32_t SlotNo = -1;
     std::uint32_t SerialNo = 0;
 };
 
-class TorbCustomMemTable : public DataSet {
+class TorbCustomMemTable : public TDataSet {
   public:
     TorbCustomMemTable();
     ~TorbCustomMemTable() override;
@@ -116,18 +117,18 @@ class TorbCustomMemTable : public DataSet {
     int CursorPos() const { return m_cursorPos; }
     void SetCursorPos(int position) { m_cursorPos = position; }
     // The record field values are read from and written to in the current state.
-    TorbRecord* CurrentRecordForState() const;
+    TRecord* CurrentRecordForState() const;
     // A stored record that field access reaches ahead of every state (index filters, filter
     // expressions, formats); null ends the override.
-    TorbRecord* OverrideRecord() const { return m_overrideRecord; }
-    void SetOverrideRecord(TorbRecord* record) { m_overrideRecord = record; }
+    TRecord* OverrideRecord() const { return m_overrideRecord; }
+    void SetOverrideRecord(TRecord* record) { m_overrideRecord = record; }
 
     // Whether the record filter is in force (recomputed by UpdateFilterState).
     bool IsFiltered() const { return m_isFiltered; }
-    // --- record filter and master/detail (orbMemTableFilter.cpp) ---
+    // --- record filter and master/detail (TableFilter.cpp) ---
     // Whether the table shows the stored record; force runs the event and expression
     // stages even when Filtered is false.
-    bool AcceptRecord(TorbRecord* record, bool force);
+    bool AcceptRecord(TRecord* record, bool force);
     // Recomputes IsFiltered().
     void UpdateFilterState();
     // The new-record step of a detail table: copies the master's key values into the new
@@ -138,12 +139,12 @@ class TorbCustomMemTable : public DataSet {
     void SetFiltered(bool filtered) override;
     void SetOnFilterRecord(TFilterRecordEvent handler) override;
     // The compiled filter expression, or null.
-    TorbTableFilter* CompiledFilter() const { return m_compiledFilter.get(); }
+    TTableFilter* CompiledFilter() const { return m_compiledFilter.get(); }
     // Master/detail link: the master's data source ("Selfreferencing master/detail relations
     // not allowed." when it leads back to this table).
-    DataSource* MasterSource() const { return m_masterLink->GetDataSource(); }
-    void SetMasterSource(DataSource* source);
-    DataSource* GetDataSource() const override { return MasterSource(); }
+    TDataSource* MasterSource() const { return m_masterLink->GetDataSource(); }
+    void SetMasterSource(TDataSource* source);
+    TDataSource* GetDataSource() const override { return MasterSource(); }
     // The link-in-use switch (a stream format may turn it off around a save).
     bool MasterLinkInUse() const { return m_masterLinkInUse; }
     void SetMasterLinkInUse(bool inUse);
@@ -159,35 +160,35 @@ class TorbCustomMemTable : public DataSet {
 
     // --- field values ---
     // Whether the field of the current record has a value; copies it into buffer when given.
-    bool ReadFieldValue(const Field& field, void* buffer);
+    bool ReadFieldValue(const TField& field, void* buffer);
     // Stores buffer (null: null) into the current record's field.
-    void WriteFieldValue(Field& field, const void* buffer);
+    void WriteFieldValue(TField& field, const void* buffer);
     // Stores a variant (null/empty clears) into a record without state, read-only or
     // validation checks and without notification.
-    void PutFieldValue(TorbRecord* record, Field& field, const Variant& value);
+    void PutFieldValue(TRecord* record, TField& field, const TVariant& value);
     // PutFieldValue for each name of a ';'-separated list with a value or a value array.
-    void PutFieldValues(TorbRecord* record, std::string_view fieldNames, const Variant& values);
+    void PutFieldValues(TRecord* record, std::string_view fieldNames, const TVariant& values);
     // A field value read straight from a record (the store's encoding), or null.
-    Variant GetRecordFieldValue(const TorbRecord* record, const Field& field);
+    TVariant GetRecordFieldValue(const TRecord* record, const TField& field);
     // The bookmark of a stored record, as GetBookmark gives it while the cursor is on it.
-    Bookmark RecordBookmark(const TorbRecord* record) const;
+    TBookmark RecordBookmark(const TRecord* record) const;
 
-    // DataSet cursor services.
+    // TDataSet cursor services.
     int GetRecNo() override;
     void SetRecNo(int recNo) override;
-    bool BookmarkValid(const Bookmark& bookmark) override;
-    int CompareBookmarks(const Bookmark& left, const Bookmark& right) override;
+    bool BookmarkValid(const TBookmark& bookmark) override;
+    int CompareBookmarks(const TBookmark& left, const TBookmark& right) override;
 
-    // DataSet field access.
-    bool GetFieldData(const Field& field, void* buffer) override;
-    void SetFieldData(Field& field, const void* buffer) override;
+    // TDataSet field access.
+    bool GetFieldData(const TField& field, void* buffer) override;
+    void SetFieldData(TField& field, const void* buffer) override;
     // Straight between a string field's slot or block and the text, as ReadFieldValue and
     // WriteFieldValue would; false where a handler needs the field's whole room
     // (OnValidate, OnCompressField, OnDecompressField).
-    bool GetFieldText(const Field& field, std::string& text, bool& present) override;
-    bool SetFieldText(Field& field, std::string_view text) override;
-    bool ReadBlobData(const Field& field, std::string& bytes) override;
-    void WriteBlobData(Field& field, std::string_view bytes) override;
+    bool GetFieldText(const TField& field, std::string& text, bool& present) override;
+    bool SetFieldText(TField& field, std::string_view text) override;
+    bool ReadBlobData(const TField& field, std::string& bytes) override;
+    void WriteBlobData(TField& field, std::string_view bytes) override;
     void DataEvent(TDataEvent event, std::intptr_t info = 0) override;
 
     // --- published settings ---
@@ -195,7 +196,7 @@ class TorbCustomMemTable : public DataSet {
     void SetReadOnly(bool value) { m_readOnly = value; }
     std::int32_t AutoIncMinValue() const { return m_store->AutoIncMin(); }
     void SetAutoIncMinValue(std::int32_t value) { m_store->SetAutoIncMin(value); }
-    Field* AutoIncField() const { return m_autoIncField; }
+    TField* AutoIncField() const { return m_autoIncField; }
     bool EnableVersioning() const { return m_store->EnableVersioning(); }
     void SetEnableVersioning(bool value);
     TorbVersioningMode VersioningMode() const { return m_store->VersioningMode(); }
@@ -259,8 +260,8 @@ class TorbCustomMemTable : public DataSet {
     void SetSubLanguageID(std::uint32_t value) { m_store->SetSubLanguageID(value); }
     std::uint32_t SortID() const { return m_store->SortID(); }
     void SetSortID(std::uint32_t value) { m_store->SetSortID(value); }
-    IndexDefs& GetIndexDefs() { return m_indexDefs; }
-    const IndexDefs& GetIndexDefs() const { return m_indexDefs; }
+    TIndexDefs& GetIndexDefs() { return m_indexDefs; }
+    const TIndexDefs& GetIndexDefs() const { return m_indexDefs; }
     const std::string& IndexName() const { return m_indexName; }
     const std::string& IndexFieldNames() const { return m_indexFieldNames; }
     const std::string& MasterFields() const { return m_masterFields; }
@@ -273,14 +274,14 @@ class TorbCustomMemTable : public DataSet {
     TorbOnSetupField OnSetupField;
     TorbOnCompressField OnCompressField;
     TorbOnDecompressField OnDecompressField;
-    TorbOnCompressBlobStream OnCompressBlobStream;
-    TorbOnDecompressBlobStream OnDecompressBlobStream;
+    TOnCompressBlobStream OnCompressBlobStream;
+    TOnDecompressBlobStream OnDecompressBlobStream;
     TorbOnCompareFields OnCompareFields;
     TorbOnFilterIndex OnFilterIndex;
-    TorbOnSetupFieldProperties OnSetupFieldProperties;
+    TOnSetupFieldProperties OnSetupFieldProperties;
     // The delta handler that resolves changes against another store (none by default).
-    TorbDeltaHandler* DeltaHandler() const { return m_deltaHandler; }
-    void SetDeltaHandler(TorbDeltaHandler* handler) { m_deltaHandler = handler; }
+    TDeltaHandler* DeltaHandler() const { return m_deltaHandler; }
+    void SetDeltaHandler(TDeltaHandler* handler) { m_deltaHandler = handler; }
 
     // Reports progress when code is in ProgressFlags and a handler is assigned.
     void Progress(int percentage, TorbProgressCode code);
@@ -302,41 +303,41 @@ class TorbCustomMemTable : public DataSet {
     // --- saving and loading through a stream format (orbMemTableStreaming.cpp) ---
     // Saves the table to a file. REQUIRES: open (the closed-dataset error otherwise).
     // Fails with EMemTableError "No format specified." when format is null.
-    void WriteToFile(const std::string& fileName, TorbStreamFormatBase* format);
+    void WriteToFile(const std::string& fileName, TStreamFormatBase* format);
     // Loads the table from a file, which others may read but not write meanwhile.
-    void ReadFromFile(const std::string& fileName, TorbStreamFormatBase* format);
+    void ReadFromFile(const std::string& fileName, TStreamFormatBase* format);
     // Loads the table from a stream the caller owns.
-    void ReadFromStream(Stream& stream, TorbStreamFormatBase* format);
+    void ReadFromStream(TStream& stream, TStreamFormatBase* format);
     // The save and load cores of the three above.
-    void RunSave(Stream& stream, TorbStreamFormatBase* format);
-    void RunLoad(Stream& stream, TorbStreamFormatBase* format);
+    void RunSave(TStream& stream, TStreamFormatBase* format);
+    void RunLoad(TStream& stream, TStreamFormatBase* format);
     // Saves to PersistentFile through PersistentFormat: written to the name with ".$$$",
     // then the old file becomes the backup (PersistentBackup) or is deleted, and the new
     // file takes its name. Nothing without a file name or a format.
     void SavePersistentFile();
     // Loads PersistentFile through PersistentFormat when it exists and goes to the first record.
     void LoadPersistentFile();
-    TorbStreamFormatBase* PersistentFormat() const { return m_persistentFormat; }
-    void SetPersistentFormat(TorbStreamFormatBase* format) { m_persistentFormat = format; }
+    TStreamFormatBase* PersistentFormat() const { return m_persistentFormat; }
+    void SetPersistentFormat(TStreamFormatBase* format) { m_persistentFormat = format; }
     // The other format settings, kept for callers that choose a format by role.
-    TorbStreamFormatBase* DefaultFormat() const { return m_defaultFormat; }
-    void SetDefaultFormat(TorbStreamFormatBase* format) { m_defaultFormat = format; }
-    TorbStreamFormatBase* CommaTextFormat() const { return m_commaTextFormat; }
-    void SetCommaTextFormat(TorbStreamFormatBase* format) { m_commaTextFormat = format; }
-    TorbStreamFormatBase* AllDataFormat() const { return m_allDataFormat; }
-    void SetAllDataFormat(TorbStreamFormatBase* format) { m_allDataFormat = format; }
-    TorbStreamFormatBase* FormFormat() const { return m_formFormat; }
-    void SetFormFormat(TorbStreamFormatBase* format) { m_formFormat = format; }
+    TStreamFormatBase* DefaultFormat() const { return m_defaultFormat; }
+    void SetDefaultFormat(TStreamFormatBase* format) { m_defaultFormat = format; }
+    TStreamFormatBase* CommaTextFormat() const { return m_commaTextFormat; }
+    void SetCommaTextFormat(TStreamFormatBase* format) { m_commaTextFormat = format; }
+    TStreamFormatBase* AllDataFormat() const { return m_allDataFormat; }
+    void SetAllDataFormat(TStreamFormatBase* format) { m_allDataFormat = format; }
+    TStreamFormatBase* FormFormat() const { return m_formFormat; }
+    void SetFormFormat(TStreamFormatBase* format) { m_formFormat = format; }
     int SavedRecordCount() const { return m_savedRecordCount; }
     void SetSavedRecordCount(int value) { m_savedRecordCount = value; }
     int LoadedRecordCount() const { return m_loadedRecordCount; }
     void SetLoadedRecordCount(int value) { m_loadedRecordCount = value; }
     TorbOnSave OnSave;
     TorbOnLoad OnLoad;
-    TorbOnSaveRecord OnSaveRecord;
-    TorbOnSaveField OnSaveField;
-    TorbOnLoadRecord OnLoadRecord;
-    TorbOnLoadField OnLoadField;
+    TOnSaveRecord OnSaveRecord;
+    TOnSaveField OnSaveField;
+    TOnLoadRecord OnLoadRecord;
+    TOnLoadField OnLoadField;
     // Enters the temporary insert state in which a format loads records; returns the state
     // to hand to LeaveLoadState.
     TDataSetState EnterLoadState();
@@ -353,7 +354,7 @@ class TorbCustomMemTable : public DataSet {
     // --- copying (orbMemTableCopy.cpp) ---
     // Copies the records (and with copyStructure the field definitions first) of source;
     // without append the table is emptied first. Returns the number of records copied.
-    int LoadFromDataSet(DataSet& source, bool copyStructure, bool append);
+    int LoadFromDataSet(TDataSet& source, bool copyStructure, bool append);
 
     // --- indexes of the table (orbMemTableIndexes.cpp) ---
     // Makes index current (null: the row-order index), keeping the current record.
@@ -365,28 +366,28 @@ class TorbCustomMemTable : public DataSet {
     // Adds a definition and a sorted index for it; removed again when anything fails.
     TorbIndex& AddSortedIndex(std::string name, std::string fieldNames, TIndexOptions options);
     // --- locate and lookup (orbMemTableLocate.cpp) ---
-    bool Locate(std::string_view keyFields, const Variant& keyValues,
+    bool Locate(std::string_view keyFields, const TVariant& keyValues,
                 TLocateOptions options) override;
-    Variant Lookup(std::string_view keyFields, const Variant& keyValues,
-                   std::string_view resultFields) override;
+    TVariant Lookup(std::string_view keyFields, const TVariant& keyValues,
+                    std::string_view resultFields) override;
     // Position in the current index of the first visible record whose key fields equal
     // keyValues (options: case-insensitive, partial key), or -1.
-    int FindRecordByKeys(std::string_view keyFields, const Variant& keyValues,
+    int FindRecordByKeys(std::string_view keyFields, const TVariant& keyValues,
                          TLocateOptions options);
     // Searches keyRecord over keys in an ordered index led by the key fields (added under
     // autoAdd) or by a scan of the current index; position is in the current index.
-    bool FindInIndexes(const TorbFieldList& keys, const TorbRecord* keyRecord, bool autoAdd,
+    bool FindInIndexes(const TorbFieldList& keys, const TRecord* keyRecord, bool autoAdd,
                        bool respectFilter, bool nearest, int& position);
 
     int RepositionNo() const { return m_repositionNo; }
     void SetRepositionNo(int value) { m_repositionNo = value; }
     const TorbFieldList& CurrentIndexFieldList() const { return m_currentIndexFields; }
     // The index-field test: whether the field is one of the current index's fields.
-    bool IsIndexField(const Field& field) const {
+    bool IsIndexField(const TField& field) const {
         return m_currentIndexFields.IndexOf(&field) >= 0;
     }
     // Computes the calculated fields of a stored record about to be compared.
-    void RecalcIndexRecord(TorbRecord* record);
+    void RecalcIndexRecord(TRecord* record);
     // What field lists of this table are built from (BuildFieldList, SetFieldListOption).
     TFieldListSource FieldListSource();
 
@@ -394,7 +395,7 @@ class TorbCustomMemTable : public DataSet {
     int InsertPosition() const { return m_insertPos; }
 
   protected:
-    // DataSet hooks.
+    // TDataSet hooks.
     TRecordBuffer AllocRecordBuffer() override;
     void FreeRecordBuffer(TRecordBuffer& buffer) override;
     int GetRecordSize() const override;
@@ -413,9 +414,9 @@ class TorbCustomMemTable : public DataSet {
     void InternalCancel() override;
     void InternalDelete() override;
     void InternalRefresh() override;
-    void InternalGotoBookmark(const Bookmark& bookmark) override;
-    void GetBookmarkData(TRecordBuffer buffer, Bookmark& bookmark) override;
-    void SetBookmarkData(TRecordBuffer buffer, const Bookmark& bookmark) override;
+    void InternalGotoBookmark(const TBookmark& bookmark) override;
+    void GetBookmarkData(TRecordBuffer buffer, TBookmark& bookmark) override;
+    void SetBookmarkData(TRecordBuffer buffer, const TBookmark& bookmark) override;
     TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override;
     void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override;
     int GetRecordCount() override;
@@ -433,10 +434,8 @@ class TorbCustomMemTable : public DataSet {
     void DoAfterPost() override;
     void DoAfterDelete() override;
 
-    static TorbRecord* AsRecord(TRecordBuffer buffer) {
-        return reinterpret_cast<TorbRecord*>(buffer);
-    }
-    static TRecordBuffer AsBuffer(TorbRecord* record) {
+    static TRecord* AsRecord(TRecordBuffer buffer) { return reinterpret_cast<TRecord*>(buffer); }
+    static TRecordBuffer AsBuffer(TRecord* record) {
         return reinterpret_cast<TRecordBuffer>(record);
     }
 
@@ -444,7 +443,7 @@ class TorbCustomMemTable : public DataSet {
     friend class TorbBlobStream;
 
     // The stored record at the cursor, or null when the cursor is off the records.
-    TorbRecord* RecordAtCursor() const;
+    TRecord* RecordAtCursor() const;
     // From position on, stepping by step (1 or -1), the first position of the index whose
     // record AcceptRecord(record, force) accepts; index.Count() or -1 when none. Rows of other
     // masters are passed over by the index's tracked link keys where that cannot change any
@@ -452,24 +451,24 @@ class TorbCustomMemTable : public DataSet {
     // (orbMemTableLinkScan.cpp).
     int SeekAcceptedRecord(TorbIndex& index, int position, int step, bool force, bool wholeIndex);
     // Broadcasts to the open tables of this table's store.
-    void MaintainAllIndexes(TorbIndexChange change, TorbRecord* record, const TorbRecord* newValues,
+    void MaintainAllIndexes(TorbIndexChange change, TRecord* record, const TRecord* newValues,
                             int hint);
     void RefreshOtherTables();
     void ComputeStoreLayout();
     void LookupAutoIncField();
     void EmptyOtherTables();
     void ResetCursorAndIndexes();
-    bool IsValidBookmarkData(const TorbBookmarkData& data) const;
-    static TorbBookmarkData ReadBookmark(const Bookmark& bookmark);
-    void StoreFieldBytes(TorbRecord* record, const Field& field, std::uint8_t* slot,
+    bool IsValidBookmarkData(const TBookmarkData& data) const;
+    static TBookmarkData ReadBookmark(const TBookmark& bookmark);
+    void StoreFieldBytes(TRecord* record, const TField& field, std::uint8_t* slot,
                          const void* buffer, bool notNull);
     // The checks and lookups a field write starts with; the slot to write, or null when the
     // write does nothing.
-    std::uint8_t* BeginFieldWrite(Field& field, TDataSetState& state);
+    std::uint8_t* BeginFieldWrite(TField& field, TDataSetState& state);
     // A block of size bytes for a value of record, its bytes left to fill: in the store's
     // arena while a format loads the record, else on the heap.
-    TorbVarBlock* NewValueBlock(const TorbRecord* record, std::int32_t size) const;
-    void RaiseReadOnlyField(const Field& field) const;
+    TVarBlock* NewValueBlock(const TRecord* record, std::int32_t size) const;
+    void RaiseReadOnlyField(const TField& field) const;
     void CheckClosedForSetting() const;
     void PostEdited();
     void PostInserted();
@@ -484,10 +483,10 @@ class TorbCustomMemTable : public DataSet {
     bool m_afterOpenRunning = false;
     bool m_isFiltered = false;
     bool m_loading = false;
-    TorbRecord* m_overrideRecord = nullptr;
-    TorbRecord* m_filterRecord = nullptr;
-    TorbRecord* m_keyRecord = nullptr;
-    Field* m_autoIncField = nullptr;
+    TRecord* m_overrideRecord = nullptr;
+    TRecord* m_filterRecord = nullptr;
+    TRecord* m_keyRecord = nullptr;
+    TField* m_autoIncField = nullptr;
     int m_insertPos = -1;
     int m_repositionNo = -1;
     TorbFieldList m_currentIndexFields;
@@ -516,41 +515,41 @@ class TorbCustomMemTable : public DataSet {
     bool m_rangeIgnoreNullKeyValues = true;
     TorbMemTableCompareOptions m_sortOptions = 0;
     std::string m_sortFields;
-    IndexDefs m_indexDefs;
+    TIndexDefs m_indexDefs;
     std::string m_indexName;
     std::string m_indexFieldNames;
     std::string m_masterFields;
     std::string m_detailFields;
 
-    // Record filter and master/detail (orbMemTableFilter.cpp).
+    // Record filter and master/detail (TableFilter.cpp).
     const TorbFieldList& LinkKeyList() const;
     // Trims text and compiles it with options into the table's expression (none when empty).
     void CompileFilter(std::string_view text, TFilterOptions options);
     void ReleaseMasterKeyRecord();
     // The master key record, made empty when there is none.
-    TorbRecord* MasterKeyRecord();
+    TRecord* MasterKeyRecord();
     // Stores the master's current values into the master key record, master field i into the
     // slot of key field i (matched by position).
-    void TakeMasterKey(const std::vector<Field*>& masterFields, const TorbFieldList& keys);
-    std::unique_ptr<TorbTableFilter> m_compiledFilter;
-    std::unique_ptr<MasterDataLink> m_masterLink = std::make_unique<MasterDataLink>(this);
+    void TakeMasterKey(const std::vector<TField*>& masterFields, const TorbFieldList& keys);
+    std::unique_ptr<TTableFilter> m_compiledFilter;
+    std::unique_ptr<TMasterDataLink> m_masterLink = std::make_unique<TMasterDataLink>(this);
     TorbFieldList m_detailKeys;
-    TorbRecord* m_masterKeyRecord = nullptr;
+    TRecord* m_masterKeyRecord = nullptr;
     bool m_masterLinkInUse = true;
     // The master key as a tracked-key value when the index's tracked link keys can stand in
     // for the master/detail stage; takes the keys afresh when stale and rebuild is set.
     bool LinkShadowKey(TorbIndex& index, bool rebuild, std::int64_t& key);
-    TorbLinkKeyShadow m_linkKeyShadow;
+    TLinkKeyShadow m_linkKeyShadow;
     // Records tested one by one by scans since the link keys were last taken.
     std::int64_t m_linkScanSlowRows = 0;
 
     // Saving and loading (orbMemTableStreaming.cpp).
-    TorbStreamFormatBase* m_persistentFormat = nullptr;
-    TorbStreamFormatBase* m_defaultFormat = nullptr;
-    TorbStreamFormatBase* m_commaTextFormat = nullptr;
-    TorbStreamFormatBase* m_allDataFormat = nullptr;
-    TorbStreamFormatBase* m_formFormat = nullptr;
-    TorbDeltaHandler* m_deltaHandler = nullptr;
+    TStreamFormatBase* m_persistentFormat = nullptr;
+    TStreamFormatBase* m_defaultFormat = nullptr;
+    TStreamFormatBase* m_commaTextFormat = nullptr;
+    TStreamFormatBase* m_allDataFormat = nullptr;
+    TStreamFormatBase* m_formFormat = nullptr;
+    TDeltaHandler* m_deltaHandler = nullptr;
     int m_savedRecordCount = 0;
     int m_loadedRecordCount = 0;
 };
@@ -559,7 +558,7 @@ class TorbCustomMemTable : public DataSet {
 // override record); the previous override comes back when it ends, however it ends.
 class TOverrideRecordScope {
   public:
-    TOverrideRecordScope(TorbCustomMemTable& table, TorbRecord* record)
+    TOverrideRecordScope(TorbCustomMemTable& table, TRecord* record)
         : m_table(table), m_previous(table.OverrideRecord()) {
         m_table.SetOverrideRecord(record);
     }
@@ -569,7 +568,7 @@ class TOverrideRecordScope {
 
   private:
     TorbCustomMemTable& m_table;
-    TorbRecord* m_previous;
+    TRecord* m_previous;
 };
 
 class TorbMemTable : public TorbCustomMemTable {

@@ -7,7 +7,7 @@ namespace scrivello {
 
 namespace {
 
-int CountFieldDefs(const FieldDefs& defs) {
+int CountFieldDefs(const TFieldDefs& defs) {
     int count = defs.Count();
     for (int i = 0; i < defs.Count(); ++i) {
         if (defs[i].HasChildDefs()) count += CountFieldDefs(defs[i].ChildDefs());
@@ -16,8 +16,8 @@ int CountFieldDefs(const FieldDefs& defs) {
 }
 
 // The source's field definitions, or definitions rebuilt from its data fields.
-void CopyStructure(DataSet& source, FieldDefs& target) {
-    const FieldDefs& defs = source.GetFieldDefs();
+void CopyStructure(TDataSet& source, TFieldDefs& target) {
+    const TFieldDefs& defs = source.GetFieldDefs();
     if (!defs.Empty()) {
         if (CountFieldDefs(defs) > ORB_MAX_FIELDS)
             throw EMemTableError("Too many fielddefs. Please raise ORB_MAX_FIELDS value.");
@@ -29,7 +29,7 @@ void CopyStructure(DataSet& source, FieldDefs& target) {
     target.Clear();
     for (const auto& field : source.GetFields()) {
         if (field->FieldKind() != fkData) continue;
-        FieldDef& def =
+        TFieldDef& def =
             target.Add(field->FieldName(), field->DataType(), field->Size(), field->Required());
         def.SetPrecision(field->Precision());
     }
@@ -37,7 +37,7 @@ void CopyStructure(DataSet& source, FieldDefs& target) {
 
 }  // namespace
 
-int TorbCustomMemTable::LoadFromDataSet(DataSet& source, bool copyStructure, bool append) {
+int TorbCustomMemTable::LoadFromDataSet(TDataSet& source, bool copyStructure, bool append) {
     if (copyStructure && append) throw EMemTableError("Cannot both append and copy structure.");
     if (&source == this) return 0;
     if (copyStructure) {
@@ -52,10 +52,10 @@ int TorbCustomMemTable::LoadFromDataSet(DataSet& source, bool copyStructure, boo
     }
 
     // Pairs each data field of this table with the source field of the same name.
-    std::vector<std::pair<Field*, Field*>> pairs;
-    for (Field* field : FieldList()) {
+    std::vector<std::pair<TField*, TField*>> pairs;
+    for (TField* field : FieldList()) {
         if (field->FieldKind() != fkData) continue;
-        if (Field* from = source.FindField(field->FieldName())) pairs.emplace_back(field, from);
+        if (TField* from = source.FindField(field->FieldName())) pairs.emplace_back(field, from);
     }
 
     Progress(0, mtpcCopy);
@@ -65,7 +65,7 @@ int TorbCustomMemTable::LoadFromDataSet(DataSet& source, bool copyStructure, boo
     DisableControls();
     int copied = 0;
     try {
-        const Bookmark place = source.GetBookmark();
+        const TBookmark place = source.GetBookmark();
         const int total = source.RecordCount();
         source.First();
         while (!source.Eof()) {
@@ -74,7 +74,7 @@ int TorbCustomMemTable::LoadFromDataSet(DataSet& source, bool copyStructure, boo
                 if (from->IsNull()) {
                     to->Clear();
                 } else if (to->IsBlob() && from->IsBlob()) {
-                    static_cast<BlobField*>(to)->SetBytes(static_cast<BlobField*>(from)->Bytes());
+                    static_cast<TBlobField*>(to)->SetBytes(static_cast<TBlobField*>(from)->Bytes());
                 } else {
                     to->SetAsVariant(from->AsVariant());
                 }

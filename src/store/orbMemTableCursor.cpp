@@ -23,7 +23,7 @@ int TorbCustomMemTable::GetRecordSize() const {
 }
 
 TGetResult TorbCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
-    TorbStoreLock lock(*m_store);
+    TStoreLock lock(*m_store);
     TorbIndex& index = CurrentIndex();
     const int count = index.Count();
     const bool filtered = IsFiltered();
@@ -58,8 +58,8 @@ TGetResult TorbCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
     }
     if (result != grOK) return mode == gmCurrent ? grError : result;
 
-    TorbRecord* stored = index.Record(m_cursorPos);
-    TorbRecord* target = AsRecord(buffer);
+    TRecord* stored = index.Record(m_cursorPos);
+    TRecord* target = AsRecord(buffer);
     // Drops the buffer's own blocks (markers to 0), then copies header, fixed part and markers.
     m_store->FreeVarBlocks(target);
     m_store->CopyRecordFixed(stored, target);
@@ -73,7 +73,7 @@ TGetResult TorbCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
 }
 
 void TorbCustomMemTable::ClearCalcFields(TRecordBuffer buffer) {
-    TorbRecord* record = AsRecord(buffer);
+    TRecord* record = AsRecord(buffer);
     std::memset(record->DataBlock + m_store->CalcStart(), 0,
                 static_cast<std::size_t>(m_store->BookmarkStart() - m_store->CalcStart()));
 }
@@ -83,54 +83,54 @@ void TorbCustomMemTable::InternalLast() {
 }
 
 void TorbCustomMemTable::InternalSetToRecord(TRecordBuffer buffer) {
-    TorbRecord* record = AsRecord(buffer);
+    TRecord* record = AsRecord(buffer);
     if (record->CursorPos >= 0) {
         m_cursorPos = record->CursorPos;
         return;
     }
-    TorbRecord* stored = m_store->BookmarkRecord(record, m_tableNo);
+    TRecord* stored = m_store->BookmarkRecord(record, m_tableNo);
     if (stored == nullptr) return;
-    TorbStoreLock lock(*m_store);
+    TStoreLock lock(*m_store);
     const int position = CurrentIndex().FindRecordPosition(stored, false);
     if (position >= 0) m_cursorPos = position;
 }
 
 void TorbCustomMemTable::InternalInitRecord(TRecordBuffer buffer) {
-    TorbRecord* record = AsRecord(buffer);
+    TRecord* record = AsRecord(buffer);
     m_store->FreeVarBlocks(record);
     m_store->InitRecordBlock(record);
 }
 
 // --- bookmarks ---
 
-TorbBookmarkData TorbCustomMemTable::ReadBookmark(const Bookmark& bookmark) {
-    TorbBookmarkData data;
+TBookmarkData TorbCustomMemTable::ReadBookmark(const TBookmark& bookmark) {
+    TBookmarkData data;
     if (bookmark.Size() == sizeof data) std::memcpy(&data, bookmark.Data(), sizeof data);
     return data;
 }
 
-void TorbCustomMemTable::GetBookmarkData(TRecordBuffer buffer, Bookmark& bookmark) {
+void TorbCustomMemTable::GetBookmarkData(TRecordBuffer buffer, TBookmark& bookmark) {
     bookmark = RecordBookmark(m_store->BookmarkRecord(AsRecord(buffer), m_tableNo));
 }
 
-Bookmark TorbCustomMemTable::RecordBookmark(const TorbRecord* record) const {
+TBookmark TorbCustomMemTable::RecordBookmark(const TRecord* record) const {
     // Bookmarks compare byte for byte, so the padding between the fields is zeroed too.
-    TorbBookmarkData data;
+    TBookmarkData data;
     std::memset(static_cast<void*>(&data), 0, sizeof data);
     data.SlotNo = -1;
-    data.Record = const_cast<TorbRecord*>(record);
+    data.Record = const_cast<TRecord*>(record);
     data.Generation = m_store->Generation();
     if (record != nullptr) {
         data.SlotNo = record->SlotNo;
         data.SerialNo = record->SerialNo;
     }
-    Bookmark bookmark;
+    TBookmark bookmark;
     bookmark.Resize(sizeof data);
     std::memcpy(bookmark.Data(), &data, sizeof data);
     return bookmark;
 }
 
-void TorbCustomMemTable::SetBookmarkData(TRecordBuffer buffer, const Bookmark& bookmark) {
+void TorbCustomMemTable::SetBookmarkData(TRecordBuffer buffer, const TBookmark& bookmark) {
     m_store->SetBookmarkRecord(AsRecord(buffer), m_tableNo, ReadBookmark(bookmark).Record);
 }
 
@@ -142,24 +142,24 @@ void TorbCustomMemTable::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag fla
     m_store->SetBookmarkFlag(AsRecord(buffer), m_tableNo, static_cast<std::uint8_t>(flag));
 }
 
-bool TorbCustomMemTable::IsValidBookmarkData(const TorbBookmarkData& data) const {
+bool TorbCustomMemTable::IsValidBookmarkData(const TBookmarkData& data) const {
     // The generation catches a store emptied since; slot and serial number catch a record
     // deleted since, even when its memory or its slot has been reused.
     return data.Record != nullptr && data.Generation == m_store->Generation() &&
            m_store->IsLiveRecord(data.Record, data.SlotNo, data.SerialNo);
 }
 
-bool TorbCustomMemTable::BookmarkValid(const Bookmark& bookmark) {
+bool TorbCustomMemTable::BookmarkValid(const TBookmark& bookmark) {
     if (bookmark.IsEmpty() || !m_cursorOpen) return false;
-    TorbStoreLock lock(*m_store);
+    TStoreLock lock(*m_store);
     return IsValidBookmarkData(ReadBookmark(bookmark));
 }
 
-int TorbCustomMemTable::CompareBookmarks(const Bookmark& left, const Bookmark& right) {
+int TorbCustomMemTable::CompareBookmarks(const TBookmark& left, const TBookmark& right) {
     if (left.IsEmpty() || right.IsEmpty() || !m_cursorOpen) return 0;
-    TorbStoreLock lock(*m_store);
-    const TorbBookmarkData a = ReadBookmark(left);
-    const TorbBookmarkData b = ReadBookmark(right);
+    TStoreLock lock(*m_store);
+    const TBookmarkData a = ReadBookmark(left);
+    const TBookmarkData b = ReadBookmark(right);
     if (!IsValidBookmarkData(a) || !IsValidBookmarkData(b)) return 0;
     auto sign = [](long long value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); };
     TorbIndex& index = CurrentIndex();
@@ -171,10 +171,10 @@ int TorbCustomMemTable::CompareBookmarks(const Bookmark& left, const Bookmark& r
     return sign(result);
 }
 
-void TorbCustomMemTable::InternalGotoBookmark(const Bookmark& bookmark) {
+void TorbCustomMemTable::InternalGotoBookmark(const TBookmark& bookmark) {
     if (bookmark.IsEmpty()) return;
-    TorbStoreLock lock(*m_store);
-    const TorbBookmarkData data = ReadBookmark(bookmark);
+    TStoreLock lock(*m_store);
+    const TBookmarkData data = ReadBookmark(bookmark);
     // A bookmark of an emptied store or of a deleted record is never followed.
     if (!IsValidBookmarkData(data)) DatabaseError(kSRecordNotFound, Name());
     const int position = CurrentIndex().FindRecordPosition(data.Record, false);
@@ -185,7 +185,7 @@ void TorbCustomMemTable::InternalGotoBookmark(const Bookmark& bookmark) {
 
 int TorbCustomMemTable::GetRecordCount() {
     if (!m_cursorOpen) DatabaseError(kSDataSetClosed, Name());
-    TorbStoreLock lock(*m_store);
+    TStoreLock lock(*m_store);
     TorbIndex& index = CurrentIndex();
     if (!IsFiltered()) return index.Count();
     int count = 0;
@@ -218,7 +218,7 @@ void TorbCustomMemTable::SetRecNo(int recNo) {
 }
 
 TUpdateStatus TorbCustomMemTable::GetUpdateStatus() {
-    TorbRecord* record = CurrentRecordForState();
+    TRecord* record = CurrentRecordForState();
     if (record == nullptr) return usUnmodified;
     return static_cast<TUpdateStatus>(record->ChangeStatus);
 }
@@ -232,7 +232,7 @@ bool TorbCustomMemTable::FindRecord(bool restart, bool goForward) {
     const int saved = m_cursorPos;
     int found = -1;
     {
-        TorbStoreLock lock(*m_store);
+        TStoreLock lock(*m_store);
         TorbIndex& index = CurrentIndex();
         const int count = index.Count();
         if (restart) m_cursorPos = goForward ? -1 : count;

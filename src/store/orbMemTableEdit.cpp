@@ -17,7 +17,7 @@ namespace scrivello {
 
 void TorbCustomMemTable::DoBeforeInsert() {
     m_insertPos = GetRecNo();
-    DataSet::DoBeforeInsert();
+    TDataSet::DoBeforeInsert();
 }
 
 void TorbCustomMemTable::InternalInsert() {}
@@ -26,25 +26,25 @@ void TorbCustomMemTable::InternalEdit() {}
 
 void TorbCustomMemTable::DoOnNewRecord() {
     ApplyMasterKeysToNewRecord();
-    for (Field* field : FieldList()) {
+    for (TField* field : FieldList()) {
         if (!field->DefaultExpression().empty() && field->DataType() != ftLargeint)
             field->SetAsString(field->DefaultExpression());
     }
-    DataSet::DoOnNewRecord();
+    TDataSet::DoOnNewRecord();
     if (!m_loading && m_autoIncField != nullptr) {
-        TorbRecord* record = AsRecord(ActiveBuffer());
+        TRecord* record = AsRecord(ActiveBuffer());
         if (record != nullptr)
             PutFieldValue(record, *m_autoIncField,
-                          Variant(static_cast<std::int32_t>(m_store->AutoIncMax() + 1)));
+                          TVariant(static_cast<std::int32_t>(m_store->AutoIncMax() + 1)));
     }
 }
 
 // --- post ---
 
 void TorbCustomMemTable::DoBeforePost() {
-    DataSet::DoBeforePost();
+    TDataSet::DoBeforePost();
     if (m_autoIncField == nullptr || (State() != dsEdit && State() != dsInsert)) return;
-    TorbRecord* record = AsRecord(ActiveBuffer());
+    TRecord* record = AsRecord(ActiveBuffer());
     const std::uint8_t* slot = m_store->FieldSlot(record, m_autoIncField->FieldNo());
     if (slot == nullptr || slot[0] == 0) return;
     std::int32_t value;
@@ -53,7 +53,7 @@ void TorbCustomMemTable::DoBeforePost() {
 }
 
 void TorbCustomMemTable::InternalPost() {
-    DataSet::InternalPost();
+    TDataSet::InternalPost();
     if (State() == dsEdit)
         PostEdited();
     else if (State() == dsInsert)
@@ -61,9 +61,9 @@ void TorbCustomMemTable::InternalPost() {
 }
 
 void TorbCustomMemTable::PostEdited() {
-    TorbStoreLock lock(*m_store);
-    TorbRecord* buffer = AsRecord(ActiveBuffer());
-    TorbRecord* stored = m_store->BookmarkRecord(buffer, m_tableNo);
+    TStoreLock lock(*m_store);
+    TRecord* buffer = AsRecord(ActiveBuffer());
+    TRecord* stored = m_store->BookmarkRecord(buffer, m_tableNo);
     if (stored == nullptr || m_store->RecordAtSlot(buffer->SlotNo) != stored)
         stored = RecordAtCursor();
     if (stored == nullptr) DatabaseError(kSRecordNotFound, Name());
@@ -72,7 +72,7 @@ void TorbCustomMemTable::PostEdited() {
         buffer->ChangeStatus = csModified;
         if (m_store->EnableVersioning() && (m_store->VersioningMode() == mtvmAllSinceCheckPoint ||
                                             buffer->PriorVersion == nullptr)) {
-            TorbRecord* prior = m_store->CloneRecord(stored, true);
+            TRecord* prior = m_store->CloneRecord(stored, true);
             prior->HeaderFlags |= kHeaderOwnedByStore;
             buffer->PriorVersion = prior;
         }
@@ -85,12 +85,12 @@ void TorbCustomMemTable::PostEdited() {
 }
 
 void TorbCustomMemTable::PostInserted() {
-    TorbStoreLock lock(*m_store);
-    TorbRecord* buffer = AsRecord(ActiveBuffer());
+    TStoreLock lock(*m_store);
+    TRecord* buffer = AsRecord(ActiveBuffer());
     m_indexes->CheckUniqueKeys(buffer, nullptr);
     // The copy takes the buffer's own blocks; the buffer keeps its markers, so that its reads
     // follow the stored record's slot.
-    TorbRecord* copy = m_store->CloneRecordTakingBlocks(buffer);
+    TRecord* copy = m_store->CloneRecordTakingBlocks(buffer);
     copy->HeaderFlags |= kHeaderOwnedByStore;
     try {
         m_store->StoreRecord(copy);
@@ -108,8 +108,8 @@ void TorbCustomMemTable::PostInserted() {
     m_store->SetBookmarkRecord(buffer, m_tableNo, copy);
 }
 
-void TorbCustomMemTable::MaintainAllIndexes(TorbIndexChange change, TorbRecord* record,
-                                            const TorbRecord* newValues, int hint) {
+void TorbCustomMemTable::MaintainAllIndexes(TorbIndexChange change, TRecord* record,
+                                            const TRecord* newValues, int hint) {
     for (TorbCustomMemTable* table : m_store->Tables()) {
         if (table == nullptr || !table->IsOpen()) continue;
         int reposition = -1;
@@ -133,7 +133,7 @@ void TorbCustomMemTable::DoAfterPost() {
         m_repositionNo = -1;
         Resync({});
     }
-    DataSet::DoAfterPost();
+    TDataSet::DoAfterPost();
     if (!m_deferredPostError.empty()) {
         const std::string message = std::exchange(m_deferredPostError, std::string());
         throw EMemTableFatalError(message);
@@ -147,13 +147,13 @@ void TorbCustomMemTable::InternalCancel() {
 }
 
 void TorbCustomMemTable::InternalDelete() {
-    TorbStoreLock lock(*m_store);
-    TorbRecord* record = RecordAtCursor();
+    TStoreLock lock(*m_store);
+    TRecord* record = RecordAtCursor();
     if (record == nullptr) DatabaseError(kSRecordNotFound, Name());
     const int position = m_cursorPos;
     MaintainAllIndexes(icDelete, record, nullptr, position);
     if (m_store->EnableVersioning()) {
-        TorbRecord* prior = m_store->CloneRecord(record, true);
+        TRecord* prior = m_store->CloneRecord(record, true);
         prior->HeaderFlags |= kHeaderOwnedByStore;
         record->PriorVersion = prior;
         record->ChangeStatus = csDeleted;
@@ -171,7 +171,7 @@ void TorbCustomMemTable::InternalDelete() {
 void TorbCustomMemTable::DoAfterDelete() {
     if (m_attachedAutoRefresh) RefreshOtherTables();
     m_repositionNo = -1;
-    DataSet::DoAfterDelete();
+    TDataSet::DoAfterDelete();
 }
 
 void TorbCustomMemTable::InternalRefresh() {
@@ -183,7 +183,7 @@ void TorbCustomMemTable::InternalRefresh() {
 
 namespace {
 
-double VariantToDateTime(const Variant& value) {
+double VariantToDateTime(const TVariant& value) {
     switch (value.Type()) {
         case varInteger:
         case varSingle:
@@ -197,8 +197,8 @@ double VariantToDateTime(const Variant& value) {
 
 }  // namespace
 
-void TorbCustomMemTable::PutFieldValue(TorbRecord* record, Field& field, const Variant& value) {
-    TorbStoreLock lock(*m_store);
+void TorbCustomMemTable::PutFieldValue(TRecord* record, TField& field, const TVariant& value) {
+    TStoreLock lock(*m_store);
     std::uint8_t* slot = m_store->FieldSlot(record, field.FieldNo(), field.Offset());
     if (slot == nullptr) return;
     if (record->OwnedByStore()) m_store->MarkValuesChanged();
@@ -208,8 +208,8 @@ void TorbCustomMemTable::PutFieldValue(TorbRecord* record, Field& field, const V
         slot[0] = 0;
         if (field.FieldKind() == fkData && field.FieldNo() >= 1 &&
             m_store->IsVarField(field.FieldNo())) {
-            FreeVarBlock(TorbRecordLayout::SlotBlock(slot));
-            TorbRecordLayout::SetSlotBlock(slot, nullptr);
+            FreeVarBlock(TRecordLayout::SlotBlock(slot));
+            TRecordLayout::SetSlotBlock(slot, nullptr);
         } else {
             std::memset(slot + 1, 0, static_cast<std::size_t>(storageSize));
         }
@@ -308,16 +308,16 @@ void TorbCustomMemTable::PutFieldValue(TorbRecord* record, Field& field, const V
     StoreFieldBytes(record, field, slot, out, true);
 }
 
-void TorbCustomMemTable::PutFieldValues(TorbRecord* record, std::string_view fieldNames,
-                                        const Variant& values) {
-    std::vector<Field*> fields;
+void TorbCustomMemTable::PutFieldValues(TRecord* record, std::string_view fieldNames,
+                                        const TVariant& values) {
+    std::vector<TField*> fields;
     std::size_t pos = 0;
     while (pos < fieldNames.size()) {
         const std::string name = ExtractFieldName(fieldNames, pos);
         if (!name.empty()) fields.push_back(&FieldByName(name));
     }
     if (values.IsArray()) {
-        for (const Variant& item : values.Items()) {
+        for (const TVariant& item : values.Items()) {
             if (item.IsArray())
                 throw EMemTableError("Values variant array has invalid dimension count");
         }

@@ -1,14 +1,13 @@
 // The record filter of the table and its master/detail link: which stored records the
 // cursor, the record count and the searches may rest on, and the settings that change it
 // (Filter, Filtered, OnFilterRecord, MasterSource, MasterFields, DetailFields), and the binding
-// of the filter program to the table's fields (TorbTableFilter).
-
-#include "store/orbMemTableFilter.h"
+// of the filter program to the table's fields (TTableFilter).
 
 #include <algorithm>
 
 #include "db/Fields.h"
 #include "db/FilterCompiler.h"
+#include "store/TableFilter.h"
 #include "store/orbMemTable.h"
 
 namespace scrivello {
@@ -20,17 +19,17 @@ constexpr std::string_view kSSelfReferencingLink =
 
 }  // namespace
 
-bool TorbCustomMemTable::AcceptRecord(TorbRecord* record, bool force) {
+bool TorbCustomMemTable::AcceptRecord(TRecord* record, bool force) {
     if (!force && !m_isFiltered) return true;
 
     // Field values are read from the record under test until the test ends, however it ends.
-    struct FilterScope {
-        TorbCustomMemTable& table;
-        TDataSetState previousState;
-        TorbRecord* previousRecord;
-        ~FilterScope() {
-            table.m_filterRecord = previousRecord;
-            table.RestoreState(previousState);
+    struct TFilterScope {
+        TorbCustomMemTable& Table;
+        TDataSetState PreviousState;
+        TRecord* PreviousRecord;
+        ~TFilterScope() {
+            Table.m_filterRecord = PreviousRecord;
+            Table.RestoreState(PreviousState);
         }
     } scope{*this, SetTempState(dsFilter), m_filterRecord};
     m_filterRecord = record;
@@ -57,7 +56,7 @@ bool TorbCustomMemTable::AcceptRecord(TorbRecord* record, bool force) {
 }
 
 void TorbCustomMemTable::UpdateFilterState() {
-    TorbStoreLock lock(Common());
+    TStoreLock lock(Common());
     m_isFiltered = Common().DeletedCount() > 0 ||
                    (Filtered() && (m_compiledFilter != nullptr || OnFilterRecord() != nullptr)) ||
                    MasterLinkInForce();
@@ -78,15 +77,15 @@ void TorbCustomMemTable::CompileFilter(std::string_view text, TFilterOptions opt
     if (text.empty()) return;
     std::vector<TFilterFieldInfo> fields;
     fields.reserve(FieldList().size());
-    for (const Field* field : FieldList())
+    for (const TField* field : FieldList())
         fields.push_back(
             {field->FieldName(), field->DataType(), field->FieldKind(), field->FieldNo()});
     TFilterBuffer buffer = CompileFilterExpression(text, options, fields);
-    m_compiledFilter = std::make_unique<TorbTableFilter>(*this, std::move(buffer));
+    m_compiledFilter = std::make_unique<TTableFilter>(*this, std::move(buffer));
 }
 
 void TorbCustomMemTable::SetFilter(std::string text) {
-    DataSet::SetFilter(std::move(text));
+    TDataSet::SetFilter(std::move(text));
     m_compiledFilter.reset();
     if (!IsOpen()) return;
     CompileFilter(Filter(), FilterOptions());
@@ -99,7 +98,7 @@ void TorbCustomMemTable::SetFilter(std::string text) {
 
 void TorbCustomMemTable::SetFiltered(bool filtered) {
     if (filtered == Filtered()) return;
-    DataSet::SetFiltered(filtered);
+    TDataSet::SetFiltered(filtered);
     if (!IsOpen()) return;
     if (filtered && m_compiledFilter == nullptr && !Filter().empty()) {
         SetFilter(Filter());
@@ -112,14 +111,14 @@ void TorbCustomMemTable::SetFiltered(bool filtered) {
 }
 
 void TorbCustomMemTable::SetOnFilterRecord(TFilterRecordEvent handler) {
-    DataSet::SetOnFilterRecord(std::move(handler));
+    TDataSet::SetOnFilterRecord(std::move(handler));
     UpdateFilterState();
 }
 
-void TorbCustomMemTable::SetMasterSource(DataSource* source) {
+void TorbCustomMemTable::SetMasterSource(TDataSource* source) {
     if (source != nullptr && IsLinkedTo(source)) Error(kSSelfReferencingLink);
-    m_masterLink->OnMasterChange = [this](MasterDataLink&) { MasterChanged(); };
-    m_masterLink->OnMasterDisable = [this](MasterDataLink&) { MasterDisabled(); };
+    m_masterLink->OnMasterChange = [this](TMasterDataLink&) { MasterChanged(); };
+    m_masterLink->OnMasterDisable = [this](TMasterDataLink&) { MasterDisabled(); };
     m_masterLink->SetDataSource(source);
 }
 
@@ -144,7 +143,7 @@ void TorbCustomMemTable::SetMasterLinkInUse(bool inUse) {
 
 void TorbCustomMemTable::MasterChanged() {
     UpdateFilterState();
-    const std::vector<Field*>& masterFields = m_masterLink->GetFields();
+    const std::vector<TField*>& masterFields = m_masterLink->GetFields();
     if (masterFields.empty() || !IsOpen()) return;
     const TorbFieldList& keys = LinkKeyList();
     if (!keys.Empty()) TakeMasterKey(masterFields, keys);
@@ -173,13 +172,13 @@ void TorbCustomMemTable::OpenFilterAndLink() {
     CompileFilter(Filter(), FilterOptions());
     UpdateFilterState();
     // A master that is already open gives the detail its current key at once.
-    const std::vector<Field*>& masterFields = m_masterLink->GetFields();
+    const std::vector<TField*>& masterFields = m_masterLink->GetFields();
     const TorbFieldList& keys = LinkKeyList();
     if (!m_masterLink->Active() || masterFields.empty() || keys.Empty()) return;
     TakeMasterKey(masterFields, keys);
 }
 
-TorbRecord* TorbCustomMemTable::MasterKeyRecord() {
+TRecord* TorbCustomMemTable::MasterKeyRecord() {
     if (m_masterKeyRecord == nullptr) {
         m_masterKeyRecord = Common().NewRecordBlock();
         Common().InitRecordBlock(m_masterKeyRecord);
@@ -187,12 +186,12 @@ TorbRecord* TorbCustomMemTable::MasterKeyRecord() {
     return m_masterKeyRecord;
 }
 
-void TorbCustomMemTable::TakeMasterKey(const std::vector<Field*>& masterFields,
+void TorbCustomMemTable::TakeMasterKey(const std::vector<TField*>& masterFields,
                                        const TorbFieldList& keys) {
-    TorbRecord* keyRecord = MasterKeyRecord();
+    TRecord* keyRecord = MasterKeyRecord();
     const int count = std::min(static_cast<int>(masterFields.size()), keys.Count());
     for (int i = 0; i < count; ++i)
-        PutFieldValue(keyRecord, *keys[i].field,
+        PutFieldValue(keyRecord, *keys[i].Field,
                       masterFields[static_cast<std::size_t>(i)]->AsVariant());
 }
 
@@ -210,36 +209,36 @@ void TorbCustomMemTable::ReleaseMasterKeyRecord() {
 
 void TorbCustomMemTable::ApplyMasterKeysToNewRecord() {
     if (!m_masterLink->Active()) return;
-    const std::vector<Field*>& masterFields = m_masterLink->GetFields();
+    const std::vector<TField*>& masterFields = m_masterLink->GetFields();
     const TorbFieldList& keys = LinkKeyList();
     const int count = std::min(static_cast<int>(masterFields.size()), keys.Count());
     for (int i = 0; i < count; ++i)
-        keys[i].field->SetAsVariant(masterFields[static_cast<std::size_t>(i)]->AsVariant());
+        keys[i].Field->SetAsVariant(masterFields[static_cast<std::size_t>(i)]->AsVariant());
 }
 
-TorbTableFilter::TorbTableFilter(TorbCustomMemTable& table, TFilterBuffer buffer)
+TTableFilter::TTableFilter(TorbCustomMemTable& table, TFilterBuffer buffer)
     : m_table(table), m_program(std::move(buffer), *this) {}
 
-bool TorbTableFilter::EvaluateFilter(TorbRecord* record) {
+bool TTableFilter::EvaluateFilter(TRecord* record) {
     // Field values read through the table come from the record under test.
     TOverrideRecordScope scope(m_table, record);
     return m_program.Evaluate(record);
 }
 
-int TorbTableFilter::FindFilterField(std::string_view name) {
-    Field* field = m_table.FindField(name);
+int TTableFilter::FindFilterField(std::string_view name) {
+    TField* field = m_table.FindField(name);
     if (field == nullptr) return -1;
     m_fields.push_back(field);
     return static_cast<int>(m_fields.size()) - 1;
 }
 
-Variant TorbTableFilter::FilterFieldValue(int handle, const TorbRecord*) {
+TVariant TTableFilter::FilterFieldValue(int handle, const TRecord*) {
     return m_fields[static_cast<std::size_t>(handle)]->AsVariant();
 }
 
-TorbFilterFieldReader::InlineText TorbTableFilter::FilterInlineText(int handle) {
-    const Field* field = m_fields[static_cast<std::size_t>(handle)];
-    InlineText result;
+TFilterFieldReader::TInlineText TTableFilter::FilterInlineText(int handle) {
+    const TField* field = m_fields[static_cast<std::size_t>(handle)];
+    TInlineText result;
     const TorbCommon& store = m_table.Common();
     const int fieldNo = field->FieldNo();
     if (field->DataType() != ftString || field->FieldKind() != fkData || fieldNo < 1 ||
@@ -248,10 +247,10 @@ TorbFilterFieldReader::InlineText TorbTableFilter::FilterInlineText(int handle) 
     // A compressed value is read through the table's handler when it has one.
     if (store.IsVarField(fieldNo) && store.IsCompressedField(fieldNo) && m_table.OnDecompressField)
         return result;
-    result.layout = &store;
-    result.fieldNo = fieldNo;
+    result.Layout = &store;
+    result.FieldNo = fieldNo;
     result.size = FieldStorageSize(ftString, field->Size());
-    if (store.IsVarField(fieldNo)) result.varStore = &store;
+    if (store.IsVarField(fieldNo)) result.VarStore = &store;
     return result;
 }
 

@@ -1,5 +1,5 @@
 // The table's index operations: switching the current index, IndexName and IndexFieldNames,
-// keeping the indexes in step with IndexDefs, and automatic sorted indexes.
+// keeping the indexes in step with TIndexDefs, and automatic sorted indexes.
 
 #include "store/orbMemTable.h"
 
@@ -72,7 +72,7 @@ void TorbCustomMemTable::SyncIndexesWithDefs() {
         m_currentIndexFields = indexes.RowOrder()->FieldList();
     }
     for (int i = 0; i < m_indexDefs.Count(); ++i) {
-        const IndexDef& def = m_indexDefs[i];
+        const TIndexDef& def = m_indexDefs[i];
         if (indexes.FindByName(def.Name()) == nullptr) indexes.AddIndexDef(def);
     }
     for (int i = 0; i < indexes.Count(); ++i) {
@@ -106,7 +106,7 @@ TFieldListSource TorbCustomMemTable::FieldListSource() {
     return {this, m_store, {this, &OnCompareFields, &OnDecompressField}, &m_recalcOnIndex};
 }
 
-void TorbCustomMemTable::RecalcIndexRecord(TorbRecord* record) {
+void TorbCustomMemTable::RecalcIndexRecord(TRecord* record) {
     if (CalcFieldsSize() > 0) GetCalcFields(AsBuffer(record));
 }
 

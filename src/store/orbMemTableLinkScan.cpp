@@ -1,5 +1,5 @@
 // Scans for the records the filter accepts, passing over the rows of other masters of a
-// detail table by its index's tracked link keys (TorbLinkKeyShadow) instead of testing each
+// detail table by its index's tracked link keys (TLinkKeyShadow) instead of testing each
 // record.
 // A row passed over is one whose master/detail stage would fail: nothing before that stage
 // runs for it (no calculation on index), and the stage's comparison of a single small
@@ -28,20 +28,20 @@ bool TorbCustomMemTable::LinkShadowKey(TorbIndex& index, bool rebuild, std::int6
     const int masterCount = static_cast<int>(m_masterLink->GetFields().size());
     const int compared = masterCount > 0 && masterCount < keys.Count() ? masterCount : keys.Count();
     if (compared != 1) return false;
-    const TorbFieldListEntry& entry = keys[0];
-    if (entry.offset < 0 || entry.varLength || entry.compressed || entry.field == nullptr ||
-        entry.field->FieldKind() != fkData || !TorbLinkKeyShadow::IsShadowableType(entry.type) ||
-        (entry.options & (mtifoPartial | mtifoIgnoreNull)) != 0)
+    const TFieldListEntry& entry = keys[0];
+    if (entry.Offset < 0 || entry.VarLength || entry.Compressed || entry.Field == nullptr ||
+        entry.Field->FieldKind() != fkData || !TLinkKeyShadow::IsShadowableType(entry.Type) ||
+        (entry.Options & (mtifoPartial | mtifoIgnoreNull)) != 0)
         return false;
     // A comparison handler decides equality itself.
     const TorbOnCompareFields* handler = keys.Hooks().OnCompareFields;
     if (handler != nullptr && *handler) return false;
-    if (!m_linkKeyShadow.IsCurrentFor(index, *m_store, entry.offset, entry.valueSize)) {
+    if (!m_linkKeyShadow.IsCurrentFor(index, *m_store, entry.Offset, entry.ValueSize)) {
         if (!rebuild) return false;
-        m_linkKeyShadow.Rebuild(index, *m_store, entry.offset, entry.valueSize);
+        m_linkKeyShadow.Rebuild(index, *m_store, entry.Offset, entry.ValueSize);
         m_linkScanSlowRows = 0;
     }
-    key = TorbRecordList::KeyOf(m_masterKeyRecord, entry.offset, entry.valueSize);
+    key = TRecordList::KeyOf(m_masterKeyRecord, entry.Offset, entry.ValueSize);
     return true;
 }
 

@@ -14,17 +14,17 @@ constexpr int kIndexedSearchMinimum = 20;  // an index is looked for only above 
 constexpr const char* kAutoIndexPrefix = "__MT__AUTO_";
 
 // Frees a work record with its own blocks (never with versions: it shares none).
-struct WorkRecordDeleter {
+struct TWorkRecordDeleter {
     const TorbCommon* store;
-    void operator()(TorbRecord* record) const { store->FreeRecordBlock(record, true, false); }
+    void operator()(TRecord* record) const { store->FreeRecordBlock(record, true, false); }
 };
-using WorkRecord = std::unique_ptr<TorbRecord, WorkRecordDeleter>;
+using TWorkRecord = std::unique_ptr<TRecord, TWorkRecordDeleter>;
 
 std::string JoinedFieldNames(const TorbFieldList& keys) {
     std::string names;
-    for (const TorbFieldListEntry& entry : keys) {
+    for (const TFieldListEntry& entry : keys) {
         if (!names.empty()) names += ';';
-        names += entry.field->FieldName();
+        names += entry.Field->FieldName();
     }
     return names;
 }
@@ -35,15 +35,15 @@ bool FieldListIsPrefixOf(const TorbFieldList& indexList, const TorbFieldList& ke
                          bool checkCase) {
     if (indexList.Count() < keys.Count()) return false;
     for (int i = 0; i < keys.Count(); ++i) {
-        if (indexList[i].field != keys[i].field) return false;
-        if (checkCase && ((indexList[i].options ^ keys[i].options) & mtifoCaseInsensitive) != 0) {
+        if (indexList[i].Field != keys[i].Field) return false;
+        if (checkCase && ((indexList[i].Options ^ keys[i].Options) & mtifoCaseInsensitive) != 0) {
             return false;
         }
     }
     return true;
 }
 
-bool TorbCustomMemTable::FindInIndexes(const TorbFieldList& keys, const TorbRecord* keyRecord,
+bool TorbCustomMemTable::FindInIndexes(const TorbFieldList& keys, const TRecord* keyRecord,
                                        bool autoAdd, bool respectFilter, bool nearest,
                                        int& position) {
     position = -1;
@@ -70,15 +70,15 @@ bool TorbCustomMemTable::FindInIndexes(const TorbFieldList& keys, const TorbReco
     if (chosen != nullptr) {
         TorbFieldList merged = keys;
         const TorbFieldList& indexFields = chosen->FieldList();
-        for (int i = 0; i < merged.Count(); ++i) merged[i].options |= indexFields[i].options;
-        const TorbKeySearch search =
+        for (int i = 0; i < merged.Count(); ++i) merged[i].Options |= indexFields[i].Options;
+        const TKeySearch search =
             chosen->FindKeyPosition(&merged, keyRecord, respectFilter, nearest);
-        if (search.lastCompare != 0 && !(nearest && search.lastCompare < 0)) return false;
-        if (search.position < 0 || search.position >= chosen->Count()) return false;
+        if (search.LastCompare != 0 && !(nearest && search.LastCompare < 0)) return false;
+        if (search.Position < 0 || search.Position >= chosen->Count()) return false;
         if (chosen == &current) {
-            position = search.position;
+            position = search.Position;
         } else {
-            position = current.FindRecordPosition(chosen->Record(search.position), respectFilter);
+            position = current.FindRecordPosition(chosen->Record(search.Position), respectFilter);
         }
         return position >= 0;
     }
@@ -86,7 +86,7 @@ bool TorbCustomMemTable::FindInIndexes(const TorbFieldList& keys, const TorbReco
     const bool filtered = respectFilter && IsFiltered();
     const bool recalc = RecalcOnIndex();
     for (int i = 0; i < current.Count(); ++i) {
-        TorbRecord* record = current.Record(i);
+        TRecord* record = current.Record(i);
         if (recalc) RecalcIndexRecord(record);
         const int result = current.CompareInIndexOrder(keys, keyRecord, record, false, nearest);
         if (result != 0 && !(nearest && result < 0)) continue;
@@ -97,10 +97,10 @@ bool TorbCustomMemTable::FindInIndexes(const TorbFieldList& keys, const TorbReco
     return false;
 }
 
-int TorbCustomMemTable::FindRecordByKeys(std::string_view keyFields, const Variant& keyValues,
+int TorbCustomMemTable::FindRecordByKeys(std::string_view keyFields, const TVariant& keyValues,
                                          TLocateOptions options) {
     if (keyValues.IsArray()) {
-        for (const Variant& item : keyValues.Items()) {
+        for (const TVariant& item : keyValues.Items()) {
             if (item.IsArray()) {
                 throw EMemTableError("Values variant array has invalid dimension count");
             }
@@ -119,19 +119,19 @@ int TorbCustomMemTable::FindRecordByKeys(std::string_view keyFields, const Varia
     }
 
     TorbCommon& store = Common();
-    WorkRecord keyRecord(store.NewRecordBlock(), WorkRecordDeleter{&store});
+    TWorkRecord keyRecord(store.NewRecordBlock(), TWorkRecordDeleter{&store});
     // The key list's names carry no option letters, which the value store would not accept.
     PutFieldValues(keyRecord.get(), JoinedFieldNames(keys), keyValues);
 
     int position = -1;
-    TorbStoreLock lock(store);
+    TStoreLock lock(store);
     if (!FindInIndexes(keys, keyRecord.get(), AutoAddIndexes(), true, false, position)) {
         return -1;
     }
     return position;
 }
 
-bool TorbCustomMemTable::Locate(std::string_view keyFields, const Variant& keyValues,
+bool TorbCustomMemTable::Locate(std::string_view keyFields, const TVariant& keyValues,
                                 TLocateOptions options) {
     DoBeforeScroll();
     const int position = FindRecordByKeys(keyFields, keyValues, options);
@@ -145,15 +145,15 @@ bool TorbCustomMemTable::Locate(std::string_view keyFields, const Variant& keyVa
     return found;
 }
 
-Variant TorbCustomMemTable::Lookup(std::string_view keyFields, const Variant& keyValues,
-                                   std::string_view resultFields) {
-    Variant result = Variant::Null();
+TVariant TorbCustomMemTable::Lookup(std::string_view keyFields, const TVariant& keyValues,
+                                    std::string_view resultFields) {
+    TVariant result = TVariant::Null();
     const int position = FindRecordByKeys(keyFields, keyValues, {});
     const bool found = position >= 0;
     SetFound(found);
     if (!found) return result;
 
-    std::vector<Field*> fields;
+    std::vector<TField*> fields;
     GetFieldList(fields, resultFields);
     TRecordBuffer record = AsBuffer(CurrentIndex().Record(position));
     TCalcFieldsScope calc(*this, record);
@@ -161,10 +161,10 @@ Variant TorbCustomMemTable::Lookup(std::string_view keyFields, const Variant& ke
     if (fields.size() == 1) {
         result = fields.front()->AsVariant();
     } else {
-        std::vector<Variant> values;
+        std::vector<TVariant> values;
         values.reserve(fields.size());
-        for (const Field* field : fields) values.push_back(field->AsVariant());
-        result = Variant::Array(std::move(values));
+        for (const TField* field : fields) values.push_back(field->AsVariant());
+        result = TVariant::Array(std::move(values));
     }
     return result;
 }

@@ -1,6 +1,6 @@
 // The table's save and load operations: they check their preconditions, open the file or
 // take the caller's stream, tell OnSave/OnLoad, and hand the run to the stream format. The
-// table knows formats only through TorbStreamFormatBase.
+// table knows formats only through TStreamFormatBase.
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kNoFormat = "No format specified.";
 
-void CheckFormat(const TorbStreamFormatBase* format) {
+void CheckFormat(const TStreamFormatBase* format) {
     if (format == nullptr) throw EMemTableError(kNoFormat);
 }
 
@@ -28,32 +28,32 @@ std::string WithExtension(const std::string& fileName, const std::string& extens
 
 }  // namespace
 
-void TorbCustomMemTable::WriteToFile(const std::string& fileName, TorbStreamFormatBase* format) {
+void TorbCustomMemTable::WriteToFile(const std::string& fileName, TStreamFormatBase* format) {
     CheckActive();
     CheckFormat(format);
-    const std::unique_ptr<Stream> file = format->OpenSaveFile(fileName);
+    const std::unique_ptr<TStream> file = format->OpenSaveFile(fileName);
     if (OnSave) OnSave(*this, mtstFile, *file);
     RunSave(*file, format);
 }
 
-void TorbCustomMemTable::ReadFromFile(const std::string& fileName, TorbStreamFormatBase* format) {
+void TorbCustomMemTable::ReadFromFile(const std::string& fileName, TStreamFormatBase* format) {
     CheckFormat(format);
-    const std::unique_ptr<Stream> file = format->OpenLoadFile(fileName);
+    const std::unique_ptr<TStream> file = format->OpenLoadFile(fileName);
     if (OnLoad) OnLoad(*this, mtstFile, *file);
     RunLoad(*file, format);
 }
 
-void TorbCustomMemTable::ReadFromStream(Stream& stream, TorbStreamFormatBase* format) {
+void TorbCustomMemTable::ReadFromStream(TStream& stream, TStreamFormatBase* format) {
     if (OnLoad) OnLoad(*this, mtstStream, stream);
     RunLoad(stream, format);
 }
 
-void TorbCustomMemTable::RunSave(Stream& stream, TorbStreamFormatBase* format) {
+void TorbCustomMemTable::RunSave(TStream& stream, TStreamFormatBase* format) {
     CheckFormat(format);
     format->RunSave(*this, stream);
 }
 
-void TorbCustomMemTable::RunLoad(Stream& stream, TorbStreamFormatBase* format) {
+void TorbCustomMemTable::RunLoad(TStream& stream, TStreamFormatBase* format) {
     CheckFormat(format);
     format->RunLoad(*this, stream);
 }
@@ -83,11 +83,11 @@ void TorbCustomMemTable::LoadPersistentFile() {
     First();
 }
 
-void TorbCommon::AppendLoadedRecord(TorbRecord* record) {
-    TorbStoreLock lock(*this);
+void TorbCommon::AppendLoadedRecord(TRecord* record) {
+    TStoreLock lock(*this);
     record->SlotNo = m_nextSlot++;
     record->SerialNo = m_nextSerial++;
-    for (TorbRecord* version = record; version != nullptr; version = version->PriorVersion)
+    for (TRecord* version = record; version != nullptr; version = version->PriorVersion)
         version->HeaderFlags |= kHeaderOwnedByStore;
     m_slots.push_back(record);
     if (record->ChangeStatus == csDeleted) ++m_deletedCount;

@@ -12,7 +12,7 @@ void TorbCustomMemTable::StartTransaction() {
     if (!m_store->EnableVersioning() || m_store->VersioningMode() != mtvmAllSinceCheckPoint)
         throw EMemTableError("Transactioning requires multiversion versioning.");
     if (!Active()) return;
-    TorbStoreLock lock(*m_store);
+    TStoreLock lock(*m_store);
     m_store->SetTxLevel(m_store->TxLevel() + 1);
 }
 
@@ -28,10 +28,10 @@ void ReloadIndexesOfOpenTables(TorbCommon& store) {
 
 void TorbCustomMemTable::Commit() {
     {
-        TorbStoreLock lock(*m_store);
+        TStoreLock lock(*m_store);
         Progress(0, mtpcCommit);
         const int level = m_store->TxLevel();
-        for (TorbRecord* record : m_store->Slots()) {
+        for (TRecord* record : m_store->Slots()) {
             if (record != nullptr && record->TxLevel == level) record->TxLevel = level - 1;
         }
         m_store->SetTxLevel(level - 1);
@@ -44,12 +44,12 @@ void TorbCustomMemTable::Commit() {
 void TorbCustomMemTable::Rollback() {
     Cancel();
     {
-        TorbStoreLock lock(*m_store);
+        TStoreLock lock(*m_store);
         Progress(0, mtpcRollback);
         const int level = m_store->TxLevel();
         const std::size_t slots = m_store->Slots().size();
         for (std::size_t slot = 0; slot < slots; ++slot) {
-            TorbRecord* record = m_store->Slots()[slot];
+            TRecord* record = m_store->Slots()[slot];
             while (record != nullptr && record->TxLevel == level &&
                    record->ChangeStatus != csUnmodified) {
                 if (record->ChangeStatus == csInserted || record->PriorVersion == nullptr) {
@@ -60,7 +60,7 @@ void TorbCustomMemTable::Rollback() {
                 }
                 if (record->ChangeStatus == csDeleted)
                     m_store->SetDeletedCount(m_store->DeletedCount() - 1);
-                TorbRecord* prior = record->PriorVersion;
+                TRecord* prior = record->PriorVersion;
                 m_store->ReplaceSlotRecord(static_cast<std::int32_t>(slot), prior);
                 m_store->FreeRecordBlock(record, true, false);
                 record = prior;
@@ -134,7 +134,7 @@ void TorbCustomMemTable::SetAttachMaxCount(int value) {
 }
 
 void TorbCustomMemTable::SetStandalone(bool value) {
-    TorbStoreLock lock(*m_store);
+    TStoreLock lock(*m_store);
     if (Active()) throw EMemTableError("Table must be closed for this operation.");
     if (m_attachedTo != nullptr) throw EMemTableError("Table is attached to another table.");
     if (m_store->Tables().size() > 1) throw EMemTableError("Children are attached to this table.");

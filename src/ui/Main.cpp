@@ -281,12 +281,12 @@ bool TfrmMain::IsDataChanged() const {
 
 void TfrmMain::ReadConfiguration() {
     m_configuration = scrivello::ReadConfiguration(ConfigurationPath(), m_programDirectory);
-    m_library.DataFiles().SetPaths(m_configuration.dataFile, m_configuration.detailFile);
+    m_library.DataFiles().SetPaths(m_configuration.DataFile, m_configuration.DetailFile);
     // Bounds from the file may lie where no screen is now or have no usable size.
-    const TWindowBounds bounds = FitWindowBounds(m_configuration.bounds, AvailableScreenAreas(),
+    const TWindowBounds bounds = FitWindowBounds(m_configuration.Bounds, AvailableScreenAreas(),
                                                  minimumSizeHint().expandedTo(minimumSize()));
-    m_configuration.BoundsFitted = bounds != m_configuration.bounds;
-    m_configuration.bounds = bounds;
+    m_configuration.BoundsFitted = bounds != m_configuration.Bounds;
+    m_configuration.Bounds = bounds;
     move(bounds.left, bounds.top);
     resize(bounds.width, bounds.height);
     setWindowState(m_configuration.maximized ? windowState() | Qt::WindowMaximized
@@ -296,7 +296,7 @@ void TfrmMain::ReadConfiguration() {
 void TfrmMain::WriteConfiguration() {
     m_configuration.maximized = isMaximized();
     if (!m_configuration.maximized) {
-        m_configuration.bounds = TWindowBounds{x(), y(), width(), height()};
+        m_configuration.Bounds = TWindowBounds{x(), y(), width(), height()};
     }
     scrivello::WriteConfiguration(ConfigurationPath(), m_configuration);
 }
@@ -330,12 +330,12 @@ void TfrmMain::UpdateCommandState() {
 }
 
 void TfrmMain::ShowTextStyle() {
-    const TTextStyle& style = m_configuration.textStyle;
+    const TTextStyle& style = m_configuration.TextStyle;
     {
         const QSignalBlocker blockFont(comboFont);
         comboFont->setCurrentFont(TextStyleFont(style));
         // The name as the style keeps it, also one that is not installed.
-        comboFont->setEditText(style.fontName);
+        comboFont->setEditText(style.FontName);
     }
     comboColor->SetColor(TextStyleColor(style.color));
     const QString size = QString::number(style.size);
@@ -349,7 +349,7 @@ void TfrmMain::ShowTextStyle() {
 }
 
 void TfrmMain::ApplyTextStyle() {
-    const TTextStyle& style = m_configuration.textStyle;
+    const TTextStyle& style = m_configuration.TextStyle;
     grdDetails->SetContentStyle(TextStyleFont(style), TextStyleColor(style.color));
     grdFound->SetContentStyle(TextStyleFont(style), TextStyleColor(style.color));
 }
@@ -420,17 +420,17 @@ void TfrmMain::dxBarLargeButton1Click() {
 }
 
 void TfrmMain::comboFontChange() {
-    m_configuration.textStyle.fontName = comboFont->currentText();
+    m_configuration.TextStyle.FontName = comboFont->currentText();
     ApplyTextStyle();
 }
 
 void TfrmMain::comboColorChange() {
-    m_configuration.textStyle.color = ColorValue(comboColor->Color());
+    m_configuration.TextStyle.color = ColorValue(comboColor->Color());
     ApplyTextStyle();
 }
 
 void TfrmMain::comboSizeChange() {
-    m_configuration.textStyle.size = comboSize->currentText().toInt();
+    m_configuration.TextStyle.size = comboSize->currentText().toInt();
     ApplyTextStyle();
 }
 
@@ -457,7 +457,7 @@ void TfrmMain::dxBarButton5Click() {
 
 void TfrmMain::btnHelpClick() {
     // Without a help file of one's own, the user guide installed with the program.
-    OpenDocument(HelpDocument(HelpFilePath(), DefaultConfiguration(m_programDirectory).helpFile,
+    OpenDocument(HelpDocument(HelpFilePath(), DefaultConfiguration(m_programDirectory).HelpFile,
                               InstalledGuidePath(ProgramDirectory())));
 }
 

@@ -63,11 +63,11 @@ class TfrmMain : public QMainWindow {
     bool IsFirstRun() const { return m_firstRun; }
 
     // The three paths read from the configuration.
-    const QString& DataFilePath() const { return m_configuration.dataFile; }
-    const QString& DetailFilePath() const { return m_configuration.detailFile; }
-    const QString& HelpFilePath() const { return m_configuration.helpFile; }
+    const QString& DataFilePath() const { return m_configuration.DataFile; }
+    const QString& DetailFilePath() const { return m_configuration.DetailFile; }
+    const QString& HelpFilePath() const { return m_configuration.HelpFile; }
     // The text style of the detail rows.
-    const TTextStyle& TextStyle() const { return m_configuration.textStyle; }
+    const TTextStyle& TextStyle() const { return m_configuration.TextStyle; }
 
     // The summon shortcut as the configuration names it (empty: none).
     const QString& SummonShortcut() const { return m_configuration.SummonShortcut; }
@@ -112,9 +112,9 @@ class TfrmMain : public QMainWindow {
     // The library and its parts under their component names.
     TLibrary& Library() { return m_library; }
     TorbMemTable& orbCards = m_library.orbCards;
-    DataSource& dsCards = m_library.dsCards;
+    TDataSource& dsCards = m_library.dsCards;
     TorbMemTable& orbMemos = m_library.orbMemos;
-    DataSource& dsMemos = m_library.dsMemos;
+    TDataSource& dsMemos = m_library.dsMemos;
     TorbBinaryStreamFormat& orbIO_Control = m_library.orbIO_Control;
 
     // The command action of a command of the table by its name (e.g. "btnPrint").

@@ -3,7 +3,7 @@
 namespace scrivello {
 
 QFont TextStyleFont(const TTextStyle& style) {
-    QFont font(style.fontName);
+    QFont font(style.FontName);
     font.setPointSize(style.size > 0 ? style.size : TTextStyle{}.size);
     font.setBold(false);
     font.setItalic(false);

@@ -40,7 +40,7 @@ class AllFoldersSearchTest : public ::testing::Test {
     int AddFolder(const char* name) {
         orbCards.Append();
         orbCards.FieldByName("NAME").SetAsString(name);
-        orbCards.FieldByName("DATE_CREATED").SetAsVariant(Variant(45000.5));
+        orbCards.FieldByName("DATE_CREATED").SetAsVariant(TVariant(45000.5));
         orbCards.Post();
         return orbCards.FieldByName("FOLDER_ID").AsInteger();
     }
@@ -63,14 +63,14 @@ class AllFoldersSearchTest : public ::testing::Test {
 
     TorbMemTable orbCards;
     TorbMemTable orbMemos;
-    DataSource m_cardsSource{&orbCards};
+    TDataSource m_cardsSource{&orbCards};
 };
 
 TEST_F(AllFoldersSearchTest, FindsTheRowsOfEveryFolderInTheGridsOrderThenByFolder) {
     using Rows = std::vector<std::string>;
     const struct {
-        const char* text;
-        Rows found;
+        const char* Text;
+        Rows Found;
     } cases[] = {
         {"sun", {"sun/Clinic", "Sunday/Clinic", "sunday/Court", "Sunday/Letters", "UNSUNG/Court"}},
         {"SUIT", {"suit/Letters"}},
@@ -79,18 +79,18 @@ TEST_F(AllFoldersSearchTest, FindsTheRowsOfEveryFolderInTheGridsOrderThenByFolde
         {"xyz", {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(Search(c.text), c.found);
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(Search(c.Text), c.Found);
     }
 }
 
 TEST_F(AllFoldersSearchTest, LeavesTheTablesAsTheUserSeesThem) {
-    ASSERT_TRUE(orbCards.Locate("FOLDER_ID", Variant(1), {}));
+    ASSERT_TRUE(orbCards.Locate("FOLDER_ID", TVariant(1), {}));
     orbMemos.SetFilter(SearchExpression("s"));
     orbMemos.SetFiltered(true);
     orbMemos.Last();
-    const Bookmark folder = orbCards.GetBookmark();
-    const Bookmark row = orbMemos.GetBookmark();
+    const TBookmark folder = orbCards.GetBookmark();
+    const TBookmark row = orbMemos.GetBookmark();
     const int count = orbMemos.RecordCount();
 
     EXPECT_EQ(Search("sun").size(), 5u);
@@ -105,10 +105,10 @@ TEST_F(AllFoldersSearchTest, LeavesTheTablesAsTheUserSeesThem) {
 }
 
 TEST_F(AllFoldersSearchTest, EachFoundRowLeadsToItsRowOnceItsFolderIsCurrent) {
-    ASSERT_TRUE(orbCards.Locate("FOLDER_ID", Variant(1), {}));
+    ASSERT_TRUE(orbCards.Locate("FOLDER_ID", TVariant(1), {}));
     for (const TFoundRow& found : SearchAllFolders(orbCards, orbMemos, SearchExpression("sun"))) {
         SCOPED_TRACE(found.Text + "/" + found.FolderName);
-        ASSERT_TRUE(orbCards.Locate("FOLDER_ID", Variant(found.FolderId), {}));
+        ASSERT_TRUE(orbCards.Locate("FOLDER_ID", TVariant(found.FolderId), {}));
         orbMemos.GotoBookmark(found.RowBookmark);
         EXPECT_EQ(orbMemos.FieldByName("ID").AsInteger(), found.Id);
         EXPECT_EQ(orbMemos.FieldByName("TEXT").AsString(), found.Text);
@@ -128,8 +128,8 @@ class FindAnywhereCommandTest : public CommandTest {
 
 TEST_F(FindAnywhereCommandTest, SearchTextMatchesAsTheFolderSearchMatchesIt) {
     const struct {
-        const char* text;
-        std::vector<std::string> found;
+        const char* Text;
+        std::vector<std::string> Found;
     } cases[] = {
         {"sun", {"sun/Clinic", "Sunday/Clinic", "Sunday/Letters", "[sun]/Letters"}},
         {"[sun]", {"[sun]/Letters"}},
@@ -138,19 +138,19 @@ TEST_F(FindAnywhereCommandTest, SearchTextMatchesAsTheFolderSearchMatchesIt) {
         {"5'2\"", {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.Text);
         std::vector<std::string> found;
-        for (const TFoundRow& row : FindInAllFolders(context, QString::fromUtf8(c.text))) {
+        for (const TFoundRow& row : FindInAllFolders(context, QString::fromUtf8(c.Text))) {
             found.push_back(row.Text + "/" + row.FolderName);
         }
-        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(found, c.Found);
     }
 }
 
 TEST_F(FindAnywhereCommandTest, ChosenRowBringsItsFolderWithTheFolderSearchAndTheRowCurrent) {
     for (const TFoundRow& row : FindInAllFolders(context, "sun")) {
         SCOPED_TRACE(row.Text + "/" + row.FolderName);
-        window.calls.clear();
+        window.Calls.clear();
         ChooseFoundRow(context, row, "sun");
         EXPECT_EQ(CurrentFolderName().toStdString(), row.FolderName);
         EXPECT_TRUE(orbMemos.Filtered());
@@ -158,7 +158,7 @@ TEST_F(FindAnywhereCommandTest, ChosenRowBringsItsFolderWithTheFolderSearchAndTh
         EXPECT_EQ(orbMemos.FieldByName("ID").AsInteger(), row.Id);
         // Each folder holds two rows with "sun".
         EXPECT_EQ(ShownTexts().size(), 2);
-        EXPECT_EQ(window.calls, QStringList{"UpdateCommandState"});
+        EXPECT_EQ(window.Calls, QStringList{"UpdateCommandState"});
     }
 }
 

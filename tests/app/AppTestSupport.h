@@ -19,28 +19,28 @@ namespace scrivello {
 
 class TScriptedDialogs : public TUserDialogs {
   public:
-    void ShowMessage(const QString& text) override { messages.append(text); }
-    void ShowError(const QString& text) override { errors.append(text); }
+    void ShowMessage(const QString& text) override { Messages.append(text); }
+    void ShowError(const QString& text) override { Errors.append(text); }
     TModalResult AskSaveChanges() override {
-        ++saveQuestions;
-        return Next(saveAnswers);
+        ++SaveQuestions;
+        return Next(SaveAnswers);
     }
     TModalResult AskYesNo(const QString& text) override {
-        questions.append(text);
-        return yesNoAnswers.empty() ? mrNo : Next(yesNoAnswers);
+        Questions.append(text);
+        return YesNoAnswers.empty() ? mrNo : Next(YesNoAnswers);
     }
     TModalResult AskUseBackup(const QString& line1, const QString& line2,
                               const QString& line3) override {
-        backupQuestions.append(QStringList{line1, line2, line3});
-        return Next(backupAnswers);
+        BackupQuestions.append(QStringList{line1, line2, line3});
+        return Next(BackupAnswers);
     }
     // Offers the queued names one by one (nullopt: Cancel) until check accepts one;
     // Cancel when the queue runs out. Refusals land in messages.
     TModalResult AskFolderName(QString& name, const TFolderNameCheck& check) override {
-        nameDialogTexts.append(name);
-        while (!typedNames.empty()) {
-            const std::optional<QString> typed = typedNames.front();
-            typedNames.pop_front();
+        NameDialogTexts.append(name);
+        while (!TypedNames.empty()) {
+            const std::optional<QString> typed = TypedNames.front();
+            TypedNames.pop_front();
             if (!typed) return mrCancel;
             QString offered = *typed;
             const QString message = check(offered);
@@ -48,44 +48,44 @@ class TScriptedDialogs : public TUserDialogs {
                 name = offered;
                 return mrOk;
             }
-            messages.append(message);
+            Messages.append(message);
         }
         return mrCancel;
     }
     TModalResult AskConfirmation(const QString& question) override {
-        confirmations.append(question);
-        return Next(confirmAnswers);
+        Confirmations.append(question);
+        return Next(ConfirmAnswers);
     }
     void ShowProgress(const QString& label) override {
-        progressLabels.append(label);
-        progressShown = true;
+        ProgressLabels.append(label);
+        ProgressShown = true;
     }
     void SetProgress(int percent) override {
         progress.append(percent);
-        if (onProgress) onProgress();
+        if (OnProgress) OnProgress();
     }
-    void CloseProgress() override { progressShown = false; }
+    void CloseProgress() override { ProgressShown = false; }
 
-    std::deque<TModalResult> saveAnswers;
-    std::deque<TModalResult> backupAnswers;
-    std::deque<TModalResult> yesNoAnswers;
-    QStringList questions;
-    QStringList messages;
-    QStringList errors;
-    QList<QStringList> backupQuestions;
-    int saveQuestions = 0;
+    std::deque<TModalResult> SaveAnswers;
+    std::deque<TModalResult> BackupAnswers;
+    std::deque<TModalResult> YesNoAnswers;
+    QStringList Questions;
+    QStringList Messages;
+    QStringList Errors;
+    QList<QStringList> BackupQuestions;
+    int SaveQuestions = 0;
     // The name dialog: the text it showed each time, and the names the user offers.
-    QStringList nameDialogTexts;
-    std::deque<std::optional<QString>> typedNames;
+    QStringList NameDialogTexts;
+    std::deque<std::optional<QString>> TypedNames;
     // The confirmation: the questions asked and the answers (none left: Cancel).
-    QStringList confirmations;
-    std::deque<TModalResult> confirmAnswers;
+    QStringList Confirmations;
+    std::deque<TModalResult> ConfirmAnswers;
     // The progress dialog: each label shown, each position set, whether it is up; onProgress
     // stands for the window messages that run at each position.
-    QStringList progressLabels;
+    QStringList ProgressLabels;
     QList<int> progress;
-    bool progressShown = false;
-    std::function<void()> onProgress;
+    bool ProgressShown = false;
+    std::function<void()> OnProgress;
 
   private:
     static TModalResult Next(std::deque<TModalResult>& answers) {

@@ -8,8 +8,8 @@ namespace {
 TEST(SplitPastedLinesTest, EachKindOfLineBreakEndsALine) {
     struct TCase {
         const char* name;
-        QString text;
-        QStringList expected;
+        QString Text;
+        QStringList Expected;
     };
     const TCase cases[] = {
         {"CR LF, also after the last line", "a\r\nb\r\nc\r\n", {"a", "b", "c"}},
@@ -24,16 +24,16 @@ TEST(SplitPastedLinesTest, EachKindOfLineBreakEndsALine) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SplitPastedLines(c.text), c.expected);
-        EXPECT_EQ(HasLineBreak(c.text), c.expected != QStringList{c.text});
+        EXPECT_EQ(SplitPastedLines(c.Text), c.Expected);
+        EXPECT_EQ(HasLineBreak(c.Text), c.Expected != QStringList{c.Text});
     }
 }
 
 TEST(CopiedRowsTextTest, CaptionLineThenTheRowsSeparatedByCrLf) {
     struct TCase {
         const char* name;
-        QStringList rows;
-        QString expected;
+        QStringList Rows;
+        QString Expected;
     };
     const TCase cases[] = {
         {"no selection", {}, "Details"},
@@ -44,7 +44,7 @@ TEST(CopiedRowsTextTest, CaptionLineThenTheRowsSeparatedByCrLf) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CopiedRowsText(c.rows), c.expected);
+        EXPECT_EQ(CopiedRowsText(c.Rows), c.Expected);
     }
 }
 
@@ -53,32 +53,32 @@ using ClipboardCommandsTest = CommandTest;
 TEST_F(ClipboardCommandsTest, PasteAddsOneRowPerLineAndLeavesTheClipboardEmpty) {
     AddFolder("Letters");
     const int notes = AddFolder("Notes");
-    window.clipboard = "a\r\nb\r\nc\r\n";
+    window.Clipboard = "a\r\nb\r\nc\r\n";
     PasteCommand(context);
     EXPECT_EQ(ShownTexts(), (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(dialogs.progressLabels, QStringList{"Pasting data from clipboard"});
+    EXPECT_EQ(dialogs.ProgressLabels, QStringList{"Pasting data from clipboard"});
     EXPECT_EQ(dialogs.progress, QList<int>{0});
-    EXPECT_FALSE(dialogs.progressShown);
-    EXPECT_EQ(window.calls,
+    EXPECT_FALSE(dialogs.ProgressShown);
+    EXPECT_EQ(window.Calls,
               (QStringList{"ClearClipboard", "BeginDetailsUpdate", "EndDetailsUpdate"}));
-    EXPECT_EQ(window.clipboard, "");
+    EXPECT_EQ(window.Clipboard, "");
     orbCards.First();
     EXPECT_EQ(ShownTexts(), QStringList{});
 
     // Without a line break: one row with the whole text, then one with the empty text.
-    orbCards.Locate("FOLDER_ID", Variant(notes), {});
-    window.clipboard = " one line ";
+    orbCards.Locate("FOLDER_ID", TVariant(notes), {});
+    window.Clipboard = " one line ";
     PasteCommand(context);
     PasteCommand(context);
     EXPECT_EQ(ShownTexts(), (QStringList{"a", "b", "c", " one line ", ""}));
-    EXPECT_EQ(dialogs.progressLabels.size(), 1);
+    EXPECT_EQ(dialogs.ProgressLabels.size(), 1);
 }
 
 TEST_F(ClipboardCommandsTest, PastingManyLinesMovesTheProgressEvery100Lines) {
     AddFolder("Letters");
     QStringList lines;
     for (int i = 0; i < 250; ++i) lines.append(QString("line %1").arg(i));
-    window.clipboard = lines.join("\n");
+    window.Clipboard = lines.join("\n");
     PasteCommand(context);
     EXPECT_EQ(dialogs.progress, (QList<int>{0, 40, 80}));
     EXPECT_EQ(ShownTexts(), lines);
@@ -88,10 +88,10 @@ TEST_F(ClipboardCommandsTest, PasteKeyAddsLinesOrHandsOneLineToTheEditor) {
     AddFolder("Letters");
     struct TCase {
         const char* name;
-        QString clipboard;
-        QStringList addedRows;
-        QString clipboardAfter;
-        bool editorPastes;
+        QString Clipboard;
+        QStringList AddedRows;
+        QString ClipboardAfter;
+        bool EditorPastes;
     };
     const TCase cases[] = {
         {"three lines", "a\nb\nc", {"a", "b", "c"}, "", false},
@@ -101,10 +101,10 @@ TEST_F(ClipboardCommandsTest, PasteKeyAddsLinesOrHandsOneLineToTheEditor) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = ShownTexts();
-        window.clipboard = c.clipboard;
-        EXPECT_EQ(PasteKey(context), c.editorPastes);
-        EXPECT_EQ(ShownTexts(), before + c.addedRows);
-        EXPECT_EQ(window.clipboard, c.clipboardAfter);
+        window.Clipboard = c.Clipboard;
+        EXPECT_EQ(PasteKey(context), c.EditorPastes);
+        EXPECT_EQ(ShownTexts(), before + c.AddedRows);
+        EXPECT_EQ(window.Clipboard, c.ClipboardAfter);
     }
 }
 
@@ -115,18 +115,18 @@ TEST_F(ClipboardCommandsTest, WithoutAFolderPasteAddsNothingAndKeepsTheClipboard
     orbMemos.FieldByName("TEXT").SetAsString("no folder");
     orbMemos.Post();
     for (const QString& text : {QString("a\nb"), QString("one line")}) {
-        window.clipboard = text;
+        window.Clipboard = text;
         PasteCommand(context);
         EXPECT_FALSE(PasteKey(context));
-        EXPECT_EQ(window.clipboard, text);
+        EXPECT_EQ(window.Clipboard, text);
     }
     EXPECT_EQ(StoredRows(), 1);
-    EXPECT_EQ(dialogs.messages, QStringList(4, kSPasteNeedsFolder));
-    EXPECT_TRUE(window.calls.isEmpty());
-    EXPECT_TRUE(dialogs.progressLabels.isEmpty());
+    EXPECT_EQ(dialogs.Messages, QStringList(4, kSPasteNeedsFolder));
+    EXPECT_TRUE(window.Calls.isEmpty());
+    EXPECT_TRUE(dialogs.ProgressLabels.isEmpty());
 
     // With a folder, the same paste lands in it; the row of no folder stays.
-    dialogs.typedNames = {QString("Letters")};
+    dialogs.TypedNames = {QString("Letters")};
     NewFolder(context);
     PasteCommand(context);
     EXPECT_EQ(ShownTexts(), QStringList{"one line"});

@@ -16,23 +16,23 @@ namespace scrivello {
 
 class TRecordingWindow : public TCommandWindow {
   public:
-    void ClearSearchText() override { calls.append("ClearSearchText"); }
-    void UpdateCommandState() override { calls.append("UpdateCommandState"); }
-    void FocusDetailsGrid() override { calls.append("FocusDetailsGrid"); }
-    void BeginDetailsUpdate() override { calls.append("BeginDetailsUpdate"); }
-    void EndDetailsUpdate() override { calls.append("EndDetailsUpdate"); }
-    QString ClipboardText() override { return clipboard; }
+    void ClearSearchText() override { Calls.append("ClearSearchText"); }
+    void UpdateCommandState() override { Calls.append("UpdateCommandState"); }
+    void FocusDetailsGrid() override { Calls.append("FocusDetailsGrid"); }
+    void BeginDetailsUpdate() override { Calls.append("BeginDetailsUpdate"); }
+    void EndDetailsUpdate() override { Calls.append("EndDetailsUpdate"); }
+    QString ClipboardText() override { return Clipboard; }
     void ClearClipboard() override {
-        calls.append("ClearClipboard");
-        clipboard.clear();
+        Calls.append("ClearClipboard");
+        Clipboard.clear();
     }
     void SetClipboardText(const QString& text) override {
-        calls.append("SetClipboardText");
-        clipboard = text;
+        Calls.append("SetClipboardText");
+        Clipboard = text;
     }
 
-    QStringList calls;
-    QString clipboard;
+    QStringList Calls;
+    QString Clipboard;
 };
 
 class CommandTest : public ::testing::Test {
@@ -40,7 +40,7 @@ class CommandTest : public ::testing::Test {
     CommandTest() {
         DefineFoldersTable(orbCards);
         DefineDetailsTable(orbMemos, m_cardsSource);
-        orbMemos.OnNewRecord = [this](DataSet& dataSet) {
+        orbMemos.OnNewRecord = [this](TDataSet& dataSet) {
             dataSet.FieldByName("FOLDER_ID")
                 .SetAsInteger(orbCards.FieldByName("FOLDER_ID").AsInteger());
         };
@@ -52,7 +52,7 @@ class CommandTest : public ::testing::Test {
         orbCards.SetAutoIncMinValue(1);
         orbCards.Append();
         orbCards.FieldByName("NAME").SetAsString(name);
-        orbCards.FieldByName("DATE_CREATED").SetAsVariant(Variant(45000.5));
+        orbCards.FieldByName("DATE_CREATED").SetAsVariant(TVariant(45000.5));
         orbCards.Post();
         return CurrentFolderId();
     }
@@ -74,7 +74,7 @@ class CommandTest : public ::testing::Test {
     // The texts of the rows the details table shows, in its own order.
     QStringList ShownTexts() {
         QStringList texts;
-        orbMemos.ForEachRecord([&](const Bookmark&) {
+        orbMemos.ForEachRecord([&](const TBookmark&) {
             texts.append(QString::fromStdString(orbMemos.FieldByName("TEXT").AsString()));
             return true;
         });
@@ -85,7 +85,7 @@ class CommandTest : public ::testing::Test {
     int StoredRows() const { return static_cast<int>(orbMemos.Common().StoredCount()); }
 
     TorbMemTable orbCards;
-    DataSource m_cardsSource{&orbCards};
+    TDataSource m_cardsSource{&orbCards};
     TorbMemTable orbMemos;
     TScriptedDialogs dialogs;
     TRecordingWindow window;

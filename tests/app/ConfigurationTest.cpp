@@ -11,8 +11,8 @@ namespace {
 
 TEST(ConfigurationValuesTest, IntegersReadDecimalOrPrefixedHexadecimal) {
     const struct {
-        const char* text;
-        int expected;
+        const char* Text;
+        int Expected;
     } cases[] = {
         {"644", 644},
         {"-20", -20},
@@ -39,15 +39,15 @@ TEST(ConfigurationValuesTest, IntegersReadDecimalOrPrefixedHexadecimal) {
         {"٣", 5},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ProfileInteger(QString::fromUtf8(c.text), 5), c.expected);
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(ProfileInteger(QString::fromUtf8(c.Text), 5), c.Expected);
     }
 }
 
 TEST(ConfigurationValuesTest, ColoursReadAsHexadecimalAndWriteAsEightUpperCaseDigits) {
     const struct {
-        const char* text;
-        std::optional<std::uint32_t> expected;
+        const char* Text;
+        std::optional<std::uint32_t> Expected;
     } cases[] = {
         {"000000FF", 0xFF},          {"000000ff", 0xFF},   {"00FF0000", 0xFF0000},
         {"FFFFFFFF", 0xFFFFFFFF},    {"ff", 0xFF},         {"0", 0},
@@ -55,8 +55,8 @@ TEST(ConfigurationValuesTest, ColoursReadAsHexadecimalAndWriteAsEightUpperCaseDi
         {"1FFFFFFFF", std::nullopt}, {"-1", std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ProfileColor(QString::fromUtf8(c.text)), c.expected);
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(ProfileColor(QString::fromUtf8(c.Text)), c.Expected);
     }
     EXPECT_EQ(ColorText(0xFF), "000000FF");
     EXPECT_EQ(ColorText(0), "00000000");
@@ -77,12 +77,12 @@ TEST_F(ConfigurationFileTest, ConfigurationLiesBesideTheProgram) {
 
 TEST_F(ConfigurationFileTest, MissingFileGivesEveryDefaultWithAbsolutePaths) {
     const TConfiguration c = ReadConfiguration(Path(), Dir());
-    EXPECT_EQ(c.bounds, (TWindowBounds{100, 100, 644, 579}));
+    EXPECT_EQ(c.Bounds, (TWindowBounds{100, 100, 644, 579}));
     EXPECT_FALSE(c.maximized);
-    EXPECT_EQ(c.textStyle, (TTextStyle{"Courier New", 0, 10}));
-    EXPECT_EQ(c.dataFile, Dir() + "mydata.data");
-    EXPECT_EQ(c.detailFile, Dir() + "mydetails.data");
-    EXPECT_EQ(c.helpFile, Dir() + "quorvel.chm");
+    EXPECT_EQ(c.TextStyle, (TTextStyle{"Courier New", 0, 10}));
+    EXPECT_EQ(c.DataFile, Dir() + "mydata.data");
+    EXPECT_EQ(c.DetailFile, Dir() + "mydetails.data");
+    EXPECT_EQ(c.HelpFile, Dir() + "quorvel.chm");
 }
 
 TEST_F(ConfigurationFileTest, NewFileHoldsEveryKeyInOrder) {
@@ -106,36 +106,36 @@ TEST_F(ConfigurationFileTest, UnreadableValuesFallBackAndTheRestStillCounts) {
                "[font]\ncolor=not hex\nname=  Liberation Mono  \nsize=12\n"
                "[data]\ndata_file=relative/my.data\n");
     const TConfiguration c = ReadConfiguration(Path(), Dir());
-    EXPECT_EQ(c.bounds, (TWindowBounds{-5, 100, 644, 256}));
+    EXPECT_EQ(c.Bounds, (TWindowBounds{-5, 100, 644, 256}));
     EXPECT_TRUE(c.maximized);
-    EXPECT_EQ(c.textStyle, (TTextStyle{"Liberation Mono", 0, 12}));
-    EXPECT_EQ(c.dataFile, "relative/my.data");
-    EXPECT_EQ(c.detailFile, Dir() + "mydetails.data");
+    EXPECT_EQ(c.TextStyle, (TTextStyle{"Liberation Mono", 0, 12}));
+    EXPECT_EQ(c.DataFile, "relative/my.data");
+    EXPECT_EQ(c.DetailFile, Dir() + "mydetails.data");
 }
 
 TEST_F(ConfigurationFileTest, MaximisedWindowKeepsTheEarlierBoundsInTheFile) {
     TConfiguration c = DefaultConfiguration(Dir());
-    c.bounds = TWindowBounds{10, 20, 300, 400};
+    c.Bounds = TWindowBounds{10, 20, 300, 400};
     WriteConfiguration(Path(), c);
     c.maximized = true;
-    c.bounds = TWindowBounds{0, 0, 1920, 1080};
+    c.Bounds = TWindowBounds{0, 0, 1920, 1080};
     WriteConfiguration(Path(), c);
     const TConfiguration read = ReadConfiguration(Path(), Dir());
     EXPECT_TRUE(read.maximized);
-    EXPECT_EQ(read.bounds, (TWindowBounds{10, 20, 300, 400}));
+    EXPECT_EQ(read.Bounds, (TWindowBounds{10, 20, 300, 400}));
 
     // Bounds that had to be brought onto a screen are written also while maximised.
-    c.bounds = TWindowBounds{50, 60, 640, 480};
+    c.Bounds = TWindowBounds{50, 60, 640, 480};
     c.BoundsFitted = true;
     WriteConfiguration(Path(), c);
-    EXPECT_EQ(ReadConfiguration(Path(), Dir()).bounds, (TWindowBounds{50, 60, 640, 480}));
+    EXPECT_EQ(ReadConfiguration(Path(), Dir()).Bounds, (TWindowBounds{50, 60, 640, 480}));
 }
 
 TEST_F(ConfigurationFileTest, ValuesSurviveARoundTripAndOtherLinesStay) {
     WriteBytes(Path(), "[font]\ncolor=000000ff\nstyle=bold\n[extra]\nkeep=1\n");
     TConfiguration c = ReadConfiguration(Path(), Dir());
-    EXPECT_EQ(c.textStyle.color, 0xFFu);
-    c.helpFile = "/elsewhere/help.chm";
+    EXPECT_EQ(c.TextStyle.color, 0xFFu);
+    c.HelpFile = "/elsewhere/help.chm";
     WriteConfiguration(Path(), c);
     EXPECT_EQ(ReadConfiguration(Path(), Dir()), c);
     const QByteArray text = ReadBytes(Path());

@@ -23,11 +23,11 @@ unsigned Mode(const QString& path) {
 class DataFilesSetupTest : public TDataFilesFixture {
   protected:
     void SaveTwice() {
-        m_folders.payload = "old folders";
-        m_details.payload = "old rows";
+        m_folders.Payload = "old folders";
+        m_details.Payload = "old rows";
         m_files.SaveDataFiles();
-        m_folders.payload = "folders";
-        m_details.payload = "rows";
+        m_folders.Payload = "folders";
+        m_details.Payload = "rows";
         m_files.SaveDataFiles();
     }
     QMap<QString, QByteArray> Snapshot() const {
@@ -44,8 +44,8 @@ TEST_F(DataFilesSetupTest, ReadOnlyDataFileIsNotReplaced) {
         const QString readOnly = foldersReadOnly ? DataPath() : DetailPath();
         ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
         const auto before = Snapshot();
-        m_folders.payload = "new folders";
-        m_details.payload = "new rows";
+        m_folders.Payload = "new folders";
+        m_details.Payload = "new rows";
         m_files.SetDataChanged();
         try {
             m_files.SaveDataFiles();
@@ -68,7 +68,7 @@ TEST_F(DataFilesSetupTest, SymbolicLinkIsWrittenThroughToItsFileWithItsPermissio
     WriteBytes(target, FakeImage("linked folders"));
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link("store/folders.data", DataPath()));  // a relative link
-    m_folders.payload = "folders";
+    m_folders.Payload = "folders";
     m_files.SaveDataFiles();
 
     EXPECT_TRUE(QFileInfo(DataPath()).isSymLink());
@@ -80,20 +80,20 @@ TEST_F(DataFilesSetupTest, SymbolicLinkIsWrittenThroughToItsFileWithItsPermissio
     // A link whose file does not exist yet: the file is created at the link's end.
     QFile::remove(DetailPath());
     ASSERT_TRUE(QFile::link(Dir() + "store/rows.data", DetailPath()));
-    m_details.payload = "rows";
+    m_details.Payload = "rows";
     m_files.SaveDataFiles();
     EXPECT_TRUE(QFileInfo(DetailPath()).isSymLink());
     EXPECT_EQ(ReadBytes(Dir() + "store/rows.data"), FakeImage("rows"));
     EXPECT_TRUE(m_files.LoadDataFiles());
-    EXPECT_EQ(m_details.payload, "rows");
+    EXPECT_EQ(m_details.Payload, "rows");
 }
 
 TEST_F(DataFilesSetupTest, BackupNeverTakesThePlaceOfADataFile) {
     const struct {
         const char* data;
-        const char* detail;
-        const char* dataBackup;
-        const char* detailBackup;
+        const char* Detail;
+        const char* DataBackup;
+        const char* DetailBackup;
     } cases[] = {
         {"mydata.data", "mydetails.data", "mydata.backup", "mydetails.backup"},
         {"folders.backup", "rows.data", "folders.backup.backup", "rows.backup"},
@@ -102,9 +102,9 @@ TEST_F(DataFilesSetupTest, BackupNeverTakesThePlaceOfADataFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data);
-        m_files.SetPaths(Dir() + c.data, Dir() + c.detail);
-        EXPECT_EQ(m_files.BackupOf(Dir() + c.data), Dir() + c.dataBackup);
-        EXPECT_EQ(m_files.BackupOf(Dir() + c.detail), Dir() + c.detailBackup);
+        m_files.SetPaths(Dir() + c.data, Dir() + c.Detail);
+        EXPECT_EQ(m_files.BackupOf(Dir() + c.data), Dir() + c.DataBackup);
+        EXPECT_EQ(m_files.BackupOf(Dir() + c.Detail), Dir() + c.DetailBackup);
     }
 
     m_files.SetPaths(Dir() + "x.data", Dir() + "x.backup");
@@ -115,19 +115,19 @@ TEST_F(DataFilesSetupTest, BackupNeverTakesThePlaceOfADataFile) {
     EXPECT_EQ(ReadBytes(Dir() + "x.backup.backup"), FakeImage("old rows"));
     // The recovery offers the same backup.
     QFile::remove(Dir() + "x.backup");
-    m_dialogs.backupAnswers = {mrYes};
+    m_dialogs.BackupAnswers = {mrYes};
     EXPECT_TRUE(m_files.LoadDataFiles());
-    ASSERT_EQ(m_dialogs.backupQuestions.size(), 1);
-    EXPECT_EQ(m_dialogs.backupQuestions[0][1],
+    ASSERT_EQ(m_dialogs.BackupQuestions.size(), 1);
+    EXPECT_EQ(m_dialogs.BackupQuestions[0][1],
               "Would you like to use the backup file " + Dir() + "x.backup.backup?");
-    EXPECT_EQ(m_details.payload, "old rows");
+    EXPECT_EQ(m_details.Payload, "old rows");
 }
 
 TEST_F(DataFilesSetupTest, FirstStartLoadsWhatExistsAndCreatesOnlyWhatIsMissing) {
     const struct {
         const char* name;
-        bool folders;
-        bool details;
+        bool Folders;
+        bool Details;
     } cases[] = {{"neither", false, false},
                  {"folders only", true, false},
                  {"details only", false, true},
@@ -135,27 +135,27 @@ TEST_F(DataFilesSetupTest, FirstStartLoadsWhatExistsAndCreatesOnlyWhatIsMissing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& file : Files()) QFile::remove(Dir() + file);
-        if (c.folders) WriteBytes(DataPath(), FakeImage("my folders"));
-        if (c.details) WriteBytes(DetailPath(), FakeImage("my rows"));
-        m_folders.payload.clear();
-        m_details.payload.clear();
-        m_dialogs.messages.clear();
+        if (c.Folders) WriteBytes(DataPath(), FakeImage("my folders"));
+        if (c.Details) WriteBytes(DetailPath(), FakeImage("my rows"));
+        m_folders.Payload.clear();
+        m_details.Payload.clear();
+        m_dialogs.Messages.clear();
 
         EXPECT_TRUE(m_files.LoadOrCreateDataFiles());
-        EXPECT_EQ(m_folders.payload, c.folders ? "my folders" : "");
-        EXPECT_EQ(m_details.payload, c.details ? "my rows" : "");
+        EXPECT_EQ(m_folders.Payload, c.Folders ? "my folders" : "");
+        EXPECT_EQ(m_details.Payload, c.Details ? "my rows" : "");
         // What existed is as it was; what was missing holds an empty table; no backups.
-        EXPECT_EQ(ReadBytes(DataPath()), FakeImage(c.folders ? "my folders" : ""));
-        EXPECT_EQ(ReadBytes(DetailPath()), FakeImage(c.details ? "my rows" : ""));
+        EXPECT_EQ(ReadBytes(DataPath()), FakeImage(c.Folders ? "my folders" : ""));
+        EXPECT_EQ(ReadBytes(DetailPath()), FakeImage(c.Details ? "my rows" : ""));
         EXPECT_EQ(Files(), (QStringList{"mydata.data", "mydetails.data"}));
         QStringList messages;
-        if (c.folders != c.details) {
-            const QString missing = c.folders ? DetailPath() : DataPath();
-            const QString present = c.folders ? DataPath() : DetailPath();
+        if (c.Folders != c.Details) {
+            const QString missing = c.Folders ? DetailPath() : DataPath();
+            const QString present = c.Folders ? DataPath() : DetailPath();
             messages << "Data file " + missing + " was not found, so it was created empty. " +
                             present + " was loaded as it was.";
         }
-        EXPECT_EQ(m_dialogs.messages, messages);
+        EXPECT_EQ(m_dialogs.Messages, messages);
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(DataFilesSetupTest, CommitRecordThatIsDamagedOrNamesOtherFilesIsRefused) 
     // A sound record is completed: the staged file takes its place.
     WriteBytes(record, header + staged + " " + QFile::encodeName(DataPath()) + "\nend\n");
     EXPECT_TRUE(m_files.LoadDataFiles());
-    EXPECT_EQ(m_folders.payload, "staged");
+    EXPECT_EQ(m_folders.Payload, "staged");
     EXPECT_FALSE(QFile::exists(record));
     EXPECT_EQ(ReadBytes(Dir() + "victim"), "keep me");
 }

@@ -16,7 +16,7 @@ namespace {
 TEST(BackupPathTest, ExtensionOfTheFileNameIsReplaced) {
     const struct {
         const char* path;
-        const char* backup;
+        const char* Backup;
     } cases[] = {
         {"/p/mydata.data", "/p/mydata.backup"}, {"/p/x.tar.gz", "/p/x.tar.backup"},
         {"/p/noext", "/p/noext.backup"},        {"/p.d/noext", "/p.d/noext.backup"},
@@ -24,7 +24,7 @@ TEST(BackupPathTest, ExtensionOfTheFileNameIsReplaced) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(BackupPath(c.path), c.backup);
+        EXPECT_EQ(BackupPath(c.path), c.Backup);
     }
 }
 
@@ -34,10 +34,10 @@ TEST_F(DataFilesTest, BothFilesLoadWithoutAQuestion) {
     WriteBytes(DataPath(), FakeImage("folders"));
     WriteBytes(DetailPath(), FakeImage("rows"));
     EXPECT_TRUE(m_files.LoadDataFiles());
-    EXPECT_EQ(m_folders.payload, "folders");
-    EXPECT_EQ(m_details.payload, "rows");
-    EXPECT_TRUE(m_dialogs.backupQuestions.isEmpty());
-    EXPECT_TRUE(m_dialogs.messages.isEmpty());
+    EXPECT_EQ(m_folders.Payload, "folders");
+    EXPECT_EQ(m_details.Payload, "rows");
+    EXPECT_TRUE(m_dialogs.BackupQuestions.isEmpty());
+    EXPECT_TRUE(m_dialogs.Messages.isEmpty());
 }
 
 TEST_F(DataFilesTest, MissingFileRestoredFromItsBackupLetsTheProgramRun) {
@@ -46,26 +46,26 @@ TEST_F(DataFilesTest, MissingFileRestoredFromItsBackupLetsTheProgramRun) {
     for (TModalResult answer : {mrYes, mrCancel}) {  // the title-bar close counts as yes
         SCOPED_TRACE(answer);
         QFile::remove(DataPath());
-        m_dialogs.backupQuestions.clear();
-        m_dialogs.backupAnswers = {answer};
+        m_dialogs.BackupQuestions.clear();
+        m_dialogs.BackupAnswers = {answer};
         EXPECT_TRUE(m_files.LoadDataFiles());
         EXPECT_EQ(
-            m_dialogs.backupQuestions,
+            m_dialogs.BackupQuestions,
             QList<QStringList>{Question("Data file " + DataPath() + " not found", DataBackup())});
         EXPECT_EQ(ReadBytes(DataPath()), FakeImage("old folders"));
-        EXPECT_EQ(m_folders.payload, "old folders");
-        EXPECT_EQ(m_details.payload, "rows");
-        EXPECT_TRUE(m_dialogs.messages.isEmpty());
+        EXPECT_EQ(m_folders.Payload, "old folders");
+        EXPECT_EQ(m_details.Payload, "rows");
+        EXPECT_TRUE(m_dialogs.Messages.isEmpty());
     }
 }
 
 TEST_F(DataFilesTest, NoToTheQuestionEndsAtOnceWithoutWritingOrLookingFurther) {
     WriteBytes(DataBackup(), FakeImage("old folders"));
     WriteBytes(DetailPath(), "garbage");
-    m_dialogs.backupAnswers = {mrNo};
+    m_dialogs.BackupAnswers = {mrNo};
     EXPECT_FALSE(m_files.LoadDataFiles());
-    EXPECT_EQ(m_dialogs.backupQuestions.size(), 1);
-    EXPECT_EQ(m_details.reads, 0);
+    EXPECT_EQ(m_dialogs.BackupQuestions.size(), 1);
+    EXPECT_EQ(m_details.Reads, 0);
     EXPECT_EQ(Files(), (QStringList{"mydata.backup", "mydetails.data"}));
 }
 
@@ -75,34 +75,34 @@ TEST_F(DataFilesTest, UnreadableFileRestoredFromItsBackupEndsWithTheRestartMessa
         WriteBytes(DataPath(), damaged);
         WriteBytes(DataBackup(), FakeImage("old folders"));
         WriteBytes(DetailPath(), FakeImage("rows"));
-        m_dialogs.backupQuestions.clear();
-        m_dialogs.messages.clear();
-        m_dialogs.backupAnswers = {mrYes};
-        m_details.reads = 0;
+        m_dialogs.BackupQuestions.clear();
+        m_dialogs.Messages.clear();
+        m_dialogs.BackupAnswers = {mrYes};
+        m_details.Reads = 0;
         EXPECT_FALSE(m_files.LoadDataFiles());
-        EXPECT_EQ(m_dialogs.backupQuestions,
+        EXPECT_EQ(m_dialogs.BackupQuestions,
                   QList<QStringList>{Question(
                       "Cannot load data file " + DataPath() + ". It appears to be corrput.",
                       DataBackup())});
-        EXPECT_EQ(m_dialogs.messages,
+        EXPECT_EQ(m_dialogs.Messages,
                   QStringList{"Data file was restored from backup. This will take effect after "
                               "you restart the program"});
         EXPECT_EQ(ReadBytes(DataPath()), FakeImage("old folders"));
-        EXPECT_EQ(m_details.reads, 0);
+        EXPECT_EQ(m_details.Reads, 0);
     }
     // The next start loads the restored file without a question.
-    m_dialogs.backupQuestions.clear();
+    m_dialogs.BackupQuestions.clear();
     EXPECT_TRUE(m_files.LoadDataFiles());
-    EXPECT_TRUE(m_dialogs.backupQuestions.isEmpty());
+    EXPECT_TRUE(m_dialogs.BackupQuestions.isEmpty());
 }
 
 TEST_F(DataFilesTest, UnreadableDetailFileIsOfferedAfterTheFoldersLoaded) {
     WriteBytes(DataPath(), FakeImage("folders"));
     WriteBytes(DetailPath(), "garbage");
-    m_dialogs.backupAnswers = {mrNo};
+    m_dialogs.BackupAnswers = {mrNo};
     EXPECT_FALSE(m_files.LoadDataFiles());
-    EXPECT_EQ(m_folders.payload, "folders");
-    EXPECT_EQ(m_dialogs.backupQuestions,
+    EXPECT_EQ(m_folders.Payload, "folders");
+    EXPECT_EQ(m_dialogs.BackupQuestions,
               QList<QStringList>{
                   Question("Cannot load data file " + DetailPath() + ". It appears to be corrput.",
                            DetailBackup())});
@@ -111,8 +111,8 @@ TEST_F(DataFilesTest, UnreadableDetailFileIsOfferedAfterTheFoldersLoaded) {
 TEST_F(DataFilesTest, BackupThatIsMissingOrUnreadableEndsTheProgram) {
     const struct {
         const char* name;
-        std::optional<QByteArray> backup;
-        QString message;
+        std::optional<QByteArray> Backup;
+        QString Message;
     } cases[] = {
         {"missing", std::nullopt,
          "Backup file " + DataBackup() + " not found. The program will now close."},
@@ -124,13 +124,13 @@ TEST_F(DataFilesTest, BackupThatIsMissingOrUnreadableEndsTheProgram) {
         SCOPED_TRACE(c.name);
         QFile::remove(DataPath());
         QFile::remove(DataBackup());
-        if (c.backup) WriteBytes(DataBackup(), *c.backup);
-        m_dialogs.messages.clear();
-        m_dialogs.backupAnswers = {mrYes};
+        if (c.Backup) WriteBytes(DataBackup(), *c.Backup);
+        m_dialogs.Messages.clear();
+        m_dialogs.BackupAnswers = {mrYes};
         EXPECT_FALSE(m_files.LoadDataFiles());
-        EXPECT_EQ(m_dialogs.messages, QStringList{c.message});
+        EXPECT_EQ(m_dialogs.Messages, QStringList{c.Message});
         // A copied backup has replaced the data file, whatever happened next.
-        EXPECT_EQ(FileExists(DataPath()), c.backup.has_value());
+        EXPECT_EQ(FileExists(DataPath()), c.Backup.has_value());
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(DataFilesTest, BackupThatCannotBeCopiedRaises) {
     // A folder where the data file should be: the copy of the backup cannot create it.
     QDir(m_dir.path()).mkdir("mydata.data");
     WriteBytes(DataBackup(), FakeImage("old folders"));
-    m_dialogs.backupAnswers = {mrYes};
+    m_dialogs.BackupAnswers = {mrYes};
     try {
         m_files.LoadDataFiles();
         ADD_FAILURE() << "no error";
@@ -149,22 +149,22 @@ TEST_F(DataFilesTest, BackupThatCannotBeCopiedRaises) {
 }
 
 TEST_F(DataFilesTest, FirstSaveMakesNoBackupAndTwoSavesKeepTheFirstInTheBackup) {
-    m_folders.payload = "first folders";
-    m_details.payload = "first rows";
+    m_folders.Payload = "first folders";
+    m_details.Payload = "first rows";
     m_files.SetDataChanged();
     m_files.SaveDataFiles();
     EXPECT_FALSE(m_files.DataChanged());
     EXPECT_EQ(Files(), (QStringList{"mydata.data", "mydetails.data"}));
 
-    m_folders.payload = "second folders";
-    m_details.payload = "second rows";
+    m_folders.Payload = "second folders";
+    m_details.Payload = "second rows";
     m_files.SaveDataFiles();
     m_files.SaveDataFiles();
     EXPECT_EQ(ReadBytes(DataPath()), FakeImage("second folders"));
     EXPECT_EQ(ReadBytes(DetailPath()), FakeImage("second rows"));
     EXPECT_EQ(ReadBytes(DataBackup()), FakeImage("second folders"));
 
-    m_folders.payload = "third";
+    m_folders.Payload = "third";
     m_files.SaveDataFiles();
     EXPECT_EQ(ReadBytes(DataBackup()), FakeImage("second folders"));
     EXPECT_EQ(Files(),
@@ -172,10 +172,10 @@ TEST_F(DataFilesTest, FirstSaveMakesNoBackupAndTwoSavesKeepTheFirstInTheBackup) 
 }
 
 TEST_F(DataFilesTest, PendingEditsArePostedBeforeSaving) {
-    m_folders.editing = true;
-    m_folders.pendingEdit = "+renamed";
-    m_details.editing = true;
-    m_details.pendingEdit = "+row";
+    m_folders.Editing = true;
+    m_folders.PendingEdit = "+renamed";
+    m_details.Editing = true;
+    m_details.PendingEdit = "+row";
     m_files.SaveDataFiles();
     EXPECT_EQ(ReadBytes(DataPath()), FakeImage("+renamed"));
     EXPECT_EQ(ReadBytes(DetailPath()), FakeImage("+row"));
@@ -183,8 +183,8 @@ TEST_F(DataFilesTest, PendingEditsArePostedBeforeSaving) {
 
 TEST_F(DataFilesTest, RefusedPostWritesNothing) {
     WriteBytes(DataPath(), FakeImage("saved"));
-    m_folders.editing = true;
-    m_folders.postError = "Field 'NAME' must have a value";
+    m_folders.Editing = true;
+    m_folders.PostError = "Field 'NAME' must have a value";
     m_files.SetDataChanged();
     EXPECT_THROW(m_files.SaveDataFiles(), std::runtime_error);
     EXPECT_EQ(Files(), QStringList{"mydata.data"});
@@ -202,17 +202,17 @@ TEST_F(DataFilesTest, FullDiskLeavesThePreviousFilesCompleteAndTheDataChanged) {
             const bool foldersFail = failing == &m_folders;
             SCOPED_TRACE(testing::Message() << (foldersFail ? "folders " : "details ") << capacity);
             for (const QString& file : Files()) QFile::remove(Dir() + file);
-            m_folders.payload = oldFolders;
-            m_details.payload = oldDetails;
+            m_folders.Payload = oldFolders;
+            m_details.Payload = oldDetails;
             m_files.SaveDataFiles();
             m_files.SaveDataFiles();
 
-            m_folders.payload = newFolders;
-            m_details.payload = newDetails;
-            failing->failAfterBytes = capacity;
+            m_folders.Payload = newFolders;
+            m_details.Payload = newDetails;
+            failing->FailAfterBytes = capacity;
             m_files.SetDataChanged();
             EXPECT_THROW(m_files.SaveDataFiles(), EWriteError);
-            failing->failAfterBytes.reset();
+            failing->FailAfterBytes.reset();
 
             EXPECT_TRUE(m_files.DataChanged());
             EXPECT_EQ(ReadBytes(DataPath()), FakeImage(oldFolders));
@@ -227,9 +227,9 @@ TEST_F(DataFilesTest, FullDiskLeavesThePreviousFilesCompleteAndTheDataChanged) {
 
 TEST_F(DataFilesTest, ReadOnlyDirectoryKeepsTheFilesAndReportsTheDataFile) {
     if (IgnoresPermissions()) GTEST_SKIP() << "read-only directories are writable for this user";
-    m_folders.payload = "saved";
+    m_folders.Payload = "saved";
     m_files.SaveDataFiles();
-    m_folders.payload = "newer";
+    m_folders.Payload = "newer";
     QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     try {
         m_files.SaveDataFiles();

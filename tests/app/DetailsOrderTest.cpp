@@ -6,50 +6,50 @@ namespace scrivello {
 namespace {
 
 TEST(DetailsOrderTest, ComparisonFollowsTheRowOrderRules) {
-    const Variant null = Variant::Null();
+    const TVariant null = TVariant::Null();
     const struct {
         const char* name;
-        Variant v1;
-        Variant v2;
-        int compare;
+        TVariant V1;
+        TVariant V2;
+        int Compare;
     } cases[] = {
-        {"null before text", null, Variant("a"), -1},
-        {"text after null", Variant("a"), null, 1},
+        {"null before text", null, TVariant("a"), -1},
+        {"text after null", TVariant("a"), null, 1},
         {"two nulls give -1", null, null, -1},
-        {"letters a-z ignore case", Variant("alpha"), Variant("ALPHA"), 0},
-        {"a before B", Variant("a"), Variant("B"), -1},
-        {"B after a", Variant("B"), Variant("a"), 1},
-        {"prefix is smaller", Variant("Alpha"), Variant("alpha2"), -1},
-        {"longer after prefix", Variant("alpha2"), Variant("Alpha"), 1},
-        {"alpha2 before beta", Variant("alpha2"), Variant("beta"), -1},
-        {"accented after Z", Variant("\xC3\xA9t\xC3\xA9"), Variant("Zulu"), 1},
-        {"accented after z", Variant("\xC3\xA0"), Variant("z"), 1},
-        {"accents are not folded", Variant("\xC3\xA0"), Variant("\xC3\x80"), 1},
-        {"underscore after letters", Variant("_x"), Variant("zz"), 1},
-        {"digits before letters", Variant("9"), Variant("a"), -1},
-        {"empty text before any text", Variant(""), Variant("a"), -1},
-        {"equal texts", Variant("same"), Variant("same"), 0},
-        {"numbers compare as text", Variant(10), Variant(9), -1},
+        {"letters a-z ignore case", TVariant("alpha"), TVariant("ALPHA"), 0},
+        {"a before B", TVariant("a"), TVariant("B"), -1},
+        {"B after a", TVariant("B"), TVariant("a"), 1},
+        {"prefix is smaller", TVariant("Alpha"), TVariant("alpha2"), -1},
+        {"longer after prefix", TVariant("alpha2"), TVariant("Alpha"), 1},
+        {"alpha2 before beta", TVariant("alpha2"), TVariant("beta"), -1},
+        {"accented after Z", TVariant("\xC3\xA9t\xC3\xA9"), TVariant("Zulu"), 1},
+        {"accented after z", TVariant("\xC3\xA0"), TVariant("z"), 1},
+        {"accents are not folded", TVariant("\xC3\xA0"), TVariant("\xC3\x80"), 1},
+        {"underscore after letters", TVariant("_x"), TVariant("zz"), 1},
+        {"digits before letters", TVariant("9"), TVariant("a"), -1},
+        {"empty text before any text", TVariant(""), TVariant("a"), -1},
+        {"equal texts", TVariant("same"), TVariant("same"), 0},
+        {"numbers compare as text", TVariant(10), TVariant(9), -1},
     };
     for (const auto& c : cases) {
         int compare = 99;
-        viewDetailsDataControllerCompare(c.v1, c.v2, compare);
-        EXPECT_EQ(compare, c.compare) << c.name;
+        viewDetailsDataControllerCompare(c.V1, c.V2, compare);
+        EXPECT_EQ(compare, c.Compare) << c.name;
     }
 }
 
 TEST(DetailsOrderTest, SortOrderPutsTheExampleRowsInTheirPlaces) {
     struct TRow {
-        bool isNull;
-        std::string text;
+        bool IsNull;
+        std::string Text;
     };
     std::vector<TRow> rows = {{false, "beta"}, {false, "Alpha"}, {true, ""},  {false, "alpha2"},
                               {false, "B"},    {true, ""},       {false, "a"}};
     std::sort(rows.begin(), rows.end(), [](const TRow& left, const TRow& right) {
-        return DetailRowLess(left.isNull, left.text, right.isNull, right.text);
+        return DetailRowLess(left.IsNull, left.Text, right.IsNull, right.Text);
     });
     std::vector<std::string> order;
-    for (const TRow& row : rows) order.push_back(row.isNull ? "<null>" : row.text);
+    for (const TRow& row : rows) order.push_back(row.IsNull ? "<null>" : row.Text);
     EXPECT_EQ(order,
               (std::vector<std::string>{"<null>", "<null>", "a", "Alpha", "alpha2", "B", "beta"}));
 }

@@ -14,9 +14,9 @@ namespace scrivello {
 inline const QByteArray kFakeSignature = QByteArrayLiteral("FAKE");
 
 // A stream that takes at most a fixed number of bytes, then reports short writes.
-class TFullDiskStream : public Stream {
+class TFullDiskStream : public TStream {
   public:
-    TFullDiskStream(Stream& inner, std::size_t capacity) : m_inner(inner), m_left(capacity) {}
+    TFullDiskStream(TStream& inner, std::size_t capacity) : m_inner(inner), m_left(capacity) {}
     std::size_t Read(void* buffer, std::size_t count) override {
         return m_inner.Read(buffer, count);
     }
@@ -31,46 +31,46 @@ class TFullDiskStream : public Stream {
     void SetSize(std::int64_t size) override { m_inner.SetSize(size); }
 
   private:
-    Stream& m_inner;
+    TStream& m_inner;
     std::size_t m_left;
 };
 
 class TFakeTableFile : public TTableFile {
   public:
     void ReadFromFile(const QString& path) override {
-        ++reads;
-        payload.clear();
+        ++Reads;
+        Payload.clear();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) throw EFOpenError("Cannot open file");
         const QByteArray bytes = file.readAll();
         if (!bytes.startsWith(kFakeSignature)) throw EReadError(kInvalidStreamFormat);
-        payload = bytes.mid(kFakeSignature.size());
+        Payload = bytes.mid(kFakeSignature.size());
     }
-    void WriteToStream(Stream& stream) override {
+    void WriteToStream(TStream& stream) override {
         std::optional<TFullDiskStream> fullDisk;
-        if (failAfterBytes) fullDisk.emplace(stream, *failAfterBytes);
-        Stream& out = fullDisk ? static_cast<Stream&>(*fullDisk) : stream;
-        const QByteArray bytes = kFakeSignature + payload;
+        if (FailAfterBytes) fullDisk.emplace(stream, *FailAfterBytes);
+        TStream& out = fullDisk ? static_cast<TStream&>(*fullDisk) : stream;
+        const QByteArray bytes = kFakeSignature + Payload;
         for (qsizetype at = 0; at < bytes.size(); at += kChunk) {
             out.WriteBuffer(bytes.constData() + at,
                             static_cast<std::size_t>(std::min(kChunk, bytes.size() - at)));
         }
     }
-    bool IsEditing() const override { return editing; }
+    bool IsEditing() const override { return Editing; }
     bool IsModified() const override { return false; }
     void Post() override {
-        if (!postError.isEmpty()) throw std::runtime_error(postError.toStdString());
-        editing = false;
-        payload += pendingEdit;
-        pendingEdit.clear();
+        if (!PostError.isEmpty()) throw std::runtime_error(PostError.toStdString());
+        Editing = false;
+        Payload += PendingEdit;
+        PendingEdit.clear();
     }
 
-    QByteArray payload;
-    QByteArray pendingEdit;
-    bool editing = false;
-    QString postError;
-    std::optional<std::size_t> failAfterBytes;
-    int reads = 0;
+    QByteArray Payload;
+    QByteArray PendingEdit;
+    bool Editing = false;
+    QString PostError;
+    std::optional<std::size_t> FailAfterBytes;
+    int Reads = 0;
 
   private:
     static constexpr qsizetype kChunk = 64 * 1024;

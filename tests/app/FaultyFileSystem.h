@@ -30,11 +30,11 @@ class TFaultyFileSystem : public TFileSystem {
     void FreeDisk() { m_diskLeft.reset(); }
 
     // The steps taken so far, failed ones included.
-    QStringList steps;
+    QStringList Steps;
     // The byte count of every write so far, in step order (0 for other steps).
-    std::vector<std::size_t> writeSizes;
+    std::vector<std::size_t> WriteSizes;
     // Runs before each step with its number and description.
-    std::function<void(int, const QString&)> beforeStep;
+    std::function<void(int, const QString&)> BeforeStep;
 
     int OpenForReading(const QString& path, std::unique_ptr<TFile>& file) override {
         if (const int error = Step(QStringLiteral("open"), path)) return error;
@@ -127,10 +127,10 @@ class TFaultyFileSystem : public TFileSystem {
         QString description = operation + ' ' + Shown(path);
         if (!to.isEmpty()) description += " -> " + Shown(to);
         if (bytes > 0) description += QStringLiteral(" (%1 bytes)").arg(bytes);
-        steps.append(description);
-        writeSizes.push_back(bytes);
-        const int number = static_cast<int>(steps.size());
-        if (beforeStep) beforeStep(number, description);
+        Steps.append(description);
+        WriteSizes.push_back(bytes);
+        const int number = static_cast<int>(Steps.size());
+        if (BeforeStep) BeforeStep(number, description);
         if (m_freezeStep && number >= *m_freezeStep) return EIO;
         if (const auto failure = m_failures.find(number); failure != m_failures.end()) {
             return failure->second;

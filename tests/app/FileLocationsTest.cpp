@@ -17,10 +17,10 @@ namespace {
 TEST(FileLocationsTest, ProgramFolderWhenWritableElseTheUserDataFolder) {
     const struct {
         const char* name;
-        const char* program;
-        bool writable;
-        const char* userData;
-        const char* expected;
+        const char* Program;
+        bool Writable;
+        const char* UserData;
+        const char* Expected;
     } cases[] = {
         {"writable program folder", "/opt/s/", true, "/home/u/.local/share/Scrivello", "/opt/s/"},
         {"read-only program folder", "/usr/bin/", false, "/home/u/.local/share/Scrivello",
@@ -30,7 +30,7 @@ TEST(FileLocationsTest, ProgramFolderWhenWritableElseTheUserDataFolder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ChooseFilesDirectory(c.program, c.writable, c.userData), c.expected);
+        EXPECT_EQ(ChooseFilesDirectory(c.Program, c.Writable, c.UserData), c.Expected);
     }
 }
 
@@ -83,8 +83,8 @@ TEST_F(FilesDirectoryTest, ReadOnlyProgramFolderPutsTheFilesInTheUserDataFolder)
     // The defaults there are absolute paths in the user's folder.
     const TConfiguration defaults = DefaultConfiguration(UserDataDir());
     EXPECT_EQ(ConfigurationPath(UserDataDir()), UserDataDir() + "quorvel.config");
-    EXPECT_EQ(defaults.dataFile, UserDataDir() + "mydata.data");
-    EXPECT_TRUE(QDir::isAbsolutePath(defaults.detailFile));
+    EXPECT_EQ(defaults.DataFile, UserDataDir() + "mydata.data");
+    EXPECT_TRUE(QDir::isAbsolutePath(defaults.DetailFile));
     QFile::setPermissions(m_program.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -96,9 +96,9 @@ TEST_F(FilesDirectoryTest, ConfigurationBesideTheProgramKeepsNamingDataFilesElse
     const QString directory = FilesDirectory(ProgramDir());
     EXPECT_EQ(directory, ProgramDir());
     const TConfiguration c = ReadConfiguration(ConfigurationPath(directory), directory);
-    EXPECT_EQ(c.dataFile, dataFile);
-    EXPECT_EQ(c.detailFile, "rows.data");
-    EXPECT_EQ(c.helpFile, ProgramDir() + "quorvel.chm");
+    EXPECT_EQ(c.DataFile, dataFile);
+    EXPECT_EQ(c.DetailFile, "rows.data");
+    EXPECT_EQ(c.HelpFile, ProgramDir() + "quorvel.chm");
     EXPECT_FALSE(QFileInfo::exists(UserDataDir()));
 }
 

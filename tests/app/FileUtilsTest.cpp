@@ -13,8 +13,8 @@ namespace {
 
 struct TDirCase {
     const char* path;
-    const char* directory;
-    const char* programDirectory;
+    const char* Directory;
+    const char* ProgramDirectory;
 };
 
 TEST(FileUtilsTest, DirectoryPartKeepsOnlyTheRootsSeparator) {
@@ -28,9 +28,9 @@ TEST(FileUtilsTest, DirectoryPartKeepsOnlyTheRootsSeparator) {
     };
     for (const TDirCase& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(ExtractFileDir(QString::fromUtf8(c.path)), QString::fromUtf8(c.directory));
+        EXPECT_EQ(ExtractFileDir(QString::fromUtf8(c.path)), QString::fromUtf8(c.Directory));
         EXPECT_EQ(ProgramDirectoryOf(QString::fromUtf8(c.path)),
-                  QString::fromUtf8(c.programDirectory));
+                  QString::fromUtf8(c.ProgramDirectory));
     }
 }
 
@@ -52,7 +52,7 @@ TEST_F(FileUtilsFilesTest, DirectoryExistsLooseIgnoresTrailingBlanksAndOneSepara
     WriteBytes(Path("file"), "x");
     const struct {
         QString path;
-        bool exists;
+        bool Exists;
     } cases[] = {
         {m_dir.path(), true},
         {m_dir.path() + "/", true},
@@ -65,7 +65,7 @@ TEST_F(FileUtilsFilesTest, DirectoryExistsLooseIgnoresTrailingBlanksAndOneSepara
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(DirectoryExistsLoose(c.path), c.exists);
+        EXPECT_EQ(DirectoryExistsLoose(c.path), c.Exists);
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(FileUtilsFilesTest, CopyFailuresCarryTheirMessages) {
     const struct {
         QString source;
         QString destination;
-        QString message;
+        QString Message;
     } cases[] = {
         {missing, Path("target"), "Error copying file " + missing + ". Could not find file."},
         {m_dir.path(), Path("target"),
@@ -115,12 +115,12 @@ TEST_F(FileUtilsFilesTest, CopyFailuresCarryTheirMessages) {
              Path("nodir") + "."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message.toStdString());
+        SCOPED_TRACE(c.Message.toStdString());
         try {
             CopyFileOrFail(c.source, c.destination);
             ADD_FAILURE() << "no error";
         } catch (const EAppError& error) {
-            EXPECT_EQ(ErrorText(error), c.message);
+            EXPECT_EQ(ErrorText(error), c.Message);
         }
     }
     EXPECT_FALSE(FileExists(Path("target")));

@@ -11,11 +11,11 @@ namespace {
 TEST(CheckFolderNameTest, TrimsThenRefusesEmptyAndTakenNames) {
     struct TCase {
         const char* name;
-        QString typed;
-        QString previous;
-        QString expectedName;
-        QString expectedMessage;
-        bool asksWhetherTaken;
+        QString Typed;
+        QString Previous;
+        QString ExpectedName;
+        QString ExpectedMessage;
+        bool AsksWhetherTaken;
     };
     const TCase cases[] = {
         {"blanks around", "  Letters  ", "", "Letters", "", true},
@@ -29,15 +29,15 @@ TEST(CheckFolderNameTest, TrimsThenRefusesEmptyAndTakenNames) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QString name = c.typed;
+        QString name = c.Typed;
         bool asked = false;
-        const QString message = CheckFolderName(name, c.previous, [&asked](const QString& n) {
+        const QString message = CheckFolderName(name, c.Previous, [&asked](const QString& n) {
             asked = true;
             return n == "Notes";
         });
-        EXPECT_EQ(name, c.expectedName);
-        EXPECT_EQ(message, c.expectedMessage);
-        EXPECT_EQ(asked, c.asksWhetherTaken);
+        EXPECT_EQ(name, c.ExpectedName);
+        EXPECT_EQ(message, c.ExpectedMessage);
+        EXPECT_EQ(asked, c.AsksWhetherTaken);
     }
 }
 
@@ -56,9 +56,9 @@ TEST_F(FolderCommandsTest, FolderNameExistsComparesWithCaseAndStaysOnTheCurrentF
 
 TEST_F(FolderCommandsTest, NewFolderStoresTheTrimmedNameAndBecomesTheCurrentFolder) {
     const double before = QDateTime::currentDateTime().toSecsSinceEpoch();
-    dialogs.typedNames = {QString("  Letters  ")};
+    dialogs.TypedNames = {QString("  Letters  ")};
     NewFolder(context);
-    EXPECT_EQ(dialogs.nameDialogTexts, QStringList{""});
+    EXPECT_EQ(dialogs.NameDialogTexts, QStringList{""});
     EXPECT_EQ(orbCards.RecordCount(), 1);
     EXPECT_EQ(CurrentFolderId(), 1);
     EXPECT_EQ(CurrentFolderName(), "Letters");
@@ -66,13 +66,13 @@ TEST_F(FolderCommandsTest, NewFolderStoresTheTrimmedNameAndBecomesTheCurrentFold
     int year, month, day;
     DecodeDate(orbCards.FieldByName("DATE_CREATED").AsFloat(), year, month, day);
     EXPECT_EQ(QDate(year, month, day), QDateTime::fromSecsSinceEpoch(before).date());
-    EXPECT_EQ(window.calls, (QStringList{"ClearSearchText", "UpdateCommandState",
+    EXPECT_EQ(window.Calls, (QStringList{"ClearSearchText", "UpdateCommandState",
                                          "UpdateCommandState", "FocusDetailsGrid"}));
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
 
     // A second folder starts without rows.
     AddRows({"Dear Sir"});
-    dialogs.typedNames = {QString("Notes")};
+    dialogs.TypedNames = {QString("Notes")};
     NewFolder(context);
     EXPECT_EQ(CurrentFolderName(), "Notes");
     EXPECT_EQ(ShownTexts(), QStringList{});
@@ -82,13 +82,13 @@ TEST_F(FolderCommandsTest, NewFolderRefusesEmptyAndTakenNamesAndCancelChangesNot
     const int letters = AddFolder("Letters");
     AddFolder("Notes");
     GoToFolder(orbCards, letters);
-    dialogs.typedNames = {QString("   "), QString("Notes"), std::nullopt};
+    dialogs.TypedNames = {QString("   "), QString("Notes"), std::nullopt};
     NewFolder(context);
-    EXPECT_EQ(dialogs.messages, (QStringList{kSNameEmpty, kSNameTaken}));
+    EXPECT_EQ(dialogs.Messages, (QStringList{kSNameEmpty, kSNameTaken}));
     EXPECT_EQ(orbCards.RecordCount(), 2);
     // The duplicate test went back to the folder that was current.
     EXPECT_EQ(CurrentFolderId(), letters);
-    EXPECT_EQ(window.calls, (QStringList{"ClearSearchText", "UpdateCommandState"}));
+    EXPECT_EQ(window.Calls, (QStringList{"ClearSearchText", "UpdateCommandState"}));
 }
 
 TEST_F(FolderCommandsTest, RenameIsLeftInEditModeUntilTheNextTestPostsIt) {
@@ -97,23 +97,23 @@ TEST_F(FolderCommandsTest, RenameIsLeftInEditModeUntilTheNextTestPostsIt) {
     GoToFolder(orbCards, letters);
 
     // A name of another folder is refused; the same name in other case is not.
-    dialogs.typedNames = {QString("Notes"), QString("LETTERS ")};
+    dialogs.TypedNames = {QString("Notes"), QString("LETTERS ")};
     RenameFolder(context);
-    EXPECT_EQ(dialogs.nameDialogTexts, QStringList{"Letters"});
-    EXPECT_EQ(dialogs.messages, QStringList{kSNameTaken});
+    EXPECT_EQ(dialogs.NameDialogTexts, QStringList{"Letters"});
+    EXPECT_EQ(dialogs.Messages, QStringList{kSNameTaken});
     EXPECT_EQ(orbCards.State(), dsEdit);
     EXPECT_EQ(CurrentFolderId(), letters);
     EXPECT_EQ(CurrentFolderName(), "LETTERS");
-    EXPECT_EQ(window.calls,
+    EXPECT_EQ(window.Calls,
               (QStringList{"ClearSearchText", "UpdateCommandState", "UpdateCommandState"}));
 
     // The unchanged name is accepted at once; the pending rename is posted by the next
     // duplicate test, here that of a New Folder.
-    dialogs.typedNames = {QString("LETTERS")};
+    dialogs.TypedNames = {QString("LETTERS")};
     RenameFolder(context);
-    EXPECT_EQ(dialogs.nameDialogTexts.last(), "LETTERS");
-    EXPECT_EQ(dialogs.messages, QStringList{kSNameTaken});
-    dialogs.typedNames = {QString("Letters")};
+    EXPECT_EQ(dialogs.NameDialogTexts.last(), "LETTERS");
+    EXPECT_EQ(dialogs.Messages, QStringList{kSNameTaken});
+    dialogs.TypedNames = {QString("Letters")};
     NewFolder(context);
     EXPECT_EQ(orbCards.RecordCount(), 3);
     GoToFolder(orbCards, letters);
@@ -125,16 +125,16 @@ TEST_F(FolderCommandsTest, RenameIsLeftInEditModeUntilTheNextTestPostsIt) {
 TEST_F(FolderCommandsTest, RenameCancelKeepsTheNameAndRenameAndDeleteDoNothingWithoutFolders) {
     RenameFolder(context);
     DeleteFolder(context);
-    EXPECT_TRUE(dialogs.nameDialogTexts.isEmpty());
-    EXPECT_TRUE(dialogs.confirmations.isEmpty());
-    EXPECT_TRUE(window.calls.isEmpty());
+    EXPECT_TRUE(dialogs.NameDialogTexts.isEmpty());
+    EXPECT_TRUE(dialogs.Confirmations.isEmpty());
+    EXPECT_TRUE(window.Calls.isEmpty());
 
     AddFolder("Letters");
-    dialogs.typedNames = {std::nullopt};
+    dialogs.TypedNames = {std::nullopt};
     RenameFolder(context);
     EXPECT_EQ(orbCards.State(), dsBrowse);
     EXPECT_EQ(CurrentFolderName(), "Letters");
-    EXPECT_EQ(window.calls, (QStringList{"ClearSearchText", "UpdateCommandState"}));
+    EXPECT_EQ(window.Calls, (QStringList{"ClearSearchText", "UpdateCommandState"}));
 }
 
 QStringList Texts(int count, const QString& prefix) {
@@ -153,19 +153,19 @@ TEST_F(FolderCommandsTest, DeleteFolderDeletesAllItsRowsAlsoThoseTheSearchHides)
     ApplySearch(context, "sun");
     ASSERT_EQ(ShownTexts().size(), 125);
     const std::string search = orbMemos.Filter();
-    window.calls.clear();
+    window.Calls.clear();
 
-    dialogs.confirmAnswers = {mrOk};
+    dialogs.ConfirmAnswers = {mrOk};
     DeleteFolder(context);
-    EXPECT_EQ(dialogs.confirmations,
+    EXPECT_EQ(dialogs.Confirmations,
               QStringList{"WARNING: Are you sure you want to delete ENTIRE FOLDER 'Notes'?"});
-    EXPECT_EQ(dialogs.progressLabels, QStringList{"Deleting records"});
+    EXPECT_EQ(dialogs.ProgressLabels, QStringList{"Deleting records"});
     EXPECT_EQ(dialogs.progress, (QList<int>{0, 40, 80}));
-    EXPECT_FALSE(dialogs.progressShown);
-    EXPECT_EQ(window.calls,
+    EXPECT_FALSE(dialogs.ProgressShown);
+    EXPECT_EQ(window.Calls,
               (QStringList{"BeginDetailsUpdate", "EndDetailsUpdate", "UpdateCommandState"}));
     EXPECT_EQ(orbCards.RecordCount(), 1);
-    EXPECT_FALSE(orbCards.Locate("FOLDER_ID", Variant(notes), {}));
+    EXPECT_FALSE(orbCards.Locate("FOLDER_ID", TVariant(notes), {}));
     // Only the rows of the other folder remain, and the search is still in force.
     EXPECT_EQ(StoredRows(), 2);
     EXPECT_TRUE(orbMemos.Filtered());
@@ -175,7 +175,7 @@ TEST_F(FolderCommandsTest, DeleteFolderDeletesAllItsRowsAlsoThoseTheSearchHides)
     ApplySearch(context, "");
     EXPECT_EQ(ShownTexts(), (QStringList{"Dear Sir", "Yours"}));
     // A later folder starts empty, whatever key it gets.
-    dialogs.typedNames = {QString("Later")};
+    dialogs.TypedNames = {QString("Later")};
     NewFolder(context);
     EXPECT_EQ(ShownTexts(), QStringList{});
 }
@@ -186,15 +186,15 @@ TEST_F(FolderCommandsTest, DeleteFolderOfOneRowAndAnsweredNo) {
     const int notes = AddFolder("Notes");
     AddRows({"note"});
 
-    dialogs.confirmAnswers = {mrCancel};
+    dialogs.ConfirmAnswers = {mrCancel};
     DeleteFolder(context);
     EXPECT_EQ(orbCards.RecordCount(), 2);
     EXPECT_EQ(CurrentFolderId(), notes);
     EXPECT_EQ(ShownTexts(), QStringList{"note"});
-    EXPECT_TRUE(dialogs.progressLabels.isEmpty());
-    EXPECT_EQ(window.calls, QStringList{"UpdateCommandState"});
+    EXPECT_TRUE(dialogs.ProgressLabels.isEmpty());
+    EXPECT_EQ(window.Calls, QStringList{"UpdateCommandState"});
 
-    dialogs.confirmAnswers = {mrOk};
+    dialogs.ConfirmAnswers = {mrOk};
     DeleteFolder(context);
     EXPECT_EQ(dialogs.progress, QList<int>{0});
     EXPECT_EQ(orbCards.RecordCount(), 1);

@@ -21,11 +21,11 @@ TEST(HelpDocumentTest, InstalledGuideStandsInOnlyForAMissingDefaultHelpFile) {
     const QString missingGuide = dir.filePath("none.html");
     const struct {
         const char* name;
-        bool defaultExists;
-        bool otherExists;
-        QString helpFile;
-        QString guide;
-        QString expected;
+        bool DefaultExists;
+        bool OtherExists;
+        QString HelpFile;
+        QString Guide;
+        QString Expected;
     } cases[] = {
         {"default file present", true, false, defaultHelp, guide, defaultHelp},
         {"default file missing", false, false, defaultHelp, guide, guide},
@@ -38,9 +38,9 @@ TEST(HelpDocumentTest, InstalledGuideStandsInOnlyForAMissingDefaultHelpFile) {
         SCOPED_TRACE(c.name);
         QFile::remove(defaultHelp);
         QFile::remove(otherHelp);
-        if (c.defaultExists) WriteBytes(defaultHelp, "help");
-        if (c.otherExists) WriteBytes(otherHelp, "help");
-        EXPECT_EQ(HelpDocument(c.helpFile, defaultHelp, c.guide), c.expected);
+        if (c.DefaultExists) WriteBytes(defaultHelp, "help");
+        if (c.OtherExists) WriteBytes(otherHelp, "help");
+        EXPECT_EQ(HelpDocument(c.HelpFile, defaultHelp, c.Guide), c.Expected);
     }
 }
 

@@ -46,16 +46,16 @@ class LibraryTablesTest : public ::testing::Test {
 
     // Both files as saved now, folders then details.
     std::pair<std::string, std::string> SaveBoth() {
-        MemoryStream cards;
-        MemoryStream memos;
+        TMemoryStream cards;
+        TMemoryStream memos;
         orbCards.RunSave(cards, &orbIO_Control);
         orbMemos.RunSave(memos, &orbIO_Control);
         return {std::string(cards.View()), std::string(memos.View())};
     }
 
     void LoadBoth(const std::pair<std::string, std::string>& files) {
-        MemoryStream cards(files.first);
-        MemoryStream memos(files.second);
+        TMemoryStream cards(files.first);
+        TMemoryStream memos(files.second);
         orbCards.Close();
         orbCards.ReadFromStream(cards, &orbIO_Control);
         orbMemos.Close();
@@ -74,7 +74,7 @@ class LibraryTablesTest : public ::testing::Test {
         orbCards.SetAutoIncMinValue(1);
         orbCards.Append();
         orbCards.FieldByName("NAME").SetAsString(name);
-        orbCards.FieldByName("DATE_CREATED").SetAsVariant(Variant(45000.5));
+        orbCards.FieldByName("DATE_CREATED").SetAsVariant(TVariant(45000.5));
         orbCards.Post();
         return orbCards.FieldByName("FOLDER_ID").AsInteger();
     }
@@ -88,7 +88,7 @@ class LibraryTablesTest : public ::testing::Test {
 
     TorbMemTable orbCards;
     TorbMemTable orbMemos;
-    DataSource m_cardsSource{&orbCards};
+    TDataSource m_cardsSource{&orbCards};
     TorbBinaryStreamFormat orbIO_Control;
 };
 
@@ -101,9 +101,9 @@ TEST_F(LibraryTablesTest, DetailRowsFollowTheCurrentFolder) {
     AddRow(notes, "note one");
     AddRow(notes, "note two");
 
-    ASSERT_TRUE(orbCards.Locate("FOLDER_ID", Variant(letters), {}));
+    ASSERT_TRUE(orbCards.Locate("FOLDER_ID", TVariant(letters), {}));
     EXPECT_EQ(orbMemos.RecordCount(), 1);
-    ASSERT_TRUE(orbCards.Locate("FOLDER_ID", Variant(notes), {}));
+    ASSERT_TRUE(orbCards.Locate("FOLDER_ID", TVariant(notes), {}));
     EXPECT_EQ(orbMemos.RecordCount(), 2);
 }
 
@@ -144,7 +144,7 @@ TEST_F(LibraryTablesTest, LoadedLibraryFiltersAndLocatesUnderItsPolicy) {
     OpenTables();
     LoadBoth(files);
 
-    ASSERT_TRUE(orbCards.Locate("NAME", Variant("Notes"), {loPartialKey}));
+    ASSERT_TRUE(orbCards.Locate("NAME", TVariant("Notes"), {loPartialKey}));
     EXPECT_EQ(orbCards.FieldByName("NAME").AsString(), "Notes ÄÖÜ");
     EXPECT_EQ(VisibleTexts(), (std::vector<std::string>{"patient reports mild pain",
                                                         "café naïve Ärztin señor 38,5 °C",
@@ -153,13 +153,13 @@ TEST_F(LibraryTablesTest, LoadedLibraryFiltersAndLocatesUnderItsPolicy) {
     orbMemos.SetFilter("UPPER( TEXT ) LIKE UPPER( '*PATIENT*' )");
     orbMemos.SetFiltered(true);
     EXPECT_EQ(VisibleTexts(), std::vector<std::string>{"patient reports mild pain"});
-    ASSERT_TRUE(orbCards.Locate("NAME", Variant("Letters"), {}));
+    ASSERT_TRUE(orbCards.Locate("NAME", TVariant("Letters"), {}));
     EXPECT_EQ(VisibleTexts(), std::vector<std::string>{"Yours faithfully, patient"});
     orbMemos.SetFiltered(false);
 
-    ASSERT_TRUE(orbMemos.Locate("TEXT", Variant("dear sir"), {loCaseInsensitive}));
+    ASSERT_TRUE(orbMemos.Locate("TEXT", TVariant("dear sir"), {loCaseInsensitive}));
     EXPECT_EQ(orbMemos.FieldByName("TEXT").AsString(), "Dear Sir");
-    EXPECT_FALSE(orbMemos.Locate("TEXT", Variant("patient reports mild pain"), {}));
+    EXPECT_FALSE(orbMemos.Locate("TEXT", TVariant("patient reports mild pain"), {}));
 }
 
 TEST_F(LibraryTablesTest, EditedAndDeletedRowsKeepTheirTextsAfterALoad) {
@@ -167,7 +167,7 @@ TEST_F(LibraryTablesTest, EditedAndDeletedRowsKeepTheirTextsAfterALoad) {
     const auto files = SaveBoth();
     OpenTables();
     LoadBoth(files);
-    ASSERT_TRUE(orbCards.Locate("NAME", Variant("Letters"), {}));
+    ASSERT_TRUE(orbCards.Locate("NAME", TVariant("Letters"), {}));
     orbMemos.First();
     orbMemos.Edit();
     orbMemos.FieldByName("TEXT").SetAsString("Dear Madam");

@@ -16,9 +16,9 @@ namespace {
 
 struct TextCase {
     const char* name;
-    const char* character;  // one character of 1 to 4 bytes in UTF-8
-    bool folderName;        // NAME (50) of the folders, else TEXT (3000) of the rows
-    int extra;              // characters beyond the field's size: 0 (at the limit) or 1
+    const char* Character;  // one character of 1 to 4 bytes in UTF-8
+    bool FolderName;        // NAME (50) of the folders, else TEXT (3000) of the rows
+    int Extra;              // characters beyond the field's size: 0 (at the limit) or 1
 };
 
 const TextCase kTextCases[] = {
@@ -42,7 +42,7 @@ class LibraryTextsTest : public ::testing::TestWithParam<TorbPerformance> {
   protected:
     // The library's two tables (sizes 50 and 3000); the other pair has the same fields with
     // room for more characters, to write files that hold longer values.
-    void DefineTables(TorbMemTable& cards, TorbMemTable& memos, DataSource& source, bool roomier) {
+    void DefineTables(TorbMemTable& cards, TorbMemTable& memos, TDataSource& source, bool roomier) {
         DefineFoldersTable(cards);
         DefineDetailsTable(memos, source);
         if (roomier) {
@@ -59,28 +59,28 @@ class LibraryTextsTest : public ::testing::TestWithParam<TorbPerformance> {
                       const std::string& text) {
         cards.SetAutoIncMinValue(1);
         cards.Append();
-        cards.FieldByName("NAME").SetAsString(c.folderName ? text : "Letters");
+        cards.FieldByName("NAME").SetAsString(c.FolderName ? text : "Letters");
         cards.FieldByName("DATE_CREATED").SetAsDateTime(45000.5);
         cards.Post();
         memos.Append();
-        memos.FieldByName("TEXT").SetAsString(c.folderName ? "row" : text);
+        memos.FieldByName("TEXT").SetAsString(c.FolderName ? "row" : text);
         memos.Post();
     }
 
     static std::string Read(TorbMemTable& cards, TorbMemTable& memos, const TextCase& c) {
         cards.First();
         memos.First();
-        return (c.folderName ? cards.FieldByName("NAME") : memos.FieldByName("TEXT")).AsString();
+        return (c.FolderName ? cards.FieldByName("NAME") : memos.FieldByName("TEXT")).AsString();
     }
 
     std::string Save(TorbMemTable& table) {
-        MemoryStream stream;
+        TMemoryStream stream;
         table.RunSave(stream, &m_format);
         return std::string(stream.View());
     }
 
     void Load(TorbMemTable& table, const std::string& file) {
-        MemoryStream stream(file);
+        TMemoryStream stream(file);
         table.Close();
         table.ReadFromStream(stream, &m_format);
     }
@@ -91,13 +91,13 @@ class LibraryTextsTest : public ::testing::TestWithParam<TorbPerformance> {
 TEST_P(LibraryTextsTest, ValuesKeepTheirFirstCharactersWhole) {
     for (const TextCase& c : kTextCases) {
         SCOPED_TRACE(c.name);
-        const int size = c.folderName ? 50 : 3000;
-        const std::string written = Repeat(c.character, size + c.extra);
-        const std::string kept = Repeat(c.character, size);
+        const int size = c.FolderName ? 50 : 3000;
+        const std::string written = Repeat(c.Character, size + c.Extra);
+        const std::string kept = Repeat(c.Character, size);
 
         // Set through the field.
         TorbMemTable orbCards, orbMemos;
-        DataSource cardsSource(&orbCards);
+        TDataSource cardsSource(&orbCards);
         DefineTables(orbCards, orbMemos, cardsSource, false);
         Write(orbCards, orbMemos, c, written);
         EXPECT_EQ(Read(orbCards, orbMemos, c), kept);
@@ -105,7 +105,7 @@ TEST_P(LibraryTextsTest, ValuesKeepTheirFirstCharactersWhole) {
 
         // Loaded from a file whose value has that many characters, into the library's fields.
         TorbMemTable roomyCards, roomyMemos;
-        DataSource roomySource(&roomyCards);
+        TDataSource roomySource(&roomyCards);
         DefineTables(roomyCards, roomyMemos, roomySource, true);
         Write(roomyCards, roomyMemos, c, written);
         ASSERT_EQ(Read(roomyCards, roomyMemos, c), written);
@@ -121,18 +121,18 @@ TEST_P(LibraryTextsTest, ValuesKeepTheirFirstCharactersWhole) {
 
 TEST_P(LibraryTextsTest, FullLengthTextsSurviveALoadAndASaveUnchanged) {
     for (const TextCase& c : kTextCases) {
-        if (c.extra != 0) continue;
+        if (c.Extra != 0) continue;
         SCOPED_TRACE(c.name);
-        const std::string full = Repeat(c.character, c.folderName ? 50 : 3000);
+        const std::string full = Repeat(c.Character, c.FolderName ? 50 : 3000);
         TorbMemTable orbCards, orbMemos;
-        DataSource cardsSource(&orbCards);
+        TDataSource cardsSource(&orbCards);
         DefineTables(orbCards, orbMemos, cardsSource, false);
         Write(orbCards, orbMemos, c, full);
         const std::string cardsFile = Save(orbCards);
         const std::string memosFile = Save(orbMemos);
 
         TorbMemTable loadedCards, loadedMemos;
-        DataSource loadedSource(&loadedCards);
+        TDataSource loadedSource(&loadedCards);
         DefineTables(loadedCards, loadedMemos, loadedSource, false);
         Load(loadedCards, cardsFile);
         Load(loadedMemos, memosFile);

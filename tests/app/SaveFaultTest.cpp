@@ -18,16 +18,16 @@ namespace {
 
 // A library with two saves on disk, about to save a third.
 struct TTwoSaves {
-    TTwoSaves() : library(dir.path()) { library.WriteSavesUpTo(2); }
-    QString Path(const QString& name) const { return dir.path() + "/" + name; }
+    TTwoSaves() : library(Dir.path()) { library.WriteSavesUpTo(2); }
+    QString Path(const QString& name) const { return Dir.path() + "/" + name; }
 
-    QTemporaryDir dir;
+    QTemporaryDir Dir;
     TSavedLibrary library;
 };
 
 struct TSaveSteps {
-    QStringList steps;
-    std::vector<std::size_t> writeSizes;
+    QStringList Steps;
+    std::vector<std::size_t> WriteSizes;
 };
 
 // The steps of a third save that goes through, with the size of each write.
@@ -36,18 +36,18 @@ const TSaveSteps& StepsOfASave() {
         TTwoSaves saves;
         TFaultyFileSystem fileSystem;
         saves.library.Save(3, fileSystem);
-        return TSaveSteps{fileSystem.steps, fileSystem.writeSizes};
+        return TSaveSteps{fileSystem.Steps, fileSystem.WriteSizes};
     }();
     return steps;
 }
 
 qsizetype TemporaryFiles(const TTwoSaves& saves) {
-    return QDir(saves.dir.path()).entryList({"*.scrivello-tmp.*"}, QDir::Files).size();
+    return QDir(saves.Dir.path()).entryList({"*.scrivello-tmp.*"}, QDir::Files).size();
 }
 
 // The number of the first step that matches pattern, or 0.
 int StepMatching(const QString& pattern) {
-    const QStringList& steps = StepsOfASave().steps;
+    const QStringList& steps = StepsOfASave().Steps;
     const QRegularExpression expression(pattern);
     for (qsizetype at = 0; at < steps.size(); ++at) {
         if (expression.match(steps[at]).hasMatch()) return static_cast<int>(at) + 1;
@@ -59,7 +59,7 @@ int StepMatching(const QString& pattern) {
 // temporary file by the file it replaces) and the system's reason.
 QString MessageOfStep(const QString& step, const TTwoSaves& saves, int error) {
     if (step.startsWith("flush folder ")) {
-        return FileErrorText("Stream write error", saves.dir.path(), error);
+        return FileErrorText("Stream write error", saves.Dir.path(), error);
     }
     const QString operation = step.section(' ', 0, 0);
     const int field = operation == "rename" ? 3 : 1;
@@ -77,7 +77,7 @@ QString MessageOfStep(const QString& step, const TTwoSaves& saves, int error) {
 }
 
 TEST(SaveFaultTest, EveryStepOfASaveIsFlushedAndNamed) {
-    const QStringList& steps = StepsOfASave().steps;
+    const QStringList& steps = StepsOfASave().Steps;
     // The backups are copied from the files on disk and the new files written, each
     // flushed, before the commit record names them and any file is put in place.
     const int record = StepMatching("^rename mydata.data.scrivello-commit.scrivello-tmp");
@@ -109,7 +109,7 @@ TEST(SaveFaultTest, EveryStepOfASaveIsFlushedAndNamed) {
 // where and why, and a start finds the previous save, or this one when a file was
 // already in place, which the start completes.
 TEST(SaveFaultTest, FaultAtAnyStepLeavesOneSaveAndTheBackupsOfTheOneBefore) {
-    const QStringList& steps = StepsOfASave().steps;
+    const QStringList& steps = StepsOfASave().Steps;
     const int firstPlaced = StepMatching("-> mydata.backup$");
     for (int step = 1; step <= steps.size(); ++step) {
         for (int error : {ENOSPC, EIO}) {
@@ -140,7 +140,7 @@ TEST(SaveFaultTest, FaultAtAnyStepLeavesOneSaveAndTheBackupsOfTheOneBefore) {
 // A save that failed after putting a file in place leaves its commit record; the next
 // Save of the same run completes it before taking the backups, so they match too.
 TEST(SaveFaultTest, SaveAfterAFailedSaveFinishesItFirst) {
-    const QStringList& steps = StepsOfASave().steps;
+    const QStringList& steps = StepsOfASave().Steps;
     for (int step = StepMatching("-> mydata.backup$") + 1; step <= steps.size(); ++step) {
         SCOPED_TRACE(testing::Message() << "step " << step << " " << steps[step - 1].toStdString());
         TTwoSaves saves;
@@ -176,7 +176,7 @@ TEST(SaveFaultTest, FailedSaveWhoseRecordStaysKeepsEveryFileTheRecordNames) {
 // the commit record is in place, the start completes the save; before, it removes what
 // the save had staged.
 TEST(SaveFaultTest, SaveCutOffAtAnyStepIsCompletedOrUndoneAtTheNextStart) {
-    const QStringList& steps = StepsOfASave().steps;
+    const QStringList& steps = StepsOfASave().Steps;
     const int record = StepMatching("^rename mydata.data.scrivello-commit.scrivello-tmp");
     for (int step = 1; step <= steps.size(); ++step) {
         SCOPED_TRACE(testing::Message() << "step " << step << " " << steps[step - 1].toStdString());
@@ -220,10 +220,10 @@ TEST(SaveFaultTest, CommitRecordFinishesAHalfPlacedSaveAndOnlyThat) {
 TEST(SaveFaultTest, FullDiskInTheMiddleOfAnyWriteLeavesThePreviousSave) {
     const TSaveSteps& clean = StepsOfASave();
     std::size_t before = 0;
-    for (std::size_t at = 0; at < clean.writeSizes.size(); ++at) {
-        const std::size_t size = clean.writeSizes[at];
+    for (std::size_t at = 0; at < clean.WriteSizes.size(); ++at) {
+        const std::size_t size = clean.WriteSizes[at];
         if (size == 0) continue;
-        SCOPED_TRACE(clean.steps[static_cast<qsizetype>(at)].toStdString());
+        SCOPED_TRACE(clean.Steps[static_cast<qsizetype>(at)].toStdString());
         TTwoSaves saves;
         TFaultyFileSystem fileSystem;
         fileSystem.FillDiskAfter(before + size / 2);
@@ -232,7 +232,7 @@ TEST(SaveFaultTest, FullDiskInTheMiddleOfAnyWriteLeavesThePreviousSave) {
             ADD_FAILURE() << "no error";
         } catch (const EWriteError& failure) {
             EXPECT_EQ(ErrorText(failure),
-                      MessageOfStep(clean.steps[static_cast<qsizetype>(at)], saves, ENOSPC));
+                      MessageOfStep(clean.Steps[static_cast<qsizetype>(at)], saves, ENOSPC));
         }
         EXPECT_EQ(TemporaryFiles(saves), 0);
         int save = 0, backups = 0;

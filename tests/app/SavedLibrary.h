@@ -40,8 +40,8 @@ class TSavedLibrary {
     void Save(int save, TFileSystem& fileSystem = SystemFileSystem()) {
         TDataFiles files(m_folders, m_details, m_dialogs, fileSystem);
         files.SetPaths(DataPath(), DetailPath());
-        m_folders.payload = FoldersPayload(save);
-        m_details.payload = DetailsPayload(save);
+        m_folders.Payload = FoldersPayload(save);
+        m_details.Payload = DetailsPayload(save);
         files.SaveDataFiles();
     }
 
@@ -59,11 +59,11 @@ class TSavedLibrary {
         } catch (const std::exception& error) {
             return testing::AssertionFailure() << "start failed: " << error.what();
         }
-        save = SaveOf(folders.payload, FoldersPayload);
+        save = SaveOf(folders.Payload, FoldersPayload);
         QStringList expected{"mydata.data", "mydetails.data"};
-        if (save < 1 || SaveOf(details.payload, DetailsPayload) != save) {
+        if (save < 1 || SaveOf(details.Payload, DetailsPayload) != save) {
             return testing::AssertionFailure() << "data files of saves " << save << " and "
-                                               << SaveOf(details.payload, DetailsPayload);
+                                               << SaveOf(details.Payload, DetailsPayload);
         }
         backups = 0;
         if (QFile::exists(DataBackup()) || QFile::exists(DetailBackup())) {

@@ -45,8 +45,8 @@ TEST_F(SearchBoxTest, EverySearchTextFindsTheRowsThatContainIt) {
     const int allRows = ShownTexts().size();
 
     struct TCase {
-        QString search;
-        QStringList expected;
+        QString Search;
+        QStringList Expected;
     };
     const TCase cases[] = {
         {"sun", {"Sunday", "UNSUNG", "sun"}},
@@ -70,20 +70,20 @@ TEST_F(SearchBoxTest, EverySearchTextFindsTheRowsThatContainIt) {
         {fullRow + "q", {}},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.search.toStdString());
-        ASSERT_NO_THROW(ApplySearch(context, c.search));
+        SCOPED_TRACE(c.Search.toStdString());
+        ASSERT_NO_THROW(ApplySearch(context, c.Search));
         EXPECT_TRUE(orbMemos.Filtered());
-        EXPECT_EQ(ShownTexts(), c.expected);
+        EXPECT_EQ(ShownTexts(), c.Expected);
     }
 
     // An empty text shows every row again.
-    window.calls.clear();
+    window.Calls.clear();
     ApplySearch(context, "");
     EXPECT_FALSE(orbMemos.Filtered());
     EXPECT_EQ(ShownTexts().size(), allRows);
-    EXPECT_TRUE(window.calls.isEmpty());
+    EXPECT_TRUE(window.Calls.isEmpty());
     ApplySearch(context, "sun");
-    EXPECT_EQ(window.calls, QStringList{"UpdateCommandState"});
+    EXPECT_EQ(window.Calls, QStringList{"UpdateCommandState"});
 }
 
 TEST_F(SearchBoxTest, SearchStaysInForceInOtherFolders) {
@@ -95,7 +95,7 @@ TEST_F(SearchBoxTest, SearchStaysInForceInOtherFolders) {
     EXPECT_EQ(ShownTexts(), QStringList{"sunny"});
     orbCards.First();
     EXPECT_EQ(ShownTexts(), QStringList{"Sunday"});
-    orbCards.Locate("FOLDER_ID", Variant(notes), {});
+    orbCards.Locate("FOLDER_ID", TVariant(notes), {});
     EXPECT_EQ(ShownTexts(), QStringList{"sunny"});
 }
 

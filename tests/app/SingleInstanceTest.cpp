@@ -141,8 +141,8 @@ class AnotherAccountTest : public SingleInstanceTest {
 TEST_F(AnotherAccountTest, ListenerOfAnotherAccountIsNeitherTrustedNorContacted) {
     const struct {
         const char* name;
-        bool handedToThisUser;
-        const char* report;
+        bool HandedToThisUser;
+        const char* Report;
     } cases[] = {
         // Its socket file shows its owner: no connection is made at all.
         {"socket of another account", false, ""},
@@ -154,13 +154,13 @@ TEST_F(AnotherAccountTest, ListenerOfAnotherAccountIsNeitherTrustedNorContacted)
         const QString own = m_scratch.filePath("peer");
         ASSERT_EQ(StartPeer("listen", own), "listening");
         ASSERT_TRUE(QFile::rename(own, InstanceServerName()));
-        if (c.handedToThisUser) {
+        if (c.HandedToThisUser) {
             ASSERT_EQ(::chown(QFile::encodeName(InstanceServerName()).constData(), ::geteuid(),
                               ::getegid()),
                       0);
         }
         EXPECT_FALSE(ActivateRunningInstance());
-        EXPECT_EQ(ListenerReport(), QByteArray(c.report));
+        EXPECT_EQ(ListenerReport(), QByteArray(c.Report));
 
         // This start then serves the name itself.
         TInstanceServer server;

@@ -10,7 +10,7 @@ class TStateTable : public TTableFile {
   public:
     TStateTable(bool modified, bool editing) : m_modified(modified), m_editing(editing) {}
     void ReadFromFile(const QString&) override {}
-    void WriteToStream(Stream&) override {}
+    void WriteToStream(TStream&) override {}
     bool IsEditing() const override { return m_editing; }
     bool IsModified() const override { return m_modified; }
     void Post() override {}

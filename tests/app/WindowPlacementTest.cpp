@@ -14,8 +14,8 @@ const QSize kMinimum(300, 200);
 TEST(WindowPlacementTest, BoundsComeOntoTheNearestScreenWithUsableSizes) {
     const struct {
         const char* name;
-        TWindowBounds bounds;
-        TWindowBounds expected;
+        TWindowBounds Bounds;
+        TWindowBounds Expected;
     } cases[] = {
         {"on the primary screen", {100, 100, 644, 579}, {100, 100, 644, 579}},
         {"on the second screen", {2000, 50, 644, 579}, {2000, 50, 644, 579}},
@@ -40,7 +40,7 @@ TEST(WindowPlacementTest, BoundsComeOntoTheNearestScreenWithUsableSizes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FitWindowBounds(c.bounds, kScreens, kMinimum), c.expected);
+        EXPECT_EQ(FitWindowBounds(c.Bounds, kScreens, kMinimum), c.Expected);
     }
 }
 

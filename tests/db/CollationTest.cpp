@@ -8,25 +8,25 @@ namespace scrivello {
 namespace {
 
 struct CollationCase {
-    std::uint32_t localeId;
-    std::uint32_t flags;
-    std::string a;
-    std::string b;
-    int expected;
+    std::uint32_t LocaleId;
+    std::uint32_t Flags;
+    std::string A;
+    std::string B;
+    int Expected;
 };
 
 // Names the case in test listings and failures.
 void PrintTo(const CollationCase& c, std::ostream* os) {
-    *os << c.localeId << " \"" << c.a << "\" vs \"" << c.b << "\"";
+    *os << c.LocaleId << " \"" << c.A << "\" vs \"" << c.B << "\"";
 }
 
 class LocaleStringOrder : public ::testing::TestWithParam<CollationCase> {};
 
 TEST_P(LocaleStringOrder, ComparesThreeWay) {
     const CollationCase& c = GetParam();
-    EXPECT_EQ(CompareLocaleString(c.localeId, c.flags, c.a, c.b), c.expected)
-        << c.a << " vs " << c.b << " in locale " << c.localeId;
-    EXPECT_EQ(CompareLocaleString(c.localeId, c.flags, c.b, c.a), -c.expected);
+    EXPECT_EQ(CompareLocaleString(c.LocaleId, c.Flags, c.A, c.B), c.Expected)
+        << c.A << " vs " << c.B << " in locale " << c.LocaleId;
+    EXPECT_EQ(CompareLocaleString(c.LocaleId, c.Flags, c.B, c.A), -c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         CollationCase{0x10407, 0, "M\xc3\xbcller", "Muf", -1},  // phone book sort: as ue
         CollationCase{0x007F, kNormIgnoreCase, "ABC", "abc", 0}));
 
-TEST(Collation, WideTextComparesLikeUtf8) {
+TEST(TCollation, WideTextComparesLikeUtf8) {
     EXPECT_EQ(CompareLocaleString(1024, 0, std::u16string_view(u"apple"), u"Apple"), -1);
     EXPECT_EQ(CompareLocaleString(1024, kNormIgnoreCase, std::u16string_view(u"\u00e9t\u00e9"),
                                   u"\u00c9T\u00c9"),
@@ -53,9 +53,9 @@ TEST(Collation, WideTextComparesLikeUtf8) {
     EXPECT_EQ(CompareLocaleString(0x041D, 0, std::u16string_view(u"\u00e4"), u"z"), 1);
 }
 
-TEST(Collation, UnknownLocaleIdentifierIsInvalidLocale) {
+TEST(TCollation, UnknownLocaleIdentifierIsInvalidLocale) {
     for (std::uint32_t localeId : {0x1234u, 0xFFFFu, 0x12345678u}) {
-        EXPECT_EQ(Collation::Find(localeId, false), nullptr) << localeId;
+        EXPECT_EQ(TCollation::Find(localeId, false), nullptr) << localeId;
         try {
             CompareLocaleString(localeId, 0, "a", "b");
             FAIL() << "no error for " << localeId;
@@ -65,19 +65,19 @@ TEST(Collation, UnknownLocaleIdentifierIsInvalidLocale) {
     }
 }
 
-TEST(Collation, CollatorsAreCachedPerLocaleAndCaseMode) {
-    const Collation* sensitive = Collation::Find(0x0409, false);
-    const Collation* insensitive = Collation::Find(0x0409, true);
+TEST(TCollation, CollatorsAreCachedPerLocaleAndCaseMode) {
+    const TCollation* sensitive = TCollation::Find(0x0409, false);
+    const TCollation* insensitive = TCollation::Find(0x0409, true);
     ASSERT_NE(sensitive, nullptr);
     ASSERT_NE(insensitive, nullptr);
     EXPECT_NE(sensitive, insensitive);
-    EXPECT_EQ(Collation::Find(0x0409, false), sensitive);
-    EXPECT_EQ(Collation::Find(0x0409, true), insensitive);
+    EXPECT_EQ(TCollation::Find(0x0409, false), sensitive);
+    EXPECT_EQ(TCollation::Find(0x0409, true), insensitive);
     EXPECT_EQ(sensitive->LocaleName(), "en_US");
     EXPECT_TRUE(insensitive->IgnoresCase());
 }
 
-TEST(Collation, LocaleIdentifierParts) {
+TEST(TCollation, LocaleIdentifierParts) {
     EXPECT_EQ(MakeLocaleId(0, 1, 0), 1024u);
     EXPECT_EQ(MakeLocaleId(0x07, 1, 1), 0x10407u);
     EXPECT_EQ(LanguageOfLocale(0x10407), 0x07u);

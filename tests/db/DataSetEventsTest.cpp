@@ -17,24 +17,24 @@ class DataSetEventsTest : public ::testing::Test {
         ds.GetFieldDefs().Add("ID", ftInteger, 0, true);
         ds.GetFieldDefs().Add("NAME", ftString, 10);
         for (int i = 1; i <= 3; ++i) {
-            ds.AddRow({TestDataSet::Int(i), TestDataSet::Str("row" + std::to_string(i), 10)});
+            ds.AddRow({TTestDataSet::Int(i), TTestDataSet::Str("row" + std::to_string(i), 10)});
         }
         ds.Open();
-        recorder = std::make_unique<EventRecorder>(ds);
+        recorder = std::make_unique<TEventRecorder>(ds);
         recorder->Clear();
     }
 
-    Log& log() { return recorder->log; }
+    Log& log() { return recorder->Log; }
 
-    TestDataSet ds;
-    std::unique_ptr<EventRecorder> recorder;
+    TTestDataSet ds;
+    std::unique_ptr<TEventRecorder> recorder;
 };
 
 struct EventOrderCase {
     const char* name;
-    std::function<void(TestDataSet&)> prepare;
-    std::function<void(TestDataSet&)> action;
-    Log expected;
+    std::function<void(TTestDataSet&)> Prepare;
+    std::function<void(TTestDataSet&)> Action;
+    Log Expected;
 };
 
 // Names the case in test listings and failures.
@@ -46,13 +46,13 @@ class EventOrderTest : public DataSetEventsTest,
                        public ::testing::WithParamInterface<EventOrderCase> {};
 
 TEST_P(EventOrderTest, FollowsTheOperationOrder) {
-    GetParam().prepare(ds);
+    GetParam().Prepare(ds);
     recorder->Clear();
-    GetParam().action(ds);
-    EXPECT_EQ(log(), GetParam().expected);
+    GetParam().Action(ds);
+    EXPECT_EQ(log(), GetParam().Expected);
 }
 
-const auto kNothing = [](TestDataSet&) {};
+const auto kNothing = [](TTestDataSet&) {};
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, EventOrderTest,
@@ -60,57 +60,57 @@ INSTANTIATE_TEST_SUITE_P(
         EventOrderCase{
             "Append",
             kNothing,
-            [](TestDataSet& d) { d.Append(); },
+            [](TTestDataSet& d) { d.Append(); },
             {"link:CheckBrowseMode", "BeforeInsert", "BeforeScroll", "link:State(dsInsert)",
              "OnNewRecord", "link:DataSetChanged", "AfterInsert", "AfterScroll"}},
         EventOrderCase{
             "Insert",
             kNothing,
-            [](TestDataSet& d) { d.Insert(); },
+            [](TTestDataSet& d) { d.Insert(); },
             {"link:CheckBrowseMode", "BeforeInsert", "BeforeScroll", "link:State(dsInsert)",
              "OnNewRecord", "link:DataSetChanged", "AfterInsert", "AfterScroll"}},
         EventOrderCase{"Edit",
                        kNothing,
-                       [](TestDataSet& d) { d.Edit(); },
+                       [](TTestDataSet& d) { d.Edit(); },
                        {"link:CheckBrowseMode", "BeforeEdit", "InternalEdit", "link:State(dsEdit)",
                         "link:RecordChanged()", "AfterEdit"}},
         EventOrderCase{"PostOfEdit",
-                       [](TestDataSet& d) {
+                       [](TTestDataSet& d) {
                            d.Edit();
                            d.FieldByName("NAME").SetAsString("x");
                        },
-                       [](TestDataSet& d) { d.Post(); },
+                       [](TTestDataSet& d) { d.Post(); },
                        {"link:CheckBrowseMode", "BeforePost", "InternalPost",
                         "link:State(dsBrowse)", "link:DataSetChanged", "AfterPost"}},
         EventOrderCase{"CancelOfEdit",
-                       [](TestDataSet& d) { d.Edit(); },
-                       [](TestDataSet& d) { d.Cancel(); },
+                       [](TTestDataSet& d) { d.Edit(); },
+                       [](TTestDataSet& d) { d.Cancel(); },
                        {"link:CheckBrowseMode", "BeforeCancel", "InternalCancel",
                         "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel"}},
         EventOrderCase{
             "CancelOfInsert",
-            [](TestDataSet& d) { d.Insert(); },
-            [](TestDataSet& d) { d.Cancel(); },
+            [](TTestDataSet& d) { d.Insert(); },
+            [](TTestDataSet& d) { d.Cancel(); },
             {"link:CheckBrowseMode", "BeforeCancel", "BeforeScroll", "InternalCancel",
              "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel", "AfterScroll"}},
         EventOrderCase{"Delete",
                        kNothing,
-                       [](TestDataSet& d) { d.Delete(); },
+                       [](TTestDataSet& d) { d.Delete(); },
                        {"link:CheckBrowseMode", "BeforeDelete", "BeforeScroll", "InternalDelete",
                         "link:DataSetChanged", "AfterDelete", "AfterScroll"}},
         EventOrderCase{
             "DeleteWhileInsertingCancels",
-            [](TestDataSet& d) { d.Append(); },
-            [](TestDataSet& d) { d.Delete(); },
+            [](TTestDataSet& d) { d.Append(); },
+            [](TTestDataSet& d) { d.Delete(); },
             {"link:CheckBrowseMode", "BeforeCancel", "BeforeScroll", "InternalCancel",
              "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel", "AfterScroll"}},
         EventOrderCase{"EditWhileEditingDoesNothing",
-                       [](TestDataSet& d) { d.Edit(); },
-                       [](TestDataSet& d) { d.Edit(); },
+                       [](TTestDataSet& d) { d.Edit(); },
+                       [](TTestDataSet& d) { d.Edit(); },
                        {}},
         EventOrderCase{"FieldWriteNotifiesTheField",
-                       [](TestDataSet& d) { d.Edit(); },
-                       [](TestDataSet& d) { d.FieldByName("NAME").SetAsString("y"); },
+                       [](TTestDataSet& d) { d.Edit(); },
+                       [](TTestDataSet& d) { d.FieldByName("NAME").SetAsString("y"); },
                        {"link:RecordChanged(NAME)"}}),
     [](const ::testing::TestParamInfo<EventOrderCase>& info) { return info.param.name; });
 
@@ -119,7 +119,7 @@ TEST_F(DataSetEventsTest, AppendPlacesTheNewRecordAfterTheLastAndPostStoresItThe
     EXPECT_EQ(ds.State(), dsInsert);
     ds.FieldByName("ID").SetAsInteger(9);
     ds.Post();
-    ASSERT_EQ(ds.rows.size(), 4u);
+    ASSERT_EQ(ds.Rows.size(), 4u);
     EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 9);
     EXPECT_EQ(ds.RecNo(), 4);
 }
@@ -145,24 +145,24 @@ TEST_F(DataSetEventsTest, ModifiedFlagIsSetByAFieldWriteAndClearedByTheStateChan
 }
 
 TEST_F(DataSetEventsTest, FieldWritesInTheNewRecordStepDoNotCountAsModified) {
-    ds.OnNewRecord = [](DataSet& d) { d.FieldByName("ID").SetAsInteger(42); };
+    ds.OnNewRecord = [](TDataSet& d) { d.FieldByName("ID").SetAsInteger(42); };
     ds.Append();
     EXPECT_FALSE(ds.Modified());
     EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 42);
 }
 
 TEST_F(DataSetEventsTest, FailingNewRecordStepCancelsTheInsertAndIsRaisedAgain) {
-    ds.OnNewRecord = [](DataSet&) { throw EDatabaseError("no folder"); };
+    ds.OnNewRecord = [](TDataSet&) { throw EDatabaseError("no folder"); };
     EXPECT_THROW(ds.Append(), EDatabaseError);
     EXPECT_EQ(ds.State(), dsBrowse);
-    EXPECT_EQ(ds.rows.size(), 3u);
+    EXPECT_EQ(ds.Rows.size(), 3u);
     EXPECT_NE(std::find(log().begin(), log().end(), "InternalCancel"), log().end());
     EXPECT_EQ(std::find(log().begin(), log().end(), "AfterInsert"), log().end());
 }
 
 TEST_F(DataSetEventsTest, EditOfAnEmptyDataSetStartsAnInsert) {
     ds.Close();
-    ds.rows.clear();
+    ds.Rows.clear();
     ds.Open();
     recorder->Clear();
     ds.Edit();
@@ -172,8 +172,8 @@ TEST_F(DataSetEventsTest, EditOfAnEmptyDataSetStartsAnInsert) {
 
 TEST_F(DataSetEventsTest, RefusedOperationsCarryTheDataSetName) {
     struct Case {
-        std::function<void()> action;
-        const char* message;
+        std::function<void()> Action;
+        const char* Message;
     };
     const Case cases[] = {
         {[&] { ds.Post(); }, "Tbl: Dataset not in edit or insert mode"},
@@ -182,10 +182,10 @@ TEST_F(DataSetEventsTest, RefusedOperationsCarryTheDataSetName) {
     };
     for (const Case& c : cases) {
         try {
-            c.action();
-            ADD_FAILURE() << c.message;
+            c.Action();
+            ADD_FAILURE() << c.Message;
         } catch (const EDatabaseError& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_STREQ(e.what(), c.Message);
         }
     }
 }
@@ -204,7 +204,7 @@ TEST_F(DataSetEventsTest, DeleteOfAnEmptyDataSetFails) {
 }
 
 TEST_F(DataSetEventsTest, ReadOnlyDataSetRefusesEveryChangeBeforeAnyEvent) {
-    ds.readOnly = true;
+    ds.ReadOnly = true;
     for (const auto& action : std::vector<std::function<void()>>{
              [&] { ds.Append(); }, [&] { ds.Insert(); }, [&] { ds.Edit(); }}) {
         recorder->Clear();
@@ -244,7 +244,7 @@ TEST_F(DataSetEventsTest, RequiredFieldWithoutValueStopsThePostAndKeepsTheBuffer
     }
     EXPECT_EQ(ds.State(), dsInsert);
     EXPECT_EQ(ds.FieldByName("NAME").AsString(), "kept");
-    EXPECT_EQ(ds.rows.size(), 3u);
+    EXPECT_EQ(ds.Rows.size(), 3u);
 
     ds.FieldByName("ID").SetDisplayLabel("Identifier");
     EXPECT_THROW(
@@ -263,12 +263,12 @@ TEST_F(DataSetEventsTest, RequiredCheckSkipsReadOnlyFields) {
     ds.Append();
     ds.FieldByName("ID").SetReadOnly(true);
     ds.Post();
-    EXPECT_EQ(ds.rows.size(), 4u);
+    EXPECT_EQ(ds.Rows.size(), 4u);
 }
 
 struct ErrorEventCase {
     const char* name;
-    TDataAction action;
+    TDataAction Action;
 };
 
 void PrintTo(const ErrorEventCase& c, std::ostream* os) {
@@ -279,16 +279,16 @@ class ErrorEventTest : public DataSetEventsTest,
                        public ::testing::WithParamInterface<ErrorEventCase> {};
 
 TEST_P(ErrorEventTest, PostErrorIsRetriedAbortedOrRaised) {
-    const TDataAction answer = GetParam().action;
+    const TDataAction answer = GetParam().Action;
     int calls = 0;
-    ds.OnPostError = [&](DataSet&, EDatabaseError& error, TDataAction& action) {
+    ds.OnPostError = [&](TDataSet&, EDatabaseError& error, TDataAction& action) {
         ++calls;
         EXPECT_STREQ(error.what(), "Tbl: Post failed");
         action = answer;
     };
     ds.Edit();
     ds.FieldByName("NAME").SetAsString("new");
-    ds.failPosts = 1;
+    ds.FailPosts = 1;
     switch (answer) {
         case daRetry:
             ds.Post();
@@ -309,30 +309,30 @@ TEST_P(ErrorEventTest, PostErrorIsRetriedAbortedOrRaised) {
 }
 
 TEST_P(ErrorEventTest, EditAndDeleteErrorsGoThroughTheirOwnEvents) {
-    const TDataAction answer = GetParam().action;
+    const TDataAction answer = GetParam().Action;
     int editCalls = 0;
     int deleteCalls = 0;
-    ds.OnEditError = [&](DataSet&, EDatabaseError&, TDataAction& action) {
+    ds.OnEditError = [&](TDataSet&, EDatabaseError&, TDataAction& action) {
         ++editCalls;
         action = answer;
     };
-    ds.OnDeleteError = [&](DataSet&, EDatabaseError&, TDataAction& action) {
+    ds.OnDeleteError = [&](TDataSet&, EDatabaseError&, TDataAction& action) {
         ++deleteCalls;
         action = answer;
     };
-    ds.failEdits = 1;
-    ds.failDeletes = 1;
+    ds.FailEdits = 1;
+    ds.FailDeletes = 1;
     if (answer == daRetry) {
         ds.Edit();
         EXPECT_EQ(ds.State(), dsEdit);
         ds.Cancel();
         ds.Delete();
-        EXPECT_EQ(ds.rows.size(), 2u);
+        EXPECT_EQ(ds.Rows.size(), 2u);
     } else {
         EXPECT_ANY_THROW(ds.Edit());
         EXPECT_EQ(ds.State(), dsBrowse);
         EXPECT_ANY_THROW(ds.Delete());
-        EXPECT_EQ(ds.rows.size(), 3u);
+        EXPECT_EQ(ds.Rows.size(), 3u);
     }
     EXPECT_EQ(editCalls, 1);
     EXPECT_EQ(deleteCalls, 1);
@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ErrorEventTest,
 
 TEST_F(DataSetEventsTest, ErrorWithoutHandlerReachesTheCaller) {
     ds.Edit();
-    ds.failPosts = 1;
+    ds.FailPosts = 1;
     EXPECT_THROW(ds.Post(), EDatabaseError);
     EXPECT_EQ(ds.State(), dsEdit);
 }
@@ -357,7 +357,7 @@ TEST_F(DataSetEventsTest, UntouchedNewRecordIsCancelledWhenTheCursorMoves) {
     ds.Append();
     recorder->Clear();
     ds.First();
-    EXPECT_EQ(ds.rows.size(), 3u);
+    EXPECT_EQ(ds.Rows.size(), 3u);
     EXPECT_EQ(log().at(2), "BeforeCancel");
     EXPECT_EQ(std::find(log().begin(), log().end(), "BeforePost"), log().end());
 }
@@ -367,7 +367,7 @@ TEST_F(DataSetEventsTest, ModifiedNewRecordIsPostedWhenAnotherRecordIsBegun) {
     ds.FieldByName("ID").SetAsInteger(5);
     recorder->Clear();
     ds.Append();
-    EXPECT_EQ(ds.rows.size(), 4u);
+    EXPECT_EQ(ds.Rows.size(), 4u);
     EXPECT_EQ(log().at(2), "BeforePost");
     EXPECT_EQ(ds.State(), dsInsert);
 }
@@ -377,9 +377,9 @@ TEST_F(DataSetEventsTest, CloseWhileInsertingDiscardsTheNewRecord) {
     ds.FieldByName("ID").SetAsInteger(5);
     recorder->Clear();
     ds.Close();
-    EXPECT_EQ(ds.rows.size(), 3u);
+    EXPECT_EQ(ds.Rows.size(), 3u);
     EXPECT_EQ(log().at(1), "BeforeCancel");
-    EXPECT_EQ(ds.allocatedBuffers, 0);
+    EXPECT_EQ(ds.AllocatedBuffers, 0);
 }
 
 TEST_F(DataSetEventsTest, DisabledControlsHearNothingUntilEnabledThenOneStateAndOneChange) {
@@ -426,7 +426,7 @@ TEST_F(DataSetEventsTest, TemporaryStateSwitchesSilentlyAndClearsTheModifiedFlag
 }
 
 TEST_F(DataSetEventsTest, OpenWithoutFieldDefinitionsFailsAndStaysClosed) {
-    TestDataSet empty;
+    TTestDataSet empty;
     try {
         empty.Open();
         FAIL();
@@ -434,7 +434,7 @@ TEST_F(DataSetEventsTest, OpenWithoutFieldDefinitionsFailsAndStaysClosed) {
         EXPECT_STREQ(e.what(), "Tbl: There must be at least one field");
     }
     EXPECT_FALSE(empty.Active());
-    EXPECT_EQ(empty.allocatedBuffers, 0);
+    EXPECT_EQ(empty.AllocatedBuffers, 0);
 }
 
 TEST_F(DataSetEventsTest, OpenAndCloseFireTheirEventsAndNotifyTheObservers) {

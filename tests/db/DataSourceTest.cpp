@@ -7,10 +7,10 @@
 namespace scrivello::testing {
 namespace {
 
-class LinkedDataSet : public TestDataSet {
+class TLinkedDataSet : public TTestDataSet {
   public:
-    DataSource* master = nullptr;
-    DataSource* GetDataSource() const override { return master; }
+    TDataSource* Master = nullptr;
+    TDataSource* GetDataSource() const override { return Master; }
 };
 
 class MasterDataLinkTest : public ::testing::Test {
@@ -19,23 +19,23 @@ class MasterDataLinkTest : public ::testing::Test {
         cards.SetName("orbCards");
         cards.GetFieldDefs().Add("FOLDER_ID", ftInteger);
         cards.GetFieldDefs().Add("NAME", ftString, 50);
-        cards.AddRow({TestDataSet::Int(1), TestDataSet::Str("General", 50)});
-        cards.AddRow({TestDataSet::Int(2), TestDataSet::Str("Letters", 50)});
+        cards.AddRow({TTestDataSet::Int(1), TTestDataSet::Str("General", 50)});
+        cards.AddRow({TTestDataSet::Int(2), TTestDataSet::Str("Letters", 50)});
         memos.GetFieldDefs().Add("FOLDER_ID", ftInteger);
         cards.Open();
         memos.Open();
-        link.OnMasterChange = [this](MasterDataLink&) { ++changes; };
-        link.OnMasterDisable = [this](MasterDataLink&) { ++disables; };
+        link.OnMasterChange = [this](TMasterDataLink&) { ++changes; };
+        link.OnMasterDisable = [this](TMasterDataLink&) { ++disables; };
         link.SetFieldNames("FOLDER_ID");
         link.SetDataSource(&source);
         changes = 0;
         disables = 0;
     }
 
-    TestDataSet cards;
-    TestDataSet memos;
-    DataSource source{&cards};
-    MasterDataLink link{&memos};
+    TTestDataSet cards;
+    TTestDataSet memos;
+    TDataSource source{&cards};
+    TMasterDataLink link{&memos};
     int changes = 0;
     int disables = 0;
 };
@@ -82,7 +82,7 @@ TEST_F(MasterDataLinkTest, MovingTheMasterSettlesThePendingDetailRecord) {
     memos.FieldByName("FOLDER_ID").SetAsInteger(1);
     cards.Next();
     EXPECT_EQ(memos.State(), dsBrowse);
-    EXPECT_EQ(memos.rows.size(), 1u);
+    EXPECT_EQ(memos.Rows.size(), 1u);
 }
 
 TEST_F(MasterDataLinkTest, UnknownMasterFieldIsReportedWithTheMasterName) {
@@ -96,13 +96,13 @@ TEST_F(MasterDataLinkTest, UnknownMasterFieldIsReportedWithTheMasterName) {
 }
 
 TEST(DataSourceTest, DisabledSourceReportsInactiveToItsLinks) {
-    TestDataSet ds;
+    TTestDataSet ds;
     ds.GetFieldDefs().Add("A", ftInteger);
     ds.Open();
-    EventRecorder recorder(ds);
+    TEventRecorder recorder(ds);
     recorder.Clear();
     EXPECT_TRUE(recorder.Active());
-    DataSource source(&ds);
+    TDataSource source(&ds);
     source.SetEnabled(false);
     EXPECT_EQ(source.State(), dsInactive);
     source.SetEnabled(true);
@@ -110,23 +110,23 @@ TEST(DataSourceTest, DisabledSourceReportsInactiveToItsLinks) {
 }
 
 TEST(DataSourceTest, AutoEditStartsEditingThroughALink) {
-    TestDataSet ds;
+    TTestDataSet ds;
     ds.GetFieldDefs().Add("A", ftInteger);
-    ds.AddRow({TestDataSet::Int(1)});
+    ds.AddRow({TTestDataSet::Int(1)});
     ds.Open();
-    EventRecorder recorder(ds);
+    TEventRecorder recorder(ds);
     EXPECT_TRUE(recorder.Edit());
     EXPECT_EQ(ds.State(), dsEdit);
     EXPECT_TRUE(recorder.Editing());
 }
 
 TEST(DataSourceTest, CircularMasterDetailLinksAreRefused) {
-    LinkedDataSet first;
-    LinkedDataSet second;
-    DataSource ofFirst(&first);
-    second.master = &ofFirst;
-    DataSource ofSecond;
-    first.master = &ofSecond;
+    TLinkedDataSet first;
+    TLinkedDataSet second;
+    TDataSource ofFirst(&first);
+    second.Master = &ofFirst;
+    TDataSource ofSecond;
+    first.Master = &ofSecond;
     try {
         ofSecond.SetDataSet(&second);
         FAIL();
@@ -136,14 +136,14 @@ TEST(DataSourceTest, CircularMasterDetailLinksAreRefused) {
     EXPECT_EQ(ofSecond.GetDataSet(), nullptr);
     EXPECT_TRUE(first.IsLinkedTo(&ofFirst));
     EXPECT_FALSE(second.IsLinkedTo(&ofFirst));
-    first.master = nullptr;
-    second.master = nullptr;
+    first.Master = nullptr;
+    second.Master = nullptr;
 }
 
 TEST(DataSourceTest, DataSetOutlivedByItsSourceLeavesTheSourceEmpty) {
-    DataSource source;
+    TDataSource source;
     {
-        TestDataSet ds;
+        TTestDataSet ds;
         ds.GetFieldDefs().Add("A", ftInteger);
         ds.Open();
         source.SetDataSet(&ds);

@@ -15,33 +15,33 @@ namespace {
 class FieldsTest : public ::testing::Test {
   protected:
     // Opens a data set with one field of the given type and starts a new record.
-    Field& OneField(TFieldType type, int size = 0) {
+    TField& OneField(TFieldType type, int size = 0) {
         ds.GetFieldDefs().Add("F", type, size);
         ds.Open();
         ds.Append();
         return ds.FieldByName("F");
     }
 
-    TestDataSet ds;
+    TTestDataSet ds;
 };
 
 struct CutCase {
     int size;
-    const char* input;
-    const char* stored;
+    const char* Input;
+    const char* Stored;
 };
 
 // Names the case in test listings and failures.
 void PrintTo(const CutCase& c, std::ostream* os) {
-    *os << c.size << " \"" << c.input << "\"";
+    *os << c.size << " \"" << c.Input << "\"";
 }
 
 class StringCutTest : public FieldsTest, public ::testing::WithParamInterface<CutCase> {};
 
 TEST_P(StringCutTest, TextIsCutToTheSizeInCharacters) {
-    Field& field = OneField(ftString, GetParam().size);
-    field.SetAsString(GetParam().input);
-    EXPECT_EQ(field.AsString(), GetParam().stored);
+    TField& field = OneField(ftString, GetParam().size);
+    field.SetAsString(GetParam().Input);
+    EXPECT_EQ(field.AsString(), GetParam().Stored);
     EXPECT_FALSE(field.IsNull());
 }
 
@@ -56,14 +56,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StringCutTest,
                                            CutCase{4, "", ""}));
 
 TEST_F(FieldsTest, FolderNameOfSixtyCharactersKeepsFifty) {
-    Field& name = OneField(ftString, 50);
+    TField& name = OneField(ftString, 50);
     name.SetAsString(std::string(60, 'x'));
     EXPECT_EQ(name.AsString().size(), 50u);
 }
 
 TEST_F(FieldsTest, DisplayWidthDefaultsFollowTheFieldClass) {
     struct Case {
-        TFieldType type;
+        TFieldType Type;
         int size;
         int width;
     };
@@ -73,8 +73,8 @@ TEST_F(FieldsTest, DisplayWidthDefaultsFollowTheFieldClass) {
         {ftSmallint, 0, 6},  {ftWord, 0, 5},         {ftBoolean, 0, 5},  {ftLargeint, 0, 15},
     };
     for (const Case& c : cases) {
-        const auto field = CreateField(c.type, c.size);
-        EXPECT_EQ(field->DisplayWidth(), c.width) << FieldTypeName(c.type);
+        const auto field = CreateField(c.Type, c.size);
+        EXPECT_EQ(field->DisplayWidth(), c.width) << FieldTypeName(c.Type);
         field->SetDisplayWidth(7);
         EXPECT_EQ(field->DisplayWidth(), 7);
     }
@@ -167,7 +167,7 @@ TEST_F(FieldsTest, WideStringsAndBytesKeepTheirEncodings) {
     ds.GetFieldDefs().Add("V", ftVarBytes, 4);
     ds.Open();
     ds.Append();
-    auto& wide = dynamic_cast<WideStringField&>(ds.FieldByName("W"));
+    auto& wide = dynamic_cast<TWideStringField&>(ds.FieldByName("W"));
     wide.SetAsString("ab\xf0\x9f\x98\x80");  // the pair would be split at 3 units: cut before it
     EXPECT_EQ(wide.AsWideString(), u"ab");
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(wide.DataSize()));
@@ -180,19 +180,19 @@ TEST_F(FieldsTest, WideStringsAndBytesKeepTheirEncodings) {
 }
 
 TEST_F(FieldsTest, VariantAssignmentConvertsAndNullClears) {
-    Field& field = OneField(ftInteger);
-    field.SetAsVariant(Variant("17"));
+    TField& field = OneField(ftInteger);
+    field.SetAsVariant(TVariant("17"));
     EXPECT_EQ(field.AsInteger(), 17);
     EXPECT_EQ(field.AsVariant().Type(), varInteger);
-    field.SetAsVariant(Variant::Null());
+    field.SetAsVariant(TVariant::Null());
     EXPECT_TRUE(field.IsNull());
     EXPECT_TRUE(field.AsVariant().IsNull());
 }
 
 TEST_F(FieldsTest, ValidationSeesTheNewValueAndMayRefuseIt) {
-    Field& field = OneField(ftInteger);
+    TField& field = OneField(ftInteger);
     field.SetAsInteger(1);
-    field.OnValidate = [](Field& f) {
+    field.OnValidate = [](TField& f) {
         if (f.AsInteger() > 10) {
             throw EDatabaseError("too big");
         }
@@ -204,17 +204,17 @@ TEST_F(FieldsTest, ValidationSeesTheNewValueAndMayRefuseIt) {
 }
 
 TEST_F(FieldsTest, FieldsAreNumberedDepthFirstWithArrayElementsEach) {
-    FieldDefs& defs = ds.GetFieldDefs();
+    TFieldDefs& defs = ds.GetFieldDefs();
     defs.Add("A", ftInteger);
-    FieldDef& adt = defs.Add("ADT", ftADT);
+    TFieldDef& adt = defs.Add("ADT", ftADT);
     adt.ChildDefs().Add("X", ftInteger);
     adt.ChildDefs().Add("Y", ftString, 4);
-    FieldDef& array = defs.Add("ARR", ftArray, 2);
+    TFieldDef& array = defs.Add("ARR", ftArray, 2);
     array.ChildDefs().Add("E", ftSmallint);
     defs.Add("B", ftInteger);
     ds.Open();
     std::vector<std::pair<std::string, int>> numbers;
-    for (const Field* field : ds.FieldList()) {
+    for (const TField* field : ds.FieldList()) {
         numbers.emplace_back(field->FieldName(), field->FieldNo());
     }
     const std::vector<std::pair<std::string, int>> expected = {
@@ -234,10 +234,10 @@ TEST_F(FieldsTest, CalculatedFieldsHaveNoNumberAndAreComputedOnFetch) {
     twice->SetFieldName("TWICE");
     twice->SetFieldKind(fkCalculated);
     ds.AddField(std::move(twice));
-    ds.OnCalcFields = [](DataSet& d) {
+    ds.OnCalcFields = [](TDataSet& d) {
         d.FieldByName("TWICE").SetAsInteger(d.FieldByName("ID").AsInteger() * 2);
     };
-    ds.AddRow({TestDataSet::Int(21)});
+    ds.AddRow({TTestDataSet::Int(21)});
     ds.Open();
     EXPECT_FALSE(ds.DefaultFields());
     EXPECT_EQ(ds.FieldByName("ID").FieldNo(), 1);
@@ -258,12 +258,12 @@ TEST_F(FieldsTest, FieldDefinitionsAreRebuiltFromFieldObjects) {
     calc->SetFieldName("C");
     calc->SetFieldKind(fkCalculated);
     ds.AddField(std::move(calc));
-    struct Access : TestDataSet {
-        using DataSet::InitFieldDefsFromFields;
+    struct Access : TTestDataSet {
+        using TDataSet::InitFieldDefsFromFields;
     };
     static_cast<Access&>(ds).InitFieldDefsFromFields();
     ASSERT_EQ(ds.GetFieldDefs().Count(), 1);
-    const FieldDef& def = ds.GetFieldDefs()[0];
+    const TFieldDef& def = ds.GetFieldDefs()[0];
     EXPECT_EQ(def.Name(), "NAME");
     EXPECT_EQ(def.Size(), 50);
     EXPECT_TRUE(def.Required());
@@ -284,7 +284,7 @@ TEST_F(FieldsTest, FieldNameListsAreSplitAndTrimmed) {
     ds.GetFieldDefs().Add("A", ftInteger);
     ds.GetFieldDefs().Add("B", ftInteger);
     ds.Open();
-    std::vector<Field*> list;
+    std::vector<TField*> list;
     ds.GetFieldList(list, " b ; A");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->FieldName(), "B");

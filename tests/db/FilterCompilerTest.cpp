@@ -67,8 +67,8 @@ TEST(FilterCompilerTest, FunctionNamesAndKeywordsAreReadInAnyCase) {
 }
 
 struct ErrorCase {
-    const char* text;
-    const char* message;
+    const char* Text;
+    const char* Message;
 };
 
 TEST(FilterCompilerTest, FaultyTextsFailWithTheirMessages) {
@@ -107,18 +107,18 @@ TEST(FilterCompilerTest, FaultyTextsFailWithTheirMessages) {
     };
     for (const ErrorCase& c : cases) {
         try {
-            Compile(c.text);
-            ADD_FAILURE() << "compiled: " << c.text;
+            Compile(c.Text);
+            ADD_FAILURE() << "compiled: " << c.Text;
         } catch (const EDatabaseError& e) {
-            EXPECT_STREQ(e.what(), c.message) << c.text;
+            EXPECT_STREQ(e.what(), c.Message) << c.Text;
         }
     }
 }
 
 TEST(FilterCompilerTest, QuoteInsideConstantBelongsToTextOnlyBeforeAPlainName) {
     struct QuoteCase {
-        const char* text;
-        const char* constant;
+        const char* Text;
+        const char* Constant;
     };
     const QuoteCase cases[] = {
         {"TEXT = 'don't'", "don't"},
@@ -128,9 +128,9 @@ TEST(FilterCompilerTest, QuoteInsideConstantBelongsToTextOnlyBeforeAPlainName) {
         {"(TEXT = 'a') OR TEXT = 'b'", "a"},  // closing parentheses are skipped
     };
     for (const QuoteCase& c : cases) {
-        const TFilterBuffer b = Compile(c.text);
+        const TFilterBuffer b = Compile(c.Text);
         // The first constant's value is the first literal after the field name "TEXT".
-        EXPECT_EQ(LiteralText(b, 5), c.constant) << c.text;
+        EXPECT_EQ(LiteralText(b, 5), c.Constant) << c.Text;
     }
 }
 
@@ -158,12 +158,12 @@ TEST(FilterCompilerTest, ComparisonWithNullBecomesNullTest) {
 
 TEST(FilterCompilerTest, FieldAgainstStringBecomesCompareNodeForPartialOrCaseInsensitive) {
     struct CompareCase {
-        const char* text;
-        TFilterOptions options;
-        std::uint32_t nodeClass;
-        std::uint16_t caseFlag;
-        std::uint16_t partial;
-        const char* constant;
+        const char* Text;
+        TFilterOptions Options;
+        std::uint32_t NodeClass;
+        std::uint16_t CaseFlag;
+        std::uint16_t Partial;
+        const char* Constant;
     };
     const CompareCase cases[] = {
         {"TEXT = 'abc*'", {}, nodeCompare, 0, 3, "abc"},
@@ -176,13 +176,13 @@ TEST(FilterCompilerTest, FieldAgainstStringBecomesCompareNodeForPartialOrCaseIns
         {"TEXT = 'abc'", {}, nodeBinary, 0, 0, "abc"},
     };
     for (const CompareCase& c : cases) {
-        const TFilterBuffer b = Compile(c.text, c.options);
-        EXPECT_EQ(Long(b, NodeAt(0)), c.nodeClass) << c.text;
-        if (c.nodeClass == nodeCompare) {
-            EXPECT_EQ(Word(b, Operand(0, 0)), c.caseFlag) << c.text;
-            EXPECT_EQ(Word(b, Operand(0, 1)), c.partial) << c.text;
+        const TFilterBuffer b = Compile(c.Text, c.Options);
+        EXPECT_EQ(Long(b, NodeAt(0)), c.NodeClass) << c.Text;
+        if (c.NodeClass == nodeCompare) {
+            EXPECT_EQ(Word(b, Operand(0, 0)), c.CaseFlag) << c.Text;
+            EXPECT_EQ(Word(b, Operand(0, 1)), c.Partial) << c.Text;
         }
-        EXPECT_EQ(LiteralText(b, 5), c.constant) << c.text;
+        EXPECT_EQ(LiteralText(b, 5), c.Constant) << c.Text;
     }
 }
 

@@ -7,7 +7,7 @@ namespace scrivello {
 namespace {
 
 TEST(IndexDefsTest, KeepsDefinitionsByNameAndShowsAnUnnamedPrimaryIndex) {
-    IndexDefs defs;
+    TIndexDefs defs;
     defs.Add("byName", "NAME;DATE_CREATED", {ixUnique, ixCaseInsensitive});
     defs.Add("", "FOLDER_ID", {ixPrimary});
     EXPECT_EQ(defs.Count(), 2);
@@ -25,7 +25,7 @@ TEST(IndexDefsTest, KeepsDefinitionsByNameAndShowsAnUnnamedPrimaryIndex) {
     }
     EXPECT_THROW(defs.Add("BYNAME", "X"), EDatabaseError);
 
-    IndexDefs copy;
+    TIndexDefs copy;
     copy.Assign(defs);
     ASSERT_EQ(copy.Count(), 2);
     EXPECT_EQ(copy[0].Options(), defs[0].Options());

@@ -8,9 +8,9 @@ namespace scrivello {
 namespace {
 
 struct MaskCase {
-    const char* mask;
-    const char* text;
-    bool matches;
+    const char* Mask;
+    const char* Text;
+    bool Matches;
 };
 
 // Each mask is tried against texts it must and must not match.
@@ -69,14 +69,14 @@ const MaskCase kMaskCases[] = {
 
 TEST(MaskMatchTest, MatchesCaseTable) {
     for (const MaskCase& c : kMaskCases) {
-        EXPECT_EQ(MatchesMask(c.text, c.mask), c.matches)
-            << "mask '" << c.mask << "' text '" << c.text << "'";
+        EXPECT_EQ(MatchesMask(c.Text, c.Mask), c.Matches)
+            << "mask '" << c.Mask << "' text '" << c.Text << "'";
     }
 }
 
 struct InvalidCase {
-    std::string mask;
-    int position;
+    std::string Mask;
+    int Position;
 };
 
 TEST(MaskMatchTest, InvalidMasksFailWhenMatchedWithTheirPosition) {
@@ -90,15 +90,15 @@ TEST(MaskMatchTest, InvalidMasksFailWhenMatchedWithTheirPosition) {
         {tooManyStars, 61},
     };
     for (const InvalidCase& c : cases) {
-        const TMask mask(c.mask);  // building never fails
-        EXPECT_FALSE(mask.IsValid()) << c.mask;
+        const TMask mask(c.Mask);  // building never fails
+        EXPECT_FALSE(mask.IsValid()) << c.Mask;
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
                 mask.Matches("ab");
-                ADD_FAILURE() << "no error for " << c.mask;
+                ADD_FAILURE() << "no error for " << c.Mask;
             } catch (const EMaskException& e) {
-                EXPECT_EQ(std::string(e.what()), "'" + c.mask + "' is an invalid mask at (" +
-                                                     std::to_string(c.position) + ")");
+                EXPECT_EQ(std::string(e.what()), "'" + c.Mask + "' is an invalid mask at (" +
+                                                     std::to_string(c.Position) + ")");
             }
         }
     }

@@ -4,8 +4,8 @@
 
 namespace scrivello::testing {
 
-TGetResult TestDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
-    const int count = static_cast<int>(rows.size());
+TGetResult TTestDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
+    const int count = static_cast<int>(Rows.size());
     switch (mode) {
         case gmCurrent:
             if (m_pos < 0) {
@@ -30,17 +30,17 @@ TGetResult TestDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
             --m_pos;
             break;
     }
-    Buf* b = B(buffer);
-    const Row& row = rows[static_cast<std::size_t>(m_pos)];
-    b->id = row.id;
-    b->flag = bfCurrent;
-    b->values = row.values;
-    b->values.resize(FieldList().size());
+    TBuf* b = B(buffer);
+    const TRow& row = Rows[static_cast<std::size_t>(m_pos)];
+    b->Id = row.Id;
+    b->Flag = bfCurrent;
+    b->Values = row.Values;
+    b->Values.resize(FieldList().size());
     GetCalcFields(buffer);
     return grOK;
 }
 
-void TestDataSet::InternalOpen() {
+void TTestDataSet::InternalOpen() {
     if (GetFieldDefs().Empty() && DefaultFields()) {
         Error(kSNoFieldDefs);
     }
@@ -53,78 +53,78 @@ void TestDataSet::InternalOpen() {
     m_open = true;
 }
 
-void TestDataSet::InternalClose() {
+void TTestDataSet::InternalClose() {
     BindFields(false);
     DestroyFields();
     m_pos = -1;
     m_open = false;
 }
 
-void TestDataSet::InternalEdit() {
+void TTestDataSet::InternalEdit() {
     Log("InternalEdit");
-    if (failEdits > 0) {
-        --failEdits;
+    if (FailEdits > 0) {
+        --FailEdits;
         Error("Record locked");
     }
 }
 
-void TestDataSet::InternalPost() {
+void TTestDataSet::InternalPost() {
     Log("InternalPost");
-    DataSet::InternalPost();
-    if (failPosts > 0) {
-        --failPosts;
+    TDataSet::InternalPost();
+    if (FailPosts > 0) {
+        --FailPosts;
         Error("Post failed");
     }
-    Buf* b = B(ActiveBuffer());
+    TBuf* b = B(ActiveBuffer());
     if (State() == dsInsert) {
-        Row row{m_nextId++, b->values};
-        int at = static_cast<int>(rows.size());
-        if (b->flag != bfEOF) {
-            const int before = FindRow(b->id);
+        TRow row{m_nextId++, b->Values};
+        int at = static_cast<int>(Rows.size());
+        if (b->Flag != bfEOF) {
+            const int before = FindRow(b->Id);
             at = before >= 0 ? before : 0;
         }
-        rows.insert(rows.begin() + at, row);
+        Rows.insert(Rows.begin() + at, row);
         m_pos = at;
     } else {
-        rows[static_cast<std::size_t>(m_pos)].values = b->values;
+        Rows[static_cast<std::size_t>(m_pos)].Values = b->Values;
     }
 }
 
-void TestDataSet::InternalDelete() {
+void TTestDataSet::InternalDelete() {
     Log("InternalDelete");
-    if (failDeletes > 0) {
-        --failDeletes;
+    if (FailDeletes > 0) {
+        --FailDeletes;
         Error("Delete failed");
     }
-    rows.erase(rows.begin() + m_pos);
+    Rows.erase(Rows.begin() + m_pos);
 }
 
-int TestDataSet::GetRecNo() {
+int TTestDataSet::GetRecNo() {
     TRecordBuffer active = ActiveBuffer();
-    if (active == nullptr || B(active)->flag != bfCurrent) {
+    if (active == nullptr || B(active)->Flag != bfCurrent) {
         return -1;
     }
-    const int row = FindRow(B(active)->id);
+    const int row = FindRow(B(active)->Id);
     return row < 0 ? -1 : row + 1;
 }
 
-void TestDataSet::ClearCalcFields(TRecordBuffer buffer) {
-    Buf* b = B(buffer);
+void TTestDataSet::ClearCalcFields(TRecordBuffer buffer) {
+    TBuf* b = B(buffer);
     const auto& list = FieldList();
-    b->values.resize(list.size());
+    b->Values.resize(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i]->FieldKind() == fkCalculated || list[i]->FieldKind() == fkLookup) {
-            b->values[i].reset();
+            b->Values[i].reset();
         }
     }
 }
 
-int TestDataSet::SlotOf(const Field& field) const {
+int TTestDataSet::SlotOf(const TField& field) const {
     const auto& list = FieldList();
     return static_cast<int>(std::find(list.begin(), list.end(), &field) - list.begin());
 }
 
-TestDataSet::Buf* TestDataSet::RecordForState() const {
+TTestDataSet::TBuf* TTestDataSet::RecordForState() const {
     switch (State()) {
         case dsBrowse:
         case dsEdit:
@@ -137,13 +137,13 @@ TestDataSet::Buf* TestDataSet::RecordForState() const {
     }
 }
 
-bool TestDataSet::GetFieldData(const Field& field, void* buffer) {
-    Buf* record = RecordForState();
+bool TTestDataSet::GetFieldData(const TField& field, void* buffer) {
+    TBuf* record = RecordForState();
     const int slot = SlotOf(field);
-    if (record == nullptr || slot >= static_cast<int>(record->values.size())) {
+    if (record == nullptr || slot >= static_cast<int>(record->Values.size())) {
         return false;
     }
-    const auto& value = record->values[static_cast<std::size_t>(slot)];
+    const auto& value = record->Values[static_cast<std::size_t>(slot)];
     if (!value) {
         return false;
     }
@@ -153,11 +153,11 @@ bool TestDataSet::GetFieldData(const Field& field, void* buffer) {
     return true;
 }
 
-void TestDataSet::SetFieldData(Field& field, const void* buffer) {
+void TTestDataSet::SetFieldData(TField& field, const void* buffer) {
     if (State() != dsEdit && State() != dsInsert && State() != dsCalcFields) {
         Error(kSNotEditMode);
     }
-    Buf* record = RecordForState();
+    TBuf* record = RecordForState();
     if (record == nullptr) {
         return;
     }
@@ -165,7 +165,7 @@ void TestDataSet::SetFieldData(Field& field, const void* buffer) {
         DatabaseErrorFmt(kSFieldReadOnly, {field.DisplayName()});
     }
     field.Validate(buffer);
-    auto& value = record->values[static_cast<std::size_t>(SlotOf(field))];
+    auto& value = record->Values[static_cast<std::size_t>(SlotOf(field))];
     if (buffer == nullptr) {
         value.reset();
     } else {
@@ -177,7 +177,7 @@ void TestDataSet::SetFieldData(Field& field, const void* buffer) {
     }
 }
 
-EventRecorder::~EventRecorder() {
+TEventRecorder::~TEventRecorder() {
     SetDataSource(nullptr);
     for (TDataSetNotifyEvent* event :
          {&m_dataSet.BeforeOpen, &m_dataSet.AfterOpen, &m_dataSet.BeforeClose,
@@ -188,12 +188,12 @@ EventRecorder::~EventRecorder() {
           &m_dataSet.OnNewRecord}) {
         *event = nullptr;
     }
-    m_dataSet.hookLog = nullptr;
+    m_dataSet.HookLog = nullptr;
 }
 
-EventRecorder::EventRecorder(TestDataSet& dataSet) : m_dataSet(dataSet) {
+TEventRecorder::TEventRecorder(TTestDataSet& dataSet) : m_dataSet(dataSet) {
     const auto add = [this](TDataSetNotifyEvent& event, const char* name) {
-        event = [this, name](DataSet&) { log.push_back(name); };
+        event = [this, name](TDataSet&) { Log.push_back(name); };
     };
     add(dataSet.BeforeOpen, "BeforeOpen");
     add(dataSet.AfterOpen, "AfterOpen");
@@ -212,18 +212,18 @@ EventRecorder::EventRecorder(TestDataSet& dataSet) : m_dataSet(dataSet) {
     add(dataSet.BeforeScroll, "BeforeScroll");
     add(dataSet.AfterScroll, "AfterScroll");
     add(dataSet.OnNewRecord, "OnNewRecord");
-    dataSet.hookLog = &log;
+    dataSet.HookLog = &Log;
     m_source.SetDataSet(&dataSet);
     SetDataSource(&m_source);
 }
 
-void EventRecorder::StateChanged() {
+void TEventRecorder::StateChanged() {
     static const char* const kNames[] = {
         "dsInactive",   "dsBrowse",       "dsEdit",     "dsInsert",   "dsSetKey",
         "dsCalcFields", "dsFilter",       "dsNewValue", "dsOldValue", "dsCurValue",
         "dsBlockRead",  "dsInternalCalc", "dsOpening"};
-    const DataSet* dataSet = GetDataSet();
-    log.push_back(std::string("link:State(") +
+    const TDataSet* dataSet = GetDataSet();
+    Log.push_back(std::string("link:State(") +
                   kNames[dataSet != nullptr ? dataSet->State() : dsInactive] + ")");
 }
 

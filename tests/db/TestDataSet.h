@@ -1,7 +1,7 @@
 #pragma once
 // A minimal in-memory data set for the data-set tests: rows in a vector, one value slot per
 // field (raw record encoding, or none for null), a cursor index, bookmarks holding a row id.
-// Every event, observer notification and hook call is appended to `log` by EventRecorder.
+// Every event, observer notification and hook call is appended to `log` by TEventRecorder.
 
 #include <cstring>
 #include <optional>
@@ -13,29 +13,29 @@
 
 namespace scrivello::testing {
 
-class TestDataSet : public DataSet {
+class TTestDataSet : public TDataSet {
   public:
-    struct Row {
-        int id = 0;
-        std::vector<std::optional<std::string>> values;
+    struct TRow {
+        int Id = 0;
+        std::vector<std::optional<std::string>> Values;
     };
 
-    TestDataSet() { SetName("Tbl"); }
-    ~TestDataSet() override { Close(); }
+    TTestDataSet() { SetName("Tbl"); }
+    ~TTestDataSet() override { Close(); }
 
-    std::vector<Row> rows;
-    bool readOnly = false;
-    int allocatedBuffers = 0;
-    int maxAllocatedBuffers = 0;
-    std::vector<std::string>* hookLog = nullptr;  // receives "InternalPost" and the like
+    std::vector<TRow> Rows;
+    bool ReadOnly = false;
+    int AllocatedBuffers = 0;
+    int MaxAllocatedBuffers = 0;
+    std::vector<std::string>* HookLog = nullptr;  // receives "InternalPost" and the like
     // Fails the next N post / delete steps with a database error.
-    int failPosts = 0;
-    int failDeletes = 0;
-    int failEdits = 0;
+    int FailPosts = 0;
+    int FailDeletes = 0;
+    int FailEdits = 0;
 
     // Appends a stored row with the given values (nullopt = null) in field order.
     void AddRow(std::vector<std::optional<std::string>> values) {
-        rows.push_back(Row{m_nextId++, std::move(values)});
+        Rows.push_back(TRow{m_nextId++, std::move(values)});
     }
     static std::string Int(std::int32_t value) {
         return std::string(reinterpret_cast<const char*>(&value), 4);
@@ -47,87 +47,87 @@ class TestDataSet : public DataSet {
         return bytes;
     }
     int CursorPos() const { return m_pos; }
-    using DataSet::ActiveRecord;
-    using DataSet::BufferCount;
-    using DataSet::RestoreState;
-    using DataSet::SetTempState;
-    using DataSet::WindowRecordCount;
+    using TDataSet::ActiveRecord;
+    using TDataSet::BufferCount;
+    using TDataSet::RestoreState;
+    using TDataSet::SetTempState;
+    using TDataSet::WindowRecordCount;
 
-    bool BookmarkValid(const Bookmark& bookmark) override {
+    bool BookmarkValid(const TBookmark& bookmark) override {
         return !bookmark.IsEmpty() && FindRow(IdOf(bookmark)) >= 0;
     }
-    int CompareBookmarks(const Bookmark& left, const Bookmark& right) override {
+    int CompareBookmarks(const TBookmark& left, const TBookmark& right) override {
         const int l = FindRow(IdOf(left));
         const int r = FindRow(IdOf(right));
         return l < r ? -1 : (l > r ? 1 : 0);
     }
-    bool GetFieldData(const Field& field, void* buffer) override;
-    void SetFieldData(Field& field, const void* buffer) override;
+    bool GetFieldData(const TField& field, void* buffer) override;
+    void SetFieldData(TField& field, const void* buffer) override;
 
   protected:
-    struct Buf {
-        int id = -1;
-        TBookmarkFlag flag = bfCurrent;
-        std::vector<std::optional<std::string>> values;
+    struct TBuf {
+        int Id = -1;
+        TBookmarkFlag Flag = bfCurrent;
+        std::vector<std::optional<std::string>> Values;
     };
 
     TRecordBuffer AllocRecordBuffer() override {
-        ++allocatedBuffers;
-        maxAllocatedBuffers = std::max(maxAllocatedBuffers, allocatedBuffers);
-        return reinterpret_cast<TRecordBuffer>(new Buf());
+        ++AllocatedBuffers;
+        MaxAllocatedBuffers = std::max(MaxAllocatedBuffers, AllocatedBuffers);
+        return reinterpret_cast<TRecordBuffer>(new TBuf());
     }
     void FreeRecordBuffer(TRecordBuffer& buffer) override {
-        --allocatedBuffers;
-        delete reinterpret_cast<Buf*>(buffer);
+        --AllocatedBuffers;
+        delete reinterpret_cast<TBuf*>(buffer);
         buffer = nullptr;
     }
-    int GetRecordSize() const override { return sizeof(Buf); }
+    int GetRecordSize() const override { return sizeof(TBuf); }
     TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool) override;
     void InternalOpen() override;
     void InternalClose() override;
     void InternalInitFieldDefs() override {}
     bool IsCursorOpen() const override { return m_open; }
     void InternalFirst() override { m_pos = -1; }
-    void InternalLast() override { m_pos = static_cast<int>(rows.size()); }
+    void InternalLast() override { m_pos = static_cast<int>(Rows.size()); }
     void InternalSetToRecord(TRecordBuffer buffer) override {
-        const int row = FindRow(B(buffer)->id);
+        const int row = FindRow(B(buffer)->Id);
         if (row >= 0) {
             m_pos = row;
         }
     }
     void InternalInitRecord(TRecordBuffer buffer) override {
-        Buf* b = B(buffer);
-        b->id = -1;
-        b->values.assign(FieldList().size(), std::nullopt);
+        TBuf* b = B(buffer);
+        b->Id = -1;
+        b->Values.assign(FieldList().size(), std::nullopt);
     }
     void InternalEdit() override;
     void InternalPost() override;
     void InternalCancel() override { Log("InternalCancel"); }
     void InternalDelete() override;
-    void InternalGotoBookmark(const Bookmark& bookmark) override {
+    void InternalGotoBookmark(const TBookmark& bookmark) override {
         const int row = FindRow(IdOf(bookmark));
         if (row >= 0) {
             m_pos = row;
         }
     }
-    void GetBookmarkData(TRecordBuffer buffer, Bookmark& bookmark) override {
-        std::memcpy(bookmark.Data(), &B(buffer)->id, sizeof(int));
+    void GetBookmarkData(TRecordBuffer buffer, TBookmark& bookmark) override {
+        std::memcpy(bookmark.Data(), &B(buffer)->Id, sizeof(int));
     }
-    void SetBookmarkData(TRecordBuffer buffer, const Bookmark& bookmark) override {
-        B(buffer)->id = IdOf(bookmark);
+    void SetBookmarkData(TRecordBuffer buffer, const TBookmark& bookmark) override {
+        B(buffer)->Id = IdOf(bookmark);
     }
-    TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override { return B(buffer)->flag; }
+    TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override { return B(buffer)->Flag; }
     void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override {
-        B(buffer)->flag = flag;
+        B(buffer)->Flag = flag;
     }
-    int GetRecordCount() override { return static_cast<int>(rows.size()); }
+    int GetRecordCount() override { return static_cast<int>(Rows.size()); }
     int GetRecNo() override;
-    bool GetCanModify() override { return !readOnly; }
+    bool GetCanModify() override { return !ReadOnly; }
     void ClearCalcFields(TRecordBuffer buffer) override;
 
   private:
-    static Buf* B(TRecordBuffer buffer) { return reinterpret_cast<Buf*>(buffer); }
-    static int IdOf(const Bookmark& bookmark) {
+    static TBuf* B(TRecordBuffer buffer) { return reinterpret_cast<TBuf*>(buffer); }
+    static int IdOf(const TBookmark& bookmark) {
         int id = -1;
         if (bookmark.Size() >= sizeof(int)) {
             std::memcpy(&id, bookmark.Data(), sizeof(int));
@@ -135,18 +135,18 @@ class TestDataSet : public DataSet {
         return id;
     }
     int FindRow(int id) const {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].id == id) {
+        for (std::size_t i = 0; i < Rows.size(); ++i) {
+            if (Rows[i].Id == id) {
                 return static_cast<int>(i);
             }
         }
         return -1;
     }
-    int SlotOf(const Field& field) const;
-    Buf* RecordForState() const;
+    int SlotOf(const TField& field) const;
+    TBuf* RecordForState() const;
     void Log(const std::string& text) {
-        if (hookLog != nullptr) {
-            hookLog->push_back(text);
+        if (HookLog != nullptr) {
+            HookLog->push_back(text);
         }
     }
 
@@ -156,29 +156,29 @@ class TestDataSet : public DataSet {
 };
 
 // Records data-set events and observer notifications in one ordered log.
-class EventRecorder : public DataLink {
+class TEventRecorder : public TDataLink {
   public:
-    explicit EventRecorder(TestDataSet& dataSet);
-    ~EventRecorder() override;
-    std::vector<std::string> log;
-    void Clear() { log.clear(); }
+    explicit TEventRecorder(TTestDataSet& dataSet);
+    ~TEventRecorder() override;
+    std::vector<std::string> Log;
+    void Clear() { Log.clear(); }
 
   protected:
-    void ActiveChanged() override { log.push_back(Active() ? "link:Active" : "link:Inactive"); }
-    void DataSetChanged() override { log.push_back("link:DataSetChanged"); }
+    void ActiveChanged() override { Log.push_back(Active() ? "link:Active" : "link:Inactive"); }
+    void DataSetChanged() override { Log.push_back("link:DataSetChanged"); }
     void DataSetScrolled(int distance) override {
-        log.push_back("link:Scrolled(" + std::to_string(distance) + ")");
+        Log.push_back("link:Scrolled(" + std::to_string(distance) + ")");
     }
-    void RecordChanged(Field* field) override {
-        log.push_back("link:RecordChanged(" +
+    void RecordChanged(TField* field) override {
+        Log.push_back("link:RecordChanged(" +
                       (field != nullptr ? field->FieldName() : std::string()) + ")");
     }
     void StateChanged() override;
-    void CheckBrowseMode() override { log.push_back("link:CheckBrowseMode"); }
+    void CheckBrowseMode() override { Log.push_back("link:CheckBrowseMode"); }
 
   private:
-    TestDataSet& m_dataSet;
-    DataSource m_source;
+    TTestDataSet& m_dataSet;
+    TDataSource m_source;
 };
 
 }  // namespace scrivello::testing

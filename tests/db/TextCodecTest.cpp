@@ -11,8 +11,8 @@ namespace {
 // bytes after it are read afresh.
 TEST(TextCodec, SanitizingKeepsSoundCharactersAndMarksEachBrokenSequence) {
     const struct {
-        std::string in;
-        std::string out;
+        std::string In;
+        std::string Out;
     } cases[] = {
         {"", ""},
         {"plain text", "plain text"},
@@ -33,7 +33,7 @@ TEST(TextCodec, SanitizingKeepsSoundCharactersAndMarksEachBrokenSequence) {
          "seventeen letters?and nine\xC3\xA9 then more text"},
         {"twelve chars\xE2\x82", "twelve chars??"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SanitizeUtf8(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(SanitizeUtf8(c.In), c.Out) << c.In;
 }
 
 // Each broken byte of text as "?", read one character at a time.
@@ -106,12 +106,12 @@ TEST(TextCodec, WideTextFollowsTheSameRuleForBrokenCharacters) {
 // no cut splits a sound character.
 TEST(TextCodec, CountsAndCutsKeepCharactersWhole) {
     const struct {
-        std::string text;
-        std::size_t count;
-        std::size_t chars;       // cut to this many characters ...
-        std::string charPrefix;  // ... gives this
-        std::size_t bytes;       // cut to this many bytes ...
-        std::string bytePrefix;  // ... gives this
+        std::string Text;
+        std::size_t Count;
+        std::size_t Chars;       // cut to this many characters ...
+        std::string CharPrefix;  // ... gives this
+        std::size_t Bytes;       // cut to this many bytes ...
+        std::string BytePrefix;  // ... gives this
     } cases[] = {
         {"", 0, 3, "", 3, ""},
         {"abc", 3, 2, "ab", 2, "ab"},
@@ -125,9 +125,9 @@ TEST(TextCodec, CountsAndCutsKeepCharactersWhole) {
          std::string(20, 'x') + "\xC3\xA9", 21, std::string(20, 'x')},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Utf8CharCount(c.text), c.count) << c.text;
-        EXPECT_EQ(Utf8CharPrefix(c.text, c.chars), c.charPrefix) << c.text;
-        EXPECT_EQ(Utf8Prefix(c.text, c.bytes), c.bytePrefix) << c.text;
+        EXPECT_EQ(Utf8CharCount(c.Text), c.Count) << c.Text;
+        EXPECT_EQ(Utf8CharPrefix(c.Text, c.Chars), c.CharPrefix) << c.Text;
+        EXPECT_EQ(Utf8Prefix(c.Text, c.Bytes), c.BytePrefix) << c.Text;
     }
 }
 

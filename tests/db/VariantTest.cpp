@@ -13,158 +13,158 @@ namespace scrivello {
 namespace {
 
 struct TextCase {
-    Variant value;
-    const char* text;
+    TVariant Value;
+    const char* Text;
 };
 
 TEST(VariantTest, ConvertsEveryKindToText) {
     const TextCase cases[] = {
-        {Variant(), ""},
-        {Variant::Null(), ""},
-        {Variant(42), "42"},
-        {Variant(std::int64_t{-9000000000}), "-9000000000"},
-        {Variant(1.5), "1.5"},
-        {Variant(0.1), "0.1"},
-        {Variant::FromCurrency(125000), "12.5"},
-        {Variant::FromCurrency(-5), "-0.0005"},
-        {Variant(true), "True"},
-        {Variant::FromDateTime(40252.75), "2010-03-15 18:00:00"},
-        {Variant::FromDateTime(40252), "2010-03-15"},
-        {Variant(std::u16string(u"\u00e4\u20ac")), "\xc3\xa4\xe2\x82\xac"},
-        {Variant::FromKind(varWord, 65535), "65535"},
+        {TVariant(), ""},
+        {TVariant::Null(), ""},
+        {TVariant(42), "42"},
+        {TVariant(std::int64_t{-9000000000}), "-9000000000"},
+        {TVariant(1.5), "1.5"},
+        {TVariant(0.1), "0.1"},
+        {TVariant::FromCurrency(125000), "12.5"},
+        {TVariant::FromCurrency(-5), "-0.0005"},
+        {TVariant(true), "True"},
+        {TVariant::FromDateTime(40252.75), "2010-03-15 18:00:00"},
+        {TVariant::FromDateTime(40252), "2010-03-15"},
+        {TVariant(std::u16string(u"\u00e4\u20ac")), "\xc3\xa4\xe2\x82\xac"},
+        {TVariant::FromKind(varWord, 65535), "65535"},
     };
     for (const TextCase& c : cases) {
-        EXPECT_EQ(c.value.AsString(), c.text) << VarTypeName(c.value.Type());
+        EXPECT_EQ(c.Value.AsString(), c.Text) << VarTypeName(c.Value.Type());
     }
 }
 
 struct NumberCase {
-    Variant value;
-    std::int64_t asInt;
-    double asDouble;
-    bool asBool;
+    TVariant Value;
+    std::int64_t AsInt;
+    double AsDouble;
+    bool AsBool;
 };
 
 TEST(VariantTest, ConvertsToNumbersAndBooleans) {
     const NumberCase cases[] = {
-        {Variant::Null(), 0, 0, false},  {Variant(7), 7, 7, true},
-        {Variant(2.5), 2, 2.5, true},  // ties go to even
-        {Variant(3.5), 4, 3.5, true},    {Variant::FromCurrency(15000), 2, 1.5, true},
-        {Variant(" 12 "), 12, 12, true}, {Variant("1.75"), 2, 1.75, true},
-        {Variant(false), 0, 0, false},   {Variant("FALSE"), 0, 0, false},
+        {TVariant::Null(), 0, 0, false},  {TVariant(7), 7, 7, true},
+        {TVariant(2.5), 2, 2.5, true},  // ties go to even
+        {TVariant(3.5), 4, 3.5, true},    {TVariant::FromCurrency(15000), 2, 1.5, true},
+        {TVariant(" 12 "), 12, 12, true}, {TVariant("1.75"), 2, 1.75, true},
+        {TVariant(false), 0, 0, false},   {TVariant("FALSE"), 0, 0, false},
     };
     for (const NumberCase& c : cases) {
-        SCOPED_TRACE(c.value.AsString());
-        if (c.value.Type() != varString || c.value.AsString() != "FALSE") {
-            EXPECT_EQ(c.value.AsInt64(), c.asInt);
-            EXPECT_DOUBLE_EQ(c.value.AsDouble(), c.asDouble);
+        SCOPED_TRACE(c.Value.AsString());
+        if (c.Value.Type() != varString || c.Value.AsString() != "FALSE") {
+            EXPECT_EQ(c.Value.AsInt64(), c.AsInt);
+            EXPECT_DOUBLE_EQ(c.Value.AsDouble(), c.AsDouble);
         }
-        EXPECT_EQ(c.value.AsBoolean(), c.asBool);
+        EXPECT_EQ(c.Value.AsBoolean(), c.AsBool);
     }
-    EXPECT_EQ(Variant(1.23456).AsCurrency(), 12346);
-    EXPECT_EQ(Variant("12.3456").AsCurrency(), 123456);
-    EXPECT_EQ(Variant(3).AsCurrency(), 30000);
+    EXPECT_EQ(TVariant(1.23456).AsCurrency(), 12346);
+    EXPECT_EQ(TVariant("12.3456").AsCurrency(), 123456);
+    EXPECT_EQ(TVariant(3).AsCurrency(), 30000);
 }
 
 struct FailureCase {
     const char* name;
-    std::function<void()> action;
-    const char* message;
+    std::function<void()> Action;
+    const char* Message;
 };
 
 TEST(VariantTest, ImpossibleConversionsRaiseClearMessages) {
     const FailureCase cases[] = {
-        {"text to integer", [] { (void)Variant("abc").AsInteger(); },
+        {"text to integer", [] { (void)TVariant("abc").AsInteger(); },
          "'abc' is not a valid floating point value"},
-        {"text to boolean", [] { (void)Variant("maybe").AsBoolean(); },
+        {"text to boolean", [] { (void)TVariant("maybe").AsBoolean(); },
          "'maybe' is not a valid boolean value"},
-        {"text to date", [] { (void)Variant("15.03.2010").AsDateTime(); },
+        {"text to date", [] { (void)TVariant("15.03.2010").AsDateTime(); },
          "'15.03.2010' is not a valid date and time"},
-        {"too big for 32 bits", [] { (void)Variant(std::int64_t{1} << 40).AsInteger(); },
+        {"too big for 32 bits", [] { (void)TVariant(std::int64_t{1} << 40).AsInteger(); },
          "Could not convert variant of type (Int64) into type (Integer)"},
-        {"array to text", [] { (void)Variant::Array({Variant(1)}).AsString(); },
+        {"array to text", [] { (void)TVariant::Array({TVariant(1)}).AsString(); },
          "Could not convert variant of type (Array) into type (String)"},
-        {"boolean to date", [] { (void)Variant(true).AsDateTime(); },
+        {"boolean to date", [] { (void)TVariant(true).AsDateTime(); },
          "Could not convert variant of type (Boolean) into type (Date)"},
-        {"division by zero", [] { (void)(Variant(1) / Variant(0)); }, "Division by zero"},
+        {"division by zero", [] { (void)(TVariant(1) / TVariant(0)); }, "Division by zero"},
     };
     for (const FailureCase& c : cases) {
         try {
-            c.action();
+            c.Action();
             ADD_FAILURE() << c.name;
         } catch (const std::exception& e) {
-            EXPECT_STREQ(e.what(), c.message) << c.name;
+            EXPECT_STREQ(e.what(), c.Message) << c.name;
         }
     }
 }
 
 TEST(VariantTest, ComparesNumbersNumericallyAndTextByteByByte) {
     struct Case {
-        Variant left;
-        Variant right;
-        int expected;
+        TVariant left;
+        TVariant Right;
+        int Expected;
     };
     const Case cases[] = {
-        {Variant(2), Variant(10), -1},
-        {Variant("2"), Variant("10"), 1},
-        {Variant("B"), Variant("a"), -1},
-        {Variant(2), Variant(2.0), 0},
-        {Variant("10"), Variant(9), 1},
-        {Variant::FromCurrency(10000), Variant(1), 0},
-        {Variant::FromDateTime(1.5), Variant(1.25), 1},
-        {Variant::FromDateTime(40252), Variant("2010-03-15"), 0},
-        {Variant(false), Variant(true), -1},
-        {Variant::Null(), Variant(0), -1},
-        {Variant::Null(), Variant(), 0},
-        {Variant(std::u16string(u"abc")), Variant("abd"), -1},
-        {Variant(std::int64_t{9007199254740993}), Variant(std::int64_t{9007199254740992}), 1},
+        {TVariant(2), TVariant(10), -1},
+        {TVariant("2"), TVariant("10"), 1},
+        {TVariant("B"), TVariant("a"), -1},
+        {TVariant(2), TVariant(2.0), 0},
+        {TVariant("10"), TVariant(9), 1},
+        {TVariant::FromCurrency(10000), TVariant(1), 0},
+        {TVariant::FromDateTime(1.5), TVariant(1.25), 1},
+        {TVariant::FromDateTime(40252), TVariant("2010-03-15"), 0},
+        {TVariant(false), TVariant(true), -1},
+        {TVariant::Null(), TVariant(0), -1},
+        {TVariant::Null(), TVariant(), 0},
+        {TVariant(std::u16string(u"abc")), TVariant("abd"), -1},
+        {TVariant(std::int64_t{9007199254740993}), TVariant(std::int64_t{9007199254740992}), 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(VarCompare(c.left, c.right), c.expected)
-            << c.left.AsString() << " vs " << c.right.AsString();
-        EXPECT_EQ(VarCompare(c.right, c.left), -c.expected);
+        EXPECT_EQ(VarCompare(c.left, c.Right), c.Expected)
+            << c.left.AsString() << " vs " << c.Right.AsString();
+        EXPECT_EQ(VarCompare(c.Right, c.left), -c.Expected);
     }
 }
 
 TEST(VariantTest, ArithmeticKeepsTheKindTheOperandsCallFor) {
     struct Case {
-        Variant result;
-        TVarType type;
-        const char* text;
+        TVariant Result;
+        TVarType Type;
+        const char* Text;
     };
     const Case cases[] = {
-        {Variant(2) + Variant(3), varInteger, "5"},
-        {Variant(2147483647) + Variant(1), varInt64, "2147483648"},
-        {Variant(2) * Variant(1.5), varDouble, "3"},
-        {Variant(7) / Variant(2), varDouble, "3.5"},
-        {Variant("ab") + Variant("cd"), varString, "abcd"},
-        {Variant("5") + Variant(1), varDouble, "6"},
-        {Variant::FromCurrency(15000) + Variant(1), varCurrency, "2.5"},
-        {Variant::FromDateTime(40252) + Variant(0.75), varDate, "2010-03-15 18:00:00"},
-        {Variant::FromDateTime(40253) - Variant::FromDateTime(40252), varDouble, "1"},
-        {Variant(1) + Variant::Null(), varNull, ""},
-        {-Variant(5), varInteger, "-5"},
-        {Variant(std::int64_t{INT64_MAX}) + Variant(1), varDouble, "9223372036854775808"},
+        {TVariant(2) + TVariant(3), varInteger, "5"},
+        {TVariant(2147483647) + TVariant(1), varInt64, "2147483648"},
+        {TVariant(2) * TVariant(1.5), varDouble, "3"},
+        {TVariant(7) / TVariant(2), varDouble, "3.5"},
+        {TVariant("ab") + TVariant("cd"), varString, "abcd"},
+        {TVariant("5") + TVariant(1), varDouble, "6"},
+        {TVariant::FromCurrency(15000) + TVariant(1), varCurrency, "2.5"},
+        {TVariant::FromDateTime(40252) + TVariant(0.75), varDate, "2010-03-15 18:00:00"},
+        {TVariant::FromDateTime(40253) - TVariant::FromDateTime(40252), varDouble, "1"},
+        {TVariant(1) + TVariant::Null(), varNull, ""},
+        {-TVariant(5), varInteger, "-5"},
+        {TVariant(std::int64_t{INT64_MAX}) + TVariant(1), varDouble, "9223372036854775808"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.result.Type(), c.type) << c.text;
-        EXPECT_EQ(c.result.AsString(), c.text);
+        EXPECT_EQ(c.Result.Type(), c.Type) << c.Text;
+        EXPECT_EQ(c.Result.AsString(), c.Text);
     }
 }
 
 TEST(VariantTest, NamesMatchWithoutCaseAndWideTextKeepsItsKind) {
     EXPECT_TRUE(SameText("Folder_ID", "FOLDER_id"));
-    EXPECT_EQ(Variant(u"wide").Type(), varWideString);
+    EXPECT_EQ(TVariant(u"wide").Type(), varWideString);
 }
 
 // --- date-time encodings ---
 
 struct DateCase {
-    int year;
-    int month;
-    int day;
-    double dateTime;
-    std::int32_t dayNumber;
+    int Year;
+    int Month;
+    int Day;
+    double DateTime;
+    std::int32_t DayNumber;
 };
 
 TEST(DateTimeTest, DayNumbersCountFromTheFirstOfJanuaryOfYearOne) {
@@ -173,14 +173,14 @@ TEST(DateTimeTest, DayNumbersCountFromTheFirstOfJanuaryOfYearOne) {
         {2000, 2, 29, 36585, 730179}, {1900, 3, 1, 61, 693655}, {9999, 12, 31, 2958465, 3652059},
     };
     for (const DateCase& c : cases) {
-        const double encoded = EncodeDate(c.year, c.month, c.day);
-        EXPECT_EQ(encoded, c.dateTime) << c.year;
-        EXPECT_EQ(DateTimeToTimeStamp(encoded).Date, c.dayNumber) << c.year;
+        const double encoded = EncodeDate(c.Year, c.Month, c.Day);
+        EXPECT_EQ(encoded, c.DateTime) << c.Year;
+        EXPECT_EQ(DateTimeToTimeStamp(encoded).Date, c.DayNumber) << c.Year;
         int y = 0;
         int m = 0;
         int d = 0;
         DecodeDate(encoded, y, m, d);
-        EXPECT_EQ(y * 10000 + m * 100 + d, c.year * 10000 + c.month * 100 + c.day);
+        EXPECT_EQ(y * 10000 + m * 100 + d, c.Year * 10000 + c.Month * 100 + c.Day);
     }
 }
 
@@ -202,9 +202,9 @@ TEST(DateTimeTest, TimeStampsAndMillisecondsRoundTrip) {
 
 TEST(DateTimeTest, TextFormIsFixedAndRefusesAnythingElse) {
     struct Case {
-        const char* text;
-        bool valid;
-        double value;
+        const char* Text;
+        bool Valid;
+        double Value;
     };
     const Case cases[] = {
         {"2010-03-15", true, 40252},
@@ -221,9 +221,9 @@ TEST(DateTimeTest, TextFormIsFixedAndRefusesAnythingElse) {
     };
     for (const Case& c : cases) {
         double value = -1;
-        EXPECT_EQ(TryTextToDateTime(c.text, value), c.valid) << c.text;
-        if (c.valid) {
-            EXPECT_NEAR(value, c.value, 1e-9) << c.text;
+        EXPECT_EQ(TryTextToDateTime(c.Text, value), c.Valid) << c.Text;
+        if (c.Valid) {
+            EXPECT_NEAR(value, c.Value, 1e-9) << c.Text;
             EXPECT_NEAR(TextToDateTime(DateTimeToText(value)), value, 1e-9);
         }
     }
@@ -246,11 +246,11 @@ TEST(DateTimeTest, SqlTimeStampBreaksTheValueDown) {
 
 TEST(BcdTest, PacksCurrencyWithPrecisionAndPlaces) {
     struct Case {
-        std::int64_t scaled;
-        int precision;
-        int places;
-        bool fits;
-        const char* text;
+        std::int64_t Scaled;
+        int Precision;
+        int Places;
+        bool Fits;
+        const char* Text;
     };
     const Case cases[] = {
         {125000, 10, 2, true, "12.5"}, {-5, 10, 4, true, "-0.0005"},
@@ -259,15 +259,15 @@ TEST(BcdTest, PacksCurrencyWithPrecisionAndPlaces) {
     };
     for (const Case& c : cases) {
         TBcd bcd;
-        ASSERT_EQ(CurrToBCD(c.scaled, bcd, c.precision, c.places), c.fits) << c.scaled;
-        if (!c.fits) {
+        ASSERT_EQ(CurrToBCD(c.Scaled, bcd, c.Precision, c.Places), c.Fits) << c.Scaled;
+        if (!c.Fits) {
             continue;
         }
-        EXPECT_EQ(bcd.Precision, c.precision);
-        EXPECT_EQ(BCDToText(bcd), c.text);
+        EXPECT_EQ(bcd.Precision, c.Precision);
+        EXPECT_EQ(BCDToText(bcd), c.Text);
         std::int64_t back = 0;
         ASSERT_TRUE(BCDToCurr(bcd, back));
-        EXPECT_EQ(Variant::FromCurrency(back).AsString(), c.text);
+        EXPECT_EQ(TVariant::FromCurrency(back).AsString(), c.Text);
     }
     TBcd bcd;
     ASSERT_TRUE(CurrToBCD(125000, bcd, 4, 2));
@@ -289,10 +289,10 @@ TEST(BcdTest, StoredValueReadsAsCurrencyWhileItFitsElseAsDouble) {
         }
         return bcd;
     };
-    const Variant half = BCDToVariant(packed("000005", 5, true));
+    const TVariant half = BCDToVariant(packed("000005", 5, true));
     EXPECT_EQ(half.Type(), varCurrency);
     EXPECT_EQ(half.AsCurrency(), -1);
-    const Variant large = BCDToVariant(packed("123456789012345678901234", 0, false));
+    const TVariant large = BCDToVariant(packed("123456789012345678901234", 0, false));
     EXPECT_EQ(large.Type(), varDouble);
     EXPECT_DOUBLE_EQ(large.AsDouble(), 123456789012345678901234.0);
 }

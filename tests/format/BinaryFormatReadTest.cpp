@@ -9,16 +9,16 @@ namespace scrivello {
 namespace {
 
 using test::Bytes;
-using test::FakeRow;
-using test::FakeStreamTable;
+using test::TFakeRow;
+using test::TFakeStreamTable;
 
 // Two fields N (Integer) and S (String of 10) written by each version of the format, with
 // the records (5, "A") and (null or 0, "BC").
 struct VersionCase {
     const char* name;
-    std::string file;
-    bool header;
-    FakeRow second;
+    std::string File;
+    bool Header;
+    TFakeRow second;
 };
 
 // Names the case in test listings and failures.
@@ -37,28 +37,28 @@ std::vector<VersionCase> VersionCases() {
     return {
         {"Version100",
          kSig + "01 " + kFieldN + kFieldS + "00 " + "01 02 05 06 01 41 02 00 06 02 42 43 00", false,
-         FakeRow{std::int32_t{0}, std::string("BC")}},
+         TFakeRow{std::int32_t{0}, std::string("BC")}},
         {"Version200",
          kSig + "03 C8 00 01 " + kFieldN + kFieldS + "00 " + kEmptyIndexes + kHeader +
              "01 02 05 06 01 41 02 00 06 02 42 43 00",
-         true, FakeRow{std::int32_t{0}, std::string("BC")}},
+         true, TFakeRow{std::int32_t{0}, std::string("BC")}},
         {"Version230",
          kSig + "03 E6 00 01 " + kFieldN + kFieldS + "00 " + kEmptyIndexes + kHeader +
              "01 01 02 00 02 05 06 01 41 00 01 02 00 02 00 06 02 42 43 00 00",
-         true, FakeRow{std::int32_t{0}, std::string("BC")}},
+         true, TFakeRow{std::int32_t{0}, std::string("BC")}},
         {"Version249",
          kSig + "03 F9 00 01 " + kFieldN + kFieldS + "00 " + kEmptyIndexes + kHeader +
              "01 01 02 00 08 02 05 08 06 01 41 00 01 02 00 09 08 06 02 42 43 00 00",
-         true, FakeRow{std::nullopt, std::string("BC")}},
+         true, TFakeRow{std::nullopt, std::string("BC")}},
         {"Version250",
          kSig + "03 FA 00 01 " + kFieldN + kData + kFieldS + kData + "00 " + kEmptyIndexes +
              kHeader + "01 01 02 00 08 02 05 08 06 01 41 00 01 02 00 09 08 06 02 42 43 00 00",
-         true, FakeRow{std::nullopt, std::string("BC")}},
+         true, TFakeRow{std::nullopt, std::string("BC")}},
         {"Version300ReadAs251",
          kSig + "03 2C 01 01 " + kFieldN + kData + "06 00 " + kFieldS + kData + "06 00 00 " +
              kEmptyIndexes + kHeader +
              "01 01 02 00 08 02 05 08 06 01 41 00 01 02 00 09 08 06 02 42 43 00 00",
-         true, FakeRow{std::nullopt, std::string("BC")}},
+         true, TFakeRow{std::nullopt, std::string("BC")}},
     };
 }
 
@@ -66,17 +66,17 @@ class BinaryFormatVersion : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(BinaryFormatVersion, OlderFilesAreRead) {
     const VersionCase& c = GetParam();
-    FakeStreamTable table;
+    TFakeStreamTable table;
     TorbBinaryStreamFormat format;
-    if (!c.header) format.sfDataTypeHeader = {};
-    MemoryStream stream(Bytes(c.file));
+    if (!c.Header) format.sfDataTypeHeader = {};
+    TMemoryStream stream(Bytes(c.File));
     format.RunLoad(table, stream);
-    ASSERT_EQ(table.fields.size(), 2u);
-    EXPECT_EQ(table.fields[0].DataType, ftInteger);
-    EXPECT_EQ(table.fields[1].Size, 10);
-    EXPECT_EQ(table.fields[1].Kind, fkData);
+    ASSERT_EQ(table.Fields.size(), 2u);
+    EXPECT_EQ(table.Fields[0].DataType, ftInteger);
+    EXPECT_EQ(table.Fields[1].Size, 10);
+    EXPECT_EQ(table.Fields[1].Kind, fkData);
     ASSERT_EQ(table.StoredCount(), 2u);
-    EXPECT_EQ(table.Row(0), (FakeRow{std::int32_t{5}, std::string("A")}));
+    EXPECT_EQ(table.Row(0), (TFakeRow{std::int32_t{5}, std::string("A")}));
     EXPECT_EQ(table.Row(1), c.second);
     EXPECT_EQ(stream.Position(), stream.Size());
 }
@@ -85,22 +85,22 @@ INSTANTIATE_TEST_SUITE_P(All, BinaryFormatVersion, ::testing::ValuesIn(VersionCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::string ThreeRecordFile() {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     table.AddFieldInfo(test::FieldOf("S", ftString, 3, 3, false));
     for (int i = 1; i <= 3; ++i)
         table.AddRow({std::int32_t{i}, std::string(5, static_cast<char>('a' + i))});
     TorbBinaryStreamFormat format;
-    MemoryStream stream;
+    TMemoryStream stream;
     format.RunSave(table, stream);
     return std::string(stream.View());
 }
 
 TEST(BinaryFormatRead, LoadLimitStopsQuietlyAndMarksTheLoadIncomplete) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.loadLimit = 1;
     TorbBinaryStreamFormat format;
-    MemoryStream stream(ThreeRecordFile());
+    TMemoryStream stream(ThreeRecordFile());
     format.RunLoad(table, stream);
     EXPECT_EQ(table.StoredCount(), 1u);
     EXPECT_EQ(table.loadedRecordCount, 1);
@@ -108,34 +108,34 @@ TEST(BinaryFormatRead, LoadLimitStopsQuietlyAndMarksTheLoadIncomplete) {
 }
 
 TEST(BinaryFormatRead, StringsLongerThanTheFieldAreCutOnAssignment) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     TorbBinaryStreamFormat format;
-    MemoryStream stream(ThreeRecordFile());
+    TMemoryStream stream(ThreeRecordFile());
     format.RunLoad(table, stream);
     ASSERT_EQ(table.StoredCount(), 3u);
-    EXPECT_EQ(table.Row(2), (FakeRow{std::int32_t{3}, std::string("ddd")}));
+    EXPECT_EQ(table.Row(2), (TFakeRow{std::int32_t{3}, std::string("ddd")}));
 }
 
 TEST(BinaryFormatRead, WithoutLoadDefRecordsGoToTheExistingFieldsByPosition) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("A", ftInteger, 0, 10, false));
     table.AddFieldInfo(test::FieldOf("B", ftString, 2, 2, false));
     table.AddRow({std::int32_t{9}, std::string("zz")});
     TorbBinaryStreamFormat format;
     format.sfDef = {sfSaveDef};
-    MemoryStream stream(ThreeRecordFile());
+    TMemoryStream stream(ThreeRecordFile());
     format.RunLoad(table, stream);
-    EXPECT_EQ(table.fields[0].FieldName, "A");
+    EXPECT_EQ(table.Fields[0].FieldName, "A");
     ASSERT_EQ(table.StoredCount(), 4u);  // appended to what the store held
-    EXPECT_EQ(table.Row(1), (FakeRow{std::int32_t{1}, std::string("bb")}));
+    EXPECT_EQ(table.Row(1), (TFakeRow{std::int32_t{1}, std::string("bb")}));
 }
 
 TEST(BinaryFormatRead, RejectedRecordsAreNotStored) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     int seen = 0;
-    table.onLoadRecord = [&] { return ++seen != 2; };
+    table.OnLoadRecord = [&] { return ++seen != 2; };
     TorbBinaryStreamFormat format;
-    MemoryStream stream(ThreeRecordFile());
+    TMemoryStream stream(ThreeRecordFile());
     format.RunLoad(table, stream);
     EXPECT_EQ(seen, 3);
     EXPECT_EQ(table.StoredCount(), 2u);
@@ -144,64 +144,64 @@ TEST(BinaryFormatRead, RejectedRecordsAreNotStored) {
 
 TEST(BinaryFormatRead, PositionsThatAreNotLoadedAreSkippedWithOrWithoutHeader) {
     for (const bool header : {true, false}) {
-        FakeStreamTable source;
+        TFakeStreamTable source;
         source.AddFieldInfo(test::FieldOf("A", ftString, 10, 10, false));
         source.AddFieldInfo(test::FieldOf("B", ftInteger, 0, 10, false));
         source.AddRow({std::string("hidden"), std::int32_t{42}});
         TorbBinaryStreamFormat format;
         if (!header) format.sfDataTypeHeader = {};
-        MemoryStream stream;
+        TMemoryStream stream;
         format.RunSave(source, stream);
 
-        FakeStreamTable table;
+        TFakeStreamTable table;
         table.AddFieldInfo(test::FieldOf("A", ftString, 10, 10, false));
-        table.fields[0].Visible = false;
+        table.Fields[0].Visible = false;
         table.AddFieldInfo(test::FieldOf("B", ftInteger, 0, 10, false));
         format.sfDef = {};
         format.sfNonVisible = {sfSaveNonVisible};
         format.RunLoad(table, stream);
         ASSERT_EQ(table.StoredCount(), 1u) << header;
-        EXPECT_EQ(table.Row(0), (FakeRow{std::nullopt, std::int32_t{42}})) << header;
+        EXPECT_EQ(table.Row(0), (TFakeRow{std::nullopt, std::int32_t{42}})) << header;
     }
 }
 
 TEST(BinaryFormatRead, IndexDefinitionsAreAppliedWithTheDisplayNameAndRebuilt) {
-    FakeStreamTable source;
+    TFakeStreamTable source;
     source.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
-    source.indexDefs.push_back({"", "", "N", true, false, false, false, true});
-    source.indexDefs.push_back({"byN", "", "N", false, true, true, false, false});
+    source.IndexDefs.push_back({"", "", "N", true, false, false, false, true});
+    source.IndexDefs.push_back({"byN", "", "N", false, true, true, false, false});
     TorbBinaryStreamFormat format;
-    MemoryStream stream;
+    TMemoryStream stream;
     format.RunSave(source, stream);
 
-    FakeStreamTable table;
+    TFakeStreamTable table;
     format.RunLoad(table, stream);
-    ASSERT_EQ(table.indexDefs.size(), 2u);
-    EXPECT_EQ(table.indexDefs[0].Name, "<Primary>");
-    EXPECT_TRUE(table.indexDefs[0].Unique);
-    EXPECT_EQ(table.indexDefs[1].Name, "byN");
-    EXPECT_TRUE(table.indexDefs[1].Descending);
-    EXPECT_TRUE(table.indexDefs[1].CaseInsensitive);
-    EXPECT_NE(std::find(table.log.begin(), table.log.end(), "RebuildIndexesFromDefs"),
-              table.log.end());
+    ASSERT_EQ(table.IndexDefs.size(), 2u);
+    EXPECT_EQ(table.IndexDefs[0].Name, "<Primary>");
+    EXPECT_TRUE(table.IndexDefs[0].Unique);
+    EXPECT_EQ(table.IndexDefs[1].Name, "byN");
+    EXPECT_TRUE(table.IndexDefs[1].Descending);
+    EXPECT_TRUE(table.IndexDefs[1].CaseInsensitive);
+    EXPECT_NE(std::find(table.Log.begin(), table.Log.end(), "RebuildIndexesFromDefs"),
+              table.Log.end());
 }
 
 TEST(BinaryFormatRead, AFailedLoadKeepsTheDefinitionsAndTheCompleteRecords) {
     const std::string file = ThreeRecordFile();
     // Cut inside the third record.
-    FakeStreamTable table;
+    TFakeStreamTable table;
     TorbBinaryStreamFormat format;
-    MemoryStream stream(file.substr(0, file.size() - 4));
+    TMemoryStream stream(file.substr(0, file.size() - 4));
     try {
         format.RunLoad(table, stream);
         FAIL();
     } catch (const EReadError& e) {
         EXPECT_STREQ(e.what(), "Stream read error");
     }
-    EXPECT_TRUE(table.active);
-    EXPECT_EQ(table.fields.size(), 2u);
+    EXPECT_TRUE(table.Active);
+    EXPECT_EQ(table.Fields.size(), 2u);
     EXPECT_EQ(table.StoredCount(), 2u);
-    EXPECT_EQ(table.lockDepth, 0);
+    EXPECT_EQ(table.LockDepth, 0);
     EXPECT_EQ(table.controlsDisabled, 0);
     EXPECT_FALSE(table.loading);
 }

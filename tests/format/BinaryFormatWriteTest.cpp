@@ -8,9 +8,9 @@ namespace scrivello {
 namespace {
 
 using test::Bytes;
-using test::FakeRow;
-using test::FakeStreamTable;
 using test::Hex;
+using test::TFakeRow;
+using test::TFakeStreamTable;
 
 constexpr const char* kExampleFile =
     "54 50 46 30 03 FB 00 01"
@@ -23,47 +23,47 @@ constexpr const char* kExampleFile =
     " 00 01 00 01 02 03 02 0E 02 01 02 0B 00"
     " 01 01 02 00 08 02 01 08 06 07 47 65 6E 65 72 61 6C 08 05 00 00 00 00 00 C0 3C 9D 0E 40 00 00";
 
-std::string Save(TorbCustomBinaryStreamFormat& format, FakeStreamTable& table) {
-    MemoryStream stream;
+std::string Save(TorbCustomBinaryStreamFormat& format, TFakeStreamTable& table) {
+    TMemoryStream stream;
     format.RunSave(table, stream);
     return std::string(stream.View());
 }
 
 TEST(BinaryFormatWrite, FoldersExampleIsWrittenByteForByte) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     test::MakeFoldersTable(table);
     table.AddRow({std::int32_t{1}, std::string("General"), 40252.75});
     TorbBinaryStreamFormat format;
     const std::string bytes = Save(format, table);
     EXPECT_EQ(bytes.size(), 189u);
     EXPECT_EQ(Hex(bytes), Hex(Bytes(kExampleFile)));
-    EXPECT_EQ(table.savedRecordCount, 1);
-    EXPECT_TRUE(table.savedCompletely);
+    EXPECT_EQ(table.SavedRecordCount, 1);
+    EXPECT_TRUE(table.SavedCompletely);
 }
 
 TEST(BinaryFormatWrite, FoldersExampleReadsBackToTheSameTable) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("OLD", ftInteger, 0, 10, false));
     table.AddRow({std::int32_t{7}});
-    MemoryStream stream(Bytes(kExampleFile));
+    TMemoryStream stream(Bytes(kExampleFile));
     TorbBinaryStreamFormat format;
     format.RunLoad(table, stream);
-    ASSERT_EQ(table.fields.size(), 3u);
-    EXPECT_EQ(table.fields[0].FieldName, "FOLDER_ID");
-    EXPECT_EQ(table.fields[0].DataType, ftAutoInc);
-    EXPECT_EQ(table.fields[1].Size, 50);
-    EXPECT_EQ(table.fields[2].DisplayWidth, 18);
-    EXPECT_TRUE(table.fields[2].Required);
+    ASSERT_EQ(table.Fields.size(), 3u);
+    EXPECT_EQ(table.Fields[0].FieldName, "FOLDER_ID");
+    EXPECT_EQ(table.Fields[0].DataType, ftAutoInc);
+    EXPECT_EQ(table.Fields[1].Size, 50);
+    EXPECT_EQ(table.Fields[2].DisplayWidth, 18);
+    EXPECT_TRUE(table.Fields[2].Required);
     ASSERT_EQ(table.StoredCount(), 1u);
-    EXPECT_EQ(table.Row(0), (FakeRow{std::int32_t{1}, std::string("General"), 40252.75}));
-    EXPECT_EQ(table.autoIncMax, 1);
+    EXPECT_EQ(table.Row(0), (TFakeRow{std::int32_t{1}, std::string("General"), 40252.75}));
+    EXPECT_EQ(table.AutoIncMax, 1);
     EXPECT_TRUE(table.loadedCompletely);
     EXPECT_EQ(table.loadedRecordCount, 1);
     EXPECT_EQ(stream.Position(), 189);
 }
 
 TEST(BinaryFormatWrite, DetailRowsFileHasItsShape) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     test::MakeDetailsTable(table);
     table.AddRow({std::int32_t{0}, std::int32_t{1}, std::string(300, 'x')});
     table.AddRow({std::int32_t{1}, std::int32_t{1}, std::string("caf\xC3\xA9")});
@@ -78,29 +78,29 @@ TEST(BinaryFormatWrite, DetailRowsFileHasItsShape) {
 }
 
 TEST(BinaryFormatWrite, EmptyTableIsDefinitionsAndAnEmptyRecordList) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     test::MakeFoldersTable(table);
     TorbBinaryStreamFormat format;
     const std::string bytes = Save(format, table);
     const std::string example = Bytes(kExampleFile);
     EXPECT_EQ(bytes, example.substr(0, 158) + Bytes("01 00"));
 
-    FakeStreamTable loaded;
-    MemoryStream stream(bytes);
+    TFakeStreamTable loaded;
+    TMemoryStream stream(bytes);
     format.RunLoad(loaded, stream);
-    EXPECT_EQ(loaded.fields.size(), 3u);
+    EXPECT_EQ(loaded.Fields.size(), 3u);
     EXPECT_EQ(loaded.StoredCount(), 0u);
-    EXPECT_TRUE(loaded.active);
+    EXPECT_TRUE(loaded.Active);
 }
 
 // One field, one value: the bytes of the record and what reading them gives back.
 struct ValueCase {
     const char* name;
-    TFieldType type;
+    TFieldType Type;
     int size;
-    std::optional<test::FakeValue> value;
-    std::string recordHex;  // the bytes after the record's status
-    std::optional<test::FakeValue> readBack;
+    std::optional<test::TFakeValue> Value;
+    std::string RecordHex;  // the bytes after the record's status
+    std::optional<test::TFakeValue> ReadBack;
 };
 
 // Names the case in test listings and failures.
@@ -112,20 +112,20 @@ class BinaryFormatValue : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(BinaryFormatValue, IsWrittenAndReadAsSpecified) {
     const ValueCase& c = GetParam();
-    FakeStreamTable table;
-    table.AddFieldInfo(test::FieldOf("F", c.type, c.size, 10, false));
-    table.AddRow({c.value});
+    TFakeStreamTable table;
+    table.AddFieldInfo(test::FieldOf("F", c.Type, c.size, 10, false));
+    table.AddRow({c.Value});
     TorbBinaryStreamFormat format;
     const std::string bytes = Save(format, table);
-    const std::string expected = Bytes("01 01 02 00") + Bytes(c.recordHex) + Bytes("00 00");
+    const std::string expected = Bytes("01 01 02 00") + Bytes(c.RecordHex) + Bytes("00 00");
     ASSERT_GE(bytes.size(), expected.size());
     EXPECT_EQ(Hex(bytes.substr(bytes.size() - expected.size())), Hex(expected));
 
-    FakeStreamTable loaded;
-    MemoryStream stream(bytes);
+    TFakeStreamTable loaded;
+    TMemoryStream stream(bytes);
     format.RunLoad(loaded, stream);
     ASSERT_EQ(loaded.StoredCount(), 1u);
-    EXPECT_EQ(loaded.Row(0)[0], c.readBack);
+    EXPECT_EQ(loaded.Row(0)[0], c.ReadBack);
 }
 
 const std::string kText255(255, 'a');
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
 
 TEST(BinaryFormatWrite, LongStringUsesTheLongItem) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("F", ftString, 3000, 10, false));
     table.AddRow({kText256});
     TorbBinaryStreamFormat format;
@@ -169,11 +169,11 @@ TEST(BinaryFormatWrite, LongStringUsesTheLongItem) {
 }
 
 TEST(BinaryFormatWrite, ModifiedStatusAndOlderVersionsUnderDeltas) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
-    TorbRecord* modified = table.AddRow({std::int32_t{5}}, csModified);
+    TRecord* modified = table.AddRow({std::int32_t{5}}, csModified);
     table.AddOlderVersion(modified, {std::int32_t{4}}, csUnmodified);
-    TorbRecord* deleted = table.AddRow({std::int32_t{6}}, csDeleted);
+    TRecord* deleted = table.AddRow({std::int32_t{6}}, csDeleted);
     table.AddOlderVersion(deleted, {std::int32_t{6}}, csInserted);
 
     TorbBinaryStreamFormat format;
@@ -187,19 +187,19 @@ TEST(BinaryFormatWrite, ModifiedStatusAndOlderVersionsUnderDeltas) {
         Bytes("01 01 02 01 08 02 05 02 00 08 02 04 00 01 02 03 08 02 06 02 02 08 02 06 00 00");
     EXPECT_EQ(Hex(bytes.substr(bytes.size() - records.size())), Hex(records));
 
-    FakeStreamTable loaded;
-    MemoryStream stream(bytes);
+    TFakeStreamTable loaded;
+    TMemoryStream stream(bytes);
     format.RunLoad(loaded, stream);
     ASSERT_EQ(loaded.StoredCount(), 2u);
-    EXPECT_EQ(loaded.slots[0]->ChangeStatus, csModified);
-    ASSERT_NE(loaded.slots[0]->PriorVersion, nullptr);
-    EXPECT_EQ(loaded.slots[0]->PriorVersion->ChangeStatus, csUnmodified);
-    EXPECT_EQ(loaded.slots[1]->ChangeStatus, csDeleted);
+    EXPECT_EQ(loaded.Slots[0]->ChangeStatus, csModified);
+    ASSERT_NE(loaded.Slots[0]->PriorVersion, nullptr);
+    EXPECT_EQ(loaded.Slots[0]->PriorVersion->ChangeStatus, csUnmodified);
+    EXPECT_EQ(loaded.Slots[1]->ChangeStatus, csDeleted);
 }
 
 // Without sfSaveData the data fields are left out too: only the statuses remain.
 TEST(BinaryFormatWrite, WithoutSaveDataOnlyChangedRecordsAreWritten) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     table.AddRow({std::int32_t{1}});
     table.AddRow({std::int32_t{2}}, csModified);
@@ -210,11 +210,11 @@ TEST(BinaryFormatWrite, WithoutSaveDataOnlyChangedRecordsAreWritten) {
 }
 
 TEST(BinaryFormatWrite, RecordsFollowTheCurrentIndexUnlessUsingIndexIsOff) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     table.AddRow({std::int32_t{1}});
     table.AddRow({std::int32_t{2}});
-    table.indexOrder = {1, 0};
+    table.IndexOrder = {1, 0};
     TorbBinaryStreamFormat format;
     std::string bytes = Save(format, table);
     EXPECT_EQ(Hex(bytes.substr(bytes.size() - 16)),
@@ -226,20 +226,20 @@ TEST(BinaryFormatWrite, RecordsFollowTheCurrentIndexUnlessUsingIndexIsOff) {
 }
 
 TEST(BinaryFormatWrite, SaveLimitStopsAndMarksTheSaveIncomplete) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     for (int i = 0; i < 3; ++i) table.AddRow({std::int32_t{i}});
     table.saveLimit = 2;
     TorbBinaryStreamFormat format;
     Save(format, table);
-    EXPECT_EQ(table.savedRecordCount, 2);
-    EXPECT_FALSE(table.savedCompletely);
+    EXPECT_EQ(table.SavedRecordCount, 2);
+    EXPECT_FALSE(table.SavedCompletely);
 }
 
 TEST(BinaryFormatWrite, IndexDefinitionsAndOptionalSections) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
-    table.indexDefs.push_back({"", "", "N", true, true, false, false, true});
+    table.IndexDefs.push_back({"", "", "N", true, true, false, false, true});
     TorbBinaryStreamFormat format;
     std::string bytes = Save(format, table);
     EXPECT_NE(
@@ -253,7 +253,7 @@ TEST(BinaryFormatWrite, IndexDefinitionsAndOptionalSections) {
 }
 
 TEST(BinaryFormatWrite, KindNamesAreWrittenOnlyWithSaveFieldKind) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     auto info = test::FieldOf("C", ftInteger, 0, 10, false);
     info.Kind = fkInternalCalc;
     table.AddFieldInfo(info);

@@ -11,7 +11,7 @@
 namespace scrivello {
 namespace {
 
-using test::FakeStreamTable;
+using test::TFakeStreamTable;
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -24,17 +24,17 @@ const std::filesystem::path kTestData = SCRIVELLO_TEST_DATA;
 
 // Loads bytes into a fresh table; returns the error message, or "" when the load succeeded.
 std::string LoadMessage(const std::string& bytes, bool header = true) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     TorbBinaryStreamFormat format;
     if (!header) format.sfDataTypeHeader = {};
-    MemoryStream stream(bytes);
+    TMemoryStream stream(bytes);
     std::string message;
     try {
         format.RunLoad(table, stream);
     } catch (const std::exception& e) {
         message = e.what();
     }
-    EXPECT_EQ(table.lockDepth, 0);
+    EXPECT_EQ(table.LockDepth, 0);
     EXPECT_EQ(table.controlsDisabled, 0);
     return message;
 }

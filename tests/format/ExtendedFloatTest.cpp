@@ -7,13 +7,13 @@
 #include <limits>
 #include <random>
 
-#include "format/orbExtended.h"
+#include "format/Extended.h"
 
 namespace scrivello {
 namespace {
 
-TorbExtendedBytes Make(std::uint64_t significand, unsigned top) {
-    TorbExtendedBytes b{};
+TExtendedBytes Make(std::uint64_t significand, unsigned top) {
+    TExtendedBytes b{};
     for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(significand >> (8 * i));
     b[8] = static_cast<std::uint8_t>(top);
     b[9] = static_cast<std::uint8_t>(top >> 8);
@@ -26,8 +26,8 @@ std::uint64_t Bits(double d) {
 
 TEST(ExtendedFloat, KnownValuesHaveTheirBytes) {
     struct Case {
-        double value;
-        std::uint64_t significand;
+        double Value;
+        std::uint64_t Significand;
         unsigned top;
     } cases[] = {
         {0.0, 0, 0},
@@ -40,8 +40,8 @@ TEST(ExtendedFloat, KnownValuesHaveTheirBytes) {
         {DBL_MAX, 0xFFFFFFFFFFFFF800ull, 16383 + 1023},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DoubleToExtended(c.value), Make(c.significand, c.top)) << c.value;
-        EXPECT_EQ(Bits(ExtendedToDouble(Make(c.significand, c.top))), Bits(c.value)) << c.value;
+        EXPECT_EQ(DoubleToExtended(c.Value), Make(c.Significand, c.top)) << c.Value;
+        EXPECT_EQ(Bits(ExtendedToDouble(Make(c.Significand, c.top))), Bits(c.Value)) << c.Value;
     }
 }
 
@@ -60,7 +60,7 @@ TEST(ExtendedFloat, EveryExponentAndManyMantissasRoundTripExactly) {
             if (k == 2) fraction = 1;
             for (std::uint64_t sign : {std::uint64_t{0}, std::uint64_t{1} << 63}) {
                 const double d = std::bit_cast<double>(sign | (exponent << 52) | fraction);
-                const TorbExtendedBytes e = DoubleToExtended(d);
+                const TExtendedBytes e = DoubleToExtended(d);
                 ASSERT_EQ(Bits(ExtendedToDouble(e)), Bits(d)) << exponent << " " << fraction;
                 // The writer's low 11 significand bits are always zero.
                 ASSERT_EQ(e[0], 0);
@@ -71,7 +71,7 @@ TEST(ExtendedFloat, EveryExponentAndManyMantissasRoundTripExactly) {
 }
 
 TEST(ExtendedFloat, NaNStaysNaN) {
-    const TorbExtendedBytes e = DoubleToExtended(std::numeric_limits<double>::quiet_NaN());
+    const TExtendedBytes e = DoubleToExtended(std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(std::isnan(ExtendedToDouble(e)));
 }
 
@@ -105,7 +105,7 @@ TEST(ExtendedFloat, ReadingAgreesWithHardwareRounding) {
             // Exponents around and inside the double range, subnormals included.
             const unsigned exponent = 16383 - 1100 + static_cast<unsigned>(random() % 2230);
             const unsigned top = exponent | ((random() & 1) ? 0x8000u : 0u);
-            const TorbExtendedBytes e = Make(significand, top);
+            const TExtendedBytes e = Make(significand, top);
             long double native = 0;
             std::memcpy(&native, e.data(), 10);
             ASSERT_EQ(Bits(ExtendedToDouble(e)), Bits(static_cast<double>(native)))

@@ -9,9 +9,9 @@ namespace {
 
 // One field of each type the table accepts, with a value set through its text form.
 struct TypeCase {
-    TFieldType type;
+    TFieldType Type;
     int size;
-    std::string text;
+    std::string Text;
 };
 
 const std::vector<TypeCase> kTypes = {
@@ -38,13 +38,13 @@ const std::vector<TypeCase> kTypes = {
 TEST(FieldTypeRoundTrip, EveryTypeReadsBackItsValue) {
     TorbMemTable table;
     for (std::size_t i = 0; i < kTypes.size(); ++i)
-        table.GetFieldDefs().Add("F" + std::to_string(i), kTypes[i].type, kTypes[i].size);
+        table.GetFieldDefs().Add("F" + std::to_string(i), kTypes[i].Type, kTypes[i].size);
     table.Open();
     table.Append();
     std::vector<std::string> written;
     for (std::size_t i = 0; i < kTypes.size(); ++i) {
-        Field& field = *table.FieldList()[i];
-        field.SetAsString(kTypes[i].text);
+        TField& field = *table.FieldList()[i];
+        field.SetAsString(kTypes[i].Text);
         written.push_back(field.AsString());
     }
     table.Post();
@@ -52,23 +52,23 @@ TEST(FieldTypeRoundTrip, EveryTypeReadsBackItsValue) {
     table.Post();
 
     TorbBinaryStreamFormat format;
-    MemoryStream stream;
+    TMemoryStream stream;
     table.RunSave(stream, &format);
     TorbMemTable loaded;
     loaded.ReadFromStream(stream, &format);
     ASSERT_EQ(loaded.RecordCount(), 2);
     loaded.First();
     for (std::size_t i = 0; i < kTypes.size(); ++i) {
-        const Field& field = *loaded.FieldList()[i];
-        EXPECT_EQ(field.DataType(), kTypes[i].type);
+        const TField& field = *loaded.FieldList()[i];
+        EXPECT_EQ(field.DataType(), kTypes[i].Type);
         // A large integer travels as a double: precision beyond 53 bits is lost.
-        const std::string expected = kTypes[i].type == ftLargeint ? "9007199254740992" : written[i];
-        EXPECT_EQ(field.AsString(), expected) << FieldTypeName(kTypes[i].type);
+        const std::string expected = kTypes[i].Type == ftLargeint ? "9007199254740992" : written[i];
+        EXPECT_EQ(field.AsString(), expected) << FieldTypeName(kTypes[i].Type);
     }
     loaded.Next();
     for (std::size_t i = 0; i < kTypes.size(); ++i) {
-        if (kTypes[i].type != ftAutoInc) {
-            EXPECT_TRUE(loaded.FieldList()[i]->IsNull()) << FieldTypeName(kTypes[i].type);
+        if (kTypes[i].Type != ftAutoInc) {
+            EXPECT_TRUE(loaded.FieldList()[i]->IsNull()) << FieldTypeName(kTypes[i].Type);
         }
     }
 }

@@ -11,13 +11,13 @@
 namespace scrivello::test {
 
 // A memory stream that accepts only the first `limit` bytes written to it.
-class FullDiskStream : public MemoryStream {
+class TFullDiskStream : public TMemoryStream {
   public:
-    explicit FullDiskStream(std::size_t limit) : m_left(limit) {}
+    explicit TFullDiskStream(std::size_t limit) : m_left(limit) {}
     std::size_t Write(const void* buffer, std::size_t count) override {
         const std::size_t n = count < m_left ? count : m_left;
         m_left -= n;
-        return n == 0 ? 0 : MemoryStream::Write(buffer, n);
+        return n == 0 ? 0 : TMemoryStream::Write(buffer, n);
     }
 
   private:

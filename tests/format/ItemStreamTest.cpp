@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "format/FormatTestSupport.h"
-#include "format/orbItemStream.h"
+#include "format/ItemStream.h"
 
 namespace scrivello {
 namespace {
@@ -11,9 +11,9 @@ namespace {
 using test::Bytes;
 using test::Hex;
 
-std::string Written(const std::function<void(TorbItemWriter&)>& write) {
-    MemoryStream stream;
-    TorbItemWriter writer(stream, 0);
+std::string Written(const std::function<void(TItemWriter&)>& write) {
+    TMemoryStream stream;
+    TItemWriter writer(stream, 0);
     write(writer);
     writer.FlushBuffer();
     return std::string(stream.View());
@@ -21,8 +21,8 @@ std::string Written(const std::function<void(TorbItemWriter&)>& write) {
 
 TEST(ItemWriter, IntegersTakeTheSmallestTag) {
     const struct {
-        std::int32_t value;
-        const char* hex;
+        std::int32_t Value;
+        const char* Hex;
     } cases[] = {
         {0, "02 00"},
         {127, "02 7F"},
@@ -37,33 +37,32 @@ TEST(ItemWriter, IntegersTakeTheSmallestTag) {
         {-2147483647 - 1, "04 00 00 00 80"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Hex(Written([&](TorbItemWriter& w) { w.WriteInteger(c.value); })), c.hex);
-        MemoryStream in(Bytes(c.hex));
-        TorbItemReader reader(in, 0);
-        EXPECT_EQ(reader.ReadInteger(), c.value);
+        EXPECT_EQ(Hex(Written([&](TItemWriter& w) { w.WriteInteger(c.Value); })), c.Hex);
+        TMemoryStream in(Bytes(c.Hex));
+        TItemReader reader(in, 0);
+        EXPECT_EQ(reader.ReadInteger(), c.Value);
     }
 }
 
 TEST(ItemWriter, StringsChooseShortLongOrUtf8Items) {
     const std::string s255(255, 'a');
     const std::string s256(256, 'a');
-    EXPECT_EQ(Written([&](TorbItemWriter& w) { w.WriteString(s255); }).substr(0, 2),
-              Bytes("06 FF"));
-    EXPECT_EQ(Written([&](TorbItemWriter& w) { w.WriteString(s256); }).substr(0, 5),
+    EXPECT_EQ(Written([&](TItemWriter& w) { w.WriteString(s255); }).substr(0, 2), Bytes("06 FF"));
+    EXPECT_EQ(Written([&](TItemWriter& w) { w.WriteString(s256); }).substr(0, 5),
               Bytes("0C 00 01 00 00"));
-    EXPECT_EQ(Hex(Written([](TorbItemWriter& w) { w.WriteString("\xC3\xA9"); })),
+    EXPECT_EQ(Hex(Written([](TItemWriter& w) { w.WriteString("\xC3\xA9"); })),
               "14 02 00 00 00 C3 A9");
-    EXPECT_EQ(Hex(Written([](TorbItemWriter& w) { w.WriteString(""); })), "06 00");
+    EXPECT_EQ(Hex(Written([](TItemWriter& w) { w.WriteString(""); })), "06 00");
     // Raw 8-bit text is converted to UTF-8 first.
-    EXPECT_EQ(Hex(Written([](TorbItemWriter& w) { w.WriteAnsiString("\xE9"); })),
+    EXPECT_EQ(Hex(Written([](TItemWriter& w) { w.WriteAnsiString("\xE9"); })),
               "14 02 00 00 00 C3 A9");
 }
 
 TEST(ItemReader, StringItemsOfEveryKindReadAsUtf8) {
     const struct {
-        const char* hex;
-        std::string text;
-        std::string ansi;
+        const char* Hex;
+        std::string Text;
+        std::string Ansi;
     } cases[] = {
         {"06 03 61 62 63", "abc", "abc"},
         {"0C 02 00 00 00 68 69", "hi", "hi"},
@@ -74,19 +73,19 @@ TEST(ItemReader, StringItemsOfEveryKindReadAsUtf8) {
         {"14 02 00 00 00 C3 28", "?(", "?("},
     };
     for (const auto& c : cases) {
-        MemoryStream a(Bytes(c.hex));
-        TorbItemReader ra(a, 0);
-        EXPECT_EQ(ra.ReadString(), c.text) << c.hex;
-        MemoryStream b(Bytes(c.hex));
-        TorbItemReader rb(b, 0);
-        EXPECT_EQ(rb.ReadAnsiString(), c.ansi) << c.hex;
+        TMemoryStream a(Bytes(c.Hex));
+        TItemReader ra(a, 0);
+        EXPECT_EQ(ra.ReadString(), c.Text) << c.Hex;
+        TMemoryStream b(Bytes(c.Hex));
+        TItemReader rb(b, 0);
+        EXPECT_EQ(rb.ReadAnsiString(), c.Ansi) << c.Hex;
     }
 }
 
 TEST(ItemReader, FloatsAcceptExtendedAndIntegerItems) {
     const struct {
-        const char* hex;
-        double value;
+        const char* Hex;
+        double Value;
     } cases[] = {
         {"05 00 00 00 00 00 00 00 C8 02 40", 12.5},
         {"05 00 00 00 00 00 C0 3C 9D 0E 40", 40252.75},
@@ -95,62 +94,62 @@ TEST(ItemReader, FloatsAcceptExtendedAndIntegerItems) {
         {"13 00 00 00 00 00 00 00 01", 72057594037927936.0},
     };
     for (const auto& c : cases) {
-        MemoryStream in(Bytes(c.hex));
-        TorbItemReader reader(in, 0);
-        EXPECT_EQ(reader.ReadFloat(), c.value) << c.hex;
+        TMemoryStream in(Bytes(c.Hex));
+        TItemReader reader(in, 0);
+        EXPECT_EQ(reader.ReadFloat(), c.Value) << c.Hex;
     }
 }
 
 TEST(ItemReader, BooleansNeverFail) {
-    MemoryStream in(Bytes("09 08 07"));
-    TorbItemReader reader(in, 0);
+    TMemoryStream in(Bytes("09 08 07"));
+    TItemReader reader(in, 0);
     EXPECT_TRUE(reader.ReadBoolean());
     EXPECT_FALSE(reader.ReadBoolean());
     EXPECT_FALSE(reader.ReadBoolean());
 }
 
 TEST(ItemReader, WrongTagsAndShortDataFailWithTheirMessages) {
-    using Read = std::function<void(TorbItemReader&)>;
+    using Read = std::function<void(TItemReader&)>;
     const struct {
-        const char* hex;
+        const char* Hex;
         Read read;
-        const char* message;
+        const char* Message;
     } cases[] = {
-        {"", [](TorbItemReader& r) { r.ReadInteger(); }, "Stream read error"},
-        {"03 01", [](TorbItemReader& r) { r.ReadInteger(); }, "Stream read error"},
-        {"06 01 41", [](TorbItemReader& r) { r.ReadInteger(); }, "Invalid property value"},
-        {"02 01", [](TorbItemReader& r) { r.ReadString(); }, "Invalid property value"},
-        {"06 05 41", [](TorbItemReader& r) { r.ReadString(); }, "Stream read error"},
-        {"0C FF FF FF 7F 41", [](TorbItemReader& r) { r.ReadString(); }, "Stream read error"},
-        {"0C FF FF FF FF 41", [](TorbItemReader& r) { r.ReadString(); }, "Stream read error"},
-        {"12 FF FF FF 3F 41", [](TorbItemReader& r) { r.ReadString(); }, "Stream read error"},
-        {"14 03 00 00 00 41 41", [](TorbItemReader& r) { r.ReadString(); }, "Stream read error"},
-        {"02 00", [](TorbItemReader& r) { r.ReadListBegin(); }, "Invalid property value"},
-        {"01", [](TorbItemReader& r) { r.ReadListEnd(); }, "Invalid property value"},
-        {"06 00", [](TorbItemReader& r) { r.ReadFloat(); }, "Invalid property value"},
-        {"05 00 00", [](TorbItemReader& r) { r.ReadFloat(); }, "Stream read error"},
-        {"", [](TorbItemReader& r) { r.EndOfList(); }, "Stream read error"},
-        {"", [](TorbItemReader& r) { r.ReadBoolean(); }, "Stream read error"},
-        {"54 50 46 31", [](TorbItemReader& r) { r.ReadSignature(); }, "Invalid stream format"},
-        {"54 50", [](TorbItemReader& r) { r.ReadSignature(); }, "Stream read error"},
-        {"01 01 01 02", [](TorbItemReader& r) { r.SkipItem(); }, "Stream read error"},
-        {"07", [](TorbItemReader& r) { r.SkipItem(); }, "Invalid property value"},
+        {"", [](TItemReader& r) { r.ReadInteger(); }, "Stream read error"},
+        {"03 01", [](TItemReader& r) { r.ReadInteger(); }, "Stream read error"},
+        {"06 01 41", [](TItemReader& r) { r.ReadInteger(); }, "Invalid property value"},
+        {"02 01", [](TItemReader& r) { r.ReadString(); }, "Invalid property value"},
+        {"06 05 41", [](TItemReader& r) { r.ReadString(); }, "Stream read error"},
+        {"0C FF FF FF 7F 41", [](TItemReader& r) { r.ReadString(); }, "Stream read error"},
+        {"0C FF FF FF FF 41", [](TItemReader& r) { r.ReadString(); }, "Stream read error"},
+        {"12 FF FF FF 3F 41", [](TItemReader& r) { r.ReadString(); }, "Stream read error"},
+        {"14 03 00 00 00 41 41", [](TItemReader& r) { r.ReadString(); }, "Stream read error"},
+        {"02 00", [](TItemReader& r) { r.ReadListBegin(); }, "Invalid property value"},
+        {"01", [](TItemReader& r) { r.ReadListEnd(); }, "Invalid property value"},
+        {"06 00", [](TItemReader& r) { r.ReadFloat(); }, "Invalid property value"},
+        {"05 00 00", [](TItemReader& r) { r.ReadFloat(); }, "Stream read error"},
+        {"", [](TItemReader& r) { r.EndOfList(); }, "Stream read error"},
+        {"", [](TItemReader& r) { r.ReadBoolean(); }, "Stream read error"},
+        {"54 50 46 31", [](TItemReader& r) { r.ReadSignature(); }, "Invalid stream format"},
+        {"54 50", [](TItemReader& r) { r.ReadSignature(); }, "Stream read error"},
+        {"01 01 01 02", [](TItemReader& r) { r.SkipItem(); }, "Stream read error"},
+        {"07", [](TItemReader& r) { r.SkipItem(); }, "Invalid property value"},
     };
     for (const auto& c : cases) {
-        MemoryStream in(Bytes(c.hex));
-        TorbItemReader reader(in, 0);
+        TMemoryStream in(Bytes(c.Hex));
+        TItemReader reader(in, 0);
         try {
             c.read(reader);
-            ADD_FAILURE() << "no error for " << c.hex;
+            ADD_FAILURE() << "no error for " << c.Hex;
         } catch (const EReadError& e) {
-            EXPECT_STREQ(e.what(), c.message) << c.hex;
+            EXPECT_STREQ(e.what(), c.Message) << c.Hex;
         }
     }
 }
 
 TEST(ItemReader, ListEndIsPeekedWithoutConsumingAndSkipHandlesNesting) {
-    MemoryStream in(Bytes("01 02 05 01 06 01 41 00 00 00 09"));
-    TorbItemReader reader(in, 0);
+    TMemoryStream in(Bytes("01 02 05 01 06 01 41 00 00 00 09"));
+    TItemReader reader(in, 0);
     EXPECT_FALSE(reader.EndOfList());
     reader.SkipItem();
     EXPECT_TRUE(reader.EndOfList());
@@ -159,33 +158,33 @@ TEST(ItemReader, ListEndIsPeekedWithoutConsumingAndSkipHandlesNesting) {
 }
 
 TEST(ItemReader, ReleasingLeavesTheStreamJustAfterTheLastByteConsumed) {
-    MemoryStream in(Bytes("AA 02 05 02 06"));
+    TMemoryStream in(Bytes("AA 02 05 02 06"));
     in.SetPosition(1);
     {
-        TorbItemReader reader(in, 0);
+        TItemReader reader(in, 0);
         EXPECT_EQ(reader.ReadInteger(), 5);
     }
     EXPECT_EQ(in.Position(), 3);
 }
 
 TEST(ItemWriterReader, LongContentCrossesBufferBoundariesUnchanged) {
-    MemoryStream stream;
+    TMemoryStream stream;
     {
-        TorbItemWriter writer(stream, 100);  // counts as 16384
+        TItemWriter writer(stream, 100);  // counts as 16384
         for (int i = 0; i < 20000; ++i) writer.WriteInteger(i * 7919);
         writer.WriteString(std::string(40000, 'x'));
         writer.FlushBuffer();
     }
     stream.SetPosition(0);
-    TorbItemReader reader(stream, 16384);
+    TItemReader reader(stream, 16384);
     for (int i = 0; i < 20000; ++i) ASSERT_EQ(reader.ReadInteger(), i * 7919);
     EXPECT_EQ(reader.ReadString(), std::string(40000, 'x'));
     EXPECT_EQ(reader.BytesLeft(), 0);
 }
 
 TEST(ItemWriter, AFullDiskFailsWithTheStreamWriteError) {
-    test::FullDiskStream stream(20000);
-    TorbItemWriter writer(stream, 0);
+    test::TFullDiskStream stream(20000);
+    TItemWriter writer(stream, 0);
     EXPECT_THROW(
         {
             for (int i = 0; i < 20000; ++i) writer.WriteInteger(100000);

@@ -48,7 +48,7 @@ class MemTableStreaming : public ::testing::Test {
 
     TorbMemTable cards;
     TorbMemTable memos;
-    DataSource cardsSource{&cards};
+    TDataSource cardsSource{&cards};
     TorbBinaryStreamFormat orbIO_Control;
     std::filesystem::path m_dir;
 };
@@ -91,7 +91,7 @@ TEST_F(MemTableStreaming, SavingDetailsWritesEveryRowAndPutsTheViewBack) {
     memos.SetFiltered(true);
     ASSERT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"a1"}));
 
-    MemoryStream stream;
+    TMemoryStream stream;
     memos.RunSave(stream, &orbIO_Control);
     EXPECT_EQ(memos.SavedRecordCount(), 3);
     EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"a1"}));
@@ -112,7 +112,7 @@ TEST_F(MemTableStreaming, WithoutTheIgnoreOptionsOnlyVisibleRowsAreSaved) {
     AppendRow(memos, 2, "b1");
     memos.SetFilter("TEXT <> 'b1'");
     memos.SetFiltered(true);
-    MemoryStream stream;
+    TMemoryStream stream;
     orbIO_Control.sfIgnoreMasterDetail = {};
     memos.RunSave(stream, &orbIO_Control);
     EXPECT_EQ(memos.SavedRecordCount(), 1);  // Reports is current; the filter is switched off
@@ -143,7 +143,7 @@ TEST_F(MemTableStreaming, WriteToFileChecksTableAndFormatBeforeTouchingTheFile) 
         EXPECT_STREQ(e.what(), "No format specified.");
     }
     EXPECT_FALSE(std::filesystem::exists(path));
-    MemoryStream stream;
+    TMemoryStream stream;
     EXPECT_THROW(cards.RunLoad(stream, nullptr), EMemTableError);
 }
 
@@ -174,10 +174,10 @@ TEST_F(MemTableStreaming, AppendingTwiceToAFileThenLoadingReadsTheFirstImage) {
 
 TEST_F(MemTableStreaming, ADamagedFileLeavesTheRecordsReadSoFarAndAnUnlockedTable) {
     for (int i = 0; i < 5; ++i) AppendFolder(cards, "F" + std::to_string(i));
-    MemoryStream stream;
+    TMemoryStream stream;
     cards.RunSave(stream, &orbIO_Control);
     const std::string bytes(stream.View());
-    MemoryStream damaged(bytes.substr(0, bytes.size() - 6));
+    TMemoryStream damaged(bytes.substr(0, bytes.size() - 6));
     TorbMemTable loaded;
     EXPECT_THROW(loaded.ReadFromStream(damaged, &orbIO_Control), EReadError);
     ASSERT_TRUE(loaded.Active());
@@ -193,7 +193,7 @@ TEST_F(MemTableStreaming, ADamagedFileLeavesTheRecordsReadSoFarAndAnUnlockedTabl
 
 TEST_F(MemTableStreaming, LoadLimitLoadsOneRecordAndSaysSo) {
     for (int i = 0; i < 3; ++i) AppendFolder(cards, "F" + std::to_string(i));
-    MemoryStream stream;
+    TMemoryStream stream;
     cards.RunSave(stream, &orbIO_Control);
     TorbMemTable loaded;
     loaded.SetLoadLimit(1);
@@ -208,7 +208,7 @@ TEST_F(MemTableStreaming, ModifiedStatusSurvivesSaveAndLoad) {
     cards.Edit();
     cards.FieldByName("NAME").SetAsString("B");
     cards.Post();
-    MemoryStream stream;
+    TMemoryStream stream;
     cards.RunSave(stream, &orbIO_Control);
     TorbMemTable loaded;
     loaded.ReadFromStream(stream, &orbIO_Control);
@@ -220,12 +220,12 @@ TEST_F(MemTableStreaming, EventsSeeEveryRecordAndField) {
     AppendFolder(cards, "A");
     AppendFolder(cards, "B");
     int fields = 0;
-    cards.OnSaveField = [&](DataSet&, int, Field&) { ++fields; };
-    cards.OnSaveRecord = [&](DataSet& table, bool& accept) {
+    cards.OnSaveField = [&](TDataSet&, int, TField&) { ++fields; };
+    cards.OnSaveRecord = [&](TDataSet& table, bool& accept) {
         accept = table.FieldByName("NAME").AsString() != "A";
     };
     int saves = 0;
-    cards.OnSave = [&](DataSet&, TorbMemTableStorageType type, Stream&) {
+    cards.OnSave = [&](TDataSet&, TorbMemTableStorageType type, TStream&) {
         EXPECT_EQ(type, mtstFile);
         ++saves;
     };
@@ -274,7 +274,7 @@ namespace {
 
 TEST_F(MemTableStreaming, LoadedRecordsAreAppendedAfterFreedSlots) {
     AppendFolder(cards, "A");
-    MemoryStream stream;
+    TMemoryStream stream;
     cards.RunSave(stream, &orbIO_Control);
     AppendFolder(cards, "B");
     AppendFolder(cards, "C");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "format/FormatTestSupport.h"
-#include "format/orbItemStream.h"
+#include "format/ItemStream.h"
 #include "format/orbMemBinaryStreamFormat.h"
 #include "store/orbMemTable.h"
 
@@ -11,8 +11,8 @@ namespace {
 // A file of one field of the given type and size holding one record with the given value
 // item (or a null), written item by item.
 std::string OneFieldFile(std::string_view typeName, int size, int valueKind) {
-    MemoryStream stream;
-    TorbItemWriter w(stream, 0);
+    TMemoryStream stream;
+    TItemWriter w(stream, 0);
     w.WriteSignature();
     w.WriteInteger(251);
     w.WriteListBegin();
@@ -77,7 +77,7 @@ TEST(OddDefinitions, EveryTypeSizeAndValueKindLoadsOrFailsCleanly) {
                 table.GetFieldDefs().Add("X", ftInteger);
                 table.Open();
                 TorbBinaryStreamFormat format;
-                MemoryStream stream(OneFieldFile(BinaryTypeName(type), size, valueKind));
+                TMemoryStream stream(OneFieldFile(BinaryTypeName(type), size, valueKind));
                 try {
                     table.ReadFromStream(stream, &format);
                 } catch (const std::exception&) {
@@ -86,8 +86,8 @@ TEST(OddDefinitions, EveryTypeSizeAndValueKindLoadsOrFailsCleanly) {
                 EXPECT_FALSE(table.ControlsDisabled());
                 if (!table.Active()) continue;
                 for (table.First(); !table.Eof(); table.Next())
-                    for (Field* field : table.FieldList()) field->AsString();
-                MemoryStream out;
+                    for (TField* field : table.FieldList()) field->AsString();
+                TMemoryStream out;
                 table.RunSave(out, &format);
             }
         }

@@ -10,8 +10,8 @@
 namespace scrivello {
 namespace {
 
-using test::FakeRow;
-using test::FakeStreamTable;
+using test::TFakeRow;
+using test::TFakeStreamTable;
 
 // A detail-rows table of two folders (1 and 2) whose current folder is 1 and whose search
 // filter lets only the text "keep" through.
@@ -23,21 +23,21 @@ class RestrictedDetails : public ::testing::Test {
         table.AddRow({std::int32_t{1}, std::int32_t{1}, std::string("other")});
         table.AddRow({std::int32_t{2}, std::int32_t{2}, std::string("keep")});
         table.filtered = true;
-        table.filterPredicate = [](const FakeRow& row) {
+        table.filterPredicate = [](const TFakeRow& row) {
             return std::get<std::string>(*row[2]) == "keep";
         };
         table.masterDetail = true;
-        table.masterPredicate = [](const FakeRow& row) {
+        table.masterPredicate = [](const TFakeRow& row) {
             return std::get<std::int32_t>(*row[1]) == 1;
         };
     }
     int SavedRows() {
-        MemoryStream stream;
+        TMemoryStream stream;
         format.RunSave(table, stream);
-        return table.savedRecordCount;
+        return table.SavedRecordCount;
     }
 
-    FakeStreamTable table;
+    TFakeStreamTable table;
     TorbBinaryStreamFormat format;
 };
 
@@ -45,7 +45,7 @@ TEST_F(RestrictedDetails, EveryRowOfEveryFolderIsSavedAndTheRestrictionsComeBack
     EXPECT_EQ(SavedRows(), 3);
     EXPECT_TRUE(table.filtered);
     EXPECT_TRUE(table.masterDetail);
-    EXPECT_EQ(table.lockDepth, 0);
+    EXPECT_EQ(table.LockDepth, 0);
     EXPECT_EQ(table.controlsDisabled, 0);
 }
 
@@ -62,7 +62,7 @@ TEST_F(RestrictedDetails, FilterAndMasterDetailApplyWhenTheirOptionsAreRemoved) 
 
 TEST_F(RestrictedDetails, ARangeIsIgnoredUnlessAsked) {
     table.rangeActive = true;
-    table.rangePredicate = [](const FakeRow& row) { return std::get<std::int32_t>(*row[0]) == 2; };
+    table.RangePredicate = [](const TFakeRow& row) { return std::get<std::int32_t>(*row[0]) == 2; };
     EXPECT_EQ(SavedRows(), 3);
     format.sfIgnoreRange = {};
     EXPECT_EQ(SavedRows(), 1);
@@ -70,19 +70,19 @@ TEST_F(RestrictedDetails, ARangeIsIgnoredUnlessAsked) {
 }
 
 TEST_F(RestrictedDetails, AFailedWriteLeavesTheFileAsWrittenAndTheTableGivenBack) {
-    test::FullDiskStream disk(100);
+    test::TFullDiskStream disk(100);
     for (int i = 0; i < 2000; ++i)
         table.AddRow({std::int32_t{i + 3}, std::int32_t{1}, std::string(50, 'x')});
     EXPECT_THROW(format.RunSave(table, disk), EWriteError);
     EXPECT_EQ(disk.Size(), 100);
     EXPECT_TRUE(table.filtered);
     EXPECT_TRUE(table.masterDetail);
-    EXPECT_EQ(table.lockDepth, 0);
+    EXPECT_EQ(table.LockDepth, 0);
     EXPECT_EQ(table.controlsDisabled, 0);
 }
 
 // A stream that cannot be truncated, so a save fails while it begins.
-class NoTruncateStream : public MemoryStream {
+class NoTruncateStream : public TMemoryStream {
   public:
     void SetSize(std::int64_t) override { throw EWriteError("Stream write error"); }
 };
@@ -92,53 +92,53 @@ TEST_F(RestrictedDetails, ASaveThatCannotBeginGivesTheTableBack) {
     EXPECT_THROW(format.RunSave(table, stream), EWriteError);
     EXPECT_TRUE(table.filtered);
     EXPECT_TRUE(table.masterDetail);
-    EXPECT_EQ(table.lockDepth, 0);
+    EXPECT_EQ(table.LockDepth, 0);
     EXPECT_EQ(table.controlsDisabled, 0);
 }
 
 TEST_F(RestrictedDetails, AFailingCompressHandlerStillGivesTheTableBack) {
-    format.OnCompress = [](TorbStreamTable&, Stream&, Stream&) {
+    format.OnCompress = [](TStreamTable&, TStream&, TStream&) {
         throw EWriteError("Stream write error");
     };
-    MemoryStream stream;
+    TMemoryStream stream;
     EXPECT_THROW(format.RunSave(table, stream), EWriteError);
     EXPECT_TRUE(table.filtered);
-    EXPECT_EQ(table.lockDepth, 0);
+    EXPECT_EQ(table.LockDepth, 0);
     EXPECT_EQ(table.controlsDisabled, 0);
 }
 
 TEST(StreamFormatFramework, SaveStepsRunInOrder) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     test::MakeFoldersTable(table);
     table.filtered = true;
     TorbBinaryStreamFormat format;
-    format.OnBeforeSave = [&](TorbCustomStreamFormat&) { table.log.push_back("BeforeSave"); };
-    format.OnAfterSave = [&](TorbCustomStreamFormat&) { table.log.push_back("AfterSave"); };
-    MemoryStream stream;
+    format.OnBeforeSave = [&](TorbCustomStreamFormat&) { table.Log.push_back("BeforeSave"); };
+    format.OnAfterSave = [&](TorbCustomStreamFormat&) { table.Log.push_back("AfterSave"); };
+    TMemoryStream stream;
     format.RunSave(table, stream);
     const std::vector<std::string> expected = {
         "DisableControls",   "Lock",       "SaveProgress 0",    "Filtered off",
         "UpdateFilterState", "BeforeSave", "AfterSave",         "Filtered on",
         "SaveProgress 100",  "Unlock",     "UpdateFilterState", "EnableControls"};
-    EXPECT_EQ(table.log, expected);
+    EXPECT_EQ(table.Log, expected);
 }
 
 TEST(StreamFormatFramework, LoadStepsRunInOrder) {
-    FakeStreamTable source;
+    TFakeStreamTable source;
     test::MakeFoldersTable(source);
     TorbBinaryStreamFormat format;
-    MemoryStream stream;
+    TMemoryStream stream;
     format.RunSave(source, stream);
 
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.persistent = true;
     format.OnBeforeLoad = [&](TorbCustomStreamFormat&) {
         EXPECT_FALSE(table.persistent);
         EXPECT_FALSE(table.enableIndexes);
         EXPECT_TRUE(table.loading);
-        table.log.push_back("BeforeLoad");
+        table.Log.push_back("BeforeLoad");
     };
-    format.OnAfterLoad = [&](TorbCustomStreamFormat&) { table.log.push_back("AfterLoad"); };
+    format.OnAfterLoad = [&](TorbCustomStreamFormat&) { table.Log.push_back("AfterLoad"); };
     format.RunLoad(table, stream);
     const std::vector<std::string> expected = {"DisableControls", "Lock",
                                                "LoadProgress 0",  "BeforeLoad",
@@ -147,33 +147,33 @@ TEST(StreamFormatFramework, LoadStepsRunInOrder) {
                                                "AfterLoad",       "RebuildIndexes",
                                                "Unlock",          "First",
                                                "EnableControls",  "LoadProgress 100"};
-    EXPECT_EQ(table.log, expected);
+    EXPECT_EQ(table.Log, expected);
     EXPECT_TRUE(table.persistent);
     EXPECT_TRUE(table.enableIndexes);
     EXPECT_FALSE(table.loading);
 }
 
 TEST(StreamFormatFramework, TheBareFrameworkCannotLoad) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     test::MakeFoldersTable(table);
     TorbCustomStreamFormat format;
-    MemoryStream stream;
+    TMemoryStream stream;
     try {
         format.RunLoad(table, stream);
         FAIL();
     } catch (const EMemTableError& e) {
         EXPECT_STREQ(e.what(), "Couldnt determine field count for load.");
     }
-    EXPECT_EQ(table.lockDepth, 0);
+    EXPECT_EQ(table.LockDepth, 0);
 }
 
 TEST(StreamFormatFramework, AppendingTwiceKeepsTwoImagesAndLoadingReadsTheFirst) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     table.AddRow({std::int32_t{1}});
     TorbBinaryStreamFormat format;
     format.sfAppend = {sfSaveAppend};
-    MemoryStream stream;
+    TMemoryStream stream;
     format.RunSave(table, stream);
     const std::int64_t one = stream.Size();
     table.AddRow({std::int32_t{2}});
@@ -181,7 +181,7 @@ TEST(StreamFormatFramework, AppendingTwiceKeepsTwoImagesAndLoadingReadsTheFirst)
     EXPECT_GT(stream.Size(), 2 * one);
     EXPECT_EQ(stream.View().substr(static_cast<std::size_t>(one), 4), "TPF0");
 
-    FakeStreamTable loaded;
+    TFakeStreamTable loaded;
     stream.SetPosition(stream.Size());
     format.RunLoad(loaded, stream);
     EXPECT_EQ(loaded.StoredCount(), 1u);
@@ -189,16 +189,16 @@ TEST(StreamFormatFramework, AppendingTwiceKeepsTwoImagesAndLoadingReadsTheFirst)
 
     // Without sfLoadFromStart reading starts where the stream stands: the second image.
     format.sfFromStart = {};
-    FakeStreamTable second;
+    TFakeStreamTable second;
     format.RunLoad(second, stream);
     EXPECT_EQ(second.StoredCount(), 2u);
 }
 
 TEST(StreamFormatFramework, InsertWritesAtThePositionWithoutTruncating) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     TorbBinaryStreamFormat format;
-    MemoryStream stream(std::string(200, '\xEE'));
+    TMemoryStream stream(std::string(200, '\xEE'));
     stream.SetPosition(10);
     format.sfAppend = {sfSaveInsert};
     format.RunSave(table, stream);
@@ -211,12 +211,12 @@ TEST(StreamFormatFramework, InsertWritesAtThePositionWithoutTruncating) {
 }
 
 TEST(StreamFormatFramework, CompressHooksSeeTheWorkStream) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     table.AddRow({std::int32_t{77}});
     TorbBinaryStreamFormat format;
     // A reversible "compression": every byte inverted.
-    format.OnCompress = [](TorbStreamTable&, Stream& plain, Stream& stored) {
+    format.OnCompress = [](TStreamTable&, TStream& plain, TStream& stored) {
         EXPECT_EQ(plain.Position(), plain.Size());
         plain.SetPosition(0);
         char c;
@@ -225,20 +225,20 @@ TEST(StreamFormatFramework, CompressHooksSeeTheWorkStream) {
             stored.WriteBuffer(&c, 1);
         }
     };
-    format.OnDeCompress = [](TorbStreamTable&, Stream& stored, Stream& plain) {
+    format.OnDeCompress = [](TStreamTable&, TStream& stored, TStream& plain) {
         char c;
         while (stored.Read(&c, 1) == 1) {
             c = static_cast<char>(~c);
             plain.WriteBuffer(&c, 1);
         }
     };
-    MemoryStream stream;
+    TMemoryStream stream;
     format.RunSave(table, stream);
     EXPECT_NE(stream.View().substr(0, 4), "TPF0");
-    FakeStreamTable loaded;
+    TFakeStreamTable loaded;
     format.RunLoad(loaded, stream);
     ASSERT_EQ(loaded.StoredCount(), 1u);
-    EXPECT_EQ(loaded.Row(0), (FakeRow{std::int32_t{77}}));
+    EXPECT_EQ(loaded.Row(0), (TFakeRow{std::int32_t{77}}));
 }
 
 TEST(StreamFormatFramework, AssignCopiesTheOptionSetsOnly) {
@@ -260,7 +260,7 @@ TEST(StreamFormatFramework, AssignCopiesTheOptionSetsOnly) {
 }
 
 TEST(StreamFormatFramework, FieldSelectionFollowsKindsVisibilityAndBlobs) {
-    FakeStreamTable table;
+    TFakeStreamTable table;
     auto data = test::FieldOf("D", ftInteger, 0, 10, false);
     auto calc = test::FieldOf("C", ftInteger, 0, 10, false);
     calc.Kind = fkCalculated;

@@ -31,11 +31,11 @@ TEST_F(FileStreamTest, CreateEmptiesAnExistingFile) {
     const std::string path = Path("a.data");
     Put(path, "old content");
     {
-        FileStream f(path, FileOpenMode::fmCreate);
+        TFileStream f(path, FileOpenMode::fmCreate);
         EXPECT_EQ(f.Size(), 0);
         f.WriteBuffer("new", 3);
     }
-    FileStream r(path, FileOpenMode::fmOpenRead);
+    TFileStream r(path, FileOpenMode::fmOpenRead);
     char buf[8] = {};
     EXPECT_EQ(r.Read(buf, sizeof buf), 3u);
     EXPECT_EQ(std::string(buf), "new");
@@ -44,7 +44,7 @@ TEST_F(FileStreamTest, CreateEmptiesAnExistingFile) {
 TEST_F(FileStreamTest, OpenAndCreateFailuresCarryTheFileNameAndReason) {
     const std::string missing = Path("missing.data");
     try {
-        FileStream f(missing, FileOpenMode::fmOpenRead);
+        TFileStream f(missing, FileOpenMode::fmOpenRead);
         FAIL();
     } catch (const EFOpenError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -52,7 +52,7 @@ TEST_F(FileStreamTest, OpenAndCreateFailuresCarryTheFileNameAndReason) {
     }
     const std::string inMissingDir = Path("no/such/dir.data");
     try {
-        FileStream f(inMissingDir, FileOpenMode::fmCreate);
+        TFileStream f(inMissingDir, FileOpenMode::fmCreate);
         FAIL();
     } catch (const EFCreateError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -64,25 +64,25 @@ TEST_F(FileStreamTest, ReadersDenyingWriteShareButExcludeWriters) {
     const std::string path = Path("shared.data");
     Put(path, "abc");
     {
-        FileStream reader1(path, FileOpenMode::fmOpenRead);
-        FileStream reader2(path, FileOpenMode::fmOpenRead);
-        EXPECT_THROW(FileStream(path, FileOpenMode::fmOpenReadWrite), EFOpenError);
-        EXPECT_THROW(FileStream(path, FileOpenMode::fmCreate), EFCreateError);
+        TFileStream reader1(path, FileOpenMode::fmOpenRead);
+        TFileStream reader2(path, FileOpenMode::fmOpenRead);
+        EXPECT_THROW(TFileStream(path, FileOpenMode::fmOpenReadWrite), EFOpenError);
+        EXPECT_THROW(TFileStream(path, FileOpenMode::fmCreate), EFCreateError);
     }
     {
-        FileStream writer(path, FileOpenMode::fmOpenReadWrite);
-        EXPECT_THROW(FileStream(path, FileOpenMode::fmOpenRead), EFOpenError);
-        FileStream lenient(path, FileOpenMode::fmOpenRead, FileShareMode::fmShareDenyNone);
+        TFileStream writer(path, FileOpenMode::fmOpenReadWrite);
+        EXPECT_THROW(TFileStream(path, FileOpenMode::fmOpenRead), EFOpenError);
+        TFileStream lenient(path, FileOpenMode::fmOpenRead, FileShareMode::fmShareDenyNone);
         EXPECT_EQ(lenient.Size(), 3);
     }
     // A refused create leaves the file's content alone.
-    FileStream reader(path, FileOpenMode::fmOpenRead);
-    EXPECT_THROW(FileStream(path, FileOpenMode::fmCreate), EFCreateError);
+    TFileStream reader(path, FileOpenMode::fmOpenRead);
+    EXPECT_THROW(TFileStream(path, FileOpenMode::fmCreate), EFCreateError);
     EXPECT_EQ(reader.Size(), 3);
 }
 
 TEST_F(FileStreamTest, SeekSizeAndTruncate) {
-    FileStream f(Path("s.data"), FileOpenMode::fmCreate);
+    TFileStream f(Path("s.data"), FileOpenMode::fmCreate);
     f.WriteBuffer("0123456789", 10);
     EXPECT_EQ(f.Position(), 10);
     f.SetSize(4);
@@ -95,8 +95,8 @@ TEST_F(FileStreamTest, SeekSizeAndTruncate) {
     EXPECT_THROW(f.ReadBuffer(c, 2), EReadError);
 }
 
-TEST(MemoryStream, ReadWriteSeekAndSize) {
-    MemoryStream m;
+TEST(TMemoryStream, ReadWriteSeekAndSize) {
+    TMemoryStream m;
     m.WriteBuffer("hello", 5);
     m.SetPosition(8);
     m.WriteBuffer("!", 1);

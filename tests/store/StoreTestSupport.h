@@ -15,7 +15,7 @@ namespace scrivello::testing {
 // Folders: FOLDER_ID auto-increment, NAME string(50), DATE_CREATED date-time, all required.
 inline void DefineCards(TorbMemTable& table) {
     table.SetName("orbCards");
-    FieldDefs& defs = table.GetFieldDefs();
+    TFieldDefs& defs = table.GetFieldDefs();
     defs.Clear();
     defs.Add("FOLDER_ID", ftAutoInc, 0, true);
     defs.Add("NAME", ftString, 50, true);
@@ -25,7 +25,7 @@ inline void DefineCards(TorbMemTable& table) {
 // Detail rows: ID auto-increment (required), FOLDER_ID integer (required), TEXT string(3000).
 inline void DefineMemos(TorbMemTable& table) {
     table.SetName("orbMemos");
-    FieldDefs& defs = table.GetFieldDefs();
+    TFieldDefs& defs = table.GetFieldDefs();
     defs.Clear();
     defs.Add("ID", ftAutoInc, 0, true);
     defs.Add("FOLDER_ID", ftInteger, 0, true);
@@ -58,11 +58,11 @@ inline std::vector<std::string> Column(TorbMemTable& table, const char* field) {
 
 // Records the table's events by name, in the order they fire, and the observers'
 // data-set and record notifications ("dataset-change", "record-change", "field-change").
-class EventLog : public DataLink {
+class TEventLog : public TDataLink {
   public:
-    explicit EventLog(TorbMemTable& table) : m_table(table), m_source(&table) {
+    explicit TEventLog(TorbMemTable& table) : m_table(table), m_source(&table) {
         auto on = [this](const char* name) {
-            return [this, name](DataSet&) { m_events.emplace_back(name); };
+            return [this, name](TDataSet&) { m_events.emplace_back(name); };
         };
         table.BeforeInsert = on("BeforeInsert");
         table.AfterInsert = on("AfterInsert");
@@ -83,7 +83,7 @@ class EventLog : public DataLink {
         table.AfterClose = on("AfterClose");
         SetDataSource(&m_source);
     }
-    ~EventLog() override {
+    ~TEventLog() override {
         SetDataSource(nullptr);
         for (TDataSetNotifyEvent* event :
              {&m_table.BeforeInsert, &m_table.AfterInsert, &m_table.BeforeEdit, &m_table.AfterEdit,
@@ -96,19 +96,19 @@ class EventLog : public DataLink {
 
     std::vector<std::string> Take() { return std::exchange(m_events, {}); }
     void Clear() { m_events.clear(); }
-    bool notifications = false;  // when set, observer notifications are logged too
+    bool Notifications = false;  // when set, observer notifications are logged too
 
   protected:
     void DataSetChanged() override {
-        if (notifications) m_events.emplace_back("dataset-change");
+        if (Notifications) m_events.emplace_back("dataset-change");
     }
-    void RecordChanged(Field* field) override {
-        if (notifications) m_events.emplace_back(field ? "field-change" : "record-change");
+    void RecordChanged(TField* field) override {
+        if (Notifications) m_events.emplace_back(field ? "field-change" : "record-change");
     }
 
   private:
     TorbMemTable& m_table;
-    DataSource m_source;
+    TDataSource m_source;
     std::vector<std::string> m_events;
 };
 

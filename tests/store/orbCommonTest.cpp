@@ -15,12 +15,12 @@ class Store : public ::testing::Test {
         m_store.ComputeLayout({{"N", "N", ftInteger, 0, 0}, {"S", "S", ftString, 40, 0}}, 0, 1,
                               mtpfBalanced, nullptr);
     }
-    TorbRecord* Store1() {
-        TorbRecord* r = m_store.NewRecordBlock();
+    TRecord* Store1() {
+        TRecord* r = m_store.NewRecordBlock();
         m_store.StoreRecord(r);
         return r;
     }
-    void Delete(TorbRecord* r) {
+    void Delete(TRecord* r) {
         m_store.UnstoreRecord(r);
         m_store.FreeRecordBlock(r, true, true);
     }
@@ -28,7 +28,7 @@ class Store : public ::testing::Test {
 };
 
 TEST_F(Store, DeletedSlotsAreReusedLastFreedFirstWhileSerialsGrow) {
-    TorbRecord* r[4];
+    TRecord* r[4];
     for (int i = 0; i < 4; ++i) r[i] = Store1();
     EXPECT_EQ(r[3]->SlotNo, 3);
     EXPECT_EQ(r[3]->SerialNo, 3u);
@@ -37,9 +37,9 @@ TEST_F(Store, DeletedSlotsAreReusedLastFreedFirstWhileSerialsGrow) {
     Delete(r[2]);
     EXPECT_EQ(m_store.RecordAtSlot(1), nullptr);
     EXPECT_EQ(m_store.FreeSlots(), (std::vector<std::int32_t>{1, 2}));
-    TorbRecord* a = Store1();
-    TorbRecord* b = Store1();
-    TorbRecord* c = Store1();
+    TRecord* a = Store1();
+    TRecord* b = Store1();
+    TRecord* c = Store1();
     EXPECT_EQ(a->SlotNo, 2);
     EXPECT_EQ(b->SlotNo, 1);
     EXPECT_EQ(c->SlotNo, 4);
@@ -50,9 +50,9 @@ TEST_F(Store, DeletedSlotsAreReusedLastFreedFirstWhileSerialsGrow) {
 
 TEST_F(Store, SerialLimitFailsFatallyButKeepsTheRecordStored) {
     m_store.SetNextSerial(kSerialNoLimit - 1);
-    TorbRecord* ok = Store1();
+    TRecord* ok = Store1();
     EXPECT_EQ(ok->SerialNo, kSerialNoLimit - 1);
-    TorbRecord* last = m_store.NewRecordBlock();
+    TRecord* last = m_store.NewRecordBlock();
     try {
         m_store.StoreRecord(last);
         FAIL() << "no error";
@@ -82,12 +82,12 @@ TEST_F(Store, EmptyStoreResetsCountersAndDrawsANewGeneration) {
 }
 
 TEST_F(Store, DeletedRecordIsNotLiveEvenWhenItsSlotIsReused) {
-    TorbRecord* r = Store1();
+    TRecord* r = Store1();
     std::int32_t slot = r->SlotNo;
     std::uint32_t serial = r->SerialNo;
     EXPECT_TRUE(m_store.IsLiveRecord(r, slot, serial));
     Delete(r);
-    TorbRecord* reuse = Store1();
+    TRecord* reuse = Store1();
     EXPECT_EQ(reuse->SlotNo, slot);
     EXPECT_FALSE(m_store.IsLiveRecord(reuse, slot, serial));
     EXPECT_FALSE(m_store.IsLiveRecord(nullptr, slot, serial));
@@ -124,13 +124,13 @@ TEST_F(Store, LocaleIdentifierSplitsIntoPartsAndPartsRecompose) {
 }
 
 TEST_F(Store, BufferWithoutBlockReadsTheStoredRecordsBlock) {
-    TorbRecord* stored = Store1();
+    TRecord* stored = Store1();
     std::uint8_t* slot = m_store.FieldSlot(stored, 2);
     slot[0] = kMarkerPresent;
-    TorbRecordLayout::SetSlotBlock(slot, NewVarBlockFrom("abc", 3));
-    TorbRecord* buffer = m_store.NewRecordBlock();
+    TRecordLayout::SetSlotBlock(slot, NewVarBlockFrom("abc", 3));
+    TRecord* buffer = m_store.NewRecordBlock();
     m_store.CopyRecordFixed(stored, buffer);
-    EXPECT_EQ(m_store.ResolveVarBlock(buffer, 2), TorbRecordLayout::SlotBlock(slot));
+    EXPECT_EQ(m_store.ResolveVarBlock(buffer, 2), TRecordLayout::SlotBlock(slot));
     buffer->SlotNo = -1;
     try {
         m_store.ResolveVarBlock(buffer, 2);

@@ -65,12 +65,12 @@ int Sign(int value) {
 
 struct ValueCase {
     const char* name;
-    TFieldType type;
-    Bytes key;
-    Bytes record;
-    TorbifoOptions options;
-    int expectedSign;
-    bool expectedFull;
+    TFieldType Type;
+    Bytes Key;
+    Bytes Record;
+    TorbifoOptions Options;
+    int ExpectedSign;
+    bool ExpectedFull;
 };
 
 // Names the case in test listings and failures.
@@ -82,11 +82,11 @@ class FieldValueOrder : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(FieldValueOrder, FollowsTheTypeRule) {
     const ValueCase& c = GetParam();
-    bool fullCompare = !c.expectedFull;
+    bool fullCompare = !c.ExpectedFull;
     const int result =
-        CompareFieldValues(c.key.data(), c.record.data(), c.type, 1024, c.options, fullCompare);
-    EXPECT_EQ(Sign(result), c.expectedSign);
-    EXPECT_EQ(fullCompare, c.expectedFull);
+        CompareFieldValues(c.Key.data(), c.Record.data(), c.Type, 1024, c.Options, fullCompare);
+    EXPECT_EQ(Sign(result), c.ExpectedSign);
+    EXPECT_EQ(fullCompare, c.ExpectedFull);
 }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -209,7 +209,7 @@ namespace {
 class RecordKeyOrder : public ::testing::Test {
   protected:
     void SetUp() override {
-        FieldDefs& defs = table.GetFieldDefs();
+        TFieldDefs& defs = table.GetFieldDefs();
         defs.Add("A", ftInteger);
         defs.Add("B", ftInteger);
         defs.Add("S", ftString, 20);
@@ -217,12 +217,12 @@ class RecordKeyOrder : public ::testing::Test {
         table.Open();
     }
     void TearDown() override {
-        for (TorbRecord* record : records) table.Common().FreeRecordBlock(record, true, false);
+        for (TRecord* record : records) table.Common().FreeRecordBlock(record, true, false);
     }
 
     // A record holding a, b and s; a null variant leaves the field null.
-    TorbRecord* Make(const Variant& a, const Variant& b, const Variant& s = Variant::Null()) {
-        TorbRecord* record = table.Common().NewRecordBlock();
+    TRecord* Make(const TVariant& a, const TVariant& b, const TVariant& s = TVariant::Null()) {
+        TRecord* record = table.Common().NewRecordBlock();
         records.push_back(record);
         table.PutFieldValue(record, table.FieldByName("A"), a);
         table.PutFieldValue(record, table.FieldByName("B"), b);
@@ -230,7 +230,7 @@ class RecordKeyOrder : public ::testing::Test {
         return record;
     }
 
-    int Compare(const char* fields, const TorbRecord* key, const TorbRecord* record,
+    int Compare(const char* fields, const TRecord* key, const TRecord* record,
                 TorbCompareMode mode = cmLexical, bool ignoreNull = false, bool partial = false,
                 int maxFields = 0) {
         TorbFieldList list;
@@ -240,12 +240,12 @@ class RecordKeyOrder : public ::testing::Test {
     }
 
     TorbMemTable table;
-    std::vector<TorbRecord*> records;
+    std::vector<TRecord*> records;
 };
 
 TEST_F(RecordKeyOrder, NullsComeFirstAscendingAndLastDescending) {
-    TorbRecord* null = Make(Variant::Null(), 1);
-    TorbRecord* one = Make(1, 1);
+    TRecord* null = Make(TVariant::Null(), 1);
+    TRecord* one = Make(1, 1);
     EXPECT_EQ(Compare("A", null, one), -1);
     EXPECT_EQ(Compare("A", one, null), 1);
     EXPECT_EQ(Compare("A", null, null), 0);
@@ -254,18 +254,18 @@ TEST_F(RecordKeyOrder, NullsComeFirstAscendingAndLastDescending) {
 }
 
 TEST_F(RecordKeyOrder, NullKeyFieldIsSkippedWhenIgnoringNulls) {
-    TorbRecord* key = Make(Variant::Null(), 5);
+    TRecord* key = Make(TVariant::Null(), 5);
     EXPECT_EQ(Compare("A;B", key, Make(7, 5)), -1);
     EXPECT_EQ(Compare("A:N;B", key, Make(7, 5)), 0);
-    EXPECT_EQ(Compare("A;B", key, Make(Variant::Null(), 5), cmLexical, true), 0);
+    EXPECT_EQ(Compare("A;B", key, Make(TVariant::Null(), 5), cmLexical, true), 0);
     EXPECT_EQ(Compare("A;B", key, Make(7, 6), cmLexical, true), -1);
     // Only the key side's null is skipped; every field skipped compares equal.
-    EXPECT_EQ(Compare("A:N", key, Make(Variant::Null(), 1)), 0);
-    EXPECT_EQ(Compare("B;A:N", Make(7, Variant::Null()), key), -1);
+    EXPECT_EQ(Compare("A:N", key, Make(TVariant::Null(), 1)), 0);
+    EXPECT_EQ(Compare("B;A:N", Make(7, TVariant::Null()), key), -1);
 }
 
 TEST_F(RecordKeyOrder, PartialMatchOnAFieldEndsTheComparison) {
-    TorbRecord* key = Make(1, 9, "AB");
+    TRecord* key = Make(1, 9, "AB");
     EXPECT_EQ(Compare("S:P;B", key, Make(1, 1, "ABC")), 0);
     EXPECT_EQ(Compare("S:P;B", key, Make(1, 1, "AB")), 1);  // whole match: B decides
     EXPECT_EQ(Compare("S;B", key, Make(1, 1, "ABC")), -1);
@@ -274,9 +274,9 @@ TEST_F(RecordKeyOrder, PartialMatchOnAFieldEndsTheComparison) {
 }
 
 struct StopCase {
-    TorbCompareMode mode;
-    int keyA, keyB, recordA, recordB;
-    int expected;
+    TorbCompareMode Mode;
+    int keyA, keyB, recordA, RecordB;
+    int Expected;
 };
 
 TEST_F(RecordKeyOrder, StopModesTestEachFieldOnItsOwn) {
@@ -291,24 +291,24 @@ TEST_F(RecordKeyOrder, StopModesTestEachFieldOnItsOwn) {
         {cmLexical, 1, 9, 2, 5, -1},
     };
     for (const StopCase& c : cases) {
-        EXPECT_EQ(Compare("A;B", Make(c.keyA, c.keyB), Make(c.recordA, c.recordB), c.mode),
-                  c.expected)
-            << "mode " << int(c.mode) << " key " << c.keyA << "," << c.keyB;
+        EXPECT_EQ(Compare("A;B", Make(c.keyA, c.keyB), Make(c.recordA, c.RecordB), c.Mode),
+                  c.Expected)
+            << "mode " << int(c.Mode) << " key " << c.keyA << "," << c.keyB;
     }
     // Stop modes compare in ascending sense even on descending fields.
     EXPECT_EQ(Compare("A:D;B:D", Make(1, 9), Make(2, 5), cmStopOnGreater), 1);
 }
 
 TEST_F(RecordKeyOrder, MaximumFieldCountLimitsTheWalk) {
-    TorbRecord* key = Make(1, 9);
-    TorbRecord* record = Make(1, 5);
+    TRecord* key = Make(1, 9);
+    TRecord* record = Make(1, 5);
     EXPECT_EQ(Compare("A;B", key, record, cmLexical, false, false, 1), 0);
     EXPECT_EQ(Compare("A;B", key, record, cmLexical, false, false, 2), 1);
     EXPECT_EQ(Compare("A;B", key, record, cmLexical, false, false, -1), 1);
 }
 
 TEST_F(RecordKeyOrder, MissingRecordOrEmptyListIsEqual) {
-    TorbRecord* record = Make(1, 2);
+    TRecord* record = Make(1, 2);
     EXPECT_EQ(Compare("A", nullptr, record), 0);
     EXPECT_EQ(Compare("A", record, nullptr), 0);
     EXPECT_EQ(Compare("", Make(5, 5), record), 0);
@@ -316,7 +316,7 @@ TEST_F(RecordKeyOrder, MissingRecordOrEmptyListIsEqual) {
 
 TEST_F(RecordKeyOrder, CompareFieldsHandlerReplacesTheValueComparison) {
     int calls = 0;
-    table.OnCompareFields = [&](DataSet*, Field* field, const void*, const void*, TFieldType type,
+    table.OnCompareFields = [&](TDataSet*, TField* field, const void*, const void*, TFieldType type,
                                 TorbifoOptions, bool&, int&) {
         ++calls;
         EXPECT_EQ(field, &table.FieldByName("A"));
@@ -324,9 +324,9 @@ TEST_F(RecordKeyOrder, CompareFieldsHandlerReplacesTheValueComparison) {
     };
     EXPECT_EQ(Compare("A", Make(1, 0), Make(2, 0)), 0);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(Compare("A", Make(Variant::Null(), 0), Make(2, 0)), -1);  // nulls never reach it
+    EXPECT_EQ(Compare("A", Make(TVariant::Null(), 0), Make(2, 0)), -1);  // nulls never reach it
     EXPECT_EQ(calls, 1);
-    table.OnCompareFields = [](DataSet*, Field*, const void* key, const void* record, TFieldType,
+    table.OnCompareFields = [](TDataSet*, TField*, const void* key, const void* record, TFieldType,
                                TorbifoOptions, bool&, int& result) {
         std::int32_t k = 0;
         std::int32_t r = 0;
@@ -341,11 +341,11 @@ TEST_F(RecordKeyOrder, FieldListTakesOptionLettersAndRefusesUnsuitableFields) {
     TorbFieldList list;
     BuildFieldList(table.FieldListSource(), list, " a : cdx ; B:nPl ;S");
     ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list[0].field, &table.FieldByName("A"));
-    EXPECT_EQ(list[0].options, mtifoCaseInsensitive | mtifoDescending);
-    EXPECT_EQ(list[1].options, mtifoIgnoreNull | mtifoPartial | mtifoIgnoreLocale);
-    EXPECT_EQ(list[2].options, 0);
-    EXPECT_EQ(list[2].fieldNo, 3);
+    EXPECT_EQ(list[0].Field, &table.FieldByName("A"));
+    EXPECT_EQ(list[0].Options, mtifoCaseInsensitive | mtifoDescending);
+    EXPECT_EQ(list[1].Options, mtifoIgnoreNull | mtifoPartial | mtifoIgnoreLocale);
+    EXPECT_EQ(list[2].Options, 0);
+    EXPECT_EQ(list[2].FieldNo, 3);
 
     try {
         BuildFieldList(table.FieldListSource(), list, "A;PIC;B");
@@ -358,9 +358,9 @@ TEST_F(RecordKeyOrder, FieldListTakesOptionLettersAndRefusesUnsuitableFields) {
 
     BuildFieldList(table.FieldListSource(), list, "A:D;B;S");
     SetFieldListOption(table.FieldListSource(), list, mtifoDescending, "B;S");
-    EXPECT_EQ(list[0].options, 0);
-    EXPECT_EQ(list[1].options, mtifoDescending);
-    EXPECT_EQ(list[2].options, mtifoDescending);
+    EXPECT_EQ(list[0].Options, 0);
+    EXPECT_EQ(list[1].Options, mtifoDescending);
+    EXPECT_EQ(list[2].Options, mtifoDescending);
 }
 
 TEST(CompareOptions, IndexOptionsMapToCompareOptions) {
@@ -385,10 +385,10 @@ TEST(RecordKeyOrderVarLength, BufferWithoutBlockUsesTheStoredValue) {
     TorbCommon& store = table.Common();
     ASSERT_TRUE(store.IsVarField(1));
 
-    TorbRecord* stored = table.CurrentIndex().Record(0);
-    TorbRecord* buffer = store.CloneRecord(stored, false);
-    TorbRecord* key = store.NewRecordBlock();
-    table.PutFieldValue(key, table.FieldByName("S"), Variant("stored value"));
+    TRecord* stored = table.CurrentIndex().Record(0);
+    TRecord* buffer = store.CloneRecord(stored, false);
+    TRecord* key = store.NewRecordBlock();
+    table.PutFieldValue(key, table.FieldByName("S"), TVariant("stored value"));
     TorbFieldList list;
     BuildFieldList(table.FieldListSource(), list, "S");
     EXPECT_EQ(CompareRecordKeys(store, list, 0, key, buffer, false, false, cmLexical), 0);

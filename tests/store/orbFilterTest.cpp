@@ -12,7 +12,7 @@ namespace {
 using testing::AppendRow;
 using testing::Column;
 using testing::DefineMemos;
-using testing::EventLog;
+using testing::TEventLog;
 
 const std::string kLongFragment(300, 'w');
 
@@ -40,8 +40,8 @@ class FilterTest : public ::testing::Test {
 };
 
 struct SearchCase {
-    std::string fragment;
-    std::vector<std::string> rows;
+    std::string Fragment;
+    std::vector<std::string> Rows;
 };
 
 TEST_F(FilterTest, SearchTextNarrowsRowsToThoseContainingIt) {
@@ -58,10 +58,10 @@ TEST_F(FilterTest, SearchTextNarrowsRowsToThoseContainingIt) {
     for (const SearchCase& c : cases) {
         // The field read straight from its slot and through its field object agree.
         for (const char* field : {"UPPER( TEXT )", "TRIM( TEXT )"}) {
-            memos.SetFilter(SearchExpression(c.fragment, field));
+            memos.SetFilter(SearchExpression(c.Fragment, field));
             memos.SetFiltered(true);
-            EXPECT_EQ(Column(memos, "TEXT"), c.rows) << c.fragment << " via " << field;
-            EXPECT_EQ(memos.RecordCount(), static_cast<int>(c.rows.size())) << c.fragment;
+            EXPECT_EQ(Column(memos, "TEXT"), c.Rows) << c.Fragment << " via " << field;
+            EXPECT_EQ(memos.RecordCount(), static_cast<int>(c.Rows.size())) << c.Fragment;
             memos.SetFiltered(false);
         }
     }
@@ -102,8 +102,8 @@ TEST_F(FilterTest, FailedCompileWithFilterOffChangesNothingVisible) {
 
 TEST_F(FilterTest, FilteredSetTwiceRefreshesOnce) {
     memos.SetFilter(SearchExpression("ab"));
-    EventLog log(memos);
-    log.notifications = true;
+    TEventLog log(memos);
+    log.Notifications = true;
     memos.SetFiltered(true);
     const auto first = log.Take();
     EXPECT_NE(std::count(first.begin(), first.end(), "dataset-change"), 0);
@@ -114,8 +114,8 @@ TEST_F(FilterTest, FilteredSetTwiceRefreshesOnce) {
 
 TEST_F(FilterTest, FilterSetWhileUnfilteredCompilesWithoutRefreshing) {
     memos.Last();
-    EventLog log(memos);
-    log.notifications = true;
+    TEventLog log(memos);
+    log.Notifications = true;
     memos.SetFilter(SearchExpression("ab"));
     EXPECT_NE(memos.CompiledFilter(), nullptr);
     EXPECT_FALSE(memos.IsFiltered());
@@ -150,7 +150,7 @@ TEST_F(FilterTest, FilterTextSetWhileClosedIsCompiledAtOpen) {
 
 TEST_F(FilterTest, RecordEventRunsBeforeTheExpression) {
     int calls = 0;
-    memos.SetOnFilterRecord([&](DataSet& dataSet, bool& accept) {
+    memos.SetOnFilterRecord([&](TDataSet& dataSet, bool& accept) {
         ++calls;
         accept = dataSet.FieldByName("TEXT").AsString().size() == 3;
     });
@@ -159,7 +159,7 @@ TEST_F(FilterTest, RecordEventRunsBeforeTheExpression) {
     EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"Xab", "a b", "aXc"}));
     EXPECT_GT(calls, 0);
     // Rows the event rejects never reach an expression that would fail on them.
-    memos.SetOnFilterRecord([](DataSet&, bool& accept) { accept = false; });
+    memos.SetOnFilterRecord([](TDataSet&, bool& accept) { accept = false; });
     memos.SetFilter(SearchExpression("[x"));
     EXPECT_EQ(memos.RecordCount(), 0);
 }

@@ -17,7 +17,7 @@ namespace {
 class IndexTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        FieldDefs& defs = table.GetFieldDefs();
+        TFieldDefs& defs = table.GetFieldDefs();
         defs.Add("ID", ftInteger);
         defs.Add("NAME", ftString, 20);
         defs.Add("GRP", ftInteger);
@@ -243,7 +243,7 @@ TEST_F(IndexTest, SwitchingToAnUnknownIndexChangesNothing) {
 TEST_F(IndexTest, IndexFieldTestFollowsTheCurrentIndex) {
     table.Open();
     AddIndex("byGrp", "GRP");
-    Field& grp = table.FieldByName("GRP");
+    TField& grp = table.FieldByName("GRP");
     EXPECT_FALSE(table.IsIndexField(grp));  // the row-order index has no fields
     table.SetIndexName("byGrp");
     EXPECT_TRUE(table.IsIndexField(grp));
@@ -277,7 +277,7 @@ TEST_F(IndexTest, CaseInsensitiveIndexFoldsCase) {
 }
 
 TEST_F(IndexTest, IndexFilterLimitsTheListedRecords) {
-    table.OnFilterIndex = [this](DataSet*, TorbIndex* index, bool& accept) {
+    table.OnFilterIndex = [this](TDataSet*, TorbIndex* index, bool& accept) {
         accept = index->Name() != "evens" || table.FieldByName("GRP").AsInteger() % 2 == 0;
     };
     table.Open();
@@ -292,7 +292,7 @@ TEST_F(IndexTest, IndexFilterLimitsTheListedRecords) {
 
 TEST_F(IndexTest, MissingFieldsInADefinitionAreRefused) {
     table.Open();
-    IndexDef& def = table.GetIndexDefs().AddIndexDef();
+    TIndexDef& def = table.GetIndexDefs().AddIndexDef();
     def.SetName("empty");
     try {
         table.SyncIndexesWithDefs();
@@ -308,20 +308,20 @@ TEST_F(IndexTest, KeySearchByBisectionAgreesWithAScan) {
     AddIndex("byGrp", "GRP");
     TorbIndex& index = *table.Indexes().FindByName("byGrp");
     TorbCommon& store = table.Common();
-    TorbRecord* key = store.NewRecordBlock();
+    TRecord* key = store.NewRecordBlock();
     for (int value = -1; value <= 101; ++value) {
-        table.PutFieldValue(key, table.FieldByName("GRP"), Variant(value));
+        table.PutFieldValue(key, table.FieldByName("GRP"), TVariant(value));
         for (bool nearest : {false, true}) {
             index.SetOrdered(true);
-            const TorbKeySearch bisected = index.FindKeyPosition(nullptr, key, false, nearest);
+            const TKeySearch bisected = index.FindKeyPosition(nullptr, key, false, nearest);
             index.SetOrdered(false);
-            const TorbKeySearch scanned = index.FindKeyPosition(nullptr, key, false, nearest);
+            const TKeySearch scanned = index.FindKeyPosition(nullptr, key, false, nearest);
             SCOPED_TRACE(testing::Message() << "value " << value << " nearest " << nearest);
-            EXPECT_EQ(bisected.found, value % 2 == 0 && value >= 0 && value < 100);
-            if (bisected.found || nearest) {
-                EXPECT_EQ(bisected.position, scanned.position);
+            EXPECT_EQ(bisected.Found, value % 2 == 0 && value >= 0 && value < 100);
+            if (bisected.Found || nearest) {
+                EXPECT_EQ(bisected.Position, scanned.Position);
             }
-            EXPECT_EQ(scanned.found, nearest ? value < 99 : bisected.found);
+            EXPECT_EQ(scanned.Found, nearest ? value < 99 : bisected.Found);
         }
     }
     index.SetOrdered(true);
@@ -335,7 +335,7 @@ TEST_F(IndexTest, RecordAndSlotSearchesFindEveryRecord) {
     TorbIndex& sorted = *table.Indexes().FindByName("byGrp");
     TorbIndex& rows = *table.Indexes().RowOrder();
     for (int i = 0; i < rows.Count(); ++i) {
-        TorbRecord* record = rows.Record(i);
+        TRecord* record = rows.Record(i);
         record->CursorPos = -1;  // no usable hint: the searches proper run
         EXPECT_EQ(rows.FindRecordIdPosition(record->SlotNo), i);
         const int position = sorted.FindRecordPosition(record, false);
@@ -364,7 +364,7 @@ TEST_F(IndexTest, IndexesLeftUnmaintainedAreReloadedBySync) {
 
 // Compressed values are compared as the decompression handler gives them back.
 TEST(CompressedIndex, SortsByTheDecompressedValues) {
-    auto reverseText = [](DataSet&, Field&, const std::string& buffer, int& size,
+    auto reverseText = [](TDataSet&, TField&, const std::string& buffer, int& size,
                           std::string& result) {
         const std::string text(buffer.c_str());
         result.assign(text.rbegin(), text.rend());

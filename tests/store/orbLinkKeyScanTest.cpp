@@ -21,61 +21,61 @@ using testing::DefineMemos;
 constexpr int kFolders = 8;
 
 struct Library {
-    TorbMemTable cards;
-    TorbMemTable memos;
-    DataSource cardsSource{&cards};
+    TorbMemTable Cards;
+    TorbMemTable Memos;
+    TDataSource CardsSource{&Cards};
 
     explicit Library(bool testEveryRecord, int attachCount = 1) {
-        DefineCards(cards);
-        DefineMemos(memos);
-        memos.SetRecalcOnIndex(testEveryRecord);
-        memos.SetAttachMaxCount(attachCount);
-        cards.Open();
-        memos.SetMasterSource(&cardsSource);
-        memos.SetMasterFields("FOLDER_ID");
-        memos.SetDetailFields("FOLDER_ID");
-        memos.Open();
-        for (int f = 1; f <= kFolders; ++f) AppendFolder(cards, "Folder " + std::to_string(f));
+        DefineCards(Cards);
+        DefineMemos(Memos);
+        Memos.SetRecalcOnIndex(testEveryRecord);
+        Memos.SetAttachMaxCount(attachCount);
+        Cards.Open();
+        Memos.SetMasterSource(&CardsSource);
+        Memos.SetMasterFields("FOLDER_ID");
+        Memos.SetDetailFields("FOLDER_ID");
+        Memos.Open();
+        for (int f = 1; f <= kFolders; ++f) AppendFolder(Cards, "Folder " + std::to_string(f));
     }
 
     void AppendUnlinked(int folderId, const std::string& text) {
-        memos.SetMasterLinkInUse(false);
-        memos.Append();
-        memos.FieldByName("FOLDER_ID").SetAsInteger(folderId);
-        memos.FieldByName("TEXT").SetAsString(text);
-        memos.Post();
-        memos.SetMasterLinkInUse(true);
+        Memos.SetMasterLinkInUse(false);
+        Memos.Append();
+        Memos.FieldByName("FOLDER_ID").SetAsInteger(folderId);
+        Memos.FieldByName("TEXT").SetAsString(text);
+        Memos.Post();
+        Memos.SetMasterLinkInUse(true);
     }
 
     // What the detail grid and status bar see: position, count and the current row's key.
     std::string State() {
         std::string state =
-            std::to_string(memos.RecNo()) + "/" + std::to_string(memos.RecordCount());
-        state += memos.Bof() ? " bof" : "";
-        state += memos.Eof() ? " eof" : "";
-        if (!memos.IsEmpty()) state += " id " + memos.FieldByName("ID").AsString();
+            std::to_string(Memos.RecNo()) + "/" + std::to_string(Memos.RecordCount());
+        state += Memos.Bof() ? " bof" : "";
+        state += Memos.Eof() ? " eof" : "";
+        if (!Memos.IsEmpty()) state += " id " + Memos.FieldByName("ID").AsString();
         return state;
     }
 
     // Every visible row as "record number:id", read forwards and then backwards.
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
-        for (memos.First(); !memos.Eof(); memos.Next())
-            rows.push_back(std::to_string(memos.RecNo()) + ":" +
-                           memos.FieldByName("ID").AsString());
-        for (memos.Last(); !memos.Bof(); memos.Prior())
-            rows.push_back(std::to_string(memos.RecNo()) + ":" +
-                           memos.FieldByName("ID").AsString());
+        for (Memos.First(); !Memos.Eof(); Memos.Next())
+            rows.push_back(std::to_string(Memos.RecNo()) + ":" +
+                           Memos.FieldByName("ID").AsString());
+        for (Memos.Last(); !Memos.Bof(); Memos.Prior())
+            rows.push_back(std::to_string(Memos.RecNo()) + ":" +
+                           Memos.FieldByName("ID").AsString());
         return rows;
     }
 };
 
 // One random step, applied the same way to a library.
 void ApplyStep(Library& library, int kind, int folder, int amount, const std::string& text) {
-    TorbMemTable& memos = library.memos;
+    TorbMemTable& memos = library.Memos;
     switch (kind) {
         case 0:
-            library.cards.Locate("FOLDER_ID", Variant(folder), {});
+            library.Cards.Locate("FOLDER_ID", TVariant(folder), {});
             break;
         case 1:
             memos.Append();
@@ -154,19 +154,19 @@ TEST(LinkKeyScan, PassingOverOtherFoldersShowsWhatTestingEveryRowShows) {
 TEST(LinkKeyScan, EditingAStoredKeyElsewhereIsSeenAtOnce) {
     Library library(false, 2);
     for (int i = 0; i < 400; ++i) library.AppendUnlinked(i < 399 ? 2 : 1, "row");
-    library.cards.Locate("FOLDER_ID", Variant(1), {});
-    ASSERT_EQ(library.memos.RecordCount(), 1);  // takes the copy
+    library.Cards.Locate("FOLDER_ID", TVariant(1), {});
+    ASSERT_EQ(library.Memos.RecordCount(), 1);  // takes the copy
     // Another table on the same store moves a row into folder 1 behind the detail's back.
     TorbMemTable other;
-    other.SetAttachedTo(&library.memos);
+    other.SetAttachedTo(&library.Memos);
     other.Open();
     other.First();
     other.Edit();
     other.FieldByName("FOLDER_ID").SetAsInteger(1);
     other.Post();
-    EXPECT_EQ(library.memos.RecordCount(), 2);
-    library.memos.First();
-    EXPECT_EQ(library.memos.RecNo(), 1);
+    EXPECT_EQ(library.Memos.RecordCount(), 2);
+    library.Memos.First();
+    EXPECT_EQ(library.Memos.RecNo(), 1);
     other.Close();
 }
 

@@ -14,7 +14,7 @@ using testing::AppendFolder;
 using testing::AppendRow;
 using testing::DefineCards;
 using testing::DefineMemos;
-using testing::EventLog;
+using testing::TEventLog;
 
 class LocateTest : public ::testing::Test {
   protected:
@@ -33,39 +33,39 @@ class LocateTest : public ::testing::Test {
 };
 
 struct LocateCase {
-    const char* fields;
-    Variant values;
-    TLocateOptions options;
-    const char* expectedName;  // null: not found
+    const char* Fields;
+    TVariant Values;
+    TLocateOptions Options;
+    const char* ExpectedName;  // null: not found
 };
 
 TEST_F(LocateTest, FindsTheFirstMatchInStoredOrder) {
     AddFolders({"Letters", "notes", "Novel", "Notes", "Letters"});
     const LocateCase cases[] = {
-        {"NAME", Variant("Notes"), {}, "Notes"},
-        {"NAME", Variant("NOTES"), {}, nullptr},
-        {"NAME", Variant("NOTES"), {loCaseInsensitive}, "notes"},
-        {"NAME", Variant("No"), {loPartialKey}, "Novel"},
-        {"NAME", Variant("no"), {loPartialKey, loCaseInsensitive}, "notes"},
-        {"NAME", Variant("Nov"), {}, nullptr},
-        {"NAME", Variant("Novels"), {loPartialKey}, nullptr},
-        {"NAME:C", Variant("NOVEL"), {}, "Novel"},
-        {"FOLDER_ID", Variant(4), {}, "Notes"},
-        {"FOLDER_ID;NAME", Variant::Array({Variant(5), Variant("Letters")}), {}, "Letters"},
-        {"FOLDER_ID;NAME", Variant::Array({Variant(1), Variant("Novel")}), {}, nullptr},
+        {"NAME", TVariant("Notes"), {}, "Notes"},
+        {"NAME", TVariant("NOTES"), {}, nullptr},
+        {"NAME", TVariant("NOTES"), {loCaseInsensitive}, "notes"},
+        {"NAME", TVariant("No"), {loPartialKey}, "Novel"},
+        {"NAME", TVariant("no"), {loPartialKey, loCaseInsensitive}, "notes"},
+        {"NAME", TVariant("Nov"), {}, nullptr},
+        {"NAME", TVariant("Novels"), {loPartialKey}, nullptr},
+        {"NAME:C", TVariant("NOVEL"), {}, "Novel"},
+        {"FOLDER_ID", TVariant(4), {}, "Notes"},
+        {"FOLDER_ID;NAME", TVariant::Array({TVariant(5), TVariant("Letters")}), {}, "Letters"},
+        {"FOLDER_ID;NAME", TVariant::Array({TVariant(1), TVariant("Novel")}), {}, nullptr},
     };
     for (const LocateCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.fields << " case " << (&c - cases));
+        SCOPED_TRACE(::testing::Message() << c.Fields << " case " << (&c - cases));
         cards.First();
-        const bool found = cards.Locate(c.fields, c.values, c.options);
-        EXPECT_EQ(found, c.expectedName != nullptr);
+        const bool found = cards.Locate(c.Fields, c.Values, c.Options);
+        EXPECT_EQ(found, c.ExpectedName != nullptr);
         EXPECT_EQ(cards.Found(), found);
         if (found) {
-            EXPECT_EQ(CurrentName(), c.expectedName);
+            EXPECT_EQ(CurrentName(), c.ExpectedName);
         }
     }
     cards.Last();
-    ASSERT_TRUE(cards.Locate("NAME", Variant("Letters"), {}));
+    ASSERT_TRUE(cards.Locate("NAME", TVariant("Letters"), {}));
     EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 1);  // the first of two equal names
 }
 
@@ -73,11 +73,11 @@ TEST_F(LocateTest, FailedLocateFiresOnlyBeforeScrollAndKeepsTheCursor) {
     AddFolders({"Letters", "Notes", "Memos"});
     cards.First();
     cards.Next();
-    EventLog log(cards);
-    EXPECT_FALSE(cards.Locate("NAME", Variant("Nothing"), {}));
+    TEventLog log(cards);
+    EXPECT_FALSE(cards.Locate("NAME", TVariant("Nothing"), {}));
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"BeforeScroll"}));
     EXPECT_EQ(CurrentName(), "Notes");
-    EXPECT_TRUE(cards.Locate("NAME", Variant("Memos"), {}));
+    EXPECT_TRUE(cards.Locate("NAME", TVariant("Memos"), {}));
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"BeforeScroll", "AfterScroll"}));
     EXPECT_EQ(CurrentName(), "Memos");
     cards.Close();  // while the log still listens
@@ -87,24 +87,24 @@ TEST_F(LocateTest, LocatePostsAPendingEditFirst) {
     AddFolders({"Letters"});
     cards.Edit();
     cards.FieldByName("NAME").SetAsString("Renamed");
-    EXPECT_TRUE(cards.Locate("NAME", Variant("Renamed"), {}));
+    EXPECT_TRUE(cards.Locate("NAME", TVariant("Renamed"), {}));
     EXPECT_EQ(cards.State(), dsBrowse);
 }
 
 TEST_F(LocateTest, LookupReturnsValuesWithoutMovingTheCursor) {
     AddFolders({"Letters", "Notes", "Memos"});
     cards.First();
-    const Variant one = cards.Lookup("NAME", Variant("Notes"), "FOLDER_ID");
+    const TVariant one = cards.Lookup("NAME", TVariant("Notes"), "FOLDER_ID");
     EXPECT_TRUE(cards.Found());
     EXPECT_EQ(one.AsInteger(), 2);
-    const Variant both = cards.Lookup("FOLDER_ID", Variant(3), "NAME;FOLDER_ID");
+    const TVariant both = cards.Lookup("FOLDER_ID", TVariant(3), "NAME;FOLDER_ID");
     ASSERT_TRUE(both.IsArray());
     EXPECT_EQ(both[0].AsString(), "Memos");
     EXPECT_EQ(both[1].AsInteger(), 3);
     EXPECT_EQ(CurrentName(), "Letters");
     EXPECT_EQ(cards.State(), dsBrowse);
 
-    const Variant missing = cards.Lookup("NAME", Variant("notes"), "FOLDER_ID");
+    const TVariant missing = cards.Lookup("NAME", TVariant("notes"), "FOLDER_ID");
     EXPECT_TRUE(missing.IsNull());
     EXPECT_FALSE(cards.Found());
     EXPECT_EQ(CurrentName(), "Letters");
@@ -114,26 +114,26 @@ TEST_F(LocateTest, BadKeysFailBeforeAnythingIsSearched) {
     AddFolders({"Letters", "Notes"});
     cards.Last();
     struct ErrorCase {
-        const char* fields;
-        Variant values;
-        const char* message;
+        const char* Fields;
+        TVariant Values;
+        const char* Message;
     };
     const ErrorCase cases[] = {
-        {"NAME", Variant::Array({Variant::Array({Variant(1)})}),
+        {"NAME", TVariant::Array({TVariant::Array({TVariant(1)})}),
          "Values variant array has invalid dimension count"},
-        {"FOLDER_ID;NAME", Variant(1), "More fields than values"},
-        {"", Variant(1), "There must be at least one field"},
+        {"FOLDER_ID;NAME", TVariant(1), "More fields than values"},
+        {"", TVariant(1), "There must be at least one field"},
     };
     for (const ErrorCase& c : cases) {
         try {
-            cards.Locate(c.fields, c.values, {});
-            ADD_FAILURE() << "no error for " << c.message;
+            cards.Locate(c.Fields, c.Values, {});
+            ADD_FAILURE() << "no error for " << c.Message;
         } catch (const EMemTableError& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_STREQ(e.what(), c.Message);
         }
         EXPECT_EQ(CurrentName(), "Notes");
     }
-    EXPECT_THROW(cards.Locate("MISSING", Variant(1), {}), EDatabaseError);
+    EXPECT_THROW(cards.Locate("MISSING", TVariant(1), {}), EDatabaseError);
 }
 
 TEST(LocateKeyFields, ABlobFieldCannotBeAKey) {
@@ -142,7 +142,7 @@ TEST(LocateKeyFields, ABlobFieldCannotBeAKey) {
     table.GetFieldDefs().Add("NOTE", ftMemo);
     table.Open();
     try {
-        table.Locate("NOTE", Variant("x"), {});
+        table.Locate("NOTE", TVariant("x"), {});
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_STREQ(e.what(), "Can't index on field NOTE");
@@ -151,14 +151,14 @@ TEST(LocateKeyFields, ABlobFieldCannotBeAKey) {
 
 TEST_F(LocateTest, RecordsHiddenByTheFilterAreNotFound) {
     AddFolders({"Letters", "Notes", "Memos"});
-    cards.SetOnFilterRecord([](DataSet& dataSet, bool& accept) {
+    cards.SetOnFilterRecord([](TDataSet& dataSet, bool& accept) {
         accept = dataSet.FieldByName("NAME").AsString() != "Notes";
     });
     cards.SetFiltered(true);
-    EXPECT_FALSE(cards.Locate("NAME", Variant("Notes"), {}));
-    EXPECT_TRUE(cards.Locate("NAME", Variant("Memos"), {}));
+    EXPECT_FALSE(cards.Locate("NAME", TVariant("Notes"), {}));
+    EXPECT_TRUE(cards.Locate("NAME", TVariant("Memos"), {}));
     cards.SetFiltered(false);
-    EXPECT_TRUE(cards.Locate("NAME", Variant("Notes"), {}));
+    EXPECT_TRUE(cards.Locate("NAME", TVariant("Notes"), {}));
 }
 
 TEST(LocateDetail, ARowOfAnotherFolderIsNotFound) {
@@ -166,7 +166,7 @@ TEST(LocateDetail, ARowOfAnotherFolderIsNotFound) {
     TorbMemTable memos;
     DefineCards(cards);
     DefineMemos(memos);
-    DataSource cardsSource;
+    TDataSource cardsSource;
     cardsSource.SetDataSet(&cards);
     memos.SetMasterSource(&cardsSource);
     memos.SetMasterFields("FOLDER_ID");
@@ -178,8 +178,8 @@ TEST(LocateDetail, ARowOfAnotherFolderIsNotFound) {
     AppendFolder(cards, "Second");
     AppendRow(memos, 2, "two");
     EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 2);
-    EXPECT_FALSE(memos.Locate("TEXT", Variant("one"), {}));
-    EXPECT_TRUE(memos.Locate("TEXT", Variant("two"), {}));
+    EXPECT_FALSE(memos.Locate("TEXT", TVariant("one"), {}));
+    EXPECT_TRUE(memos.Locate("TEXT", TVariant("two"), {}));
     memos.Close();
     cards.Close();
 }
@@ -202,37 +202,37 @@ TEST_F(IndexedLocateTest, UsesASortedIndexLedByTheKeyFields) {
     EXPECT_EQ(cards.CurrentIndex().Name(), "__MT__ROWORDER");
     // The name index took the second 77 in before the first (a new record goes before equal
     // keys), so the search through it finds FOLDER_ID 41, at its place in the row order.
-    ASSERT_TRUE(cards.Locate("NAME", Variant("Folder 77"), {}));
+    ASSERT_TRUE(cards.Locate("NAME", TVariant("Folder 77"), {}));
     EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 41);
     EXPECT_EQ(cards.RecNo(), 41);
     // Sorted afresh, equal names follow the slots: FOLDER_ID 24 comes first.
     cards.Indexes().MarkIndexesUnsorted();
     cards.SyncIndexesWithDefs();
-    ASSERT_TRUE(cards.Locate("NAME", Variant("Folder 77"), {}));
+    ASSERT_TRUE(cards.Locate("NAME", TVariant("Folder 77"), {}));
     EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 24);
     EXPECT_EQ(cards.RecNo(), 24);
 
     cards.SetIndexName("byName");
-    ASSERT_TRUE(cards.Locate("NAME", Variant("Folder 77"), {}));
+    ASSERT_TRUE(cards.Locate("NAME", TVariant("Folder 77"), {}));
     EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 24);
     EXPECT_EQ(cards.RecNo(), 18);  // "Folder 61" .. "Folder 77" in name order
-    EXPECT_TRUE(cards.Locate("NAME", Variant("Folder 6"), {loPartialKey}));
+    EXPECT_TRUE(cards.Locate("NAME", TVariant("Folder 6"), {loPartialKey}));
     EXPECT_EQ(CurrentName(), "Folder 61");
-    EXPECT_FALSE(cards.Locate("NAME", Variant("folder 77"), {}));
-    EXPECT_TRUE(cards.Locate("NAME", Variant("folder 77"), {loCaseInsensitive}));
+    EXPECT_FALSE(cards.Locate("NAME", TVariant("folder 77"), {}));
+    EXPECT_TRUE(cards.Locate("NAME", TVariant("folder 77"), {loCaseInsensitive}));
 }
 
 TEST_F(IndexedLocateTest, AutomaticIndexIsAddedOnceUnderItsName) {
     cards.GetIndexDefs().Clear();
     cards.SyncIndexesWithDefs();
     cards.SetAutoAddIndexes(true);
-    ASSERT_TRUE(cards.Locate("NAME", Variant("FOLDER 90"), {loCaseInsensitive}));
+    ASSERT_TRUE(cards.Locate("NAME", TVariant("FOLDER 90"), {loCaseInsensitive}));
     EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 11);
     ASSERT_NE(cards.Indexes().FindByName("__MT__AUTO_NAME"), nullptr);
     EXPECT_EQ(cards.Indexes().Count(), 2);
     // A case-sensitive search does not fit the automatic index; it scans instead of adding
     // a second index of the same name.
-    ASSERT_TRUE(cards.Locate("NAME", Variant("Folder 77"), {}));
+    ASSERT_TRUE(cards.Locate("NAME", TVariant("Folder 77"), {}));
     EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 24);
     EXPECT_EQ(cards.Indexes().Count(), 2);
     EXPECT_EQ(cards.GetIndexDefs().Count(), 1);

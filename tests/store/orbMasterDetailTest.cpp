@@ -38,11 +38,11 @@ class MasterDetailTest : public ::testing::Test {
         AppendRow(memos, 1, "a3");
     }
 
-    void GoToFolder(const char* name) { ASSERT_TRUE(cards.Locate("NAME", Variant(name), {})); }
+    void GoToFolder(const char* name) { ASSERT_TRUE(cards.Locate("NAME", TVariant(name), {})); }
 
     TorbMemTable cards;
     TorbMemTable memos;
-    DataSource cardsSource{&cards};
+    TDataSource cardsSource{&cards};
 };
 
 TEST_F(MasterDetailTest, EachFolderShowsExactlyItsRows) {
@@ -142,7 +142,7 @@ TEST_F(MasterDetailTest, NewRowTakesTheCurrentFolderKey) {
 TEST_F(MasterDetailTest, KeysAreMatchedByPositionNotByName) {
     TorbMemTable other;
     DefineMemos(other);
-    DataSource source(&cards);
+    TDataSource source(&cards);
     other.SetMasterSource(&source);
     other.SetMasterFields("FOLDER_ID");
     other.SetDetailFields("ID");  // the master's FOLDER_ID against the detail's ID
@@ -160,9 +160,9 @@ TEST_F(MasterDetailTest, KeysAreMatchedByPositionNotByName) {
 }
 
 TEST_F(MasterDetailTest, SelfReferencingLinkIsRefused) {
-    DataSource memosSource(&memos);
+    TDataSource memosSource(&memos);
     for (TorbMemTable* table : {&memos, &cards}) {
-        DataSource* before = table->MasterSource();
+        TDataSource* before = table->MasterSource();
         try {
             table->SetMasterSource(&memosSource);  // memos itself, or memos as master of its master
             ADD_FAILURE() << "accepted for " << table->Name();

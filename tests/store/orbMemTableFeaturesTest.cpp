@@ -63,7 +63,7 @@ TEST_F(Versioned, EditKeepsThePriorVersionAndDeleteKeepsTheRecord) {
     table.Edit();
     table.FieldByName("TITLE").SetAsString("uno");
     table.Post();
-    TorbRecord* stored = table.Common().RecordAtSlot(0);
+    TRecord* stored = table.Common().RecordAtSlot(0);
     ASSERT_NE(stored->PriorVersion, nullptr);
     EXPECT_EQ(
         table.GetRecordFieldValue(stored->PriorVersion, table.FieldByName("TITLE")).AsString(),
@@ -204,13 +204,13 @@ TEST_F(Blobs, WrittenBytesAreReadBackAfterPost) {
 }
 
 TEST_F(Blobs, CompressionEventsWrapTheStoredBytes) {
-    table.OnCompressBlobStream = [](DataSet&, Field&, const std::string& from, std::string& to) {
+    table.OnCompressBlobStream = [](TDataSet&, TField&, const std::string& from, std::string& to) {
         to = from;
         std::reverse(to.begin(), to.end());
     };
     table.OnDecompressBlobStream = table.OnCompressBlobStream;
     WriteBlob("hello");
-    const TorbVarBlock* block = table.Common().ResolveVarBlock(table.Common().RecordAtSlot(0), 3);
+    const TVarBlock* block = table.Common().ResolveVarBlock(table.Common().RecordAtSlot(0), 3);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block->Data()), 5), "olleh");
     EXPECT_EQ(ReadBlob(), "hello");
@@ -270,14 +270,14 @@ TEST(CompressedFields, EventsSeeAndReplaceTheStoredBytes) {
     DefineDocs(table);
     table.SetPerformance(mtpfSmall);
     int compressed = 0;
-    table.OnCompressField = [&](DataSet&, Field&, const std::string& buffer, int& size,
+    table.OnCompressField = [&](TDataSet&, TField&, const std::string& buffer, int& size,
                                 std::string& result) {
         ++compressed;
         const std::string text(buffer.c_str());
         result = "Z" + text;
         size = static_cast<int>(result.size());
     };
-    table.OnDecompressField = [](DataSet&, Field&, const std::string& buffer, int& size,
+    table.OnDecompressField = [](TDataSet&, TField&, const std::string& buffer, int& size,
                                  std::string& result) {
         result = buffer.substr(1) + std::string(1, '\0');
         size = static_cast<int>(result.size());
@@ -286,7 +286,7 @@ TEST(CompressedFields, EventsSeeAndReplaceTheStoredBytes) {
     EXPECT_TRUE(table.Common().IsCompressedField(2));
     AppendDoc(table, 1, "compressed title");
     EXPECT_EQ(compressed, 1);
-    const TorbVarBlock* block = table.Common().ResolveVarBlock(table.Common().RecordAtSlot(0), 2);
+    const TVarBlock* block = table.Common().ResolveVarBlock(table.Common().RecordAtSlot(0), 2);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block->Data()),
                           static_cast<std::size_t>(block->Size)),
@@ -300,7 +300,7 @@ TEST(CompressedFields, WithoutHandlerOnlyTheUsedBytesAreKept) {
     table.SetPerformance(mtpfSmall);
     table.Open();
     AppendDoc(table, 1, "abcdefghijklmnop");
-    const TorbVarBlock* block = table.Common().ResolveVarBlock(table.Common().RecordAtSlot(0), 2);
+    const TVarBlock* block = table.Common().ResolveVarBlock(table.Common().RecordAtSlot(0), 2);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->Size, 17);  // 16 characters and the terminating zero
     EXPECT_EQ(table.FieldByName("TITLE").AsString(), "abcdefghijklmnop");
@@ -311,7 +311,7 @@ TEST(SetupField, HandlerKeepsALongStringInsideTheRecord) {
     DefineDocs(table);
     table.SetPerformance(mtpfBalanced);
     std::vector<std::string> seen;
-    table.OnSetupField = [&](DataSet&, Field& field, std::uint8_t& flags) {
+    table.OnSetupField = [&](TDataSet&, TField& field, std::uint8_t& flags) {
         seen.push_back(field.FieldName());
         flags = 0;
     };
@@ -339,14 +339,14 @@ TEST(InternalCalcFields, StayInsideTheRecordUnderEveryPolicy) {
 
 TEST(CalculatedFields, LiveInTheCalculatedAreaAndAreComputedOnFetch) {
     TorbMemTable table;
-    auto number = std::make_unique<IntegerField>();
+    auto number = std::make_unique<TIntegerField>();
     number->SetFieldName("N");
     table.AddField(std::move(number));
-    auto twice = std::make_unique<IntegerField>();
+    auto twice = std::make_unique<TIntegerField>();
     twice->SetFieldName("TWICE");
     twice->SetFieldKind(fkCalculated);
     table.AddField(std::move(twice));
-    table.OnCalcFields = [](DataSet& d) {
+    table.OnCalcFields = [](TDataSet& d) {
         d.FieldByName("TWICE").SetAsInteger(d.FieldByName("N").AsInteger() * 2);
     };
     table.Open();
@@ -365,8 +365,8 @@ TEST(LockedTable, SendsNoNotificationsButStillCountsEdits) {
     TorbMemTable table;
     testing::DefineMemos(table);
     table.Open();
-    testing::EventLog log(table);
-    log.notifications = true;
+    testing::TEventLog log(table);
+    log.Notifications = true;
     table.Append();
     log.Clear();
     table.LockTable();
@@ -389,7 +389,7 @@ TEST(Copying, RecordsAndStructureComeFromAnotherDataSet) {
     testing::AppendRow(source, 4, "second");
     TorbMemTable copy;
     std::vector<int> progress;
-    copy.OnProgress = [&](DataSet&, int percentage, TorbProgressCode code) {
+    copy.OnProgress = [&](TDataSet&, int percentage, TorbProgressCode code) {
         if (code == mtpcCopy) progress.push_back(percentage);
     };
     EXPECT_EQ(copy.LoadFromDataSet(source, true, false), 2);
@@ -418,7 +418,7 @@ TEST(Progress, EmptyingReportsOnlyCodesInProgressFlags) {
     TorbMemTable table;
     DefineDocs(table);
     std::vector<int> seen;
-    table.OnProgress = [&](DataSet&, int percentage, TorbProgressCode code) {
+    table.OnProgress = [&](TDataSet&, int percentage, TorbProgressCode code) {
         if (code == mtpcEmpty) seen.push_back(percentage);
     };
     table.Open();

@@ -17,7 +17,7 @@ namespace {
 using testing::AppendFolder;
 using testing::AppendRow;
 using testing::Column;
-using testing::EventLog;
+using testing::TEventLog;
 
 class AppTables : public ::testing::Test {
   protected:
@@ -163,8 +163,8 @@ TEST_F(AppTables, ChangeStatusFollowsEditsThatWrote) {
 
 struct EventCase {
     const char* name;
-    std::function<void(TorbMemTable&)> action;
-    std::vector<std::string> events;
+    std::function<void(TorbMemTable&)> Action;
+    std::vector<std::string> Events;
 };
 
 TEST_F(AppTables, OperationsFireTheirEventsInOrder) {
@@ -202,18 +202,18 @@ TEST_F(AppTables, OperationsFireTheirEventsInOrder) {
           "AfterScroll"}},
         {"close", [](TorbMemTable& t) { t.Close(); }, {"BeforeClose", "AfterClose"}},
     };
-    EventLog log(memos);
+    TEventLog log(memos);
     for (const EventCase& c : cases) {
         SCOPED_TRACE(c.name);
         log.Clear();
-        c.action(memos);
-        EXPECT_EQ(log.Take(), c.events);
+        c.Action(memos);
+        EXPECT_EQ(log.Take(), c.Events);
     }
 }
 
 TEST_F(AppTables, NewRecordStepRunsBeforeTheNumberIsDrawn) {
     std::vector<std::string> seen;
-    memos.OnNewRecord = [&](DataSet& d) {
+    memos.OnNewRecord = [&](TDataSet& d) {
         seen.push_back(d.FieldByName("ID").IsNull() ? "null" : "set");
         d.FieldByName("FOLDER_ID").SetAsInteger(7);
     };
@@ -277,7 +277,7 @@ TEST_F(AppTables, CursorCountAndRecordNumberFollowTheRowOrder) {
 TEST_F(AppTables, HiddenRowIsSkippedButKeepsItsRecordNumber) {
     for (const char* text : {"hide", "b", "c"}) AppendRow(memos, 1, text);
     memos.SetOnFilterRecord(
-        [](DataSet& d, bool& accept) { accept = d.FieldByName("TEXT").AsString() != "hide"; });
+        [](TDataSet& d, bool& accept) { accept = d.FieldByName("TEXT").AsString() != "hide"; });
     memos.SetFiltered(true);
     memos.First();
     EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
@@ -293,9 +293,9 @@ TEST_F(AppTables, BookmarkReturnsToItsRecord) {
     for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
     memos.First();
     memos.Next();
-    const Bookmark b = memos.GetBookmark();
+    const TBookmark b = memos.GetBookmark();
     memos.Last();
-    const Bookmark c = memos.GetBookmark();
+    const TBookmark c = memos.GetBookmark();
     EXPECT_TRUE(memos.BookmarkValid(b));
     EXPECT_EQ(memos.CompareBookmarks(b, c), -1);
     EXPECT_EQ(memos.CompareBookmarks(c, b), 1);
@@ -306,14 +306,14 @@ TEST_F(AppTables, BookmarkReturnsToItsRecord) {
 
 TEST_F(AppTables, BookmarksOfTheSameRecordAreEqualByteForByte) {
     for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
-    std::vector<Bookmark> visited;
-    memos.ForEachRecord([&](const Bookmark& bookmark) {
+    std::vector<TBookmark> visited;
+    memos.ForEachRecord([&](const TBookmark& bookmark) {
         visited.push_back(bookmark);
         return true;
     });
     ASSERT_EQ(visited.size(), 3u);
     memos.First();
-    for (const Bookmark& bookmark : visited) {
+    for (const TBookmark& bookmark : visited) {
         // Taken from another buffer, at another time: still the same bytes.
         EXPECT_TRUE(memos.GetBookmark() == bookmark);
         memos.Next();
@@ -325,7 +325,7 @@ TEST_F(AppTables, BookmarkOfADeletedRecordIsInvalidAndNotFollowed) {
     for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
     memos.First();
     memos.Next();
-    const Bookmark b = memos.GetBookmark();
+    const TBookmark b = memos.GetBookmark();
     memos.Delete();
     AppendRow(memos, 1, "reuses the slot");  // may even take the same memory
     EXPECT_FALSE(memos.BookmarkValid(b));
@@ -336,7 +336,7 @@ TEST_F(AppTables, BookmarkOfADeletedRecordIsInvalidAndNotFollowed) {
 
 TEST_F(AppTables, BookmarkTakenBeforeCloseIsInvalidAfterReopen) {
     AppendRow(memos, 1, "a");
-    const Bookmark a = memos.GetBookmark();
+    const TBookmark a = memos.GetBookmark();
     memos.Close();
     memos.Open();
     AppendRow(memos, 1, "a again");
@@ -355,7 +355,7 @@ TEST_F(AppTables, ClosingDiscardsRecordsAndAPendingInsert) {
 
 TEST_F(AppTables, EmptyTableKeepsTheTableOpenAndInvalidatesBookmarks) {
     AppendRow(memos, 1, "a");
-    const Bookmark a = memos.GetBookmark();
+    const TBookmark a = memos.GetBookmark();
     memos.EmptyTable();
     EXPECT_TRUE(memos.Active());
     EXPECT_TRUE(memos.IsEmpty());
@@ -374,8 +374,8 @@ TEST_F(AppTables, EditingAnEmptyTableStartsAnInsert) {
 TEST_F(AppTables, FailuresCarryTheComponentPrefixOnlyWhereDue) {
     struct Case {
         const char* name;
-        std::function<void()> action;
-        std::string message;
+        std::function<void()> Action;
+        std::string Message;
     } const cases[] = {
         {"write while browsing", [&] { memos.FieldByName("TEXT").SetAsString("x"); },
          "orbMemos: Dataset is not in edit mode."},
@@ -406,7 +406,7 @@ TEST_F(AppTables, FailuresCarryTheComponentPrefixOnlyWhereDue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ErrorOf(c.action), c.message);
+        EXPECT_EQ(ErrorOf(c.Action), c.Message);
     }
 }
 
@@ -422,7 +422,7 @@ TEST_F(AppTables, ReadOnlyFieldRefusesWritesWithoutPrefix) {
 }
 
 TEST_F(AppTables, RefusedValueLeavesTheFieldAsItWas) {
-    memos.FieldByName("FOLDER_ID").OnValidate = [](Field&) { throw EDatabaseError("refused"); };
+    memos.FieldByName("FOLDER_ID").OnValidate = [](TField&) { throw EDatabaseError("refused"); };
     memos.Append();
     EXPECT_EQ(ErrorOf([&] { memos.FieldByName("FOLDER_ID").SetAsInteger(5); }), "refused");
     EXPECT_TRUE(memos.FieldByName("FOLDER_ID").IsNull());
@@ -461,26 +461,26 @@ TEST_F(AppTables, RefusedFieldTypeKeepsTheTableClosed) {
 }
 
 TEST_F(AppTables, PutFieldValuesRefusesBadValueLists) {
-    TorbRecord* key = memos.Common().NewRecordBlock();
+    TRecord* key = memos.Common().NewRecordBlock();
     struct Case {
-        const char* fields;
-        Variant values;
-        const char* message;
+        const char* Fields;
+        TVariant Values;
+        const char* Message;
     } const cases[] = {
-        {"ID;FOLDER_ID", Variant(1), "More fields than values"},
-        {"", Variant(1), "There must be at least one field"},
-        {"ID", Variant::Array({Variant::Array({Variant(1)})}),
+        {"ID;FOLDER_ID", TVariant(1), "More fields than values"},
+        {"", TVariant(1), "There must be at least one field"},
+        {"ID", TVariant::Array({TVariant::Array({TVariant(1)})}),
          "Values variant array has invalid dimension count"},
     };
     for (const Case& c : cases) {
         try {
-            memos.PutFieldValues(key, c.fields, c.values);
-            ADD_FAILURE() << c.message;
+            memos.PutFieldValues(key, c.Fields, c.Values);
+            ADD_FAILURE() << c.Message;
         } catch (const EMemTableError& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_STREQ(e.what(), c.Message);
         }
     }
-    memos.PutFieldValues(key, "ID;TEXT", Variant::Array({Variant(5), Variant("five")}));
+    memos.PutFieldValues(key, "ID;TEXT", TVariant::Array({TVariant(5), TVariant("five")}));
     EXPECT_EQ(memos.GetRecordFieldValue(key, memos.FieldByName("ID")).AsInteger(), 5);
     EXPECT_EQ(memos.GetRecordFieldValue(key, memos.FieldByName("TEXT")).AsString(), "five");
     EXPECT_TRUE(memos.GetRecordFieldValue(key, memos.FieldByName("FOLDER_ID")).IsNull());
@@ -488,11 +488,11 @@ TEST_F(AppTables, PutFieldValuesRefusesBadValueLists) {
 }
 
 TEST_F(AppTables, PutFieldValueConvertsDateTimesAndText) {
-    TorbRecord* key = cards.Common().NewRecordBlock();
-    cards.PutFieldValue(key, cards.FieldByName("DATE_CREATED"), Variant("2026-12-12 10:30:00"));
-    const Variant value = cards.GetRecordFieldValue(key, cards.FieldByName("DATE_CREATED"));
+    TRecord* key = cards.Common().NewRecordBlock();
+    cards.PutFieldValue(key, cards.FieldByName("DATE_CREATED"), TVariant("2026-12-12 10:30:00"));
+    const TVariant value = cards.GetRecordFieldValue(key, cards.FieldByName("DATE_CREATED"));
     EXPECT_EQ(value.AsString(), "2026-12-12 10:30:00");
-    cards.PutFieldValue(key, cards.FieldByName("DATE_CREATED"), Variant::Null());
+    cards.PutFieldValue(key, cards.FieldByName("DATE_CREATED"), TVariant::Null());
     EXPECT_TRUE(cards.GetRecordFieldValue(key, cards.FieldByName("DATE_CREATED")).IsNull());
     cards.Common().FreeRecordBlock(key, true, false);
 }

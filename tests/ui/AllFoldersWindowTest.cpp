@@ -55,7 +55,7 @@ class AllFoldersWindowTest : public ::testing::Test {
         Window().UpdateCommandState();
     }
     void TearDown() override {
-        EXPECT_TRUE(m_dialogs.errors.isEmpty()) << m_dialogs.errors.join(" | ").toStdString();
+        EXPECT_TRUE(m_dialogs.Errors.isEmpty()) << m_dialogs.Errors.join(" | ").toStdString();
     }
 
     TfrmMain& Window() { return *m_window; }
@@ -122,8 +122,8 @@ class AllFoldersWindowTest : public ::testing::Test {
 
 TEST_F(AllFoldersWindowTest, EnterShowsTheRowsOfEveryFolderInTheGridsOrderThenByFolder) {
     const struct {
-        const char* text;
-        QStringList found;
+        const char* Text;
+        QStringList Found;
     } cases[] = {
         {"sun",
          {"sun/Clinic", "Sunday/Clinic", "sunday/Court", "Sunday/Letters", "UNSUNG/Court",
@@ -136,12 +136,12 @@ TEST_F(AllFoldersWindowTest, EnterShowsTheRowsOfEveryFolderInTheGridsOrderThenBy
         {"snow", {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        Search(c.text);
+        SCOPED_TRACE(c.Text);
+        Search(c.Text);
         EXPECT_TRUE(ResultsShown());
-        EXPECT_EQ(FoundRows(), c.found);
+        EXPECT_EQ(FoundRows(), c.Found);
         EXPECT_EQ(Found().SelectedRows(),
-                  c.found.isEmpty() ? std::vector<int>{} : std::vector<int>{0});
+                  c.Found.isEmpty() ? std::vector<int>{} : std::vector<int>{0});
         // The folders and the current folder's rows stay as they were.
         EXPECT_EQ(CurrentFolderName(), "Court");
         EXPECT_FALSE(Window().orbMemos.Filtered());
@@ -162,11 +162,11 @@ TEST_F(AllFoldersWindowTest, EnterShowsTheRowsOfEveryFolderInTheGridsOrderThenBy
 
 TEST_F(AllFoldersWindowTest, ChosenResultShowsItsFolderWithItsRowFocusedAndSelected) {
     const struct {
-        int row;
-        bool doubleClick;
-        const char* folder;
-        const char* text;
-        QStringList shown;
+        int Row;
+        bool DoubleClick;
+        const char* Folder;
+        const char* Text;
+        QStringList Shown;
     } cases[] = {
         {0, false, "Clinic", "sun", {"sun", "Sunday"}},
         {3, false, "Letters", "Sunday", {"Sunday", "[sun]"}},
@@ -174,25 +174,25 @@ TEST_F(AllFoldersWindowTest, ChosenResultShowsItsFolderWithItsRowFocusedAndSelec
         {5, true, "Letters", "[sun]", {"Sunday", "[sun]"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.row);
+        SCOPED_TRACE(c.Row);
         Search("sun");
-        if (c.doubleClick) {
-            const QRect cell = Found().visualRect(Found().model()->index(c.row, 1));
+        if (c.DoubleClick) {
+            const QRect cell = Found().visualRect(Found().model()->index(c.Row, 1));
             // A double click as the system delivers it: a click, then the second press.
             QTest::mouseClick(Found().viewport(), Qt::LeftButton, {}, cell.center());
             QTest::mouseDClick(Found().viewport(), Qt::LeftButton, {}, cell.center());
         } else {
             Key(Qt::Key_F4);
-            for (int row = 0; row < c.row; ++row) Key(Qt::Key_Down);
+            for (int row = 0; row < c.Row; ++row) Key(Qt::Key_Down);
             Key(Qt::Key_Return);
         }
         EXPECT_FALSE(ResultsShown());
         EXPECT_FALSE(Window().chkAllFolders->isChecked());
         EXPECT_EQ(Window().edtSearch->text(), "sun");
-        EXPECT_EQ(CurrentFolderName(), c.folder);
-        EXPECT_EQ(ShownRows(), c.shown);
+        EXPECT_EQ(CurrentFolderName(), c.Folder);
+        EXPECT_EQ(ShownRows(), c.Shown);
         const int current = Details().currentIndex().row();
-        EXPECT_EQ(Details().Model().RowText(current), c.text);
+        EXPECT_EQ(Details().Model().RowText(current), c.Text);
         EXPECT_EQ(Details().SelectedRows(), std::vector<int>{current});
         EXPECT_EQ(QApplication::focusWidget(), &Details());
         EXPECT_TRUE(Window().Command("dxBarLargeButton4")->isEnabled());
@@ -202,7 +202,7 @@ TEST_F(AllFoldersWindowTest, ChosenResultShowsItsFolderWithItsRowFocusedAndSelec
 TEST_F(AllFoldersWindowTest, CopyOnResultsGivesWhatTheFolderCopyGivesWithoutFolderNames) {
     const struct {
         const char* name;
-        std::function<void(AllFoldersWindowTest&)> copy;
+        std::function<void(AllFoldersWindowTest&)> Copy;
     } ways[] = {
         {"Copy command",
          [](AllFoldersWindowTest& test) { test.Window().Command("dxBarLargeButton1")->trigger(); }},
@@ -216,7 +216,7 @@ TEST_F(AllFoldersWindowTest, CopyOnResultsGivesWhatTheFolderCopyGivesWithoutFold
         Search("sun");
         ClickRow(Found(), 4);
         ClickRow(Found(), 1, Qt::ControlModifier);
-        way.copy(*this);
+        way.Copy(*this);
         EXPECT_EQ(ClipboardContent(), "text/plain:Details\r\nSunday\r\nUNSUNG");
     }
     // With no result selected, only the caption line.
@@ -258,9 +258,9 @@ TEST_F(AllFoldersWindowTest, RowCommandsWaitWhileResultsAreShown) {
 TEST_F(AllFoldersWindowTest, F6AnEmptySearchAndAllFoldersOffLeaveTheResults) {
     const struct {
         const char* name;
-        std::function<void(AllFoldersWindowTest&)> leave;
-        const char* searchText;
-        bool allFolders;
+        std::function<void(AllFoldersWindowTest&)> Leave;
+        const char* SearchText;
+        bool AllFolders;
     } ways[] = {
         {"F6", [](AllFoldersWindowTest& test) { test.Key(Qt::Key_F6); }, "", true},
         {"Enter on the empty box", [](AllFoldersWindowTest& test) { test.Search(""); }, "", true},
@@ -276,10 +276,10 @@ TEST_F(AllFoldersWindowTest, F6AnEmptySearchAndAllFoldersOffLeaveTheResults) {
         SCOPED_TRACE(way.name);
         Search("sun");
         ASSERT_TRUE(ResultsShown());
-        way.leave(*this);
+        way.Leave(*this);
         EXPECT_FALSE(ResultsShown());
-        EXPECT_EQ(Window().edtSearch->text(), way.searchText);
-        EXPECT_EQ(Window().chkAllFolders->isChecked(), way.allFolders);
+        EXPECT_EQ(Window().edtSearch->text(), way.SearchText);
+        EXPECT_EQ(Window().chkAllFolders->isChecked(), way.AllFolders);
         EXPECT_EQ(CurrentFolderName(), "Court");
         EXPECT_EQ(ShownRows(), (QStringList{"hail", "sunday", "UNSUNG"}));
         EXPECT_TRUE(Window().Command("btnPrint")->isEnabled());
@@ -293,35 +293,35 @@ TEST_F(AllFoldersWindowTest, F6AnEmptySearchAndAllFoldersOffLeaveTheResults) {
 TEST_F(AllFoldersWindowTest, FolderCommandsShowTheCurrentFolderAgainFirst) {
     const struct {
         const char* name;
-        Qt::Key key;
-        std::function<void(TScriptedDialogs&)> answer;
-        QStringList folders;
+        Qt::Key Key;
+        std::function<void(TScriptedDialogs&)> Answer;
+        QStringList Folders;
     } cases[] = {
         {"New Folder",
          Qt::Key_E,
-         [](TScriptedDialogs& d) { d.typedNames = {"Memos"}; },
+         [](TScriptedDialogs& d) { d.TypedNames = {"Memos"}; },
          {"Clinic", "Court", "Letters", "Memos"}},
         {"Rename Folder",
          Qt::Key_Q,
-         [](TScriptedDialogs& d) { d.typedNames = {"Notes"}; },
+         [](TScriptedDialogs& d) { d.TypedNames = {"Notes"}; },
          {"Clinic", "Court", "Letters", "Notes"}},
         {"Delete Folder",
          Qt::Key_W,
-         [](TScriptedDialogs& d) { d.confirmAnswers = {mrOk}; },
+         [](TScriptedDialogs& d) { d.ConfirmAnswers = {mrOk}; },
          {"Clinic", "Court", "Letters"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Search("sun");
-        c.answer(m_dialogs);
-        Key(c.key, Qt::ControlModifier);
+        c.Answer(m_dialogs);
+        Key(c.Key, Qt::ControlModifier);
         EXPECT_FALSE(ResultsShown());
         QStringList folders;
         const QAbstractItemModel& names = *Window().gridNames->model();
         for (int row = 0; row < names.rowCount(); ++row) {
             folders.append(names.index(row, 0).data().toString());
         }
-        EXPECT_EQ(folders, c.folders);
+        EXPECT_EQ(folders, c.Folders);
         EXPECT_TRUE(Window().chkAllFolders->isChecked());
         EXPECT_TRUE(Window().Command("dxBarLargeButton4")->isEnabled());
     }

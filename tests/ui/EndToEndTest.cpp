@@ -111,7 +111,7 @@ class EndToEndTest : public ::testing::Test {
                     window->orbCards.SetAutoIncMinValue(1);
                     window->orbCards.Append();
                     window->orbCards.FieldByName("NAME").SetAsString(name);
-                    window->orbCards.FieldByName("DATE_CREATED").SetAsVariant(Variant(45000.0));
+                    window->orbCards.FieldByName("DATE_CREATED").SetAsVariant(TVariant(45000.0));
                     window->orbCards.Post();
                     QTimer::singleShot(0, window, &QWidget::close);
                     return true;

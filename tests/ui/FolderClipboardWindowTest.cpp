@@ -298,9 +298,9 @@ TEST_F(FolderClipboardWindowTest, DeletingTheLastFolderLeavesTheKeysInTheSearchB
 TEST_F(FolderClipboardWindowTest, AfterTheRowDeleteQuestionTheKeysAreBackInTheGrid) {
     struct TCase {
         const char* name;
-        Qt::KeyboardModifiers modifiers;
-        QMessageBox::StandardButton answer;
-        QStringList rowsLeft;
+        Qt::KeyboardModifiers Modifiers;
+        QMessageBox::StandardButton Answer;
+        QStringList RowsLeft;
     };
     const TCase cases[] = {
         {"Delete, Yes", Qt::NoModifier, QMessageBox::Yes, {"b", "c"}},
@@ -319,15 +319,15 @@ TEST_F(FolderClipboardWindowTest, AfterTheRowDeleteQuestionTheKeysAreBackInTheGr
             WAIT_FOR(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr);
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             question = box->text();
-            box->button(c.answer)->click();
+            box->button(c.Answer)->click();
         });
-        Key(Qt::Key_Delete, c.modifiers);
+        Key(Qt::Key_Delete, c.Modifiers);
         EXPECT_EQ(question, "Delete record?");
-        EXPECT_EQ(ShownRows(), c.rowsLeft);
+        EXPECT_EQ(ShownRows(), c.RowsLeft);
         ASSERT_TRUE(WaitUntilActive(&Window()));
         EXPECT_EQ(QApplication::focusWidget(), &Details());
         // Answering No keeps the selection, so a second Delete asks again.
-        if (c.answer == QMessageBox::No) {
+        if (c.Answer == QMessageBox::No) {
             EXPECT_EQ(Details().SelectedRows(),
                       std::vector<int>{Details().Model().FirstRecordRow()});
         }
@@ -340,19 +340,19 @@ TEST_F(FolderClipboardWindowTest, SearchBoxFindsWhatWasTypedAndNewFolderOnlyEmpt
     Key(Qt::Key_F3);
     EXPECT_EQ(QApplication::focusWidget(), Window().edtSearch);
     const struct {
-        const char* text;
-        QStringList expected;
+        const char* Text;
+        QStringList Expected;
     } cases[] = {
         {"5'2\"", {"He is 5'2\" tall"}},
         {"[inaudible]", {"yes [inaudible] no"}},
         {"SUN", {"Sunday"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.Text);
         Window().edtSearch->clear();
-        QTest::keyClicks(Window().edtSearch, c.text);
+        QTest::keyClicks(Window().edtSearch, c.Text);
         Key(Qt::Key_Return);
-        EXPECT_EQ(ShownRows(), c.expected);
+        EXPECT_EQ(ShownRows(), c.Expected);
     }
 
     WhenShown<TfrmName>(frmName(), [](TfrmName& dialog) { TypeName(dialog, "Notes"); });

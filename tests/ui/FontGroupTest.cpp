@@ -48,7 +48,7 @@ class FontGroupTest : public ::testing::Test {
 
     // Closes the window as the user does, answering No to saving.
     void Close() {
-        m_dialogs.saveAnswers.push_back(mrNo);
+        m_dialogs.SaveAnswers.push_back(mrNo);
         TCloseAction action = caNone;
         m_window->FormClose(action);
         ASSERT_EQ(action, caFree);

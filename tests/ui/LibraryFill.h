@@ -15,14 +15,14 @@ inline int AddFolder(TLibrary& library, const char* name) {
     cards.SetAutoIncMinValue(1);
     cards.Append();
     cards.FieldByName("NAME").SetAsString(name);
-    cards.FieldByName("DATE_CREATED").SetAsVariant(Variant(45000.5));
+    cards.FieldByName("DATE_CREATED").SetAsVariant(TVariant(45000.5));
     cards.Post();
     return cards.FieldByName("FOLDER_ID").AsInteger();
 }
 
 // Makes the folder current.
 inline void GoToFolder(TLibrary& library, int folderId) {
-    library.orbCards.Locate("FOLDER_ID", Variant(folderId), {});
+    library.orbCards.Locate("FOLDER_ID", TVariant(folderId), {});
 }
 
 // Appends rows to the current folder; a null QString gives a row without text.

@@ -53,7 +53,7 @@ class MainWindowTest : public ::testing::Test {
         window.orbCards.SetAutoIncMinValue(1);
         window.orbCards.Append();
         window.orbCards.FieldByName("NAME").SetAsString(name);
-        window.orbCards.FieldByName("DATE_CREATED").SetAsVariant(Variant(45000.25));
+        window.orbCards.FieldByName("DATE_CREATED").SetAsVariant(TVariant(45000.25));
         window.orbCards.Post();
     }
 
@@ -77,7 +77,7 @@ TEST_F(MainWindowTest, FirstStartPlacesTheWindowAtTheDefaultsAndWritesTheConfigu
                Dir() + "mydata.data\ndetail_file=" + Dir() +
                "mydetails.data\n[help]\nhelp_file=" + Dir() + "quorvel.chm\n")
                   .toUtf8());
-    EXPECT_TRUE(m_dialogs.errors.isEmpty());
+    EXPECT_TRUE(m_dialogs.Errors.isEmpty());
     EXPECT_FALSE(Start()->IsFirstRun());
 }
 
@@ -99,15 +99,15 @@ TEST_F(MainWindowTest, CloseWithoutChangesClosesWithoutAQuestionAndWritesTheConf
     TCloseAction action = caNone;
     window->FormClose(action);
     EXPECT_EQ(action, caFree);
-    EXPECT_EQ(m_dialogs.saveQuestions, 0);
+    EXPECT_EQ(m_dialogs.SaveQuestions, 0);
     EXPECT_TRUE(ReadBytes(ConfigPath()).contains("top=130\nleft=120\n"));
 }
 
 TEST_F(MainWindowTest, SaveQuestionDecidesWhetherTheWindowCloses) {
     const struct {
-        TModalResult answer;
-        TCloseAction action;
-        bool changedAfter;
+        TModalResult Answer;
+        TCloseAction Action;
+        bool ChangedAfter;
     } cases[] = {
         {mrYes, caFree, false},
         {mrNo, caFree, true},
@@ -115,29 +115,29 @@ TEST_F(MainWindowTest, SaveQuestionDecidesWhetherTheWindowCloses) {
     };
     auto window = Start();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(c.Answer);
         AddFolder(*window, "Letters");
-        window->move(10 + c.answer, 20);
-        m_dialogs.saveAnswers = {c.answer};
+        window->move(10 + c.Answer, 20);
+        m_dialogs.SaveAnswers = {c.Answer};
         TCloseAction action = caNone;
         window->FormClose(action);
-        EXPECT_EQ(action, c.action);
-        EXPECT_EQ(window->IsDataChanged(), c.changedAfter);
+        EXPECT_EQ(action, c.Action);
+        EXPECT_EQ(window->IsDataChanged(), c.ChangedAfter);
         // Written before the question, so also when the close is cancelled.
         EXPECT_TRUE(ReadBytes(ConfigPath())
-                        .contains(QStringLiteral("left=%1\n").arg(10 + c.answer).toUtf8()));
+                        .contains(QStringLiteral("left=%1\n").arg(10 + c.Answer).toUtf8()));
     }
-    EXPECT_EQ(m_dialogs.saveQuestions, 3);
+    EXPECT_EQ(m_dialogs.SaveQuestions, 3);
 }
 
 TEST_F(MainWindowTest, CancelledCloseKeepsTheRealWindowOpen) {
     auto window = Start();
     window->show();
     AddFolder(*window, "Letters");
-    m_dialogs.saveAnswers = {mrCancel};
+    m_dialogs.SaveAnswers = {mrCancel};
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
-    m_dialogs.saveAnswers = {mrNo};
+    m_dialogs.SaveAnswers = {mrNo};
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
 }
@@ -147,11 +147,11 @@ TEST_F(MainWindowTest, ConfigurationThatCannotBeWrittenIsReportedAndTheWindowSti
     QDir(m_dir.path()).mkdir("quorvel.config");
     auto window = Start();
     EXPECT_TRUE(window->IsFirstRun());
-    EXPECT_EQ(m_dialogs.errors, QStringList{"Unable to write to " + ConfigPath()});
+    EXPECT_EQ(m_dialogs.Errors, QStringList{"Unable to write to " + ConfigPath()});
     TCloseAction action = caNone;
     window->FormClose(action);
     EXPECT_EQ(action, caFree);
-    EXPECT_EQ(m_dialogs.errors.size(), 2);
+    EXPECT_EQ(m_dialogs.Errors.size(), 2);
 }
 
 TEST_F(MainWindowTest, ActivationRequestRestoresRaisesAndActivatesTheWindow) {

@@ -88,7 +88,7 @@ TEST_F(PrintAboutHelpTest, PrintPreviewsTheRowsInTheOrderTheyWereAdded) {
         [&](TfrmPrintPreview* preview) { printed = PrintedLines(preview->Report()); },
         [&] { QTest::keyClick(Window().grdDetails, Qt::Key_P, Qt::ControlModifier); });
     EXPECT_EQ(printed, (QStringList{"c", "a", "b"}));
-    EXPECT_TRUE(m_dialogs.errors.isEmpty());
+    EXPECT_TRUE(m_dialogs.Errors.isEmpty());
 }
 
 TEST_F(PrintAboutHelpTest, PrintWithASearchInForcePrintsOnlyThePassingRows) {
@@ -164,8 +164,8 @@ TEST_F(PrintAboutHelpTest, HelpWithAMissingFileShowsNothing) {
     QTest::keyClick(&Window(), Qt::Key_F1);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_TRUE(m_dialogs.errors.isEmpty());
-    EXPECT_TRUE(m_dialogs.messages.isEmpty());
+    EXPECT_TRUE(m_dialogs.Errors.isEmpty());
+    EXPECT_TRUE(m_dialogs.Messages.isEmpty());
     EXPECT_FALSE(Window().IsDataChanged());
 }
 

@@ -138,7 +138,7 @@ TEST(SingleInstanceProcessTest, ListenerOfAnotherAccountNeitherStopsTheStartNorI
         GTEST_SKIP() << "needs administrator rights, setpriv and the account nobody";
     const struct {
         const char* name;
-        bool withRuntimeDir;
+        bool WithRuntimeDir;
     } cases[] = {
         // The name every earlier version used in the temporary folder.
         {"shared name in the temporary folder", false},
@@ -148,14 +148,14 @@ TEST(SingleInstanceProcessTest, ListenerOfAnotherAccountNeitherStopsTheStartNorI
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TAccountRun run(true);
-        const QString name = c.withRuntimeDir
+        const QString name = c.WithRuntimeDir
                                  ? run.RuntimeDir() + "/Scrivello"
                                  : run.TempDir() + "/Scrivello-" + QString::number(run.Uid());
         QLocalServer listener;
         listener.setSocketOptions(QLocalServer::WorldAccessOption);
         ASSERT_TRUE(listener.listen(name));
 
-        auto program = run.Start(c.withRuntimeDir);
+        auto program = run.Start(c.WithRuntimeDir);
         // The program started as the only instance: a first run writes its configuration.
         WAIT_FOR_TIMEOUT(QFile::exists(run.ProgramDir() + "quorvel.config"), 20000);
         EXPECT_EQ(program->state(), QProcess::Running);

@@ -31,17 +31,17 @@ class StartupDataFilesTest : public ::testing::Test {
             window->orbCards.SetAutoIncMinValue(1);
             window->orbCards.Append();
             window->orbCards.FieldByName("NAME").SetAsString(name.toStdString());
-            window->orbCards.FieldByName("DATE_CREATED").SetAsVariant(Variant(45000.0));
+            window->orbCards.FieldByName("DATE_CREATED").SetAsVariant(TVariant(45000.0));
             window->orbCards.Post();
         }
         window->orbMemos.Append();
         window->orbMemos.FieldByName("TEXT").SetAsString("a row");
         window->orbMemos.Post();
-        m_dialogs.saveAnswers = {mrYes};
+        m_dialogs.SaveAnswers = {mrYes};
         TCloseAction action = caNone;
         window->FormClose(action);
         ASSERT_EQ(action, caFree);
-        ASSERT_TRUE(m_dialogs.errors.isEmpty()) << m_dialogs.errors.join("; ").toStdString();
+        ASSERT_TRUE(m_dialogs.Errors.isEmpty()) << m_dialogs.Errors.join("; ").toStdString();
     }
 
     static QStringList FolderNames(TfrmMain& window) {
@@ -74,8 +74,8 @@ TEST_F(StartupDataFilesTest, FirstStartWritesBothFilesWithoutBackupsAndTheNextSt
     auto next = Start();
     EXPECT_FALSE(next->IsFirstRun());
     EXPECT_FALSE(next->MustEnd());
-    EXPECT_TRUE(m_dialogs.backupQuestions.isEmpty());
-    EXPECT_TRUE(m_dialogs.errors.isEmpty());
+    EXPECT_TRUE(m_dialogs.BackupQuestions.isEmpty());
+    EXPECT_TRUE(m_dialogs.Errors.isEmpty());
     EXPECT_EQ(next->orbCards.RecordCount(), 0);
 }
 
@@ -110,17 +110,17 @@ TEST_F(StartupDataFilesTest, FirstStartWithOneDataFileLoadsItAndCreatesTheOther)
     EXPECT_FALSE(window->MustEnd());
     EXPECT_EQ(FolderNames(*window), QStringList{"Letters"});
     EXPECT_EQ(window->orbMemos.RecordCount(), 0);
-    EXPECT_EQ(m_dialogs.messages, QStringList{"Data file " + File("mydetails.data") +
+    EXPECT_EQ(m_dialogs.Messages, QStringList{"Data file " + File("mydetails.data") +
                                               " was not found, so it was created empty. " +
                                               File("mydata.data") + " was loaded as it was."});
-    EXPECT_TRUE(m_dialogs.errors.isEmpty());
+    EXPECT_TRUE(m_dialogs.Errors.isEmpty());
     // The file that existed is untouched; the next start loads both without a question.
     EXPECT_EQ(ReadBytes(File("mydata.data")), survivor);
     EXPECT_FALSE(QFile::exists(File("mydata.backup")));
     window.reset();
     auto next = Start();
     EXPECT_FALSE(next->MustEnd());
-    EXPECT_TRUE(m_dialogs.backupQuestions.isEmpty());
+    EXPECT_TRUE(m_dialogs.BackupQuestions.isEmpty());
     EXPECT_EQ(FolderNames(*next), QStringList{"Letters"});
 }
 
@@ -128,12 +128,12 @@ TEST_F(StartupDataFilesTest, MissingDataFileRestoredFromItsBackupRunsWithTheOlde
     SaveLibrary({"Old"});
     SaveLibrary({"New"});  // the backup now holds what the first save wrote
     QFile::remove(File("mydata.data"));
-    m_dialogs.backupAnswers = {mrYes};
+    m_dialogs.BackupAnswers = {mrYes};
     auto window = Start();
     EXPECT_FALSE(window->MustEnd());
-    ASSERT_EQ(m_dialogs.backupQuestions.size(), 1);
-    EXPECT_EQ(m_dialogs.backupQuestions[0][0], "Data file " + File("mydata.data") + " not found");
-    EXPECT_EQ(m_dialogs.backupQuestions[0][1],
+    ASSERT_EQ(m_dialogs.BackupQuestions.size(), 1);
+    EXPECT_EQ(m_dialogs.BackupQuestions[0][0], "Data file " + File("mydata.data") + " not found");
+    EXPECT_EQ(m_dialogs.BackupQuestions[0][1],
               "Would you like to use the backup file " + File("mydata.backup") + "?");
     EXPECT_EQ(FolderNames(*window), QStringList{"Old"});
 }
@@ -143,7 +143,7 @@ TEST_F(StartupDataFilesTest, NoInTheRecoveryQuestionEndsWithoutWritingAnything) 
     SaveLibrary({"Letters"});
     QFile::remove(File("mydata.data"));
     const auto before = Snapshot();
-    m_dialogs.backupAnswers = {mrNo};
+    m_dialogs.BackupAnswers = {mrNo};
     auto window = Start();
     EXPECT_TRUE(window->MustEnd());
     window.reset();
@@ -158,24 +158,24 @@ TEST_F(StartupDataFilesTest, UnreadableFilesAreRestoredAndTheProgramEndsUntilThe
          {QByteArray("not a table at all"), whole.left(whole.size() / 2)}) {
         SCOPED_TRACE(damaged.size());
         WriteBytes(File("mydetails.data"), damaged);
-        m_dialogs.backupQuestions.clear();
-        m_dialogs.messages.clear();
-        m_dialogs.backupAnswers = {mrYes};
+        m_dialogs.BackupQuestions.clear();
+        m_dialogs.Messages.clear();
+        m_dialogs.BackupAnswers = {mrYes};
         auto window = Start();
         EXPECT_TRUE(window->MustEnd());
-        ASSERT_EQ(m_dialogs.backupQuestions.size(), 1);
+        ASSERT_EQ(m_dialogs.BackupQuestions.size(), 1);
         EXPECT_EQ(
-            m_dialogs.backupQuestions[0][0],
+            m_dialogs.BackupQuestions[0][0],
             "Cannot load data file " + File("mydetails.data") + ". It appears to be corrput.");
-        EXPECT_EQ(m_dialogs.messages,
+        EXPECT_EQ(m_dialogs.Messages,
                   QStringList{"Data file was restored from backup. This will take effect after you "
                               "restart the program"});
         EXPECT_EQ(ReadBytes(File("mydetails.data")), ReadBytes(File("mydetails.backup")));
     }
-    m_dialogs.backupQuestions.clear();
+    m_dialogs.BackupQuestions.clear();
     auto window = Start();
     EXPECT_FALSE(window->MustEnd());
-    EXPECT_TRUE(m_dialogs.backupQuestions.isEmpty());
+    EXPECT_TRUE(m_dialogs.BackupQuestions.isEmpty());
 }
 
 TEST_F(StartupDataFilesTest, EveryChangeCountsAndRenamedFolderIsPostedBySaving) {
@@ -192,11 +192,11 @@ TEST_F(StartupDataFilesTest, EveryChangeCountsAndRenamedFolderIsPostedBySaving) 
     window->orbCards.Edit();
     window->orbCards.FieldByName("NAME").SetAsString("Renamed");
     EXPECT_TRUE(window->IsDataChanged());
-    m_dialogs.saveAnswers = {mrYes};
+    m_dialogs.SaveAnswers = {mrYes};
     TCloseAction action = caNone;
     window->FormClose(action);
     EXPECT_EQ(action, caFree);
-    EXPECT_EQ(m_dialogs.saveQuestions, 1 + 2);
+    EXPECT_EQ(m_dialogs.SaveQuestions, 1 + 2);
     window = Start();
     EXPECT_EQ(FolderNames(*window).first(), "Renamed");
 
@@ -215,13 +215,13 @@ TEST_F(StartupDataFilesTest, FailedSaveOnCloseIsShownAndKeepsTheWindowOpen) {
     // A folder where the detail file should be: the detail file cannot be replaced.
     QFile::remove(File("mydetails.data"));
     QDir(m_dir.path()).mkdir("mydetails.data");
-    m_dialogs.saveAnswers = {mrYes};
+    m_dialogs.SaveAnswers = {mrYes};
     TCloseAction action = caFree;
     window->FormClose(action);
     EXPECT_EQ(action, caNone);
-    ASSERT_EQ(m_dialogs.errors.size(), 1);
-    EXPECT_TRUE(m_dialogs.errors[0].startsWith("Cannot create file \"" + File("mydetails.data")))
-        << m_dialogs.errors[0].toStdString();
+    ASSERT_EQ(m_dialogs.Errors.size(), 1);
+    EXPECT_TRUE(m_dialogs.Errors[0].startsWith("Cannot create file \"" + File("mydetails.data")))
+        << m_dialogs.Errors[0].toStdString();
     EXPECT_TRUE(window->IsDataChanged());
 }
 

@@ -53,7 +53,7 @@ TEST(TApplicationTest, ErrorOfACommandGoesToTheErrorBoxAndTheProgramGoesOn) {
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::mouseClick(&button, Qt::LeftButton);
     TApplication::Instance()->SetErrorDialogs(nullptr);
-    EXPECT_EQ(dialogs.errors, QStringList{"Unable to write to /p/quorvel.config"});
+    EXPECT_EQ(dialogs.Errors, QStringList{"Unable to write to /p/quorvel.config"});
     EXPECT_EQ(clicks, 2);
 }
 
@@ -65,7 +65,7 @@ TEST(TApplicationTest, SilentStopOfACommandShowsNothing) {
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
     TApplication::Instance()->SetErrorDialogs(nullptr);
-    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(dialogs.Errors.isEmpty());
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ TEST(WindowBoundsTest, WindowOpensOnTheScreenAndTheCloseWritesWhatWasUsed) {
     const int bottom = screen.bottom() + 1;
     const struct {
         const char* name;
-        TWindowBounds bounds;
+        TWindowBounds Bounds;
         bool maximized;
-        bool keptAsGiven;
+        bool KeptAsGiven;
     } cases[] = {
         {"on the screen", {screen.left() + 30, screen.top() + 40, 400, 300}, false, true},
         {"partly off the screen", {right - 200, screen.top() + 10, 400, 300}, false, true},
@@ -39,7 +39,7 @@ TEST(WindowBoundsTest, WindowOpensOnTheScreenAndTheCloseWritesWhatWasUsed) {
         QTemporaryDir dir;
         const QString config = ConfigurationPath(dir.path() + "/");
         TConfiguration configuration = DefaultConfiguration(dir.path() + "/");
-        configuration.bounds = c.bounds;
+        configuration.Bounds = c.Bounds;
         configuration.maximized = c.maximized;
         configuration.BoundsFitted = true;  // writes the bounds also for the maximised case
         WriteConfiguration(config, configuration);
@@ -49,8 +49,8 @@ TEST(WindowBoundsTest, WindowOpensOnTheScreenAndTheCloseWritesWhatWasUsed) {
         window.ReadConfiguration();
         EXPECT_EQ(window.isMaximized(), c.maximized);
         const QRect used(window.pos(), window.size());
-        if (c.keptAsGiven) {
-            EXPECT_EQ(used, QRect(c.bounds.left, c.bounds.top, c.bounds.width, c.bounds.height));
+        if (c.KeptAsGiven) {
+            EXPECT_EQ(used, QRect(c.Bounds.left, c.Bounds.top, c.Bounds.width, c.Bounds.height));
         }
         EXPECT_GT(used.width(), 0);
         EXPECT_GT(used.height(), 0);
@@ -63,7 +63,7 @@ TEST(WindowBoundsTest, WindowOpensOnTheScreenAndTheCloseWritesWhatWasUsed) {
         window.WriteConfiguration();
         const TConfiguration written = ReadConfiguration(config, dir.path() + "/");
         EXPECT_EQ(written.maximized, c.maximized);
-        EXPECT_EQ(written.bounds,
+        EXPECT_EQ(written.Bounds,
                   (TWindowBounds{used.left(), used.top(), used.width(), used.height()}));
     }
 }

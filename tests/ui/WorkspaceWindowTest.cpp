@@ -39,13 +39,13 @@ const QString kNoFocus = QStringLiteral("Cannot focus a disabled or invisible wi
 // Records the keys other than modifiers that a widget receives.
 class TKeyRecorder : public QObject {
   public:
-    QList<int> keys;
+    QList<int> Keys;
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Shift && key != Qt::Key_Control) keys.append(key);
+        if (key != Qt::Key_Shift && key != Qt::Key_Control) Keys.append(key);
         return false;
     }
 };
@@ -117,7 +117,7 @@ TEST_F(WorkspaceWindowTest, WithoutFoldersNewRowF4AndF5ReportTheDisabledGrid) {
     Key(Window().edtSearch, Qt::Key_N, Qt::ControlModifier);
     Key(Window().edtSearch, Qt::Key_F4);
     Key(Window().edtSearch, Qt::Key_F5);
-    EXPECT_EQ(m_dialogs.errors, (QStringList{kNoFocus, kNoFocus, kNoFocus}));
+    EXPECT_EQ(m_dialogs.Errors, (QStringList{kNoFocus, kNoFocus, kNoFocus}));
     EXPECT_EQ(Window().orbMemos.State(), dsBrowse);
     Window().orbMemos.SetMasterLinkInUse(false);
     EXPECT_EQ(Window().orbMemos.RecordCount(), 0);
@@ -162,7 +162,7 @@ TEST_F(WorkspaceWindowTest, NewRowTypedAndEnteredIsPostedAtItsPlaceInTheCurrentF
     EXPECT_EQ(Window().orbMemos.FieldByName("TEXT").AsString(), "Beta");
     EXPECT_EQ(Window().orbMemos.FieldByName("FOLDER_ID").AsInteger(), 7);
     EXPECT_TRUE(Window().IsDataChanged());
-    EXPECT_TRUE(m_dialogs.errors.isEmpty());
+    EXPECT_TRUE(m_dialogs.Errors.isEmpty());
 }
 
 TEST_F(WorkspaceWindowTest, TypingIntoTheNewItemRowAddsARowAndEscapeCancelsIt) {
@@ -218,7 +218,7 @@ TEST_F(WorkspaceWindowTest, DeleteRowsDeletesExactlyTheSelectedRowsWithoutAQuest
     EXPECT_EQ(Details().SelectedRows(), (std::vector<int>{1, 3, 5}));
     Key(&Details(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(ShownRows(), (QStringList{"b", "d"}));
-    EXPECT_TRUE(m_dialogs.questions.isEmpty());
+    EXPECT_TRUE(m_dialogs.Questions.isEmpty());
     // Nothing selected: nothing happens.
     Details().clearSelection();
     Window().dxBarLargeButton3Click();
@@ -231,14 +231,14 @@ TEST_F(WorkspaceWindowTest, GridDeleteKeyAsksFirstAndCtrlASelectsAllRows) {
     Fill({{"Folder", {"a", "b", "c"}}});
     ClickRow(Details(), 2);
     Key(&Details(), Qt::Key_Delete);
-    EXPECT_EQ(m_dialogs.questions, QStringList{"Delete record?"});
+    EXPECT_EQ(m_dialogs.Questions, QStringList{"Delete record?"});
     EXPECT_EQ(ShownRows(), (QStringList{"a", "b", "c"}));
 
     Key(&Details(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Details().SelectedRows(), (std::vector<int>{1, 2, 3}));
-    m_dialogs.yesNoAnswers = {mrYes};
+    m_dialogs.YesNoAnswers = {mrYes};
     Key(&Details(), Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(m_dialogs.questions.last(), "Delete all selected records?");
+    EXPECT_EQ(m_dialogs.Questions.last(), "Delete all selected records?");
     EXPECT_TRUE(ShownRows().isEmpty());
 }
 
@@ -291,16 +291,16 @@ TEST_F(WorkspaceWindowTest, FunctionKeysActAndPassTheKeyOn) {
     EXPECT_TRUE(Window().edtSearch->text().isEmpty());
     EXPECT_FALSE(Window().orbMemos.Filtered());
     EXPECT_EQ(ShownRows(), (QStringList{"suit", "sun"}));
-    EXPECT_EQ(recorder.keys, (QList<int>{Qt::Key_F4, Qt::Key_F6}));
-    EXPECT_TRUE(m_dialogs.errors.isEmpty());
+    EXPECT_EQ(recorder.Keys, (QList<int>{Qt::Key_F4, Qt::Key_F6}));
+    EXPECT_TRUE(m_dialogs.Errors.isEmpty());
 }
 
 TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
     const struct {
         const char* name;
-        const char* caption;
-        const char* shortcut;
-        const char* handler;
+        const char* Caption;
+        const char* Shortcut;
+        const char* Handler;
     } commands[] = {
         {"btnSave", "&Save", "Ctrl+S", "btnSaveClick()"},
         {"btnPrint", "&Print", "Ctrl+P", "btnPrintClick()"},
@@ -318,11 +318,11 @@ TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
     for (const auto& c : commands) {
         QAction* action = Window().Command(c.name);
         ASSERT_NE(action, nullptr) << c.name;
-        EXPECT_EQ(action->text(), c.caption);
-        EXPECT_EQ(action->shortcut(), QKeySequence(c.shortcut));
+        EXPECT_EQ(action->text(), c.Caption);
+        EXPECT_EQ(action->shortcut(), QKeySequence(c.Shortcut));
         EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
-        EXPECT_EQ(action->toolTip(), QString(c.caption).remove('&'));
-        EXPECT_GE(Window().metaObject()->indexOfSlot(c.handler), 0) << c.handler;
+        EXPECT_EQ(action->toolTip(), QString(c.Caption).remove('&'));
+        EXPECT_GE(Window().metaObject()->indexOfSlot(c.Handler), 0) << c.Handler;
     }
     for (const char* handler :
          {"comboFontChange()", "comboColorChange()", "comboSizeChange()", "btnStayOnTopClick()",
@@ -341,7 +341,7 @@ TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
 TEST_F(WorkspaceWindowTest, LayoutHasItsPartsAtTheirSizes) {
     const struct {
         const char* name;
-        QWidget* widget;
+        QWidget* Widget;
         int width;
         int height;
     } parts[] = {
@@ -356,10 +356,10 @@ TEST_F(WorkspaceWindowTest, LayoutHasItsPartsAtTheirSizes) {
     };
     for (const auto& part : parts) {
         if (part.width >= 0) {
-            EXPECT_EQ(part.widget->width(), part.width) << part.name;
+            EXPECT_EQ(part.Widget->width(), part.width) << part.name;
         }
         if (part.height >= 0) {
-            EXPECT_EQ(part.widget->height(), part.height) << part.name;
+            EXPECT_EQ(part.Widget->height(), part.height) << part.name;
         }
     }
     EXPECT_EQ(Window().SplitterSearch->handleWidth(), 8);

@@ -1,7 +1,7 @@
 #pragma once
 // TDataSetLink: the observer through which a table model follows its data set. It passes
 // the data set's notifications on to the functions its owner sets; the owner keeps it
-// private and attaches it to the data set's DataSource.
+// private and attaches it to the data set's TDataSource.
 
 #include <functional>
 
@@ -9,14 +9,14 @@
 
 namespace scrivello {
 
-class TDataSetLink : public DataLink {
+class TDataSetLink : public TDataLink {
   public:
     // The records shown may have changed (also: the link became active or inactive).
     std::function<void()> OnDataSetChanged;
     // The cursor moved by `distance` records; the records shown are the same.
     std::function<void()> OnScrolled;
     // A field of the current record changed (null: the whole record), or it entered edit mode.
-    std::function<void(Field*)> OnRecordChanged;
+    std::function<void(TField*)> OnRecordChanged;
     // The data set's state changed (browse, edit, insert ...).
     std::function<void()> OnStateChanged;
 
@@ -24,7 +24,7 @@ class TDataSetLink : public DataLink {
     void ActiveChanged() override { Call(OnDataSetChanged); }
     void DataSetChanged() override { Call(OnDataSetChanged); }
     void DataSetScrolled(int) override { Call(OnScrolled); }
-    void RecordChanged(Field* field) override {
+    void RecordChanged(TField* field) override {
         if (OnRecordChanged) OnRecordChanged(field);
     }
     void StateChanged() override { Call(OnStateChanged); }

@@ -9,7 +9,7 @@
 
 namespace scrivello {
 
-TDataSetModel::TDataSetModel(DataSource& source, std::string fieldName, QString caption,
+TDataSetModel::TDataSetModel(TDataSource& source, std::string fieldName, QString caption,
                              QObject* parent)
     : QAbstractTableModel(parent),
       m_link(std::make_unique<TDataSetLink>()),
@@ -22,7 +22,7 @@ void TDataSetModel::Attach() {
     m_link->OnScrolled = [this] {
         if (!m_moving) emit CurrentRowChanged(CurrentRow());
     };
-    m_link->OnRecordChanged = [this](Field* field) {
+    m_link->OnRecordChanged = [this](TField* field) {
         if (m_updateDepth == 0) CurrentRecordChanged(field);
     };
     m_link->OnStateChanged = [this] {
@@ -53,7 +53,7 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-DataSet* TDataSetModel::GetDataSet() const {
+TDataSet* TDataSetModel::GetDataSet() const {
     return m_link->GetDataSet();
 }
 
@@ -67,7 +67,7 @@ QString TDataSetModel::RowText(int row) const {
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
 
-int TDataSetModel::RowOfBookmark(const Bookmark& mark) const {
+int TDataSetModel::RowOfBookmark(const TBookmark& mark) const {
     if (mark.IsEmpty()) return -1;
     for (std::size_t i = 0; i < m_rows.Size(); ++i) {
         if (m_rows.Row(i).Mark == mark) return FirstRecordRow() + static_cast<int>(i);
@@ -76,7 +76,7 @@ int TDataSetModel::RowOfBookmark(const Bookmark& mark) const {
 }
 
 int TDataSetModel::CurrentRow() const {
-    DataSet* dataSet = GetDataSet();
+    TDataSet* dataSet = GetDataSet();
     if (!dataSet || !dataSet->Active() || dataSet->IsEmpty()) return -1;
     return RowOfBookmark(dataSet->GetBookmark());
 }
@@ -88,8 +88,8 @@ void TDataSetModel::MoveToRow(int row) {
 }
 
 void TDataSetModel::GoToRow(int row) {
-    DataSet* dataSet = GetDataSet();
-    const Bookmark mark = MarkAt(row);
+    TDataSet* dataSet = GetDataSet();
+    const TBookmark mark = MarkAt(row);
     if (dataSet->State() == dsBrowse && dataSet->GetBookmark() == mark) return;
     // Settles a pending edit first: that is a change of the records, not a move.
     dataSet->CheckBrowseMode();
@@ -144,15 +144,15 @@ void TDataSetModel::DataSetStateChanged() {
     emit CurrentRowChanged(CurrentRow());
 }
 
-void TDataSetModel::CurrentRecordChanged(Field*) {}
+void TDataSetModel::CurrentRecordChanged(TField*) {}
 
 bool TDataSetModel::KeepsRowsInState(TDataSetState state) const {
     // A pending edit or insert changes no stored record until it is posted.
     return state == dsEdit || state == dsInsert;
 }
 
-Field* TDataSetModel::ShownField() const {
-    DataSet* dataSet = GetDataSet();
+TField* TDataSetModel::ShownField() const {
+    TDataSet* dataSet = GetDataSet();
     return dataSet && dataSet->Active() ? dataSet->FindField(m_fieldName) : nullptr;
 }
 
@@ -162,7 +162,7 @@ void TDataSetModel::DataSetChanged() {
         return;
     }
     if (m_moving) return;
-    DataSet* dataSet = GetDataSet();
+    TDataSet* dataSet = GetDataSet();
     if (dataSet && KeepsRowsInState(dataSet->State())) {
         DataSetStateChanged();
         return;
@@ -186,11 +186,11 @@ void TDataSetModel::RefreshLater() {
 }
 
 void TDataSetModel::ReadRows(TRowSet& rows) const {
-    Field* field = ShownField();
+    TField* field = ShownField();
     if (!field) return;
-    auto* stringField = dynamic_cast<StringField*>(field);
+    auto* stringField = dynamic_cast<TStringField*>(field);
     std::string value;
-    GetDataSet()->ForEachRecord([&](const Bookmark& mark) {
+    GetDataSet()->ForEachRecord([&](const TBookmark& mark) {
         bool isNull = true;
         if (stringField) {
             isNull = !stringField->GetValue(value);

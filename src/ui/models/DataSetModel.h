@@ -1,8 +1,8 @@
 #pragma once
 // TDataSetModel: the base of the grids' table models. It shows one string field of the
 // records a data set currently shows, in an order of its own (OrderRows), as one column.
-// It follows the data set through a private DataLink: when the records may have changed it
-// reads every visible record in one pass (DataSet::ForEachRecord, the cursor stays where it
+// It follows the data set through a private TDataLink: when the records may have changed it
+// reads every visible record in one pass (TDataSet::ForEachRecord, the cursor stays where it
 // is) and keeps each row's bookmark, value and null mark; painting reads only that copy.
 // A chosen row becomes a move of the data set to the row's bookmark (MoveToRow); a move of
 // the data set's cursor is reported as CurrentRowChanged. BeginUpdate/EndUpdate suspend the
@@ -21,7 +21,7 @@
 
 namespace scrivello {
 
-class DataSource;
+class TDataSource;
 class TDataSetLink;
 
 class TDataSetModel : public QAbstractTableModel {
@@ -29,7 +29,7 @@ class TDataSetModel : public QAbstractTableModel {
   public:
     // Shows field fieldName of source's data set, captioned caption, once the derived
     // model has called Attach.
-    TDataSetModel(DataSource& source, std::string fieldName, QString caption,
+    TDataSetModel(TDataSource& source, std::string fieldName, QString caption,
                   QObject* parent = nullptr);
     ~TDataSetModel() override;
 
@@ -40,7 +40,7 @@ class TDataSetModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
     // The data set shown (may be null while the source has none).
-    DataSet* GetDataSet() const;
+    TDataSet* GetDataSet() const;
 
     // Number of record rows (without the derived model's own rows).
     int RecordRowCount() const { return static_cast<int>(m_rows.Size()); }
@@ -49,13 +49,13 @@ class TDataSetModel : public QAbstractTableModel {
     // Whether row shows a record.
     bool IsRecordRow(int row) const;
     // The bookmark, null mark and value (UTF-8) of a record row. REQUIRES: IsRecordRow(row).
-    const Bookmark& MarkAt(int row) const { return m_rows.Row(RecordIndex(row)).Mark; }
+    const TBookmark& MarkAt(int row) const { return m_rows.Row(RecordIndex(row)).Mark; }
     bool IsNullAt(int row) const { return m_rows.Row(RecordIndex(row)).IsNull; }
     std::string_view ValueAt(int row) const { return m_rows.Value(RecordIndex(row)); }
     // The row's value as the user sees it; an empty text for a null value or a non-record row.
     QString RowText(int row) const;
     // The row of the record with this bookmark, or -1.
-    int RowOfBookmark(const Bookmark& mark) const;
+    int RowOfBookmark(const TBookmark& mark) const;
     // The row of the data set's current record, or -1 when it has none shown here.
     virtual int CurrentRow() const;
 
@@ -90,11 +90,11 @@ class TDataSetModel : public QAbstractTableModel {
     // The data set's state changed (browse, edit, insert); the base reports the current row.
     virtual void DataSetStateChanged();
     // A field of the current record changed while it is edited or inserted.
-    virtual void CurrentRecordChanged(Field* field);
+    virtual void CurrentRecordChanged(TField* field);
     // Whether a change notification in the current state needs no re-reading.
     virtual bool KeepsRowsInState(TDataSetState state) const;
     // The field shown, or null while the data set is closed.
-    Field* ShownField() const;
+    TField* ShownField() const;
     // Makes the record of a record row current; raises when it is gone.
     // REQUIRES: IsRecordRow(row); runs inside RunForView.
     void GoToRow(int row);
@@ -119,7 +119,7 @@ class TDataSetModel : public QAbstractTableModel {
     }
 
     std::unique_ptr<TDataSetLink> m_link;
-    DataSource* m_source;
+    TDataSource* m_source;
     std::string m_fieldName;
     QString m_caption;
     TRowSet m_rows;

@@ -8,7 +8,7 @@
 
 namespace scrivello {
 
-TDetailsModel::TDetailsModel(DataSource& source, QObject* parent)
+TDetailsModel::TDetailsModel(TDataSource& source, QObject* parent)
     : TDataSetModel(source, "TEXT", QStringLiteral("Details"), parent) {
     Attach();
 }
@@ -24,7 +24,7 @@ QVariant TDetailsModel::data(const QModelIndex& index, int role) const {
     if (index.isValid() && index.row() == kNewItemRow &&
         (role == Qt::DisplayRole || role == Qt::EditRole)) {
         if (!IsInserting()) return QString();
-        const Field* text = ShownField();
+        const TField* text = ShownField();
         return text && !text->IsNull() ? QString::fromStdString(text->AsString()) : QString();
     }
     return TDataSetModel::data(index, role);
@@ -36,8 +36,8 @@ bool TDetailsModel::setData(const QModelIndex& index, const QVariant& value, int
     if (row != kNewItemRow && !IsRecordRow(row)) return false;
     const std::string text = value.toString().toStdString();
     return RunForView([&] {
-        DataSet* dataSet = GetDataSet();
-        Field& field = dataSet->FieldByName("TEXT");
+        TDataSet* dataSet = GetDataSet();
+        TField& field = dataSet->FieldByName("TEXT");
         if (row == kNewItemRow) {
             if (!IsInserting()) {
                 // Nothing typed into the new-item row adds nothing.
@@ -60,14 +60,14 @@ int TDetailsModel::CurrentRow() const {
 }
 
 bool TDetailsModel::IsInserting() const {
-    const DataSet* dataSet = GetDataSet();
+    const TDataSet* dataSet = GetDataSet();
     return dataSet && dataSet->State() == dsInsert;
 }
 
 bool TDetailsModel::StartEdit(int row) {
     if (row != kNewItemRow && !IsRecordRow(row)) return false;
     return RunForView([&] {
-        DataSet* dataSet = GetDataSet();
+        TDataSet* dataSet = GetDataSet();
         if (row == kNewItemRow) {
             if (!IsInserting()) AppendDetailRow(*dataSet);
             return;
@@ -92,8 +92,8 @@ bool TDetailsModel::InsertRow(int row) {
     });
 }
 
-std::vector<Bookmark> TDetailsModel::BookmarksOfRows(const std::vector<int>& rows) const {
-    std::vector<Bookmark> marks;
+std::vector<TBookmark> TDetailsModel::BookmarksOfRows(const std::vector<int>& rows) const {
+    std::vector<TBookmark> marks;
     marks.reserve(rows.size());
     for (int row : rows) {
         if (IsRecordRow(row)) marks.push_back(MarkAt(row));
@@ -137,7 +137,7 @@ void TDetailsModel::DataSetStateChanged() {
     TDataSetModel::DataSetStateChanged();
 }
 
-void TDetailsModel::CurrentRecordChanged(Field* field) {
+void TDetailsModel::CurrentRecordChanged(TField* field) {
     if (field && field == ShownField() && IsInserting()) {
         const QModelIndex newItem = index(kNewItemRow, 0);
         emit dataChanged(newItem, newItem);

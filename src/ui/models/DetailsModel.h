@@ -16,7 +16,7 @@ class TDetailsModel : public TDataSetModel {
     static constexpr int kNewItemRow = 0;
 
     // Follows the detail rows table shown by source (orbMemos' data source).
-    explicit TDetailsModel(DataSource& source, QObject* parent = nullptr);
+    explicit TDetailsModel(TDataSource& source, QObject* parent = nullptr);
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -39,14 +39,14 @@ class TDetailsModel : public TDataSetModel {
     bool InsertRow(int row);
 
     // The bookmarks of record rows (other rows are passed over).
-    std::vector<Bookmark> BookmarksOfRows(const std::vector<int>& rows) const;
+    std::vector<TBookmark> BookmarksOfRows(const std::vector<int>& rows) const;
     // Deletes the records of the rows, without a question; raises on failure.
     void DeleteRows(const std::vector<int>& rows);
 
   protected:
     void OrderRows(TRowSet& rows) const override;
     void DataSetStateChanged() override;
-    void CurrentRecordChanged(Field* field) override;
+    void CurrentRecordChanged(TField* field) override;
 };
 
 }  // namespace scrivello

@@ -5,7 +5,7 @@
 
 namespace scrivello {
 
-TFoldersModel::TFoldersModel(DataSource& source, QObject* parent)
+TFoldersModel::TFoldersModel(TDataSource& source, QObject* parent)
     : TDataSetModel(source, "NAME", QStringLiteral("Folder"), parent) {
     m_collator.setCaseSensitivity(Qt::CaseSensitive);
     Attach();
@@ -37,8 +37,8 @@ void TFoldersModel::OrderRows(TRowSet& rows) const {
     rows.Reorder(order);
 }
 
-void TFoldersModel::CurrentRecordChanged(Field* field) {
-    DataSet* dataSet = GetDataSet();
+void TFoldersModel::CurrentRecordChanged(TField* field) {
+    TDataSet* dataSet = GetDataSet();
     if (!field || field != ShownField() || dataSet->State() != dsEdit) return;
     const int row = CurrentRow();
     if (row < 0) return;

@@ -14,13 +14,13 @@ class TFoldersModel : public TDataSetModel {
     Q_OBJECT
   public:
     // Follows the folders table shown by source (orbCards' data source).
-    explicit TFoldersModel(DataSource& source, QObject* parent = nullptr);
+    explicit TFoldersModel(TDataSource& source, QObject* parent = nullptr);
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   protected:
     void OrderRows(TRowSet& rows) const override;
-    void CurrentRecordChanged(Field* field) override;
+    void CurrentRecordChanged(TField* field) override;
 
   private:
     QCollator m_collator;

@@ -7,7 +7,7 @@ void TRowSet::Reserve(std::size_t rows, std::size_t bytes) {
     m_texts.reserve(bytes);
 }
 
-void TRowSet::Add(const Bookmark& mark, bool isNull, std::string_view value) {
+void TRowSet::Add(const TBookmark& mark, bool isNull, std::string_view value) {
     TRow& row = m_rows.emplace_back();
     row.Mark = mark;
     row.IsNull = isNull;

@@ -15,7 +15,7 @@ namespace scrivello {
 class TRowSet {
   public:
     struct TRow {
-        Bookmark Mark;
+        TBookmark Mark;
         std::uint32_t Offset = 0;
         std::uint32_t Length = 0;
         bool IsNull = true;
@@ -32,7 +32,7 @@ class TRowSet {
     // Room for rows rows with bytes bytes of values.
     void Reserve(std::size_t rows, std::size_t bytes);
     // Adds a record (an empty value for a null one).
-    void Add(const Bookmark& mark, bool isNull, std::string_view value);
+    void Add(const TBookmark& mark, bool isNull, std::string_view value);
     // Gives the record at index another value.
     void SetValue(std::size_t index, bool isNull, std::string_view value);
     // Puts the rows into the order given: the row at position i becomes the one that was at

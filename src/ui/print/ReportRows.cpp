@@ -5,11 +5,11 @@
 
 namespace scrivello {
 
-QStringList ReportRows(DataSet& orbMemos) {
+QStringList ReportRows(TDataSet& orbMemos) {
     orbMemos.CheckBrowseMode();
-    const Field& text = orbMemos.FieldByName("TEXT");
+    const TField& text = orbMemos.FieldByName("TEXT");
     QStringList rows;
-    orbMemos.ForEachRecord([&](const Bookmark&) {
+    orbMemos.ForEachRecord([&](const TBookmark&) {
         rows.push_back(QString::fromStdString(text.AsString()));
         return true;
     });

@@ -7,11 +7,11 @@
 
 namespace scrivello {
 
-class DataSet;
+class TDataSet;
 
 // Settles a pending edit of orbMemos as moving to its first row would, then reads the TEXT
 // of each record it shows without moving its cursor. A null text reads as an empty one.
 // REQUIRES: orbMemos is open and has a TEXT field.
-QStringList ReportRows(DataSet& orbMemos);
+QStringList ReportRows(TDataSet& orbMemos);
 
 }  // namespace scrivello

@@ -15,8 +15,8 @@ namespace {
 // xcb replies and errors are released with free().
 template <typename T>
 struct TXcbReply {
-    T* reply;
-    ~TXcbReply() { std::free(reply); }
+    T* Reply;
+    ~TXcbReply() { std::free(Reply); }
 };
 
 // The keyboard as the server maps it: the symbols of each key code and the key codes of
@@ -29,18 +29,18 @@ class TX11Keyboard {
         const int count = setup->max_keycode - setup->min_keycode + 1;
         const TXcbReply<xcb_get_keyboard_mapping_reply_t> mapping{xcb_get_keyboard_mapping_reply(
             connection, xcb_get_keyboard_mapping(connection, m_minKeycode, count), nullptr)};
-        if (mapping.reply != nullptr) {
-            m_symsPerCode = mapping.reply->keysyms_per_keycode;
-            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.reply);
-            m_syms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(mapping.reply));
+        if (mapping.Reply != nullptr) {
+            m_symsPerCode = mapping.Reply->keysyms_per_keycode;
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.Reply);
+            m_syms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(mapping.Reply));
         }
         const TXcbReply<xcb_get_modifier_mapping_reply_t> modifiers{xcb_get_modifier_mapping_reply(
             connection, xcb_get_modifier_mapping(connection), nullptr)};
-        if (modifiers.reply != nullptr) {
-            m_codesPerModifier = modifiers.reply->keycodes_per_modifier;
-            const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(modifiers.reply);
+        if (modifiers.Reply != nullptr) {
+            m_codesPerModifier = modifiers.Reply->keycodes_per_modifier;
+            const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(modifiers.Reply);
             m_modifierCodes.assign(
-                codes, codes + xcb_get_modifier_mapping_keycodes_length(modifiers.reply));
+                codes, codes + xcb_get_modifier_mapping_keycodes_length(modifiers.Reply));
         }
     }
 
@@ -218,9 +218,9 @@ TGlobalShortcut::TGrabResult TX11GlobalShortcut::Grab(QKeyCombination key) {
     bool failed = false;
     for (const xcb_void_cookie_t cookie : cookies) {
         const TXcbReply<xcb_generic_error_t> error{xcb_request_check(m_connection, cookie)};
-        if (error.reply == nullptr) continue;
+        if (error.Reply == nullptr) continue;
         failed = true;
-        taken = taken || error.reply->error_code == XCB_ACCESS;
+        taken = taken || error.Reply->error_code == XCB_ACCESS;
     }
     if (!failed) return grGrabbed;
     Release();

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
 
     TSavedLibrary library(arguments.at(1));
     TFaultyFileSystem fileSystem;
-    fileSystem.beforeStep = [stop](int step, const QString& description) {
+    fileSystem.BeforeStep = [stop](int step, const QString& description) {
         if (step != stop) return;
         std::printf("stopped %d: %s\n", step, description.toUtf8().constData());
         std::fflush(stdout);

@@ -19,20 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TorbBinaryStreamFormat format;
         if (!header) format.sfDataTypeHeader = {};
         {
-            test::FakeStreamTable table;
-            MemoryStream stream(bytes);
+            test::TFakeStreamTable table;
+            TMemoryStream stream(bytes);
             try {
                 format.RunLoad(table, stream);
             } catch (const std::exception&) {
             }
-            if (table.lockDepth != 0 || table.controlsDisabled != 0) __builtin_trap();
+            if (table.LockDepth != 0 || table.controlsDisabled != 0) __builtin_trap();
         }
         {
             TorbMemTable table;
             table.GetFieldDefs().Add("ID", ftAutoInc, 0, true);
             table.GetFieldDefs().Add("TEXT", ftString, 30, false);
             table.Open();
-            MemoryStream stream(bytes);
+            TMemoryStream stream(bytes);
             try {
                 table.ReadFromStream(stream, &format);
             } catch (const std::exception&) {
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (table.Active()) {
                 // The loaded records must be readable and the table usable.
                 for (table.First(); !table.Eof(); table.Next())
-                    for (Field* field : table.FieldList()) field->AsString();
-                MemoryStream out;
+                    for (TField* field : table.FieldList()) field->AsString();
+                TMemoryStream out;
                 table.RunSave(out, &format);
             }
         }

@@ -16,7 +16,7 @@ namespace scrivello::test {
 
 inline void DefineFuzzTable(TorbMemTable& table, TorbPerformance performance) {
     table.SetPerformance(performance);
-    FieldDefs& defs = table.GetFieldDefs();
+    TFieldDefs& defs = table.GetFieldDefs();
     defs.Add("ID", ftAutoInc, 0, true);
     defs.Add("FOLDER_ID", ftInteger, 0, false);
     defs.Add("TEXT", ftString, 40, false);
@@ -30,25 +30,25 @@ inline void DefineFuzzTable(TorbMemTable& table, TorbPerformance performance) {
     defs.Add("AT", ftTime, 0, false);
     defs.Add("SUM", ftBCD, 4, false);
     table.Open();
-    struct Row {
-        const char* text;
-        const char16_t* wide;
-        double amount;
-        bool flag;
+    struct TRow {
+        const char* Text;
+        const char16_t* Wide;
+        double Amount;
+        bool Flag;
     };
-    const Row rows[] = {{"Letters", u"Br\u00e9f", 12.5, true},
-                        {"caf\xC3\xA9 [inaudible] 5'2\"", u"", -0.25, false},
-                        {"", u"x", 1e300, true}};
+    const TRow rows[] = {{"Letters", u"Br\u00e9f", 12.5, true},
+                         {"caf\xC3\xA9 [inaudible] 5'2\"", u"", -0.25, false},
+                         {"", u"x", 1e300, true}};
     int folder = 1;
-    for (const Row& row : rows) {
+    for (const TRow& row : rows) {
         table.Append();
         table.FieldByName("FOLDER_ID").SetAsInteger(folder++);
-        table.FieldByName("TEXT").SetAsString(row.text);
-        table.FieldByName("WIDE").SetAsVariant(Variant(row.wide));
-        table.FieldByName("AMOUNT").SetAsFloat(row.amount);
+        table.FieldByName("TEXT").SetAsString(row.Text);
+        table.FieldByName("WIDE").SetAsVariant(TVariant(row.Wide));
+        table.FieldByName("AMOUNT").SetAsFloat(row.Amount);
         table.FieldByName("PRICE").SetAsCurrency(125000);
         table.FieldByName("COUNT").SetAsInteger(-folder);
-        table.FieldByName("FLAG").SetAsBoolean(row.flag);
+        table.FieldByName("FLAG").SetAsBoolean(row.Flag);
         table.FieldByName("DATE_CREATED").SetAsDateTime(40252.75);
         table.FieldByName("DAY").SetAsDateTime(40252);
         table.FieldByName("AT").SetAsDateTime(0.75);
@@ -72,7 +72,7 @@ inline void RunFilterInput(std::string_view input) {
                 table.SetFilter(text);
                 table.SetFiltered(true);
                 for (table.First(); !table.Eof(); table.Next()) {
-                    for (Field* field : table.FieldList()) field->AsString();
+                    for (TField* field : table.FieldList()) field->AsString();
                 }
                 table.RecordCount();
             } catch (const std::exception&) {

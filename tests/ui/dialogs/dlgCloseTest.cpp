@@ -31,8 +31,8 @@ TEST(TfrmCloseTest, ShowsTheQuestionWithYesNoCancelInTabOrder) {
 TEST(TfrmCloseTest, EveryWayOfAnsweringGivesItsResult) {
     struct TCase {
         const char* name;
-        std::function<void(TfrmClose&)> answer;
-        int expected;
+        std::function<void(TfrmClose&)> Answer;
+        int Expected;
     };
     const TCase cases[] = {
         {"Enter", [](TfrmClose&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); },
@@ -50,9 +50,9 @@ TEST(TfrmCloseTest, EveryWayOfAnsweringGivesItsResult) {
         WAIT_FOR(QApplication::activeModalWidget() == &dialog && dialog.isActiveWindow());
         // Each showing starts on Yes, also after an earlier answer moved the focus.
         EXPECT_EQ(QApplication::focusWidget(), dialog.btnYes);
-        c.answer(dialog);
+        c.Answer(dialog);
         WAIT_FOR(!dialog.isVisible());
-        EXPECT_EQ(dialog.result(), c.expected);
+        EXPECT_EQ(dialog.result(), c.Expected);
         dialog.btnCancel->setFocus();
     }
 }

@@ -17,8 +17,8 @@ namespace {
 TEST(TfrmConfirmTest, QuestionWithYesAsDefaultAndEveryOtherAnswerCancel) {
     struct TCase {
         const char* name;
-        std::function<void(TfrmConfirm&)> answer;
-        TModalResult expected;
+        std::function<void(TfrmConfirm&)> Answer;
+        TModalResult Expected;
     };
     const TCase cases[] = {
         {"Enter",
@@ -41,10 +41,10 @@ TEST(TfrmConfirmTest, QuestionWithYesAsDefaultAndEveryOtherAnswerCancel) {
             question = dialog->lblConfirm->text();
             // Each showing starts on Yes, also after an earlier answer moved the focus.
             EXPECT_EQ(QApplication::focusWidget(), dialog->cmdYes);
-            c.answer(*dialog);
+            c.Answer(*dialog);
             dialog->cmdNo->setFocus();
         });
-        EXPECT_EQ(dialogs.AskConfirmation(QString("Delete '%1'?").arg(c.name)), c.expected);
+        EXPECT_EQ(dialogs.AskConfirmation(QString("Delete '%1'?").arg(c.name)), c.Expected);
         EXPECT_EQ(question, QString("Delete '%1'?").arg(c.name));
     }
 }

@@ -32,8 +32,8 @@ TEST(TfrmDlgYesNoTest, LayoutIsFixed) {
 TEST(TfrmDlgYesNoTest, AnswersAndEscapeDoingNothing) {
     struct TCase {
         const char* name;
-        std::function<void(TfrmDlgYesNo&)> answer;
-        int expected;
+        std::function<void(TfrmDlgYesNo&)> Answer;
+        int Expected;
     };
     const TCase cases[] = {
         {"Enter on Yes",
@@ -56,9 +56,9 @@ TEST(TfrmDlgYesNoTest, AnswersAndEscapeDoingNothing) {
         EXPECT_EQ(QApplication::focusWidget(), dialog.btnYes);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         EXPECT_TRUE(dialog.isVisible());
-        c.answer(dialog);
+        c.Answer(dialog);
         WAIT_FOR(!dialog.isVisible());
-        EXPECT_EQ(dialog.result(), c.expected);
+        EXPECT_EQ(dialog.result(), c.Expected);
     }
 }
 

@@ -159,8 +159,8 @@ TEST_F(ModelsTest, DeletingRowsByTheirBookmarksLeavesTheOthers) {
 }
 
 // The bookmarks of the current folder's rows by their texts, and the texts in table order.
-std::map<std::string, Bookmark> BookmarksByText(TorbMemTable& memos) {
-    std::map<std::string, Bookmark> marks;
+std::map<std::string, TBookmark> BookmarksByText(TorbMemTable& memos) {
+    std::map<std::string, TBookmark> marks;
     for (memos.First(); !memos.Eof(); memos.Next())
         marks[memos.FieldByName("TEXT").AsString()] = memos.GetBookmark();
     return marks;
@@ -180,8 +180,8 @@ TEST_F(ModelsTest, DeletingRowsLeavesTheCursorWhereDeletingThemInTheListedOrderW
     for (const TCase& test : cases) {
         AddFolder(m_library, ("Folder " + std::to_string(++folder)).c_str());
         AddRows(m_library, {"a", "b", "c", "d", "e", "f"});
-        const std::map<std::string, Bookmark> marks = BookmarksByText(m_library.orbMemos);
-        std::vector<Bookmark> listed;
+        const std::map<std::string, TBookmark> marks = BookmarksByText(m_library.orbMemos);
+        std::vector<TBookmark> listed;
         for (const std::string& text : test.Listed) listed.push_back(marks.at(text));
         const std::set<std::string> distinct(test.Listed.begin(), test.Listed.end());
         EXPECT_EQ(DeleteDetailRows(m_library.orbMemos, listed), static_cast<int>(distinct.size()));

@@ -119,7 +119,7 @@ TEST_F(PrintPreviewTest, PrintShowsThePrinterDialogFirst) {
             EXPECT_EQ(dialog->maxPage(), 1);
         },
         [&] { preview.actPrint->trigger(); });
-    EXPECT_TRUE(m_dialogs.errors.isEmpty());
+    EXPECT_TRUE(m_dialogs.Errors.isEmpty());
 }
 
 // The PDF of a small folder: 20 one-line rows fill one US Letter page and start a second.
@@ -140,14 +140,14 @@ TEST_F(PrintPreviewTest, PdfOfAFolderHasItsPagesOnUSLetter) {
     EXPECT_EQ(boxes, 2);
     EXPECT_TRUE(
         QRegularExpression("/BaseFont /\\w*(LiberationMono|CourierNew)").match(pdf).hasMatch());
-    EXPECT_TRUE(m_dialogs.errors.isEmpty());
+    EXPECT_TRUE(m_dialogs.Errors.isEmpty());
 }
 
 TEST_F(PrintPreviewTest, PdfThatCannotBeWrittenIsReported) {
     const QString path = m_dir.filePath("missing/folder.pdf");
     TfrmPrintPreview preview(Rows(2), m_dialogs);
     EXPECT_FALSE(preview.SaveAsPdf(path));
-    EXPECT_EQ(m_dialogs.errors, QStringList{"Unable to write to " + path});
+    EXPECT_EQ(m_dialogs.Errors, QStringList{"Unable to write to " + path});
 }
 
 }  // namespace

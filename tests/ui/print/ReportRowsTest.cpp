@@ -10,7 +10,7 @@ namespace {
 
 using testing::AppendFolder;
 using testing::AppendRow;
-using testing::EventLog;
+using testing::TEventLog;
 
 // The library's two tables as the main window sets them up: folder 1 "Letters" with rows
 // appended as cat, apple, bat; folder 2 "Reports" with one row; folder 3 "Empty".
@@ -31,10 +31,10 @@ class ReportRowsTest : public ::testing::Test {
         GoToFolder("Letters");
     }
 
-    void GoToFolder(const char* name) { ASSERT_TRUE(orbCards.Locate("NAME", Variant(name), {})); }
+    void GoToFolder(const char* name) { ASSERT_TRUE(orbCards.Locate("NAME", TVariant(name), {})); }
 
     TorbMemTable orbCards;
-    DataSource dsCards{&orbCards};
+    TDataSource dsCards{&orbCards};
     TorbMemTable orbMemos;
 };
 
@@ -58,8 +58,8 @@ TEST_F(ReportRowsTest, CursorStaysAndObserversSeeNothing) {
     orbMemos.First();
     orbMemos.Next();
     ASSERT_EQ(orbMemos.FieldByName("TEXT").AsString(), "apple");
-    EventLog log(orbMemos);
-    log.notifications = true;
+    TEventLog log(orbMemos);
+    log.Notifications = true;
     ReportRows(orbMemos);
     EXPECT_EQ(orbMemos.FieldByName("TEXT").AsString(), "apple");
     EXPECT_EQ(orbMemos.State(), dsBrowse);

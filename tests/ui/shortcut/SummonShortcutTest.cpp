@@ -20,9 +20,9 @@ namespace {
 
 TEST(SummonShortcutTest, ConfigurationTextNamesOneKeyWithItsModifiers) {
     const struct {
-        const char* text;
-        TSummonState state;
-        QKeyCombination key;
+        const char* Text;
+        TSummonState State;
+        QKeyCombination Key;
     } cases[] = {
         {"Ctrl+Alt+Space", ssKey, Qt::CTRL | Qt::ALT | Qt::Key_Space},
         {"ctrl+alt+space", ssKey, Qt::CTRL | Qt::ALT | Qt::Key_Space},
@@ -38,20 +38,20 @@ TEST(SummonShortcutTest, ConfigurationTextNamesOneKeyWithItsModifiers) {
         {"Ctrl + Alt + Space", ssInvalid, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const TSummonShortcut shortcut = ParseSummonShortcut(QString::fromUtf8(c.text));
-        EXPECT_EQ(shortcut.State, c.state);
-        if (c.state == ssKey) {
-            EXPECT_EQ(shortcut.Key, c.key);
+        SCOPED_TRACE(c.Text);
+        const TSummonShortcut shortcut = ParseSummonShortcut(QString::fromUtf8(c.Text));
+        EXPECT_EQ(shortcut.State, c.State);
+        if (c.State == ssKey) {
+            EXPECT_EQ(shortcut.Key, c.Key);
         }
     }
 }
 
 TEST(SummonShortcutTest, QtKeysMapToTheSymbolsTheXServerGrabs) {
     const struct {
-        Qt::Key key;
-        bool keypad;
-        std::uint32_t sym;
+        Qt::Key Key;
+        bool Keypad;
+        std::uint32_t Sym;
     } cases[] = {
         {Qt::Key_Space, false, XK_space},
         {Qt::Key_A, false, XK_a},
@@ -69,8 +69,8 @@ TEST(SummonShortcutTest, QtKeysMapToTheSymbolsTheXServerGrabs) {
         {Qt::Key_A, true, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        EXPECT_EQ(X11KeySym(c.key, c.keypad), c.sym);
+        SCOPED_TRACE(c.Key);
+        EXPECT_EQ(X11KeySym(c.Key, c.Keypad), c.Sym);
     }
 }
 
@@ -79,10 +79,10 @@ class TFakeGlobalShortcut : public TGlobalShortcut {
   public:
     explicit TFakeGlobalShortcut(TGrabResult answer) : m_answer(answer) {}
     TGrabResult Grab(QKeyCombination key) override {
-        grabbed.push_back(key);
+        Grabbed.push_back(key);
         return m_answer;
     }
-    std::vector<QKeyCombination> grabbed;
+    std::vector<QKeyCombination> Grabbed;
 
   private:
     TGrabResult m_answer;
@@ -92,11 +92,11 @@ TEST(SummonShortcutTest, StartGrabsTheKeyAndReportsEachFailureOnceWithTheText) {
     const QKeyCombination ctrlAltSpace = Qt::CTRL | Qt::ALT | Qt::Key_Space;
     const struct {
         const char* name;
-        const char* text;
-        bool platformHasShortcuts;
-        TGlobalShortcut::TGrabResult answer;
-        bool grabs;
-        const char* error;
+        const char* Text;
+        bool PlatformHasShortcuts;
+        TGlobalShortcut::TGrabResult Answer;
+        bool Grabs;
+        const char* Error;
     } cases[] = {
         {"held", "Ctrl+Alt+Space", true, TGlobalShortcut::grGrabbed, true, nullptr},
         {"off", "", true, TGlobalShortcut::grGrabbed, false, nullptr},
@@ -119,17 +119,17 @@ TEST(SummonShortcutTest, StartGrabsTheKeyAndReportsEachFailureOnceWithTheText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TScriptedDialogs dialogs;
-        TFakeGlobalShortcut shortcut(c.answer);
+        TFakeGlobalShortcut shortcut(c.Answer);
         int summoned = 0;
-        StartSummonShortcut(QString::fromUtf8(c.text), c.platformHasShortcuts ? &shortcut : nullptr,
+        StartSummonShortcut(QString::fromUtf8(c.Text), c.PlatformHasShortcuts ? &shortcut : nullptr,
                             dialogs, [&summoned] { ++summoned; });
-        EXPECT_EQ(shortcut.grabbed, c.grabs ? std::vector<QKeyCombination>{ctrlAltSpace}
+        EXPECT_EQ(shortcut.Grabbed, c.Grabs ? std::vector<QKeyCombination>{ctrlAltSpace}
                                             : std::vector<QKeyCombination>{});
-        EXPECT_EQ(dialogs.errors,
-                  c.error ? QStringList{QString::fromUtf8(c.error)} : QStringList{});
+        EXPECT_EQ(dialogs.Errors,
+                  c.Error ? QStringList{QString::fromUtf8(c.Error)} : QStringList{});
         // Only a key that is held calls the window.
         emit shortcut.Activated();
-        EXPECT_EQ(summoned, c.error == nullptr && c.grabs ? 1 : 0);
+        EXPECT_EQ(summoned, c.Error == nullptr && c.Grabs ? 1 : 0);
     }
 }
 
@@ -157,7 +157,7 @@ TEST(SummonShortcutTest, PressingTheKeyRaisesTheWindowWithTheSearchTextSelected)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), window.edtSearch);
     EXPECT_EQ(window.edtSearch->selectedText(), "dear");
-    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(dialogs.Errors.isEmpty());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/orbStream.h"
+#include "store/Stream.h"
 
 namespace scrivello {
 
@@ -35,12 +35,12 @@ inline constexpr int kMinBufferSize = 16384;
 // Raises EReadError with the message for a tag that is not the expected one.
 [[noreturn]] void RaiseInvalidPropertyValue();
 
-class TorbItemWriter {
+class TItemWriter {
   public:
     // REQUIRES: stream outlives the writer. bufferSize below 16384 counts as 16384.
-    TorbItemWriter(Stream& stream, int bufferSize);
-    TorbItemWriter(const TorbItemWriter&) = delete;
-    TorbItemWriter& operator=(const TorbItemWriter&) = delete;
+    TItemWriter(TStream& stream, int bufferSize);
+    TItemWriter(const TItemWriter&) = delete;
+    TItemWriter& operator=(const TItemWriter&) = delete;
 
     void WriteSignature();
     void WriteListBegin() { WriteByte(static_cast<std::uint8_t>(TorbItemTag::ListStart)); }
@@ -66,20 +66,20 @@ class TorbItemWriter {
     void WriteBytes(const void* data, std::size_t count);
     void WriteSevenBitOrUtf8(std::string_view utf8, bool sevenBit);
 
-    Stream& m_stream;
+    TStream& m_stream;
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_used = 0;
 };
 
-class TorbItemReader {
+class TItemReader {
   public:
     // Reads from the stream's current position to its end.
     // REQUIRES: stream outlives the reader. bufferSize below 16384 counts as 16384.
-    TorbItemReader(Stream& stream, int bufferSize);
+    TItemReader(TStream& stream, int bufferSize);
     // Leaves the stream positioned just after the last byte consumed.
-    ~TorbItemReader();
-    TorbItemReader(const TorbItemReader&) = delete;
-    TorbItemReader& operator=(const TorbItemReader&) = delete;
+    ~TItemReader();
+    TItemReader(const TItemReader&) = delete;
+    TItemReader& operator=(const TItemReader&) = delete;
 
     // Raises EReadError "Invalid stream format" unless the next four bytes are "TPF0".
     void ReadSignature();
@@ -120,7 +120,7 @@ class TorbItemReader {
     // 8-bit code-page text (false: UTF-8).
     void ReadStringPayload(TorbItemTag tag, bool& codePage, std::string& bytes);
 
-    Stream& m_stream;
+    TStream& m_stream;
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_next = 0;
     std::size_t m_filled = 0;

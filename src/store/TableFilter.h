@@ -1,6 +1,6 @@
 #pragma once
-// TorbTableFilter: the compiled filter expression of a table, the filter program reading
-// field values through the table's fields. The table owns it (orbMemTableFilter.cpp, with the
+// TTableFilter: the compiled filter expression of a table, the filter program reading
+// field values through the table's fields. The table owns it (TableFilter.cpp, with the
 // rest of the table's record filter); it refers to the table's field objects without owning
 // them and lives no longer than the table is open.
 
@@ -8,30 +8,30 @@
 #include <vector>
 
 #include "db/FilterNodes.h"
-#include "store/orbFilterEvaluator.h"
+#include "store/FilterProgram.h"
 
 namespace scrivello {
 
-class Field;
+class TField;
 class TorbCustomMemTable;
 
 // The compiled filter expression of a table: the program with field access through the
 // table's fields. EvaluateFilter makes the record the table's override record while it runs.
-class TorbTableFilter : private TorbFilterFieldReader {
+class TTableFilter : private TFilterFieldReader {
   public:
-    TorbTableFilter(TorbCustomMemTable& table, TFilterBuffer buffer);
+    TTableFilter(TorbCustomMemTable& table, TFilterBuffer buffer);
 
     // True when the table's filter expression admits the stored record.
-    bool EvaluateFilter(TorbRecord* record);
+    bool EvaluateFilter(TRecord* record);
 
   private:
     int FindFilterField(std::string_view name) override;
-    Variant FilterFieldValue(int handle, const TorbRecord* record) override;
-    InlineText FilterInlineText(int handle) override;
+    TVariant FilterFieldValue(int handle, const TRecord* record) override;
+    TInlineText FilterInlineText(int handle) override;
 
     TorbCustomMemTable& m_table;
-    std::vector<Field*> m_fields;
-    TorbFilterProgram m_program;
+    std::vector<TField*> m_fields;
+    TFilterProgram m_program;
 };
 
 }  // namespace scrivello

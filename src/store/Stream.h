@@ -48,9 +48,9 @@ inline constexpr const char* kInvalidPropertyValue = "Invalid property value";
 enum class SeekOrigin { soBeginning, soCurrent, soEnd };
 
 // A seekable byte stream with a position and a size.
-class Stream {
+class TStream {
   public:
-    virtual ~Stream() = default;
+    virtual ~TStream() = default;
 
     // Reads up to count bytes at the position; returns how many were read (0 at the end).
     virtual std::size_t Read(void* buffer, std::size_t count) = 0;
@@ -79,10 +79,10 @@ class Stream {
         if (count != 0 && Write(buffer, count) != count) throw EWriteError(kStreamWriteError);
     }
     // Copies count bytes from source at its position (all of it from 0 when count is 0).
-    std::int64_t CopyFrom(Stream& source, std::int64_t count);
+    std::int64_t CopyFrom(TStream& source, std::int64_t count);
 };
 
-inline std::int64_t Stream::CopyFrom(Stream& source, std::int64_t count) {
+inline std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
     if (count == 0) {
         source.SetPosition(0);
         count = source.Size();

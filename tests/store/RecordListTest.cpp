@@ -11,20 +11,20 @@
 namespace scrivello {
 namespace {
 
-TorbRecord* Ref(std::uintptr_t n) {
-    return reinterpret_cast<TorbRecord*>(n * 16);
+TRecord* Ref(std::uintptr_t n) {
+    return reinterpret_cast<TRecord*>(n * 16);
 }
 
-void ExpectSame(TorbRecordList& list, const std::vector<TorbRecord*>& model) {
+void ExpectSame(TRecordList& list, const std::vector<TRecord*>& model) {
     ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
     for (int i = 0; i < list.Count(); ++i)
         ASSERT_EQ(list.At(i), model[static_cast<std::size_t>(i)]) << i;
 }
 
-TEST(TorbRecordList, MatchesAPlainListUnderMixedEdits) {
+TEST(TRecordList, MatchesAPlainListUnderMixedEdits) {
     std::mt19937 random(7);
-    TorbRecordList list;
-    std::vector<TorbRecord*> model;
+    TRecordList list;
+    std::vector<TRecord*> model;
     std::uintptr_t next = 1;
     for (int step = 0; step < 5000; ++step) {
         const int count = static_cast<int>(model.size());
@@ -43,7 +43,7 @@ TEST(TorbRecordList, MatchesAPlainListUnderMixedEdits) {
             list.Set(at, Ref(next));
             model[static_cast<std::size_t>(at)] = Ref(next++);
         } else {
-            TorbRecord** items = list.Contiguous();
+            TRecord** items = list.Contiguous();
             for (int i = 0; i < count; ++i) ASSERT_EQ(items[i], model[static_cast<std::size_t>(i)]);
         }
     }
@@ -54,8 +54,8 @@ TEST(TorbRecordList, MatchesAPlainListUnderMixedEdits) {
     EXPECT_EQ(list.Count(), 0);
 }
 
-TEST(TorbRecordList, RemovingAtOnePlaceRepeatedlyKeepsOrder) {
-    TorbRecordList list;
+TEST(TRecordList, RemovingAtOnePlaceRepeatedlyKeepsOrder) {
+    TRecordList list;
     for (std::uintptr_t i = 1; i <= 100; ++i) list.Append(Ref(i));
     for (int i = 0; i < 50; ++i) list.RemoveAt(10);
     ASSERT_EQ(list.Count(), 50);
@@ -65,12 +65,12 @@ TEST(TorbRecordList, RemovingAtOnePlaceRepeatedlyKeepsOrder) {
 }
 
 // A record with a data block of one nullable 32-bit key at offset 0.
-struct KeyedRecord {
-    TorbRecord header{};
+struct TKeyedRecord {
+    TRecord Header{};
     std::uint8_t data[5] = {};
 
-    explicit KeyedRecord(int key) {
-        header.DataBlock = data;
+    explicit TKeyedRecord(int key) {
+        Header.DataBlock = data;
         if (key < 0) return;  // null
         data[0] = kMarkerPresent;
         std::memcpy(data + 1, &key, sizeof key);
@@ -79,14 +79,14 @@ struct KeyedRecord {
 
 // Tracked keys stay in step with the references under every kind of change: each seek from
 // each position, both ways, finds what a plain scan of the records finds.
-TEST(TorbRecordList, TrackedKeysFindWhatAScanOfTheRecordsFinds) {
+TEST(TRecordList, TrackedKeysFindWhatAScanOfTheRecordsFinds) {
     std::mt19937 random(11);
-    std::vector<std::unique_ptr<KeyedRecord>> records;
+    std::vector<std::unique_ptr<TKeyedRecord>> records;
     auto make = [&] {
-        records.push_back(std::make_unique<KeyedRecord>(static_cast<int>(random() % 5) - 1));
-        return &records.back()->header;
+        records.push_back(std::make_unique<TKeyedRecord>(static_cast<int>(random() % 5) - 1));
+        return &records.back()->Header;
     };
-    TorbRecordList list;
+    TRecordList list;
     for (int i = 0; i < 40; ++i) list.Append(make());
     list.TrackKeys(0, 4);
     for (int step = 0; step < 3000; ++step) {
@@ -104,7 +104,7 @@ TEST(TorbRecordList, TrackedKeysFindWhatAScanOfTheRecordsFinds) {
         }
         ASSERT_TRUE(list.TracksKeys(0, 4));
         const std::int64_t key = static_cast<std::int64_t>(random() % 5) - 1;
-        auto matches = [&](int i) { return TorbRecordList::KeyOf(list.At(i), 0, 4) == key; };
+        auto matches = [&](int i) { return TRecordList::KeyOf(list.At(i), 0, 4) == key; };
         for (int from = -1; from <= list.Count(); ++from) {
             int forward = std::max(from, 0);
             while (forward < list.Count() && !matches(forward)) ++forward;

@@ -1,6 +1,6 @@
 #pragma once
-// TorbLinkKeyShadow: a detail table's hold on the tracked keys of its index (see
-// TorbRecordList): the master/detail key of every listed record, in index order, so that a
+// TLinkKeyShadow: a detail table's hold on the tracked keys of its index (see
+// TRecordList): the master/detail key of every listed record, in index order, so that a
 // scan for the rows of one master can pass over the rows of other masters without reading
 // their records. The index keeps the keys in step as records are listed and unlisted; a
 // stored value written in place (an edited key) makes them stale until taken afresh.
@@ -13,7 +13,7 @@
 
 namespace scrivello {
 
-class TorbLinkKeyShadow {
+class TLinkKeyShadow {
   public:
     // Whether a field of the type can be tracked: its values are equal exactly when their
     // stored bytes are (integers of at most 32 bits).

@@ -1,4 +1,4 @@
-#include "format/orbExtended.h"
+#include "format/Extended.h"
 
 #include <bit>
 #include <cstring>
@@ -10,8 +10,8 @@ namespace {
 constexpr int kExtendedBias = 16383;
 constexpr int kDoubleBias = 1023;
 
-TorbExtendedBytes Pack(std::uint64_t significand, unsigned exponent, bool negative) {
-    TorbExtendedBytes out{};
+TExtendedBytes Pack(std::uint64_t significand, unsigned exponent, bool negative) {
+    TExtendedBytes out{};
     for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(significand >> (8 * i));
     const unsigned top = (exponent & 0x7FFFu) | (negative ? 0x8000u : 0u);
     out[8] = static_cast<std::uint8_t>(top);
@@ -25,7 +25,7 @@ double FromBits(std::uint64_t bits) {
 
 }  // namespace
 
-TorbExtendedBytes DoubleToExtended(double value) {
+TExtendedBytes DoubleToExtended(double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const auto exponent = static_cast<int>((bits >> 52) & 0x7FF);
@@ -48,7 +48,7 @@ TorbExtendedBytes DoubleToExtended(double value) {
                 negative);
 }
 
-double ExtendedToDouble(const TorbExtendedBytes& bytes) {
+double ExtendedToDouble(const TExtendedBytes& bytes) {
     std::uint64_t significand = 0;
     for (int i = 7; i >= 0; --i) significand = (significand << 8) | bytes[i];
     const unsigned top = static_cast<unsigned>(bytes[8]) | (static_cast<unsigned>(bytes[9]) << 8);

@@ -1,4 +1,4 @@
-#include "format/orbMemTableStreamAdapter.h"
+#include "format/MemTableStreamAdapter.h"
 
 #include <cmath>
 
@@ -8,25 +8,25 @@ namespace scrivello {
 
 // ---- the framework's runs over a memory table
 
-void TorbCustomStreamFormat::RunSave(TorbCustomMemTable& table, Stream& stream) {
-    TorbMemTableStreamAdapter adapter(table);
-    RunSave(static_cast<TorbStreamTable&>(adapter), stream);
+void TorbCustomStreamFormat::RunSave(TorbCustomMemTable& table, TStream& stream) {
+    TMemTableStreamAdapter adapter(table);
+    RunSave(static_cast<TStreamTable&>(adapter), stream);
 }
 
-void TorbCustomStreamFormat::RunLoad(TorbCustomMemTable& table, Stream& stream) {
-    TorbMemTableStreamAdapter adapter(table);
-    RunLoad(static_cast<TorbStreamTable&>(adapter), stream);
+void TorbCustomStreamFormat::RunLoad(TorbCustomMemTable& table, TStream& stream) {
+    TMemTableStreamAdapter adapter(table);
+    RunLoad(static_cast<TStreamTable&>(adapter), stream);
 }
 
 // ---- shape
 
-int TorbMemTableStreamAdapter::FieldCount() {
+int TMemTableStreamAdapter::FieldCount() {
     return static_cast<int>(m_table.FieldList().size());
 }
 
-TorbStreamFieldInfo TorbMemTableStreamAdapter::FieldInfo(int field) {
-    const Field& f = At(field);
-    TorbStreamFieldInfo info;
+TStreamFieldInfo TMemTableStreamAdapter::FieldInfo(int field) {
+    const TField& f = At(field);
+    TStreamFieldInfo info;
     info.FieldName = f.FieldName();
     info.DataType = f.DataType();
     info.Size = f.Size();
@@ -41,12 +41,12 @@ TorbStreamFieldInfo TorbMemTableStreamAdapter::FieldInfo(int field) {
     return info;
 }
 
-std::vector<TorbStreamIndexInfo> TorbMemTableStreamAdapter::IndexDefList() {
-    std::vector<TorbStreamIndexInfo> list;
-    const IndexDefs& defs = m_table.GetIndexDefs();
+std::vector<TStreamIndexInfo> TMemTableStreamAdapter::IndexDefList() {
+    std::vector<TStreamIndexInfo> list;
+    const TIndexDefs& defs = m_table.GetIndexDefs();
     for (int i = 0; i < defs.Count(); ++i) {
-        const IndexDef& def = defs[i];
-        TorbStreamIndexInfo info;
+        const TIndexDef& def = defs[i];
+        TStreamIndexInfo info;
         info.Name = def.Name();
         info.Fields = def.Fields();
         info.Primary = def.Options().Contains(ixPrimary);
@@ -61,17 +61,17 @@ std::vector<TorbStreamIndexInfo> TorbMemTableStreamAdapter::IndexDefList() {
 
 // ---- lifecycle
 
-void TorbMemTableStreamAdapter::Progress(int percent, bool saving) {
+void TMemTableStreamAdapter::Progress(int percent, bool saving) {
     m_table.Progress(percent, saving ? mtpcSave : mtpcLoad);
 }
 
-bool TorbMemTableStreamAdapter::KeepPosition() {
+bool TMemTableStreamAdapter::KeepPosition() {
     if (!m_table.Active() || m_table.IsEmpty() || !m_table.AutoReposition()) return false;
     m_bookmark = m_table.GetBookmark();
     return !m_bookmark.IsEmpty();
 }
 
-void TorbMemTableStreamAdapter::ReturnToKeptPosition() {
+void TMemTableStreamAdapter::ReturnToKeptPosition() {
     if (!m_table.Active()) return;
     if (m_table.BookmarkValid(m_bookmark))
         m_table.GotoBookmark(m_bookmark);
@@ -80,11 +80,11 @@ void TorbMemTableStreamAdapter::ReturnToKeptPosition() {
     m_bookmark.Clear();
 }
 
-void TorbMemTableStreamAdapter::First() {
+void TMemTableStreamAdapter::First() {
     if (m_table.Active()) m_table.First();
 }
 
-void TorbMemTableStreamAdapter::RebuildIndexes() {
+void TMemTableStreamAdapter::RebuildIndexes() {
     for (TorbCustomMemTable* table : m_table.Common().Tables()) {
         if (table == nullptr || !table->IsOpen()) continue;
         table->Indexes().MarkIndexesUnsorted();
@@ -92,17 +92,17 @@ void TorbMemTableStreamAdapter::RebuildIndexes() {
     }
 }
 
-void TorbMemTableStreamAdapter::ClearBuffers() {
+void TMemTableStreamAdapter::ClearBuffers() {
     if (m_table.Active()) m_table.ClearRecordBuffers();
 }
 
-void TorbMemTableStreamAdapter::Refresh() {
+void TMemTableStreamAdapter::Refresh() {
     if (m_table.Active()) m_table.Refresh();
 }
 
 // ---- definitions
 
-void TorbMemTableStreamAdapter::CloseForDefinitions() {
+void TMemTableStreamAdapter::CloseForDefinitions() {
     m_table.Close();
     for (TorbCustomMemTable* table : m_table.Common().Tables())
         if (table != nullptr && table != &m_table) table->Close();
@@ -110,18 +110,18 @@ void TorbMemTableStreamAdapter::CloseForDefinitions() {
     m_pending.clear();
 }
 
-void TorbMemTableStreamAdapter::AddField(const TorbStreamFieldInfo& info) {
-    FieldDef& def =
+void TMemTableStreamAdapter::AddField(const TStreamFieldInfo& info) {
+    TFieldDef& def =
         m_table.GetFieldDefs().Add(info.FieldName, info.DataType, info.Size, info.Required);
     if (info.Kind == fkInternalCalc) def.SetInternalCalcField(true);
     m_pending.push_back({info.FieldName, info.DisplayName, info.EditMask, info.DisplayWidth,
                          info.ReadOnly, info.DefaultExpression});
 }
 
-void TorbMemTableStreamAdapter::Open() {
+void TMemTableStreamAdapter::Open() {
     m_table.Open();
-    for (const PendingField& pending : m_pending) {
-        Field* field = m_table.FindField(pending.Name);
+    for (const TPendingField& pending : m_pending) {
+        TField* field = m_table.FindField(pending.Name);
         if (field == nullptr) continue;
         field->SetDisplayLabel(pending.DisplayLabel);
         field->SetEditMask(pending.EditMask);
@@ -132,70 +132,70 @@ void TorbMemTableStreamAdapter::Open() {
     m_pending.clear();
 }
 
-void TorbMemTableStreamAdapter::ClearIndexDefs() {
+void TMemTableStreamAdapter::ClearIndexDefs() {
     m_table.GetIndexDefs().Clear();
 }
 
-void TorbMemTableStreamAdapter::AddIndexDef(const TorbStreamIndexInfo& info) {
+void TMemTableStreamAdapter::AddIndexDef(const TStreamIndexInfo& info) {
     TIndexOptions options;
     options.Set(ixDescending, info.Descending);
     options.Set(ixCaseInsensitive, info.CaseInsensitive);
     options.Set(ixNonMaintained, info.NonMaintained);
     options.Set(ixUnique, info.Unique);
-    IndexDef& def = m_table.GetIndexDefs().Add(info.DisplayName, info.Fields, options);
+    TIndexDef& def = m_table.GetIndexDefs().Add(info.DisplayName, info.Fields, options);
     def.SetOptions(options);
 }
 
-void TorbMemTableStreamAdapter::RebuildIndexesFromDefs() {
+void TMemTableStreamAdapter::RebuildIndexesFromDefs() {
     if (m_table.IsOpen()) m_table.SyncIndexesWithDefs();
 }
 
 // ---- records on saving
 
-std::size_t TorbMemTableStreamAdapter::SourceCount(bool usingIndex) {
+std::size_t TMemTableStreamAdapter::SourceCount(bool usingIndex) {
     if (usingIndex) return static_cast<std::size_t>(m_table.CurrentIndex().Count());
     return m_table.Common().Slots().size();
 }
 
-TorbRecord* TorbMemTableStreamAdapter::SourceRecord(bool usingIndex, std::size_t position) {
+TRecord* TMemTableStreamAdapter::SourceRecord(bool usingIndex, std::size_t position) {
     if (usingIndex) return m_table.CurrentIndex().Record(static_cast<int>(position));
     return m_table.Common().Slots()[position];
 }
 
-bool TorbMemTableStreamAdapter::DoSaveRecord() {
+bool TMemTableStreamAdapter::DoSaveRecord() {
     bool accept = true;
     if (m_table.OnSaveRecord) m_table.OnSaveRecord(m_table, accept);
     return accept;
 }
 
-bool TorbMemTableStreamAdapter::DoLoadRecord() {
+bool TMemTableStreamAdapter::DoLoadRecord() {
     bool accept = true;
     if (m_table.OnLoadRecord) m_table.OnLoadRecord(m_table, accept);
     return accept;
 }
 
-void TorbMemTableStreamAdapter::DoSaveField(int field) {
+void TMemTableStreamAdapter::DoSaveField(int field) {
     if (m_table.OnSaveField) m_table.OnSaveField(m_table, field, At(field));
 }
 
-void TorbMemTableStreamAdapter::DoLoadField(int field) {
+void TMemTableStreamAdapter::DoLoadField(int field) {
     if (m_table.OnLoadField && field < FieldCount()) m_table.OnLoadField(m_table, field, At(field));
 }
 
-void TorbMemTableStreamAdapter::SetSaveResult(int savedRecordCount, bool savedCompletely) {
+void TMemTableStreamAdapter::SetSaveResult(int savedRecordCount, bool savedCompletely) {
     m_table.SetSavedRecordCount(savedRecordCount);
     m_table.SetSavedCompletely(savedCompletely);
 }
 
-void TorbMemTableStreamAdapter::SetLoadResult(int loadedRecordCount, bool loadedCompletely) {
+void TMemTableStreamAdapter::SetLoadResult(int loadedRecordCount, bool loadedCompletely) {
     m_table.SetLoadedRecordCount(loadedRecordCount);
     m_table.SetLoadedCompletely(loadedCompletely);
 }
 
 // ---- values
 
-double TorbMemTableStreamAdapter::GetFloat(int field) {
-    const Field& f = At(field);
+double TMemTableStreamAdapter::GetFloat(int field) {
+    const TField& f = At(field);
     switch (f.DataType()) {
         case ftDate:
         case ftTime:
@@ -208,8 +208,8 @@ double TorbMemTableStreamAdapter::GetFloat(int field) {
     }
 }
 
-void TorbMemTableStreamAdapter::SetFloat(int field, double value) {
-    Field& f = At(field);
+void TMemTableStreamAdapter::SetFloat(int field, double value) {
+    TField& f = At(field);
     switch (f.DataType()) {
         case ftDate:
         case ftTime:
@@ -228,16 +228,16 @@ void TorbMemTableStreamAdapter::SetFloat(int field, double value) {
 
 // ---- records on loading
 
-void TorbMemTableStreamAdapter::BeginRecordLoad() {
+void TMemTableStreamAdapter::BeginRecordLoad() {
     m_stateBeforeLoad = m_table.EnterLoadState();
 }
 
-void TorbMemTableStreamAdapter::EndRecordLoad() {
+void TMemTableStreamAdapter::EndRecordLoad() {
     m_table.Common().TrimSlots();
     m_table.LeaveLoadState(m_stateBeforeLoad);
 }
 
-void TorbMemTableStreamAdapter::ReserveForLoad(std::int64_t streamSize) {
+void TMemTableStreamAdapter::ReserveForLoad(std::int64_t streamSize) {
     TorbCommon& store = m_table.Common();
     if (store.RecordSize() <= 0 || store.DataSize() <= 0 || streamSize <= 0) return;
     // A record takes at least a few bytes of the stream, so this never exceeds what the
@@ -246,8 +246,8 @@ void TorbMemTableStreamAdapter::ReserveForLoad(std::int64_t streamSize) {
     store.ReserveSlots(store.Slots().size() + expected + expected / 50);
 }
 
-void TorbMemTableStreamAdapter::FreeLoadedRecord(TorbRecord* record) {
-    for (TorbRecord* version = record; version != nullptr; version = version->PriorVersion)
+void TMemTableStreamAdapter::FreeLoadedRecord(TRecord* record) {
+    for (TRecord* version = record; version != nullptr; version = version->PriorVersion)
         version->HeaderFlags |= kHeaderOwnedByStore;
     m_table.Common().FreeRecordBlock(record, true, true);
 }

@@ -8,14 +8,14 @@
 
 namespace scrivello {
 
-using TorbExtendedBytes = std::array<std::uint8_t, 10>;
+using TExtendedBytes = std::array<std::uint8_t, 10>;
 
 // The exact extended form of a double (every double has one), including zeros, subnormals,
 // infinities and NaNs.
-TorbExtendedBytes DoubleToExtended(double value);
+TExtendedBytes DoubleToExtended(double value);
 
 // The double nearest to an extended value (ties to even); values beyond the double range
 // become infinities or zeros. Denormal and unnormal forms are read by their numeric value.
-double ExtendedToDouble(const TorbExtendedBytes& bytes);
+double ExtendedToDouble(const TExtendedBytes& bytes);
 
 }  // namespace scrivello

@@ -1,4 +1,4 @@
-#include "store/orbRecord.h"
+#include "store/Record.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,48 +14,46 @@ namespace {
 enum TBlockOrigin : std::uint32_t { kOriginHeap = 0x48454150u, kOriginArena = 0x4152454Eu };
 constexpr std::size_t kOriginSize = sizeof(std::uint32_t);
 
-TorbVarBlock* PlaceBlock(void* memory, TBlockOrigin origin, std::int32_t size) {
+TVarBlock* PlaceBlock(void* memory, TBlockOrigin origin, std::int32_t size) {
     const std::uint32_t word = origin;
     std::memcpy(memory, &word, kOriginSize);
-    auto* block = reinterpret_cast<TorbVarBlock*>(static_cast<std::uint8_t*>(memory) + kOriginSize);
+    auto* block = reinterpret_cast<TVarBlock*>(static_cast<std::uint8_t*>(memory) + kOriginSize);
     block->Size = size;
     return block;
 }
 
 }  // namespace
 
-TorbVarBlock* NewUnfilledVarBlock(std::int32_t size) {
+TVarBlock* NewUnfilledVarBlock(std::int32_t size) {
     if (size < 0) size = 0;
-    void* memory =
-        ::operator new(kOriginSize + sizeof(TorbVarBlock) + static_cast<std::size_t>(size));
+    void* memory = ::operator new(kOriginSize + sizeof(TVarBlock) + static_cast<std::size_t>(size));
     return PlaceBlock(memory, kOriginHeap, size);
 }
 
-TorbVarBlock* NewVarBlock(std::int32_t size) {
-    TorbVarBlock* block = NewUnfilledVarBlock(size);
+TVarBlock* NewVarBlock(std::int32_t size) {
+    TVarBlock* block = NewUnfilledVarBlock(size);
     std::memset(block->Data(), 0, static_cast<std::size_t>(block->Size));
     return block;
 }
 
-TorbVarBlock* NewVarBlockFrom(const void* bytes, std::int32_t size) {
+TVarBlock* NewVarBlockFrom(const void* bytes, std::int32_t size) {
     if (bytes == nullptr) return NewVarBlock(size);
-    TorbVarBlock* block = NewUnfilledVarBlock(size);
+    TVarBlock* block = NewUnfilledVarBlock(size);
     if (block->Size > 0) std::memcpy(block->Data(), bytes, static_cast<std::size_t>(block->Size));
     return block;
 }
 
-TorbVarBlock* NewArenaVarBlock(TStoreArena& arena, std::int32_t size) {
+TVarBlock* NewArenaVarBlock(TStoreArena& arena, std::int32_t size) {
     if (size < 0) size = 0;
-    void* memory =
-        arena.Allocate(kOriginSize + sizeof(TorbVarBlock) + static_cast<std::size_t>(size));
+    void* memory = arena.Allocate(kOriginSize + sizeof(TVarBlock) + static_cast<std::size_t>(size));
     return PlaceBlock(memory, kOriginArena, size);
 }
 
-TorbVarBlock* CloneVarBlock(const TorbVarBlock* block) {
+TVarBlock* CloneVarBlock(const TVarBlock* block) {
     return block ? NewVarBlockFrom(block->Data(), block->Size) : nullptr;
 }
 
-void FreeVarBlock(TorbVarBlock* block) {
+void FreeVarBlock(TVarBlock* block) {
     if (block == nullptr) return;
     std::uint8_t* memory = reinterpret_cast<std::uint8_t*>(block) - kOriginSize;
     std::uint32_t origin;
@@ -129,9 +127,9 @@ bool UsesVarStorage(TFieldType type, int size, TorbPerformance policy) {
     }
 }
 
-void TorbRecordLayout::ComputeLayout(const std::vector<TorbLayoutField>& fields, int calcSize,
-                                     int bookmarkCount, TorbPerformance policy,
-                                     const TorbSetupFieldHook& setupField) {
+void TRecordLayout::ComputeLayout(const std::vector<TLayoutField>& fields, int calcSize,
+                                  int bookmarkCount, TorbPerformance policy,
+                                  const TSetupFieldHook& setupField) {
     if (fields.empty()) throw EMemTableError("There must be at least one field");
     if (fields.size() > static_cast<std::size_t>(ORB_MAX_FIELDS))
         throw EMemTableError("Too many fielddefs. Please raise ORB_MAX_FIELDS value.");
@@ -148,7 +146,7 @@ void TorbRecordLayout::ComputeLayout(const std::vector<TorbLayoutField>& fields,
     int running = 0;
     std::vector<bool> skipped(fields.size(), false);
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const TorbLayoutField& def = fields[i];
+        const TLayoutField& def = fields[i];
         if (skipped[i]) continue;
         if (!IsSupportedFieldType(def.Type)) {
             char tail[64];
@@ -185,18 +183,17 @@ void TorbRecordLayout::ComputeLayout(const std::vector<TorbLayoutField>& fields,
     m_dataSize = varOffset;
 }
 
-int TorbRecordLayout::FieldOffset(int fieldNo) const {
+int TRecordLayout::FieldOffset(int fieldNo) const {
     if (fieldNo < 1 || fieldNo > m_fieldCount) return -1;
     return m_offsets[fieldNo - 1];
 }
 
-std::uint8_t TorbRecordLayout::FieldFlags(int fieldNo) const {
+std::uint8_t TRecordLayout::FieldFlags(int fieldNo) const {
     if (fieldNo < 1 || fieldNo > m_fieldCount) return 0;
     return m_flags[fieldNo - 1];
 }
 
-std::uint8_t* TorbRecordLayout::FieldSlot(const TorbRecord* record, int fieldNo,
-                                          int calcOffset) const {
+std::uint8_t* TRecordLayout::FieldSlot(const TRecord* record, int fieldNo, int calcOffset) const {
     if (record == nullptr || record->DataBlock == nullptr) return nullptr;
     if (fieldNo >= 1) {
         int offset = FieldOffset(fieldNo);
@@ -205,22 +202,22 @@ std::uint8_t* TorbRecordLayout::FieldSlot(const TorbRecord* record, int fieldNo,
     return record->DataBlock + m_calcStart + calcOffset;
 }
 
-TorbRecord* TorbRecordLayout::NewRecordBlock() const {
+TRecord* TRecordLayout::NewRecordBlock() const {
     void* memory = ::operator new(static_cast<std::size_t>(RecordSize()));
-    auto* record = static_cast<TorbRecord*>(memory);
+    auto* record = static_cast<TRecord*>(memory);
     record->HeaderFlags = 0;
     InitRecordBlock(record);
     return record;
 }
 
-TorbRecord* TorbRecordLayout::NewArenaRecordBlock(TStoreArena& arena) const {
-    auto* record = static_cast<TorbRecord*>(arena.Allocate(static_cast<std::size_t>(RecordSize())));
+TRecord* TRecordLayout::NewArenaRecordBlock(TStoreArena& arena) const {
+    auto* record = static_cast<TRecord*>(arena.Allocate(static_cast<std::size_t>(RecordSize())));
     record->HeaderFlags = kHeaderInArena;
     InitRecordBlock(record);
     return record;
 }
 
-void TorbRecordLayout::InitRecordBlock(TorbRecord* record) const {
+void TRecordLayout::InitRecordBlock(TRecord* record) const {
     record->CursorPos = -1;
     record->SlotNo = -1;
     record->SerialNo = 0xFFFFFFFFu;
@@ -228,24 +225,24 @@ void TorbRecordLayout::InitRecordBlock(TorbRecord* record) const {
     record->ChangeStatus = csUnmodified;
     record->TxLevel = -1;
     record->PriorVersion = nullptr;
-    record->DataBlock = reinterpret_cast<std::uint8_t*>(record) + sizeof(TorbRecord);
+    record->DataBlock = reinterpret_cast<std::uint8_t*>(record) + sizeof(TRecord);
     std::memset(record->DataBlock, 0, static_cast<std::size_t>(m_dataSize));
 }
 
-TorbVarBlock* TorbRecordLayout::SlotBlock(const std::uint8_t* slot) {
-    TorbVarBlock* block;
+TVarBlock* TRecordLayout::SlotBlock(const std::uint8_t* slot) {
+    TVarBlock* block;
     std::memcpy(&block, slot + 1, sizeof block);
     return block;
 }
 
-void TorbRecordLayout::SetSlotBlock(std::uint8_t* slot, TorbVarBlock* block) {
+void TRecordLayout::SetSlotBlock(std::uint8_t* slot, TVarBlock* block) {
     std::memcpy(slot + 1, &block, sizeof block);
 }
 
-void TorbRecordLayout::FreeVarBlocks(TorbRecord* record) const {
+void TRecordLayout::FreeVarBlocks(TRecord* record) const {
     for (int fieldNo : m_varFields) {
         std::uint8_t* slot = record->DataBlock + m_offsets[fieldNo - 1];
-        if (TorbVarBlock* block = SlotBlock(slot)) {
+        if (TVarBlock* block = SlotBlock(slot)) {
             FreeVarBlock(block);
             SetSlotBlock(slot, nullptr);
             slot[0] = 0;
@@ -253,19 +250,17 @@ void TorbRecordLayout::FreeVarBlocks(TorbRecord* record) const {
     }
 }
 
-void TorbRecordLayout::FreeRecordBlock(TorbRecord* record, bool freeVarBlocks,
-                                       bool freeVersions) const {
+void TRecordLayout::FreeRecordBlock(TRecord* record, bool freeVarBlocks, bool freeVersions) const {
     while (record != nullptr) {
         if (freeVarBlocks) FreeVarBlocks(record);
-        TorbRecord* prior =
-            (record->OwnedByStore() && freeVersions) ? record->PriorVersion : nullptr;
+        TRecord* prior = (record->OwnedByStore() && freeVersions) ? record->PriorVersion : nullptr;
         if (!record->InArena()) ::operator delete(record);
         record = prior;
         freeVarBlocks = true;
     }
 }
 
-void TorbRecordLayout::CopyRecordFixed(const TorbRecord* source, TorbRecord* target) const {
+void TRecordLayout::CopyRecordFixed(const TRecord* source, TRecord* target) const {
     target->CursorPos = source->CursorPos;
     target->SlotNo = source->SlotNo;
     target->SerialNo = source->SerialNo;
@@ -279,12 +274,12 @@ void TorbRecordLayout::CopyRecordFixed(const TorbRecord* source, TorbRecord* tar
     }
 }
 
-void TorbRecordLayout::TransferVarData(TorbRecord* source, TorbRecord* target) const {
+void TRecordLayout::TransferVarData(TRecord* source, TRecord* target) const {
     for (int fieldNo : m_varFields) {
         int offset = m_offsets[fieldNo - 1];
         std::uint8_t* from = source->DataBlock + offset;
         std::uint8_t* to = target->DataBlock + offset;
-        TorbVarBlock* sourceBlock = SlotBlock(from);
+        TVarBlock* sourceBlock = SlotBlock(from);
         if (sourceBlock != nullptr) {
             FreeVarBlock(SlotBlock(to));
             SetSlotBlock(to, sourceBlock);
@@ -298,19 +293,19 @@ void TorbRecordLayout::TransferVarData(TorbRecord* source, TorbRecord* target) c
     CopyRecordFixed(source, target);
 }
 
-TorbRecord* TorbRecordLayout::CloneRecord(const TorbRecord* source, bool withBlocks) const {
+TRecord* TRecordLayout::CloneRecord(const TRecord* source, bool withBlocks) const {
     // The fixed part is copied whole, so only the header and the variable-length area need
     // their initial values (this is the path every posted insert takes).
     void* memory = ::operator new(static_cast<std::size_t>(RecordSize()));
-    auto* copy = static_cast<TorbRecord*>(memory);
+    auto* copy = static_cast<TRecord*>(memory);
     copy->HeaderFlags = 0;
-    copy->DataBlock = reinterpret_cast<std::uint8_t*>(copy) + sizeof(TorbRecord);
+    copy->DataBlock = reinterpret_cast<std::uint8_t*>(copy) + sizeof(TRecord);
     std::memset(copy->DataBlock + m_varStart, 0, static_cast<std::size_t>(m_dataSize - m_varStart));
     CopyRecordFixed(source, copy);
     if (withBlocks) {
         for (int fieldNo : m_varFields) {
             int offset = m_offsets[fieldNo - 1];
-            if (const TorbVarBlock* block = SlotBlock(source->DataBlock + offset)) {
+            if (const TVarBlock* block = SlotBlock(source->DataBlock + offset)) {
                 SetSlotBlock(copy->DataBlock + offset, CloneVarBlock(block));
                 copy->DataBlock[offset] = kMarkerPresent;
             }
@@ -319,11 +314,11 @@ TorbRecord* TorbRecordLayout::CloneRecord(const TorbRecord* source, bool withBlo
     return copy;
 }
 
-TorbRecord* TorbRecordLayout::CloneRecordTakingBlocks(TorbRecord* source) const {
-    TorbRecord* copy = CloneRecord(source, false);
+TRecord* TRecordLayout::CloneRecordTakingBlocks(TRecord* source) const {
+    TRecord* copy = CloneRecord(source, false);
     for (int fieldNo : m_varFields) {
         const int offset = m_offsets[fieldNo - 1];
-        if (TorbVarBlock* block = SlotBlock(source->DataBlock + offset)) {
+        if (TVarBlock* block = SlotBlock(source->DataBlock + offset)) {
             SetSlotBlock(copy->DataBlock + offset, block);
             copy->DataBlock[offset] = kMarkerPresent;
             SetSlotBlock(source->DataBlock + offset, nullptr);
@@ -332,26 +327,25 @@ TorbRecord* TorbRecordLayout::CloneRecordTakingBlocks(TorbRecord* source) const 
     return copy;
 }
 
-std::uint8_t* TorbRecordLayout::BookmarkEntry(const TorbRecord* record, int tableNo) const {
+std::uint8_t* TRecordLayout::BookmarkEntry(const TRecord* record, int tableNo) const {
     return record->DataBlock + m_bookmarkStart + tableNo * kBookmarkEntrySize;
 }
 
-TorbRecord* TorbRecordLayout::BookmarkRecord(const TorbRecord* record, int tableNo) const {
-    TorbRecord* target;
+TRecord* TRecordLayout::BookmarkRecord(const TRecord* record, int tableNo) const {
+    TRecord* target;
     std::memcpy(&target, BookmarkEntry(record, tableNo), sizeof target);
     return target;
 }
 
-void TorbRecordLayout::SetBookmarkRecord(TorbRecord* record, int tableNo,
-                                         TorbRecord* target) const {
+void TRecordLayout::SetBookmarkRecord(TRecord* record, int tableNo, TRecord* target) const {
     std::memcpy(BookmarkEntry(record, tableNo), &target, sizeof target);
 }
 
-std::uint8_t TorbRecordLayout::BookmarkFlag(const TorbRecord* record, int tableNo) const {
+std::uint8_t TRecordLayout::BookmarkFlag(const TRecord* record, int tableNo) const {
     return BookmarkEntry(record, tableNo)[kRecordRefSize];
 }
 
-void TorbRecordLayout::SetBookmarkFlag(TorbRecord* record, int tableNo, std::uint8_t flag) const {
+void TRecordLayout::SetBookmarkFlag(TRecord* record, int tableNo, std::uint8_t flag) const {
     BookmarkEntry(record, tableNo)[kRecordRefSize] = flag;
 }
 

@@ -3,22 +3,22 @@
 #include <cstring>
 #include <memory>
 
+#include "store/Record.h"
 #include "store/orbErrors.h"
-#include "store/orbRecord.h"
 
 namespace scrivello {
 namespace {
 
-TorbLayoutField Def(const char* name, TFieldType type, int size = 0) {
-    return TorbLayoutField{name, name, type, size, 0};
+TLayoutField Def(const char* name, TFieldType type, int size = 0) {
+    return TLayoutField{name, name, type, size, 0};
 }
 
 struct LayoutCase {
     const char* name;
-    std::vector<TorbLayoutField> fields;
-    std::vector<int> offsets;
-    int bookmarkStart;
-    int dataSize;
+    std::vector<TLayoutField> Fields;
+    std::vector<int> Offsets;
+    int BookmarkStart;
+    int DataSize;
 };
 
 TEST(RecordLayout, ApplicationTablesKeepEveryFieldInsideTheRecord) {
@@ -36,24 +36,24 @@ TEST(RecordLayout, ApplicationTablesKeepEveryFieldInsideTheRecord) {
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TorbRecordLayout layout;
-        layout.ComputeLayout(c.fields, 0, 1, mtpfFast, nullptr);
-        for (std::size_t i = 0; i < c.offsets.size(); ++i)
-            EXPECT_EQ(layout.FieldOffset(static_cast<int>(i) + 1), c.offsets[i]);
-        EXPECT_EQ(layout.CalcStart(), c.bookmarkStart);
-        EXPECT_EQ(layout.BookmarkStart(), c.bookmarkStart);
-        EXPECT_EQ(layout.FixedSize(), c.dataSize);
-        EXPECT_EQ(layout.DataSize(), c.dataSize);
+        TRecordLayout layout;
+        layout.ComputeLayout(c.Fields, 0, 1, mtpfFast, nullptr);
+        for (std::size_t i = 0; i < c.Offsets.size(); ++i)
+            EXPECT_EQ(layout.FieldOffset(static_cast<int>(i) + 1), c.Offsets[i]);
+        EXPECT_EQ(layout.CalcStart(), c.BookmarkStart);
+        EXPECT_EQ(layout.BookmarkStart(), c.BookmarkStart);
+        EXPECT_EQ(layout.FixedSize(), c.DataSize);
+        EXPECT_EQ(layout.DataSize(), c.DataSize);
         EXPECT_TRUE(layout.VarFields().empty());
-        EXPECT_EQ(layout.RecordSize(), static_cast<int>(sizeof(TorbRecord)) + c.dataSize);
+        EXPECT_EQ(layout.RecordSize(), static_cast<int>(sizeof(TRecord)) + c.DataSize);
     }
 }
 
 TEST(RecordLayout, StorageSizesFollowTypeAndSize) {
     struct Case {
-        TFieldType type;
+        TFieldType Type;
         int size;
-        int bytes;
+        int Bytes;
     } const cases[] = {
         {ftString, 50, 201},  {ftSmallint, 0, 2},    {ftInteger, 0, 4},    {ftWord, 0, 2},
         {ftBoolean, 0, 2},    {ftFloat, 0, 8},       {ftCurrency, 0, 8},   {ftBCD, 4, 34},
@@ -64,13 +64,13 @@ TEST(RecordLayout, StorageSizesFollowTypeAndSize) {
         {ftVariant, 0, 0},    {ftUnknown, 0, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FieldStorageSize(c.type, c.size), c.bytes) << FieldTypeName(c.type);
+        EXPECT_EQ(FieldStorageSize(c.Type, c.size), c.Bytes) << FieldTypeName(c.Type);
 }
 
 TEST(RecordLayout, LongStringsMoveToBlocksOnlyUnderBalancedAndSmall) {
     for (TorbPerformance policy : {mtpfFast, mtpfBalanced, mtpfSmall}) {
         SCOPED_TRACE(static_cast<int>(policy));
-        TorbRecordLayout layout;
+        TRecordLayout layout;
         layout.ComputeLayout({Def("A", ftString, 12), Def("B", ftString, 13), Def("C", ftBlob)}, 0,
                              1, policy, nullptr);
         EXPECT_FALSE(layout.IsVarField(1));
@@ -85,7 +85,7 @@ TEST(RecordLayout, LongStringsMoveToBlocksOnlyUnderBalancedAndSmall) {
 }
 
 TEST(RecordLayout, SetupHookMayKeepALongStringInsideTheRecord) {
-    TorbRecordLayout layout;
+    TRecordLayout layout;
     layout.ComputeLayout({Def("A", ftString, 40), Def("B", ftBlob)}, 0, 1, mtpfBalanced,
                          [](int index, std::uint8_t& flags) {
                              EXPECT_EQ(index, 0);  // never called for a blob
@@ -97,8 +97,8 @@ TEST(RecordLayout, SetupHookMayKeepALongStringInsideTheRecord) {
 }
 
 TEST(RecordLayout, RefusedLayoutsFailWithTheirMessages) {
-    auto message = [](std::vector<TorbLayoutField> fields) {
-        TorbRecordLayout layout;
+    auto message = [](std::vector<TLayoutField> fields) {
+        TRecordLayout layout;
         try {
             layout.ComputeLayout(fields, 0, 1, mtpfFast, nullptr);
         } catch (const EMemTableError& e) {
@@ -112,7 +112,7 @@ TEST(RecordLayout, RefusedLayoutsFailWithTheirMessages) {
     for (TFieldType refused :
          {ftUnknown, ftCursor, ftReference, ftDataSet, ftVariant, ftInterface, ftIDispatch})
         EXPECT_NE(message({Def("X", refused)}).find("not supported."), std::string::npos);
-    EXPECT_EQ(message(std::vector<TorbLayoutField>(257, Def("F", ftInteger))),
+    EXPECT_EQ(message(std::vector<TLayoutField>(257, Def("F", ftInteger))),
               "Too many fielddefs. Please raise ORB_MAX_FIELDS value.");
 }
 
@@ -122,22 +122,22 @@ class RecordBlocks : public ::testing::Test {
         m_layout.ComputeLayout({Def("N", ftInteger), Def("S", ftString, 30), Def("B", ftBlob)}, 0,
                                2, mtpfBalanced, nullptr);
     }
-    struct Free {
-        const TorbRecordLayout* layout;
-        void operator()(TorbRecord* r) const { layout->FreeRecordBlock(r, true, false); }
+    struct TFree {
+        const TRecordLayout* Layout;
+        void operator()(TRecord* r) const { Layout->FreeRecordBlock(r, true, false); }
     };
-    using Ptr = std::unique_ptr<TorbRecord, Free>;
-    Ptr New() { return Ptr(m_layout.NewRecordBlock(), Free{&m_layout}); }
-    void SetBlock(TorbRecord* r, int fieldNo, const char* text) {
+    using Ptr = std::unique_ptr<TRecord, TFree>;
+    Ptr New() { return Ptr(m_layout.NewRecordBlock(), TFree{&m_layout}); }
+    void SetBlock(TRecord* r, int fieldNo, const char* text) {
         std::uint8_t* slot = m_layout.FieldSlot(r, fieldNo);
         slot[0] = kMarkerPresent;
-        TorbRecordLayout::SetSlotBlock(slot,
-                                       NewVarBlockFrom(text, static_cast<int>(std::strlen(text))));
+        TRecordLayout::SetSlotBlock(slot,
+                                    NewVarBlockFrom(text, static_cast<int>(std::strlen(text))));
     }
-    TorbVarBlock* Block(TorbRecord* r, int fieldNo) {
-        return TorbRecordLayout::SlotBlock(m_layout.FieldSlot(r, fieldNo));
+    TVarBlock* Block(TRecord* r, int fieldNo) {
+        return TRecordLayout::SlotBlock(m_layout.FieldSlot(r, fieldNo));
     }
-    TorbRecordLayout m_layout;
+    TRecordLayout m_layout;
 };
 
 TEST_F(RecordBlocks, FreshRecordHasInitialHeaderAndEveryFieldNull) {
@@ -173,7 +173,7 @@ TEST_F(RecordBlocks, TransferMovesWrittenBlocksDropsNulledAndKeepsUntouched) {
     SetBlock(stored.get(), 3, "old blob");
     m_layout.CopyRecordFixed(stored.get(), buffer.get());
     // The buffer writes a new string and leaves the blob untouched.
-    TorbRecordLayout::SetSlotBlock(m_layout.FieldSlot(buffer.get(), 2), NewVarBlockFrom("new", 3));
+    TRecordLayout::SetSlotBlock(m_layout.FieldSlot(buffer.get(), 2), NewVarBlockFrom("new", 3));
     m_layout.TransferVarData(buffer.get(), stored.get());
     EXPECT_EQ(std::string(reinterpret_cast<char*>(Block(stored.get(), 2)->Data()), 3), "new");
     EXPECT_EQ(Block(buffer.get(), 2), nullptr);
@@ -188,7 +188,7 @@ TEST_F(RecordBlocks, TransferMovesWrittenBlocksDropsNulledAndKeepsUntouched) {
 TEST_F(RecordBlocks, CloneWithBlocksOwnsCopiesAndFreeReleasesVersions) {
     Ptr source = New();
     SetBlock(source.get(), 3, "blob");
-    TorbRecord* clone = m_layout.CloneRecord(source.get(), true);
+    TRecord* clone = m_layout.CloneRecord(source.get(), true);
     ASSERT_NE(Block(clone, 3), nullptr);
     EXPECT_NE(Block(clone, 3), Block(source.get(), 3));
     // A stored record frees its chain of prior versions; the sanitizer build checks leaks.

@@ -6,25 +6,25 @@
 #include <memory>
 #include <string>
 
-#include "store/orbStream.h"
+#include "store/Stream.h"
 
 namespace scrivello {
 
 class TorbCustomMemTable;
 
-class TorbStreamFormatBase {
+class TStreamFormatBase {
   public:
-    virtual ~TorbStreamFormatBase() = default;
+    virtual ~TStreamFormatBase() = default;
 
     // The file a save writes to: created (an existing one emptied) or, when the format
     // appends, opened for reading and writing, others may read but not write, at its end.
-    virtual std::unique_ptr<Stream> OpenSaveFile(const std::string& fileName) = 0;
+    virtual std::unique_ptr<TStream> OpenSaveFile(const std::string& fileName) = 0;
     // The file a load reads: opened for reading, others may read but not write.
-    virtual std::unique_ptr<Stream> OpenLoadFile(const std::string& fileName) = 0;
+    virtual std::unique_ptr<TStream> OpenLoadFile(const std::string& fileName) = 0;
     // One save run of the table into the stream (outer stream set, begin, save, end).
-    virtual void RunSave(TorbCustomMemTable& table, Stream& stream) = 0;
+    virtual void RunSave(TorbCustomMemTable& table, TStream& stream) = 0;
     // One load run of the table from the stream.
-    virtual void RunLoad(TorbCustomMemTable& table, Stream& stream) = 0;
+    virtual void RunLoad(TorbCustomMemTable& table, TStream& stream) = 0;
 };
 
 }  // namespace scrivello

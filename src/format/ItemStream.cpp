@@ -1,10 +1,10 @@
-#include "format/orbItemStream.h"
+#include "format/ItemStream.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "db/TextCodec.h"
-#include "format/orbExtended.h"
+#include "format/Extended.h"
 
 namespace scrivello {
 
@@ -28,16 +28,16 @@ void RaiseInvalidPropertyValue() {
 
 // ---- writer ----
 
-TorbItemWriter::TorbItemWriter(Stream& stream, int bufferSize)
+TItemWriter::TItemWriter(TStream& stream, int bufferSize)
     : m_stream(stream), m_buffer(EffectiveBufferSize(bufferSize)) {}
 
-void TorbItemWriter::FlushBuffer() {
+void TItemWriter::FlushBuffer() {
     const std::size_t count = m_used;
     m_used = 0;
     m_stream.WriteBuffer(m_buffer.data(), count);
 }
 
-void TorbItemWriter::WriteBytes(const void* data, std::size_t count) {
+void TItemWriter::WriteBytes(const void* data, std::size_t count) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (count > 0) {
         if (m_used == m_buffer.size()) FlushBuffer();
@@ -49,11 +49,11 @@ void TorbItemWriter::WriteBytes(const void* data, std::size_t count) {
     }
 }
 
-void TorbItemWriter::WriteSignature() {
+void TItemWriter::WriteSignature() {
     WriteBytes(kSignature, sizeof kSignature);
 }
 
-void TorbItemWriter::WriteInteger(std::int32_t value) {
+void TItemWriter::WriteInteger(std::int32_t value) {
     if (value >= -128 && value <= 127) {
         WriteByte(Tag(TorbItemTag::Int8));
         WriteByte(static_cast<std::uint8_t>(value));
@@ -72,17 +72,17 @@ void TorbItemWriter::WriteInteger(std::int32_t value) {
     }
 }
 
-void TorbItemWriter::WriteBoolean(bool value) {
+void TItemWriter::WriteBoolean(bool value) {
     WriteByte(Tag(value ? TorbItemTag::True : TorbItemTag::False));
 }
 
-void TorbItemWriter::WriteFloat(double value) {
+void TItemWriter::WriteFloat(double value) {
     WriteByte(Tag(TorbItemTag::Extended));
-    const TorbExtendedBytes bytes = DoubleToExtended(value);
+    const TExtendedBytes bytes = DoubleToExtended(value);
     WriteBytes(bytes.data(), bytes.size());
 }
 
-void TorbItemWriter::WriteSevenBitOrUtf8(std::string_view utf8, bool sevenBit) {
+void TItemWriter::WriteSevenBitOrUtf8(std::string_view utf8, bool sevenBit) {
     const auto length = static_cast<std::uint32_t>(utf8.size());
     if (!sevenBit) {
         WriteByte(Tag(TorbItemTag::Utf8String));
@@ -101,11 +101,11 @@ void TorbItemWriter::WriteSevenBitOrUtf8(std::string_view utf8, bool sevenBit) {
     WriteBytes(utf8.data(), utf8.size());
 }
 
-void TorbItemWriter::WriteString(std::string_view utf8) {
+void TItemWriter::WriteString(std::string_view utf8) {
     WriteSevenBitOrUtf8(utf8, IsSevenBit(utf8));
 }
 
-void TorbItemWriter::WriteAnsiString(std::string_view bytes) {
+void TItemWriter::WriteAnsiString(std::string_view bytes) {
     if (IsSevenBit(bytes))
         WriteSevenBitOrUtf8(bytes, true);
     else
@@ -114,17 +114,17 @@ void TorbItemWriter::WriteAnsiString(std::string_view bytes) {
 
 // ---- reader ----
 
-TorbItemReader::TorbItemReader(Stream& stream, int bufferSize)
+TItemReader::TItemReader(TStream& stream, int bufferSize)
     : m_stream(stream), m_buffer(EffectiveBufferSize(bufferSize)) {
     m_start = stream.Position();
     m_total = std::max<std::int64_t>(0, stream.Size() - m_start);
 }
 
-TorbItemReader::~TorbItemReader() {
+TItemReader::~TItemReader() {
     m_stream.Seek(m_start + m_consumed, SeekOrigin::soBeginning);
 }
 
-void TorbItemReader::Fill() {
+void TItemReader::Fill() {
     const std::int64_t unread = m_total - m_consumed;
     if (unread <= 0) throw EReadError(kStreamReadError);
     const auto want = static_cast<std::size_t>(
@@ -135,18 +135,18 @@ void TorbItemReader::Fill() {
     m_filled = got;
 }
 
-std::uint8_t TorbItemReader::ReadByte() {
+std::uint8_t TItemReader::ReadByte() {
     if (m_next == m_filled) Fill();
     ++m_consumed;
     return m_buffer[m_next++];
 }
 
-std::uint8_t TorbItemReader::PeekByte() {
+std::uint8_t TItemReader::PeekByte() {
     if (m_next == m_filled) Fill();
     return m_buffer[m_next];
 }
 
-void TorbItemReader::ReadBytes(void* data, std::size_t count) {
+void TItemReader::ReadBytes(void* data, std::size_t count) {
     if (static_cast<std::int64_t>(count) > BytesLeft()) throw EReadError(kStreamReadError);
     auto* out = static_cast<std::uint8_t*>(data);
     while (count > 0) {
@@ -160,29 +160,29 @@ void TorbItemReader::ReadBytes(void* data, std::size_t count) {
     }
 }
 
-void TorbItemReader::ReadSignature() {
+void TItemReader::ReadSignature() {
     char bytes[4];
     ReadBytes(bytes, sizeof bytes);
     if (std::memcmp(bytes, kSignature, sizeof bytes) != 0) throw EReadError(kInvalidStreamFormat);
 }
 
-TorbItemTag TorbItemReader::NextTag() {
+TorbItemTag TItemReader::NextTag() {
     return static_cast<TorbItemTag>(PeekByte());
 }
 
-void TorbItemReader::ReadListBegin() {
+void TItemReader::ReadListBegin() {
     if (ReadByte() != Tag(TorbItemTag::ListStart)) RaiseInvalidPropertyValue();
 }
 
-void TorbItemReader::ReadListEnd() {
+void TItemReader::ReadListEnd() {
     if (ReadByte() != Tag(TorbItemTag::ListEnd)) RaiseInvalidPropertyValue();
 }
 
-bool TorbItemReader::EndOfList() {
+bool TItemReader::EndOfList() {
     return PeekByte() == Tag(TorbItemTag::ListEnd);
 }
 
-std::int32_t TorbItemReader::ReadIntegerWithTag(TorbItemTag tag) {
+std::int32_t TItemReader::ReadIntegerWithTag(TorbItemTag tag) {
     std::uint8_t b[4];
     switch (tag) {
         case TorbItemTag::Int8:
@@ -202,18 +202,18 @@ std::int32_t TorbItemReader::ReadIntegerWithTag(TorbItemTag tag) {
     }
 }
 
-std::int32_t TorbItemReader::ReadInteger() {
+std::int32_t TItemReader::ReadInteger() {
     return ReadIntegerWithTag(static_cast<TorbItemTag>(ReadByte()));
 }
 
-bool TorbItemReader::ReadBoolean() {
+bool TItemReader::ReadBoolean() {
     return ReadByte() == Tag(TorbItemTag::True);
 }
 
-double TorbItemReader::ReadFloat() {
+double TItemReader::ReadFloat() {
     const auto tag = static_cast<TorbItemTag>(ReadByte());
     if (tag == TorbItemTag::Extended) {
-        TorbExtendedBytes bytes;
+        TExtendedBytes bytes;
         ReadBytes(bytes.data(), bytes.size());
         return ExtendedToDouble(bytes);
     }
@@ -227,7 +227,7 @@ double TorbItemReader::ReadFloat() {
     return static_cast<double>(ReadIntegerWithTag(tag));
 }
 
-std::size_t TorbItemReader::ReadLength(std::size_t unitSize) {
+std::size_t TItemReader::ReadLength(std::size_t unitSize) {
     std::uint8_t b[4];
     ReadBytes(b, sizeof b);
     const std::uint32_t length =
@@ -239,7 +239,7 @@ std::size_t TorbItemReader::ReadLength(std::size_t unitSize) {
     return length;
 }
 
-void TorbItemReader::ReadStringPayload(TorbItemTag tag, bool& codePage, std::string& bytes) {
+void TItemReader::ReadStringPayload(TorbItemTag tag, bool& codePage, std::string& bytes) {
     std::size_t length = 0;
     codePage = true;
     switch (tag) {
@@ -276,13 +276,13 @@ void TorbItemReader::ReadStringPayload(TorbItemTag tag, bool& codePage, std::str
     ReadBytes(bytes.data(), length);
 }
 
-std::string TorbItemReader::ReadString() {
+std::string TItemReader::ReadString() {
     std::string text;
     ReadString(text);
     return text;
 }
 
-void TorbItemReader::ReadString(std::string& text) {
+void TItemReader::ReadString(std::string& text) {
     bool codePage = true;
     ReadStringPayload(static_cast<TorbItemTag>(ReadByte()), codePage, text);
     if (!codePage) {
@@ -292,14 +292,14 @@ void TorbItemReader::ReadString(std::string& text) {
     if (!IsSevenBit(text)) text = Cp1252ToUtf8(text);  // 7-bit text reads the same either way
 }
 
-std::string TorbItemReader::ReadAnsiString() {
+std::string TItemReader::ReadAnsiString() {
     bool codePage = true;
     std::string bytes;
     ReadStringPayload(static_cast<TorbItemTag>(ReadByte()), codePage, bytes);
     return codePage ? bytes : Utf8ToCp1252(bytes);
 }
 
-void TorbItemReader::SkipItem() {
+void TItemReader::SkipItem() {
     // Iterative, so that deeply nested lists in a damaged file cannot exhaust the stack.
     std::int64_t depth = 0;
     do {

@@ -5,29 +5,29 @@
 
 #include "db/DateTime.h"
 #include "db/FilterCompiler.h"
+#include "store/FilterProgram.h"
 #include "store/orbErrors.h"
-#include "store/orbFilterEvaluator.h"
 
 namespace scrivello {
 namespace {
 
 // Field values of one imaginary record, read by name.
-class FakeRecord : public TorbFilterFieldReader {
+class TFakeRecord : public TFilterFieldReader {
   public:
-    std::map<std::string, Variant> values;
-    std::vector<std::string> names;
-    int reads = 0;
+    std::map<std::string, TVariant> Values;
+    std::vector<std::string> Names;
+    int Reads = 0;
 
     int FindFilterField(std::string_view name) override {
-        names.emplace_back(name);
-        return static_cast<int>(names.size()) - 1;
+        Names.emplace_back(name);
+        return static_cast<int>(Names.size()) - 1;
     }
-    Variant FilterFieldValue(int handle, const TorbRecord*) override {
-        ++reads;
-        auto found = values.find(names[static_cast<std::size_t>(handle)]);
-        return found == values.end() ? Variant::Null() : found->second;
+    TVariant FilterFieldValue(int handle, const TRecord*) override {
+        ++Reads;
+        auto found = Values.find(Names[static_cast<std::size_t>(handle)]);
+        return found == Values.end() ? TVariant::Null() : found->second;
     }
-    InlineText FilterInlineText(int) override { return {}; }
+    TInlineText FilterInlineText(int) override { return {}; }
 };
 
 const std::vector<TFilterFieldInfo> kFields = {
@@ -37,35 +37,35 @@ const std::vector<TFilterFieldInfo> kFields = {
     {"STAMP", ftTimeStamp, fkData, 7},
 };
 
-FakeRecord SampleRecord() {
-    FakeRecord record;
-    record.values["ID"] = Variant(5);
-    record.values["TEXT"] = Variant("abcdef");
-    record.values["CREATED"] =
-        Variant::FromDateTime(EncodeDate(2024, 3, 7) + EncodeTime(10, 30, 15, 0));
-    record.values["PRICE"] = Variant(2.5);
-    record.values["BORN"] = Variant::FromDateTime(EncodeDate(1990, 5, 17));
-    record.values["AT"] = Variant::FromDateTime(EncodeTime(8, 15, 0, 0));
-    record.values["STAMP"] = record.values["CREATED"];
+TFakeRecord SampleRecord() {
+    TFakeRecord record;
+    record.Values["ID"] = TVariant(5);
+    record.Values["TEXT"] = TVariant("abcdef");
+    record.Values["CREATED"] =
+        TVariant::FromDateTime(EncodeDate(2024, 3, 7) + EncodeTime(10, 30, 15, 0));
+    record.Values["PRICE"] = TVariant(2.5);
+    record.Values["BORN"] = TVariant::FromDateTime(EncodeDate(1990, 5, 17));
+    record.Values["AT"] = TVariant::FromDateTime(EncodeTime(8, 15, 0, 0));
+    record.Values["STAMP"] = record.Values["CREATED"];
     return record;
 }
 
-bool EvaluateText(const std::string& text, FakeRecord& record) {
-    TorbFilterProgram program(CompileFilterExpression(text, {}, kFields), record);
+bool EvaluateText(const std::string& text, TFakeRecord& record) {
+    TFilterProgram program(CompileFilterExpression(text, {}, kFields), record);
     return program.Evaluate(nullptr);
 }
 
 struct ValueCase {
-    const char* text;
-    bool expected;
+    const char* Text;
+    bool Expected;
 };
 
 TEST(FilterEvaluatorTest, PartialCompareCountsCharacters) {
     // Upper-casing "\u0131" (dotless i, two bytes) gives "I" (one byte): a prefix of two bytes
     // would take part of the next character, a prefix of two characters does not.
-    FakeRecord record = SampleRecord();
-    record.values["TEXT"] = Variant("\xc4\xb1xyz");
-    TorbFilterProgram program(
+    TFakeRecord record = SampleRecord();
+    record.Values["TEXT"] = TVariant("\xc4\xb1xyz");
+    TFilterProgram program(
         CompileFilterExpression("TEXT = '\xc4\xb1x*'", {foCaseInsensitive}, kFields), record);
     EXPECT_TRUE(program.Evaluate(nullptr));
 }
@@ -128,8 +128,8 @@ TEST(FilterEvaluatorTest, ExpressionsGiveTheirValues) {
         {"STAMP = '2024-03-07 10:30:15'", true},
     };
     for (const ValueCase& c : cases) {
-        FakeRecord record = SampleRecord();
-        EXPECT_EQ(EvaluateText(c.text, record), c.expected) << c.text;
+        TFakeRecord record = SampleRecord();
+        EXPECT_EQ(EvaluateText(c.Text, record), c.Expected) << c.Text;
     }
 }
 
@@ -145,15 +145,15 @@ TEST(FilterEvaluatorTest, NullOperandsFollowTheNullRules) {
         {"ID + NULL = 1", false},      {"(TEXT = 'a') OR (ID IS NULL)", true},
     };
     for (const ValueCase& c : cases) {
-        FakeRecord record;
-        record.values["TEXT"] = Variant::Null();
-        EXPECT_EQ(EvaluateText(c.text, record), c.expected) << c.text;
+        TFakeRecord record;
+        record.Values["TEXT"] = TVariant::Null();
+        EXPECT_EQ(EvaluateText(c.Text, record), c.Expected) << c.Text;
     }
 }
 
 struct ErrorCase {
-    const char* text;
-    const char* message;
+    const char* Text;
+    const char* Message;
 };
 
 TEST(FilterEvaluatorTest, EvaluationErrorsAreRaisedAtEveryRecord) {
@@ -165,36 +165,36 @@ TEST(FilterEvaluatorTest, EvaluationErrorsAreRaisedAtEveryRecord) {
         {"TIME('99:99', 'hh:nn') = 1", "Invalid or missing parameter for function TIME"},
     };
     for (const ErrorCase& c : cases) {
-        FakeRecord record = SampleRecord();
-        TorbFilterProgram program(CompileFilterExpression(c.text, {}, kFields), record);
+        TFakeRecord record = SampleRecord();
+        TFilterProgram program(CompileFilterExpression(c.Text, {}, kFields), record);
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
                 program.Evaluate(nullptr);
-                ADD_FAILURE() << "no error: " << c.text;
+                ADD_FAILURE() << "no error: " << c.Text;
             } catch (const std::exception& e) {
-                EXPECT_STREQ(e.what(), c.message) << c.text;
+                EXPECT_STREQ(e.what(), c.Message) << c.Text;
             }
         }
     }
 }
 
 TEST(FilterEvaluatorTest, MaskErrorWaitsForANonNullText) {
-    FakeRecord record;
-    record.values["TEXT"] = Variant::Null();
-    TorbFilterProgram program(
-        CompileFilterExpression("UPPER(TEXT) LIKE UPPER('*[ab*')", {}, kFields), record);
+    TFakeRecord record;
+    record.Values["TEXT"] = TVariant::Null();
+    TFilterProgram program(CompileFilterExpression("UPPER(TEXT) LIKE UPPER('*[ab*')", {}, kFields),
+                           record);
     EXPECT_FALSE(program.Evaluate(nullptr));  // null text: false before any matching
-    record.values["TEXT"] = Variant("x");
+    record.Values["TEXT"] = TVariant("x");
     EXPECT_THROW(program.Evaluate(nullptr), EMaskException);
 }
 
 TEST(FilterEvaluatorTest, FieldIsReadOnceForEachRecordTest) {
-    FakeRecord record = SampleRecord();
-    TorbFilterProgram program(
+    TFakeRecord record = SampleRecord();
+    TFilterProgram program(
         CompileFilterExpression("UPPER( TEXT ) LIKE UPPER( '*CD*' )", {}, kFields), record);
     EXPECT_TRUE(program.Evaluate(nullptr));
     EXPECT_TRUE(program.Evaluate(nullptr));
-    EXPECT_EQ(record.reads, 2);
+    EXPECT_EQ(record.Reads, 2);
 }
 
 // Compiles text and patches one 16- or 32-bit value of the buffer.
@@ -208,8 +208,8 @@ TFilterBuffer Patched(const std::string& text, std::size_t at, std::uint32_t val
 TEST(FilterEvaluatorTest, NodesTheCompilerNeverWritesAreRefused) {
     // "ID = 5": binary at node 0, field at 12, constant at 24 (positions + 10 in the buffer).
     struct BufferCase {
-        TFilterBuffer buffer;
-        const char* message;
+        TFilterBuffer Buffer;
+        const char* Message;
     };
     const BufferCase cases[] = {
         {Patched("ID = 5", 10, 7, 4), "iClass Out of range (7)"},
@@ -222,32 +222,32 @@ TEST(FilterEvaluatorTest, NodesTheCompilerNeverWritesAreRefused) {
         {Patched("UPPER(TEXT) = 'A'", 10 + 12 + 4, 34, 4), "Operator not supported (34)."},
     };
     for (const BufferCase& c : cases) {
-        FakeRecord record = SampleRecord();
-        TorbFilterProgram program(c.buffer, record);
+        TFakeRecord record = SampleRecord();
+        TFilterProgram program(c.Buffer, record);
         try {
             program.Evaluate(nullptr);
-            ADD_FAILURE() << "no error for " << c.message;
+            ADD_FAILURE() << "no error for " << c.Message;
         } catch (const EMemTableFilterError& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_STREQ(e.what(), c.Message);
         }
     }
 }
 
 TEST(FilterEvaluatorTest, UnknownConstantOperatorGivesAnEmptyValue) {
-    FakeRecord record = SampleRecord();
+    TFakeRecord record = SampleRecord();
     // ID = 5 with the constant's operator cleared: the comparison sees an empty value.
-    TorbFilterProgram program(Patched("ID = 5", 10 + 24 + 4, 0, 4), record);
+    TFilterProgram program(Patched("ID = 5", 10 + 24 + 4, 0, 4), record);
     EXPECT_FALSE(program.Evaluate(nullptr));
     EXPECT_TRUE(program.EvaluateFilterNode(24, nullptr).IsEmpty());
 }
 
 TEST(FilterEvaluatorTest, DamagedBufferFailsWhenPrepared) {
-    FakeRecord record;
+    TFakeRecord record;
     TFilterBuffer buffer = CompileFilterExpression("ID = 5", {}, kFields);
     buffer.resize(20);
-    EXPECT_THROW(TorbFilterProgram(buffer, record), EMemTableFilterError);
+    EXPECT_THROW(TFilterProgram(buffer, record), EMemTableFilterError);
     // A child that points back at its parent.
-    EXPECT_THROW(TorbFilterProgram(Patched("ID = 5", 10 + 8, 0, 2), record), EMemTableFilterError);
+    EXPECT_THROW(TFilterProgram(Patched("ID = 5", 10 + 8, 0, 2), record), EMemTableFilterError);
 }
 
 // Random texts from the language's pieces: each compiles or fails with a database error,
@@ -275,9 +275,9 @@ TEST(FilterEvaluatorTest, RandomTextsCompileOrFailCleanlyAndEvaluateWithoutCrash
         }
         ++compiled;
         ASSERT_EQ(ReadFilterWord(buffer.data() + kFilterOffTotalSize), buffer.size()) << text;
-        FakeRecord record = SampleRecord();
+        TFakeRecord record = SampleRecord();
         try {
-            TorbFilterProgram program(std::move(buffer), record);
+            TFilterProgram program(std::move(buffer), record);
             program.Evaluate(nullptr);
         } catch (const std::exception&) {
         }

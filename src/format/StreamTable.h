@@ -2,7 +2,7 @@
 // The table as a stream format sees it: the narrow set of table operations that saving and
 // loading need (fields, definitions, record source, override record, field values, store
 // appends, lifecycle switches). The memory table provides it through an adapter
-// (orbMemTableStreamAdapter.h); tests provide small fakes. The format never owns the table.
+// (MemTableStreamAdapter.h); tests provide small fakes. The format never owns the table.
 // Field numbers here are 0-based positions in the table's field list.
 
 #include <cstdint>
@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "db/FieldTypes.h"
-#include "store/orbRecord.h"
+#include "store/Record.h"
 
 namespace scrivello {
 
 // One field of the table, as written to and read from a field-definition entry.
-struct TorbStreamFieldInfo {
+struct TStreamFieldInfo {
     std::string FieldName;
     TFieldType DataType = ftUnknown;
     int Size = 0;
@@ -30,7 +30,7 @@ struct TorbStreamFieldInfo {
 };
 
 // One index definition, as written to and read from an index-definition entry.
-struct TorbStreamIndexInfo {
+struct TStreamIndexInfo {
     std::string Name;
     // On loading, the name the definition finally takes (the entry's display name).
     std::string DisplayName;
@@ -42,14 +42,14 @@ struct TorbStreamIndexInfo {
     bool Unique = false;
 };
 
-class TorbStreamTable {
+class TStreamTable {
   public:
-    virtual ~TorbStreamTable() = default;
+    virtual ~TStreamTable() = default;
 
     // ---- shape
     virtual int FieldCount() = 0;
-    virtual TorbStreamFieldInfo FieldInfo(int field) = 0;
-    virtual std::vector<TorbStreamIndexInfo> IndexDefList() = 0;
+    virtual TStreamFieldInfo FieldInfo(int field) = 0;
+    virtual std::vector<TStreamIndexInfo> IndexDefList() = 0;
 
     // ---- what a run switches and puts back
     virtual void DisableControls() = 0;
@@ -87,26 +87,26 @@ class TorbStreamTable {
     virtual void Refresh() = 0;
 
     // ---- definitions on loading
-    // Closes the table and every table of its store, clears FieldDefs, destroys the fields.
+    // Closes the table and every table of its store, clears TFieldDefs, destroys the fields.
     virtual void CloseForDefinitions() = 0;
     // Adds a field definition and its field with kind, label, mask, read-only, width, default.
-    virtual void AddField(const TorbStreamFieldInfo& info) = 0;
+    virtual void AddField(const TStreamFieldInfo& info) = 0;
     // Opens the table (nothing when open).
     virtual void Open() = 0;
-    // Drops the table's indexes and clears its IndexDefs.
+    // Drops the table's indexes and clears its TIndexDefs.
     virtual void ClearIndexDefs() = 0;
-    virtual void AddIndexDef(const TorbStreamIndexInfo& info) = 0;
-    // Recreates the table's indexes from its IndexDefs.
+    virtual void AddIndexDef(const TStreamIndexInfo& info) = 0;
+    // Recreates the table's indexes from its TIndexDefs.
     virtual void RebuildIndexesFromDefs() = 0;
 
     // ---- records on saving
     // Length of the current index's record list (usingIndex) or of the store's slot list.
     virtual std::size_t SourceCount(bool usingIndex) = 0;
     // The record at a position of that list; null for an empty slot.
-    virtual TorbRecord* SourceRecord(bool usingIndex, std::size_t position) = 0;
-    virtual void CalculateFields(TorbRecord* record) = 0;
+    virtual TRecord* SourceRecord(bool usingIndex, std::size_t position) = 0;
+    virtual void CalculateFields(TRecord* record) = 0;
     // The table's record filter (filter, range, master/detail, deleted records).
-    virtual bool AcceptRecord(TorbRecord* record) = 0;
+    virtual bool AcceptRecord(TRecord* record) = 0;
     // OnSaveRecord / OnLoadRecord (true when accepted or unassigned).
     virtual bool DoSaveRecord() = 0;
     virtual bool DoLoadRecord() = 0;
@@ -119,7 +119,7 @@ class TorbStreamTable {
     virtual void SetLoadResult(int loadedRecordCount, bool loadedCompletely) = 0;
 
     // ---- field values of the override record (the version being written or read)
-    virtual void SetOverrideRecord(TorbRecord* record) = 0;
+    virtual void SetOverrideRecord(TRecord* record) = 0;
     virtual bool IsNull(int field) = 0;
     virtual std::int32_t GetInteger(int field) = 0;
     virtual bool GetBoolean(int field) = 0;
@@ -147,11 +147,11 @@ class TorbStreamTable {
     // Sizes the store's slot list once for a stream of that many bytes.
     virtual void ReserveForLoad(std::int64_t streamSize) = 0;
     // A new, initialised record block of the store's layout.
-    virtual TorbRecord* NewRecord() = 0;
+    virtual TRecord* NewRecord() = 0;
     // Appends a loaded record (and its older versions) to the store without index upkeep.
-    virtual void StoreLoadedRecord(TorbRecord* record) = 0;
+    virtual void StoreLoadedRecord(TRecord* record) = 0;
     // Releases a record that was not stored, with its older versions.
-    virtual void FreeLoadedRecord(TorbRecord* record) = 0;
+    virtual void FreeLoadedRecord(TRecord* record) = 0;
 };
 
 }  // namespace scrivello

@@ -5,18 +5,18 @@
 
 #include <vector>
 
-#include "format/orbStreamTable.h"
+#include "format/StreamTable.h"
 #include "store/orbMemTable.h"
 
 namespace scrivello {
 
-class TorbMemTableStreamAdapter : public TorbStreamTable {
+class TMemTableStreamAdapter : public TStreamTable {
   public:
-    explicit TorbMemTableStreamAdapter(TorbCustomMemTable& table) : m_table(table) {}
+    explicit TMemTableStreamAdapter(TorbCustomMemTable& table) : m_table(table) {}
 
     int FieldCount() override;
-    TorbStreamFieldInfo FieldInfo(int field) override;
-    std::vector<TorbStreamIndexInfo> IndexDefList() override;
+    TStreamFieldInfo FieldInfo(int field) override;
+    std::vector<TStreamIndexInfo> IndexDefList() override;
 
     void DisableControls() override { m_table.DisableControls(); }
     void EnableControls() override { m_table.EnableControls(); }
@@ -44,16 +44,16 @@ class TorbMemTableStreamAdapter : public TorbStreamTable {
     void Refresh() override;
 
     void CloseForDefinitions() override;
-    void AddField(const TorbStreamFieldInfo& info) override;
+    void AddField(const TStreamFieldInfo& info) override;
     void Open() override;
     void ClearIndexDefs() override;
-    void AddIndexDef(const TorbStreamIndexInfo& info) override;
+    void AddIndexDef(const TStreamIndexInfo& info) override;
     void RebuildIndexesFromDefs() override;
 
     std::size_t SourceCount(bool usingIndex) override;
-    TorbRecord* SourceRecord(bool usingIndex, std::size_t position) override;
-    void CalculateFields(TorbRecord* record) override { m_table.RecalcIndexRecord(record); }
-    bool AcceptRecord(TorbRecord* record) override { return m_table.AcceptRecord(record, false); }
+    TRecord* SourceRecord(bool usingIndex, std::size_t position) override;
+    void CalculateFields(TRecord* record) override { m_table.RecalcIndexRecord(record); }
+    bool AcceptRecord(TRecord* record) override { return m_table.AcceptRecord(record, false); }
     bool DoSaveRecord() override;
     bool DoLoadRecord() override;
     void DoSaveField(int field) override;
@@ -63,7 +63,7 @@ class TorbMemTableStreamAdapter : public TorbStreamTable {
     void SetSaveResult(int savedRecordCount, bool savedCompletely) override;
     void SetLoadResult(int loadedRecordCount, bool loadedCompletely) override;
 
-    void SetOverrideRecord(TorbRecord* record) override { m_table.SetOverrideRecord(record); }
+    void SetOverrideRecord(TRecord* record) override { m_table.SetOverrideRecord(record); }
     bool IsNull(int field) override { return At(field).IsNull(); }
     std::int32_t GetInteger(int field) override { return At(field).AsInteger(); }
     bool GetBoolean(int field) override { return At(field).AsBoolean(); }
@@ -82,17 +82,17 @@ class TorbMemTableStreamAdapter : public TorbStreamTable {
     void ResetAutoInc() override { m_table.Common().ResetAutoIncMax(); }
     void NoteAutoIncValue(std::int32_t value) override { m_table.NoteLoadedAutoIncValue(value); }
     void ReserveForLoad(std::int64_t streamSize) override;
-    TorbRecord* NewRecord() override { return m_table.Common().NewLoadRecordBlock(); }
-    void StoreLoadedRecord(TorbRecord* record) override {
+    TRecord* NewRecord() override { return m_table.Common().NewLoadRecordBlock(); }
+    void StoreLoadedRecord(TRecord* record) override {
         m_table.Common().AppendLoadedRecord(record);
     }
-    void FreeLoadedRecord(TorbRecord* record) override;
+    void FreeLoadedRecord(TRecord* record) override;
 
   private:
-    Field& At(int field) const { return *m_table.FieldList()[static_cast<std::size_t>(field)]; }
+    TField& At(int field) const { return *m_table.FieldList()[static_cast<std::size_t>(field)]; }
 
     // Field settings read with the definitions, given to the fields once the table opens.
-    struct PendingField {
+    struct TPendingField {
         std::string Name;
         std::string DisplayLabel;
         std::string EditMask;
@@ -102,8 +102,8 @@ class TorbMemTableStreamAdapter : public TorbStreamTable {
     };
 
     TorbCustomMemTable& m_table;
-    std::vector<PendingField> m_pending;
-    Bookmark m_bookmark;
+    std::vector<TPendingField> m_pending;
+    TBookmark m_bookmark;
     TDataSetState m_stateBeforeLoad = dsInactive;
 };
 

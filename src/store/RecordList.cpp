@@ -8,7 +8,7 @@
 
 namespace scrivello {
 
-std::int64_t TorbRecordList::KeyOf(const TorbRecord* record, int offset, int valueSize) {
+std::int64_t TRecordList::KeyOf(const TRecord* record, int offset, int valueSize) {
     const std::uint8_t* slot = record->DataBlock + offset;
     if (slot[0] == 0) return kNullKey;
     std::uint32_t bits = 0;
@@ -38,7 +38,7 @@ void ShiftAcrossGap(std::vector<T>& items, std::size_t gapStart, std::size_t gap
 
 }  // namespace
 
-void TorbRecordList::MoveGapTo(std::size_t position) {
+void TRecordList::MoveGapTo(std::size_t position) {
     if (m_gapLength == 0) {
         m_gapStart = position;
         return;
@@ -48,7 +48,7 @@ void TorbRecordList::MoveGapTo(std::size_t position) {
     m_gapStart = position;
 }
 
-void TorbRecordList::Insert(int i, TorbRecord* record) {
+void TRecordList::Insert(int i, TRecord* record) {
     const auto position = static_cast<std::size_t>(i);
     if (m_gapLength == 0) {
         // Grow: close nothing, open a gap at the end as large as the list (at least 16).
@@ -66,21 +66,21 @@ void TorbRecordList::Insert(int i, TorbRecord* record) {
     --m_gapLength;
 }
 
-void TorbRecordList::RemoveAt(int i) {
+void TRecordList::RemoveAt(int i) {
     const auto position = static_cast<std::size_t>(i);
     MoveGapTo(position + 1);
     --m_gapStart;
     ++m_gapLength;
 }
 
-void TorbRecordList::Clear() {
+void TRecordList::Clear() {
     m_items.clear();
     m_keys.clear();
     m_gapStart = 0;
     m_gapLength = 0;
 }
 
-void TorbRecordList::Reserve(int capacity) {
+void TRecordList::Reserve(int capacity) {
     const auto wanted = static_cast<std::size_t>(std::max(capacity, 0));
     const std::size_t count = static_cast<std::size_t>(Count());
     if (count + m_gapLength >= wanted) return;
@@ -90,13 +90,13 @@ void TorbRecordList::Reserve(int capacity) {
     m_gapLength = wanted - count;
 }
 
-TorbRecord** TorbRecordList::Contiguous() {
+TRecord** TRecordList::Contiguous() {
     MoveGapTo(static_cast<std::size_t>(Count()));
     StopTrackingKeys();
     return m_items.data();
 }
 
-void TorbRecordList::TrackKeys(int offset, int valueSize) {
+void TRecordList::TrackKeys(int offset, int valueSize) {
     m_keyOffset = offset;
     m_keySize = valueSize;
     m_keys.resize(m_items.size());
@@ -116,7 +116,7 @@ void TorbRecordList::TrackKeys(int offset, int valueSize) {
     m_keysValid = true;
 }
 
-void TorbRecordList::StopTrackingKeys() {
+void TRecordList::StopTrackingKeys() {
     m_keysValid = false;
     m_keys.clear();
     m_keys.shrink_to_fit();
@@ -155,7 +155,7 @@ std::ptrdiff_t FindKeyBackward(const std::int64_t* keys, std::size_t from, std::
 
 }  // namespace
 
-int TorbRecordList::SeekKey(int position, int step, std::int64_t key) const {
+int TRecordList::SeekKey(int position, int step, std::int64_t key) const {
     const std::int64_t* keys = m_keys.data();
     const std::size_t count = static_cast<std::size_t>(Count());
     // Positions before the gap sit at the same index; the others m_gapLength further on.

@@ -7,7 +7,7 @@
 //
 // Data block: [fixed slots][calculated area][bookmark entries][variable-length slots]
 // A field slot is a null marker byte (0 = null, 2 = value written) then the value.
-// A variable-length slot is a marker byte then a TorbVarBlock pointer (unaligned).
+// A variable-length slot is a marker byte then a TVarBlock pointer (unaligned).
 
 #include <array>
 #include <cstdint>
@@ -39,14 +39,14 @@ inline constexpr std::uint8_t kHeaderInArena = 0x02;
 // The null marker the store writes for a present value.
 inline constexpr std::uint8_t kMarkerPresent = 2;
 
-struct TorbRecord {
+struct TRecord {
     std::int32_t CursorPos;
     std::int32_t SlotNo;
     std::uint32_t SerialNo;
     std::uint8_t HeaderFlags;
     std::uint8_t ChangeStatus;  // TorbChangeStatus
     std::int32_t TxLevel;
-    TorbRecord* PriorVersion;
+    TRecord* PriorVersion;
     std::uint8_t* DataBlock;
 
     bool OwnedByStore() const { return (HeaderFlags & kHeaderOwnedByStore) != 0; }
@@ -55,26 +55,26 @@ struct TorbRecord {
 
 // A variable-length block: a signed 32-bit byte count followed by that many bytes. In memory
 // a hidden word just before the count tells whether the block lies in a store's arena.
-struct TorbVarBlock {
+struct TVarBlock {
     std::int32_t Size;
-    std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(this) + sizeof(TorbVarBlock); }
+    std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(this) + sizeof(TVarBlock); }
     const std::uint8_t* Data() const {
-        return reinterpret_cast<const std::uint8_t*>(this) + sizeof(TorbVarBlock);
+        return reinterpret_cast<const std::uint8_t*>(this) + sizeof(TVarBlock);
     }
 };
 
 // A zero-filled block of size bytes (a negative size counts as 0).
-TorbVarBlock* NewVarBlock(std::int32_t size);
+TVarBlock* NewVarBlock(std::int32_t size);
 // A block of size bytes left for the caller to fill.
-TorbVarBlock* NewUnfilledVarBlock(std::int32_t size);
+TVarBlock* NewUnfilledVarBlock(std::int32_t size);
 // A block holding a copy of size bytes.
-TorbVarBlock* NewVarBlockFrom(const void* bytes, std::int32_t size);
+TVarBlock* NewVarBlockFrom(const void* bytes, std::int32_t size);
 // A copy of block, or null for a null block.
-TorbVarBlock* CloneVarBlock(const TorbVarBlock* block);
+TVarBlock* CloneVarBlock(const TVarBlock* block);
 // A block of size bytes in the arena, its bytes left for the caller to fill.
-TorbVarBlock* NewArenaVarBlock(TStoreArena& arena, std::int32_t size);
+TVarBlock* NewArenaVarBlock(TStoreArena& arena, std::int32_t size);
 // Releases block; a null block and a block in an arena (released with the arena) are allowed.
-void FreeVarBlock(TorbVarBlock* block);
+void FreeVarBlock(TVarBlock* block);
 
 // The most bytes one character takes in UTF-8, the text of records.
 inline constexpr int kMaxUtf8CharBytes = 4;
@@ -90,7 +90,7 @@ bool UsesVarStorage(TFieldType type, int size, TorbPerformance policy);
 
 // One field definition as the layout sees it, listed depth first with array children
 // repeated once per element. DescendantCount is the number of entries below it.
-struct TorbLayoutField {
+struct TLayoutField {
     std::string Name;
     std::string DisplayName;
     TFieldType Type = ftUnknown;
@@ -102,19 +102,19 @@ struct TorbLayoutField {
 };
 
 // Called for each non-blob definition (by index in the list) with its flags byte.
-using TorbSetupFieldHook = std::function<void(int index, std::uint8_t& flags)>;
+using TSetupFieldHook = std::function<void(int index, std::uint8_t& flags)>;
 
 // The layout of one store's records and the operations on record blocks.
-class TorbRecordLayout {
+class TRecordLayout {
   public:
-    TorbRecordLayout() = default;
-    TorbRecordLayout(const TorbRecordLayout&) = delete;
-    TorbRecordLayout& operator=(const TorbRecordLayout&) = delete;
+    TRecordLayout() = default;
+    TRecordLayout(const TRecordLayout&) = delete;
+    TRecordLayout& operator=(const TRecordLayout&) = delete;
 
     // Places every field; fails with EMemTableError for no fields, more than 256 fields
     // or a refused type. calcSize is the calculated area's size, bookmarkCount >= 1.
-    void ComputeLayout(const std::vector<TorbLayoutField>& fields, int calcSize, int bookmarkCount,
-                       TorbPerformance policy, const TorbSetupFieldHook& setupField);
+    void ComputeLayout(const std::vector<TLayoutField>& fields, int calcSize, int bookmarkCount,
+                       TorbPerformance policy, const TSetupFieldHook& setupField);
 
     int FieldCount() const { return m_fieldCount; }
     // Slot offset of field number fieldNo (1-based) in the data block, -1 when it has none.
@@ -130,41 +130,41 @@ class TorbRecordLayout {
     int VarStart() const { return m_varStart; }
     int FixedSize() const { return m_varStart; }
     int DataSize() const { return m_dataSize; }
-    int RecordSize() const { return static_cast<int>(sizeof(TorbRecord)) + m_dataSize; }
+    int RecordSize() const { return static_cast<int>(sizeof(TRecord)) + m_dataSize; }
     // Field numbers of the variable-length fields, in slot order.
     const std::vector<int>& VarFields() const { return m_varFields; }
 
     // Address of a field's slot: a data field (fieldNo >= 1) at its offset, any other field
     // at CalcStart() + calcOffset. Null for a null record or a field without a slot.
-    std::uint8_t* FieldSlot(const TorbRecord* record, int fieldNo, int calcOffset = 0) const;
+    std::uint8_t* FieldSlot(const TRecord* record, int fieldNo, int calcOffset = 0) const;
 
-    TorbRecord* NewRecordBlock() const;
+    TRecord* NewRecordBlock() const;
     // An initialised record in the arena (a record being loaded).
-    TorbRecord* NewArenaRecordBlock(TStoreArena& arena) const;
-    void InitRecordBlock(TorbRecord* record) const;
+    TRecord* NewArenaRecordBlock(TStoreArena& arena) const;
+    void InitRecordBlock(TRecord* record) const;
     // REQUIRES: record was made by this layout (or is null).
-    void FreeRecordBlock(TorbRecord* record, bool freeVarBlocks, bool freeVersions) const;
-    void CopyRecordFixed(const TorbRecord* source, TorbRecord* target) const;
-    void TransferVarData(TorbRecord* source, TorbRecord* target) const;
-    TorbRecord* CloneRecord(const TorbRecord* source, bool withBlocks) const;
+    void FreeRecordBlock(TRecord* record, bool freeVarBlocks, bool freeVersions) const;
+    void CopyRecordFixed(const TRecord* source, TRecord* target) const;
+    void TransferVarData(TRecord* source, TRecord* target) const;
+    TRecord* CloneRecord(const TRecord* source, bool withBlocks) const;
     // CloneRecord with blocks that moves the source's own blocks into the copy instead of
     // copying them; the source keeps its markers, its references become null.
-    TorbRecord* CloneRecordTakingBlocks(TorbRecord* source) const;
+    TRecord* CloneRecordTakingBlocks(TRecord* source) const;
     // Releases every block the record holds of its own and clears those slots.
-    void FreeVarBlocks(TorbRecord* record) const;
+    void FreeVarBlocks(TRecord* record) const;
 
     // The block reference held in a variable-length slot (slot = FieldSlot of the field).
-    static TorbVarBlock* SlotBlock(const std::uint8_t* slot);
-    static void SetSlotBlock(std::uint8_t* slot, TorbVarBlock* block);
+    static TVarBlock* SlotBlock(const std::uint8_t* slot);
+    static void SetSlotBlock(std::uint8_t* slot, TVarBlock* block);
 
     // Bookmark entry of table number tableNo inside a record.
-    TorbRecord* BookmarkRecord(const TorbRecord* record, int tableNo) const;
-    void SetBookmarkRecord(TorbRecord* record, int tableNo, TorbRecord* target) const;
-    std::uint8_t BookmarkFlag(const TorbRecord* record, int tableNo) const;
-    void SetBookmarkFlag(TorbRecord* record, int tableNo, std::uint8_t flag) const;
+    TRecord* BookmarkRecord(const TRecord* record, int tableNo) const;
+    void SetBookmarkRecord(TRecord* record, int tableNo, TRecord* target) const;
+    std::uint8_t BookmarkFlag(const TRecord* record, int tableNo) const;
+    void SetBookmarkFlag(TRecord* record, int tableNo, std::uint8_t flag) const;
 
   private:
-    std::uint8_t* BookmarkEntry(const TorbRecord* record, int tableNo) const;
+    std::uint8_t* BookmarkEntry(const TRecord* record, int tableNo) const;
 
     int m_fieldCount = 0;
     std::array<int, ORB_MAX_FIELDS> m_offsets{};
