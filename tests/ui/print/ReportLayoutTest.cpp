@@ -61,6 +61,10 @@ struct TLayoutCase {
     QVector<int> BlocksPerPage;
 };
 
+void PrintTo(const TLayoutCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class ReportLayoutCases : public ::testing::TestWithParam<TLayoutCase> {};
 
 TEST_P(ReportLayoutCases, PlacesEveryRowInOrderOnTheExpectedPages) {
@@ -164,6 +168,10 @@ struct TGeometryCase {
     qreal TextLeft;
     qreal TextWidth;
 };
+
+void PrintTo(const TGeometryCase& c, std::ostream* os) {
+    *os << c.Dpi << " dpi";
+}
 
 class ReportGeometry : public ::testing::TestWithParam<TGeometryCase> {};
 
