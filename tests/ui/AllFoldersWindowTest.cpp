@@ -17,8 +17,8 @@
 
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
-#include "ui/LibraryFill.h"
 #include "ui/Main.h"
+#include "ui/WindowFixture.h"
 #include "ui/commands/CommandBar.h"
 #include "ui/models/DetailsModel.h"
 #include "ui/models/FoundRowsModel.h"
@@ -36,38 +36,20 @@ QString ClipboardContent() {
     return data->formats().join(",") + ":" + data->text();
 }
 
-class AllFoldersWindowTest : public ::testing::Test {
+class AllFoldersWindowTest : public TWindowTest<> {
   public:
     void SetUp() override {
         QGuiApplication::clipboard()->clear();
-        m_window = std::make_unique<TfrmMain>(m_dialogs, m_dir.path() + "/");
-        m_window->FormCreate();
-        m_window->show();
-        m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-        for (const auto& [name, rows] :
-             QList<QPair<const char*, QStringList>>{{"Letters", {"Sunday", "suit", "[sun]"}},
-                                                    {"Clinic", {"sun", "Sunday", "rain"}},
-                                                    {"Court", {"UNSUNG", "sunday", "hail"}}}) {
-            AddFolder(Window().Library(), name);
-            AddRows(Window().Library(), rows);
-        }
-        Window().UpdateCommandState();
+        TWindowTest::SetUp();
+        Fill({{"Letters", {"Sunday", "suit", "[sun]"}},
+              {"Clinic", {"sun", "Sunday", "rain"}},
+              {"Court", {"UNSUNG", "sunday", "hail"}}});
     }
     void TearDown() override {
         EXPECT_TRUE(m_dialogs.Errors.isEmpty()) << m_dialogs.Errors.join(" | ").toStdString();
     }
 
-    TfrmMain& Window() { return *m_window; }
-    TDetailsGrid& Details() { return *m_window->grdDetails; }
     TFoundRowsGrid& Found() { return *m_window->grdFound; }
-
-    // A key as the user types it into the widget that has the keyboard focus.
-    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyClick(target, key, modifiers);
-    }
 
     // Types text into the search box over what it holds, with "All folders" as given, and
     // presses Enter.
@@ -83,12 +65,6 @@ class AllFoldersWindowTest : public ::testing::Test {
         Key(Qt::Key_Return);
     }
 
-    void ClickRow(QAbstractItemView& view, int row,
-                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        const QRect cell = view.visualRect(view.model()->index(row, 0));
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, cell.center());
-    }
-
     // The results as "text/folder", in the grid's order.
     QStringList FoundRows() {
         QStringList rows;
@@ -100,24 +76,7 @@ class AllFoldersWindowTest : public ::testing::Test {
         return rows;
     }
 
-    QStringList ShownRows() {
-        TDetailsModel& model = Details().Model();
-        QStringList texts;
-        for (int row = model.FirstRecordRow(); row < model.rowCount(); ++row) {
-            texts.append(model.RowText(row));
-        }
-        return texts;
-    }
-
-    QString CurrentFolderName() {
-        return QString::fromStdString(Window().orbCards.FieldByName("NAME").AsString());
-    }
-
     bool ResultsShown() { return Found().isVisible() && !Details().isVisible(); }
-
-    QTemporaryDir m_dir;
-    TScriptedDialogs m_dialogs;
-    std::unique_ptr<TfrmMain> m_window;
 };
 
 TEST_F(AllFoldersWindowTest, EnterShowsTheRowsOfEveryFolderInTheGridsOrderThenByFolder) {

@@ -23,9 +23,9 @@
 #include "app/AppTestSupport.h"
 #include "app/ClipboardCommands.h"
 #include "app/FolderCommands.h"
-#include "ui/LibraryFill.h"
 #include "ui/Main.h"
 #include "ui/UiDialogs.h"
+#include "ui/WindowFixture.h"
 #include "ui/dialogs/dlgConfirm.h"
 #include "ui/dialogs/dlgName.h"
 #include "ui/dialogs/dlgProgress.h"
@@ -54,17 +54,11 @@ QString ClipboardContent() {
     return data->formats().join(",") + ":" + data->text();
 }
 
-class FolderClipboardWindowTest : public ::testing::Test {
+class FolderClipboardWindowTest : public TWindowTest<TUiDialogs> {
   protected:
     void SetUp() override {
         Clipboard().clear();
-        m_window = std::make_unique<TfrmMain>(m_dialogs, m_dir.path() + "/");
-        m_dialogs.SetOwner(m_window.get());
-        m_window->FormCreate();
-        m_dialogs.CreateDialogs();
-        m_window->show();
-        m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        TWindowTest::SetUp();
         // An error box would wait for a person: it is closed and counted instead.
         QObject::connect(&m_errorWatch, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -80,45 +74,7 @@ class FolderClipboardWindowTest : public ::testing::Test {
         EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(" | ").toStdString();
     }
 
-    TfrmMain& Window() { return *m_window; }
-    TDetailsGrid& Details() { return *m_window->grdDetails; }
-    TLibrary& Library() { return m_window->Library(); }
-
-    void Fill(const QList<QPair<const char*, QStringList>>& folders) {
-        for (const auto& [name, rows] : folders) {
-            AddFolder(Library(), name);
-            AddRows(Library(), rows);
-        }
-        Window().UpdateCommandState();
-    }
-
-    QStringList ShownRows() {
-        TDetailsModel& model = Details().Model();
-        QStringList texts;
-        for (int row = model.FirstRecordRow(); row < model.rowCount(); ++row) {
-            texts.append(model.RowText(row));
-        }
-        return texts;
-    }
-
-    QString CurrentFolderName() {
-        return QString::fromStdString(Window().orbCards.FieldByName("NAME").AsString());
-    }
-
     int StoredRows() { return static_cast<int>(Window().orbMemos.Common().StoredCount()); }
-
-    // A key as the user types it into the window that has the keyboard focus.
-    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyClick(target, key, modifiers);
-    }
-
-    void ClickRow(QAbstractItemView& view, int row,
-                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        const QRect cell = view.visualRect(view.model()->index(row, 0));
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, cell.center());
-    }
 
     // Queues the answer to a dialog that the next key opens: once dialog is up and active,
     // answer runs.
@@ -153,9 +109,6 @@ class FolderClipboardWindowTest : public ::testing::Test {
     TfrmConfirm* frmConfirm() { return m_dialogs.frmConfirm(); }
     TfrmDlgProgress* frmDlgProgress() { return m_dialogs.frmDlgProgress(); }
 
-    QTemporaryDir m_dir;
-    TUiDialogs m_dialogs;
-    std::unique_ptr<TfrmMain> m_window;
     QTimer m_errorWatch;
     QStringList m_errors;
     QStringList m_messages;

@@ -13,8 +13,8 @@
 
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
-#include "ui/LibraryFill.h"
 #include "ui/Main.h"
+#include "ui/WindowFixture.h"
 #include "ui/dialogs/dlgAbout.h"
 #include "ui/models/DetailsModel.h"
 #include "ui/print/PrintPreview.h"
@@ -23,27 +23,8 @@
 namespace scrivello {
 namespace {
 
-class PrintAboutHelpTest : public ::testing::Test {
+class PrintAboutHelpTest : public TWindowTest<> {
   protected:
-    void SetUp() override {
-        m_window = std::make_unique<TfrmMain>(m_dialogs, m_dir.path() + "/");
-        m_window->FormCreate();
-        m_window->show();
-        m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-    }
-
-    TfrmMain& Window() { return *m_window; }
-
-    QStringList ShownRows() {
-        const TDetailsModel& model = Window().grdDetails->Model();
-        QStringList texts;
-        for (int row = model.FirstRecordRow(); row < model.rowCount(); ++row) {
-            texts.append(model.RowText(row));
-        }
-        return texts;
-    }
-
     // Runs check on the modal window of type TWindow that trigger opens, then closes it
     // with finish (by default its reject).
     template <typename TWindow>
@@ -70,10 +51,6 @@ class PrintAboutHelpTest : public ::testing::Test {
         }
         return lines;
     }
-
-    QTemporaryDir m_dir;
-    TScriptedDialogs m_dialogs;
-    std::unique_ptr<TfrmMain> m_window;
 };
 
 TEST_F(PrintAboutHelpTest, PrintPreviewsTheRowsInTheOrderTheyWereAdded) {

@@ -21,8 +21,8 @@
 
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
-#include "ui/LibraryFill.h"
 #include "ui/Main.h"
+#include "ui/WindowFixture.h"
 #include "ui/commands/CommandBar.h"
 #include "ui/commands/CommandTable.h"
 #include "ui/models/DetailsModel.h"
@@ -50,51 +50,7 @@ class TKeyRecorder : public QObject {
     }
 };
 
-class WorkspaceWindowTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        m_window = std::make_unique<TfrmMain>(m_dialogs, m_dir.path() + "/");
-        m_window->FormCreate();
-        m_window->show();
-        m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-    }
-
-    TfrmMain& Window() { return *m_window; }
-    TDetailsGrid& Details() { return *m_window->grdDetails; }
-    TDetailsModel& DetailsModel() { return Details().Model(); }
-
-    // Folders with rows, as the user would have made them; the last folder is current.
-    void Fill(const QList<QPair<const char*, QStringList>>& folders) {
-        for (const auto& [name, rows] : folders) {
-            AddFolder(Window().Library(), name);
-            AddRows(Window().Library(), rows);
-        }
-        Window().UpdateCommandState();
-    }
-
-    QStringList ShownRows() {
-        QStringList texts;
-        for (int row = DetailsModel().FirstRecordRow(); row < DetailsModel().rowCount(); ++row) {
-            texts.append(DetailsModel().RowText(row));
-        }
-        return texts;
-    }
-
-    void Key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(target, key, modifiers);
-    }
-
-    void ClickRow(QAbstractItemView& view, int row,
-                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        const QRect cell = view.visualRect(view.model()->index(row, 0));
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, cell.center());
-    }
-
-    QTemporaryDir m_dir;
-    TScriptedDialogs m_dialogs;
-    std::unique_ptr<TfrmMain> m_window;
-};
+using WorkspaceWindowTest = TWindowTest<>;
 
 TEST_F(WorkspaceWindowTest, FirstStartDisablesPrintAndTheGridsAndNothingElse) {
     EXPECT_FALSE(Window().Command("btnPrint")->isEnabled());
