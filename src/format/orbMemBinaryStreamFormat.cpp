@@ -38,6 +38,23 @@ std::string_view BinaryKindName(TFieldKind kind) {
     return kind < kKindNames.size() ? kKindNames[kind] : kKindNames[fkData];
 }
 
+bool TravelsAsAnsiText(TFieldType type) {
+    switch (type) {
+        case ftWideString:
+        case ftBytes:
+        case ftVarBytes:
+        case ftBlob:
+        case ftGraphic:
+        case ftParadoxOle:
+        case ftDBaseOle:
+        case ftTypedBinary:
+        case ftOraBlob:
+            return true;
+        default:
+            return false;
+    }
+}
+
 TFieldKind BinaryKindFromName(std::string_view name) {
     for (std::size_t i = 0; i < kKindNames.size(); ++i)
         if (kKindNames[i] == name) return static_cast<TFieldKind>(i);
@@ -100,6 +117,10 @@ void TorbCustomBinaryStreamFormat::WriteDefinitions(TStreamTable& table) {
 
 void TorbCustomBinaryStreamFormat::WriteValue(TStreamTable& table, int field, TFieldType type) {
     TItemWriter& w = *m_writer;
+    if (TravelsAsAnsiText(type)) {
+        w.WriteAnsiString(table.GetText(field));
+        return;
+    }
     switch (type) {
         case ftSmallint:
         case ftInteger:
@@ -120,18 +141,6 @@ void TorbCustomBinaryStreamFormat::WriteValue(TStreamTable& table, int field, TF
         case ftCurrency:
         case ftBCD:
             w.WriteFloat(static_cast<double>(table.GetCurrency(field)) / 10000.0);
-            break;
-        // Raw bytes and the UTF-8 bytes of wide text travel as 8-bit text.
-        case ftWideString:
-        case ftBytes:
-        case ftVarBytes:
-        case ftBlob:
-        case ftGraphic:
-        case ftParadoxOle:
-        case ftDBaseOle:
-        case ftTypedBinary:
-        case ftOraBlob:
-            w.WriteAnsiString(table.GetText(field));
             break;
         default:
             w.WriteString(table.GetText(field));

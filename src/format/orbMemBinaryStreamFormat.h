@@ -25,6 +25,9 @@ std::optional<TFieldType> AcceptedBinaryType(std::string_view name);
 std::string_view BinaryKindName(TFieldKind kind);
 // The kind of a name; fkData for a name not in the table.
 TFieldKind BinaryKindFromName(std::string_view name);
+// Whether a value of the type travels as 8-bit text: raw bytes, and wide text as its UTF-8
+// bytes.
+bool TravelsAsAnsiText(TFieldType type);
 
 class TorbCustomBinaryStreamFormat : public TorbCustomStreamFormat {
   public:

@@ -139,6 +139,10 @@ void TorbCustomBinaryStreamFormat::ReadIndexDefinitions(TStreamTable& table) {
 
 void TorbCustomBinaryStreamFormat::ReadValue(TStreamTable& table, int field, TFieldType type) {
     TItemReader& r = *m_reader;
+    if (TravelsAsAnsiText(type)) {
+        table.SetText(field, r.ReadAnsiString());
+        return;
+    }
     switch (type) {
         case ftSmallint:
         case ftInteger:
@@ -182,17 +186,6 @@ void TorbCustomBinaryStreamFormat::ReadValue(TStreamTable& table, int field, TFi
             table.SetFloat(field, value);
             break;
         }
-        case ftWideString:
-        case ftBytes:
-        case ftVarBytes:
-        case ftBlob:
-        case ftGraphic:
-        case ftParadoxOle:
-        case ftDBaseOle:
-        case ftTypedBinary:
-        case ftOraBlob:
-            table.SetText(field, r.ReadAnsiString());
-            break;
         default:
             r.ReadString(m_text);
             table.SetText(field, m_text);
