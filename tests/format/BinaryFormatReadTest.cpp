@@ -98,13 +98,13 @@ std::string ThreeRecordFile() {
 
 TEST(BinaryFormatRead, LoadLimitStopsQuietlyAndMarksTheLoadIncomplete) {
     TFakeStreamTable table;
-    table.loadLimit = 1;
+    table.LoadLimitSetting = 1;
     TorbBinaryStreamFormat format;
     TMemoryStream stream(ThreeRecordFile());
     format.RunLoad(table, stream);
     EXPECT_EQ(table.StoredCount(), 1u);
-    EXPECT_EQ(table.loadedRecordCount, 1);
-    EXPECT_FALSE(table.loadedCompletely);
+    EXPECT_EQ(table.LoadedRecordCount, 1);
+    EXPECT_FALSE(table.LoadedCompletely);
 }
 
 TEST(BinaryFormatRead, StringsLongerThanTheFieldAreCutOnAssignment) {
@@ -139,7 +139,7 @@ TEST(BinaryFormatRead, RejectedRecordsAreNotStored) {
     format.RunLoad(table, stream);
     EXPECT_EQ(seen, 3);
     EXPECT_EQ(table.StoredCount(), 2u);
-    EXPECT_EQ(table.loadedRecordCount, 2);
+    EXPECT_EQ(table.LoadedRecordCount, 2);
 }
 
 TEST(BinaryFormatRead, PositionsThatAreNotLoadedAreSkippedWithOrWithoutHeader) {
@@ -202,8 +202,8 @@ TEST(BinaryFormatRead, AFailedLoadKeepsTheDefinitionsAndTheCompleteRecords) {
     EXPECT_EQ(table.Fields.size(), 2u);
     EXPECT_EQ(table.StoredCount(), 2u);
     EXPECT_EQ(table.LockDepth, 0);
-    EXPECT_EQ(table.controlsDisabled, 0);
-    EXPECT_FALSE(table.loading);
+    EXPECT_EQ(table.ControlsDisabled, 0);
+    EXPECT_FALSE(table.Loading);
 }
 
 TEST(BinaryFormatRead, VersionAndBufferSize) {

@@ -57,8 +57,8 @@ TEST(BinaryFormatWrite, FoldersExampleReadsBackToTheSameTable) {
     ASSERT_EQ(table.StoredCount(), 1u);
     EXPECT_EQ(table.Row(0), (TFakeRow{std::int32_t{1}, std::string("General"), 40252.75}));
     EXPECT_EQ(table.AutoIncMax, 1);
-    EXPECT_TRUE(table.loadedCompletely);
-    EXPECT_EQ(table.loadedRecordCount, 1);
+    EXPECT_TRUE(table.LoadedCompletely);
+    EXPECT_EQ(table.LoadedRecordCount, 1);
     EXPECT_EQ(stream.Position(), 189);
 }
 
@@ -229,7 +229,7 @@ TEST(BinaryFormatWrite, SaveLimitStopsAndMarksTheSaveIncomplete) {
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     for (int i = 0; i < 3; ++i) table.AddRow({std::int32_t{i}});
-    table.saveLimit = 2;
+    table.SaveLimitSetting = 2;
     TorbBinaryStreamFormat format;
     Save(format, table);
     EXPECT_EQ(table.SavedRecordCount, 2);

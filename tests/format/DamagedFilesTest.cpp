@@ -35,7 +35,7 @@ std::string LoadMessage(const std::string& bytes, bool header = true) {
         message = e.what();
     }
     EXPECT_EQ(table.LockDepth, 0);
-    EXPECT_EQ(table.controlsDisabled, 0);
+    EXPECT_EQ(table.ControlsDisabled, 0);
     return message;
 }
 

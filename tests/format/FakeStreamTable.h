@@ -56,16 +56,16 @@ class TFakeStreamTable : public TStreamTable {
     std::vector<std::size_t> IndexOrder;  // the current index as slot numbers; empty: slots
     std::vector<std::string> Log;
     bool Active = false;
-    bool filtered = false, rangeActive = false, masterDetail = false;
-    bool persistent = false, enableIndexes = true, loading = false;
-    int LockDepth = 0, controlsDisabled = 0;
-    std::function<bool(const TFakeRow&)> filterPredicate, masterPredicate, RangePredicate;
-    std::function<bool()> onSaveRecord, OnLoadRecord;
-    int saveLimit = -1, loadLimit = -1;
-    int SavedRecordCount = 0, loadedRecordCount = 0;
-    bool SavedCompletely = false, loadedCompletely = false;
+    bool FilterOn = false, RangeOn = false, MasterDetail = false;
+    bool PersistentOn = false, IndexesEnabled = true, Loading = false;
+    int LockDepth = 0, ControlsDisabled = 0;
+    std::function<bool(const TFakeRow&)> FilterPredicate, MasterPredicate, RangePredicate;
+    std::function<bool()> OnSaveRecord, OnLoadRecord;
+    int SaveLimitSetting = -1, LoadLimitSetting = -1;
+    int SavedRecordCount = 0, LoadedRecordCount = 0;
+    bool SavedCompletely = false, LoadedCompletely = false;
     std::int32_t AutoIncMax = -1;
-    std::vector<int> progress;
+    std::vector<int> ProgressSeen;
 
     // ---- TStreamTable
     int FieldCount() override { return static_cast<int>(Fields.size()); }
@@ -74,11 +74,11 @@ class TFakeStreamTable : public TStreamTable {
     }
     std::vector<TStreamIndexInfo> IndexDefList() override { return IndexDefs; }
     void DisableControls() override {
-        ++controlsDisabled;
+        ++ControlsDisabled;
         Log.push_back("DisableControls");
     }
     void EnableControls() override {
-        --controlsDisabled;
+        --ControlsDisabled;
         Log.push_back("EnableControls");
     }
     void LockStore() override {
@@ -90,25 +90,25 @@ class TFakeStreamTable : public TStreamTable {
         Log.push_back("Unlock");
     }
     void Progress(int percent, bool saving) override {
-        progress.push_back(percent);
+        ProgressSeen.push_back(percent);
         Log.push_back(std::string(saving ? "SaveProgress " : "LoadProgress ") +
                       std::to_string(percent));
     }
-    bool Filtered() override { return filtered; }
+    bool Filtered() override { return FilterOn; }
     void SetFiltered(bool value) override {
-        filtered = value;
+        FilterOn = value;
         Log.push_back(value ? "Filtered on" : "Filtered off");
     }
-    bool RangeActive() override { return rangeActive; }
-    void SetRangeActive(bool value) override { rangeActive = value; }
-    bool MasterDetailActive() override { return masterDetail; }
-    void SetMasterDetailActive(bool value) override { masterDetail = value; }
+    bool RangeActive() override { return RangeOn; }
+    void SetRangeActive(bool value) override { RangeOn = value; }
+    bool MasterDetailActive() override { return MasterDetail; }
+    void SetMasterDetailActive(bool value) override { MasterDetail = value; }
     void UpdateFilterState() override { Log.push_back("UpdateFilterState"); }
-    bool Persistent() override { return persistent; }
-    void SetPersistent(bool value) override { persistent = value; }
-    bool EnableIndexes() override { return enableIndexes; }
-    void SetEnableIndexes(bool value) override { enableIndexes = value; }
-    void SetLoadingAllowances(bool on) override { loading = on; }
+    bool Persistent() override { return PersistentOn; }
+    void SetPersistent(bool value) override { PersistentOn = value; }
+    bool EnableIndexes() override { return IndexesEnabled; }
+    void SetEnableIndexes(bool value) override { IndexesEnabled = value; }
+    void SetLoadingAllowances(bool on) override { Loading = on; }
     bool KeepPosition() override { return false; }
     void ReturnToKeptPosition() override {}
     void First() override { Log.push_back("First"); }
@@ -145,24 +145,24 @@ class TFakeStreamTable : public TStreamTable {
     void CalculateFields(TRecord*) override {}
     bool AcceptRecord(TRecord* record) override {
         const TFakeRow& row = m_values[record];
-        if (filtered && filterPredicate && !filterPredicate(row)) return false;
-        if (masterDetail && masterPredicate && !masterPredicate(row)) return false;
-        if (rangeActive && RangePredicate && !RangePredicate(row)) return false;
+        if (FilterOn && FilterPredicate && !FilterPredicate(row)) return false;
+        if (MasterDetail && MasterPredicate && !MasterPredicate(row)) return false;
+        if (RangeOn && RangePredicate && !RangePredicate(row)) return false;
         return true;
     }
-    bool DoSaveRecord() override { return !onSaveRecord || onSaveRecord(); }
+    bool DoSaveRecord() override { return !OnSaveRecord || OnSaveRecord(); }
     bool DoLoadRecord() override { return !OnLoadRecord || OnLoadRecord(); }
     void DoSaveField(int) override {}
     void DoLoadField(int) override {}
-    int SaveLimit() override { return saveLimit; }
-    int LoadLimit() override { return loadLimit; }
+    int SaveLimit() override { return SaveLimitSetting; }
+    int LoadLimit() override { return LoadLimitSetting; }
     void SetSaveResult(int count, bool complete) override {
         SavedRecordCount = count;
         SavedCompletely = complete;
     }
     void SetLoadResult(int count, bool complete) override {
-        loadedRecordCount = count;
-        loadedCompletely = complete;
+        LoadedRecordCount = count;
+        LoadedCompletely = complete;
     }
 
     void SetOverrideRecord(TRecord* record) override { m_override = record; }

@@ -112,7 +112,7 @@ TEST(ItemReader, WrongTagsAndShortDataFailWithTheirMessages) {
     using Read = std::function<void(TItemReader&)>;
     const struct {
         const char* Hex;
-        Read read;
+        Read ReadValue;
         const char* Message;
     } cases[] = {
         {"", [](TItemReader& r) { r.ReadInteger(); }, "Stream read error"},
@@ -139,7 +139,7 @@ TEST(ItemReader, WrongTagsAndShortDataFailWithTheirMessages) {
         TMemoryStream in(Bytes(c.Hex));
         TItemReader reader(in, 0);
         try {
-            c.read(reader);
+            c.ReadValue(reader);
             ADD_FAILURE() << "no error for " << c.Hex;
         } catch (const EReadError& e) {
             EXPECT_STREQ(e.what(), c.Message) << c.Hex;

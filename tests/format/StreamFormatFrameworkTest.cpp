@@ -22,12 +22,12 @@ class RestrictedDetails : public ::testing::Test {
         table.AddRow({std::int32_t{0}, std::int32_t{1}, std::string("keep")});
         table.AddRow({std::int32_t{1}, std::int32_t{1}, std::string("other")});
         table.AddRow({std::int32_t{2}, std::int32_t{2}, std::string("keep")});
-        table.filtered = true;
-        table.filterPredicate = [](const TFakeRow& row) {
+        table.FilterOn = true;
+        table.FilterPredicate = [](const TFakeRow& row) {
             return std::get<std::string>(*row[2]) == "keep";
         };
-        table.masterDetail = true;
-        table.masterPredicate = [](const TFakeRow& row) {
+        table.MasterDetail = true;
+        table.MasterPredicate = [](const TFakeRow& row) {
             return std::get<std::int32_t>(*row[1]) == 1;
         };
     }
@@ -43,10 +43,10 @@ class RestrictedDetails : public ::testing::Test {
 
 TEST_F(RestrictedDetails, EveryRowOfEveryFolderIsSavedAndTheRestrictionsComeBack) {
     EXPECT_EQ(SavedRows(), 3);
-    EXPECT_TRUE(table.filtered);
-    EXPECT_TRUE(table.masterDetail);
+    EXPECT_TRUE(table.FilterOn);
+    EXPECT_TRUE(table.MasterDetail);
     EXPECT_EQ(table.LockDepth, 0);
-    EXPECT_EQ(table.controlsDisabled, 0);
+    EXPECT_EQ(table.ControlsDisabled, 0);
 }
 
 TEST_F(RestrictedDetails, FilterAndMasterDetailApplyWhenTheirOptionsAreRemoved) {
@@ -56,17 +56,17 @@ TEST_F(RestrictedDetails, FilterAndMasterDetailApplyWhenTheirOptionsAreRemoved) 
     EXPECT_EQ(SavedRows(), 1);
     format.sfFiltered = {sfSaveFiltered};
     EXPECT_EQ(SavedRows(), 2);
-    EXPECT_TRUE(table.filtered);
-    EXPECT_TRUE(table.masterDetail);
+    EXPECT_TRUE(table.FilterOn);
+    EXPECT_TRUE(table.MasterDetail);
 }
 
 TEST_F(RestrictedDetails, ARangeIsIgnoredUnlessAsked) {
-    table.rangeActive = true;
+    table.RangeOn = true;
     table.RangePredicate = [](const TFakeRow& row) { return std::get<std::int32_t>(*row[0]) == 2; };
     EXPECT_EQ(SavedRows(), 3);
     format.sfIgnoreRange = {};
     EXPECT_EQ(SavedRows(), 1);
-    EXPECT_TRUE(table.rangeActive);
+    EXPECT_TRUE(table.RangeOn);
 }
 
 TEST_F(RestrictedDetails, AFailedWriteLeavesTheFileAsWrittenAndTheTableGivenBack) {
@@ -75,10 +75,10 @@ TEST_F(RestrictedDetails, AFailedWriteLeavesTheFileAsWrittenAndTheTableGivenBack
         table.AddRow({std::int32_t{i + 3}, std::int32_t{1}, std::string(50, 'x')});
     EXPECT_THROW(format.RunSave(table, disk), EWriteError);
     EXPECT_EQ(disk.Size(), 100);
-    EXPECT_TRUE(table.filtered);
-    EXPECT_TRUE(table.masterDetail);
+    EXPECT_TRUE(table.FilterOn);
+    EXPECT_TRUE(table.MasterDetail);
     EXPECT_EQ(table.LockDepth, 0);
-    EXPECT_EQ(table.controlsDisabled, 0);
+    EXPECT_EQ(table.ControlsDisabled, 0);
 }
 
 // A stream that cannot be truncated, so a save fails while it begins.
@@ -90,10 +90,10 @@ class NoTruncateStream : public TMemoryStream {
 TEST_F(RestrictedDetails, ASaveThatCannotBeginGivesTheTableBack) {
     NoTruncateStream stream;
     EXPECT_THROW(format.RunSave(table, stream), EWriteError);
-    EXPECT_TRUE(table.filtered);
-    EXPECT_TRUE(table.masterDetail);
+    EXPECT_TRUE(table.FilterOn);
+    EXPECT_TRUE(table.MasterDetail);
     EXPECT_EQ(table.LockDepth, 0);
-    EXPECT_EQ(table.controlsDisabled, 0);
+    EXPECT_EQ(table.ControlsDisabled, 0);
 }
 
 TEST_F(RestrictedDetails, AFailingCompressHandlerStillGivesTheTableBack) {
@@ -102,15 +102,15 @@ TEST_F(RestrictedDetails, AFailingCompressHandlerStillGivesTheTableBack) {
     };
     TMemoryStream stream;
     EXPECT_THROW(format.RunSave(table, stream), EWriteError);
-    EXPECT_TRUE(table.filtered);
+    EXPECT_TRUE(table.FilterOn);
     EXPECT_EQ(table.LockDepth, 0);
-    EXPECT_EQ(table.controlsDisabled, 0);
+    EXPECT_EQ(table.ControlsDisabled, 0);
 }
 
 TEST(StreamFormatFramework, SaveStepsRunInOrder) {
     TFakeStreamTable table;
     test::MakeFoldersTable(table);
-    table.filtered = true;
+    table.FilterOn = true;
     TorbBinaryStreamFormat format;
     format.OnBeforeSave = [&](TorbCustomStreamFormat&) { table.Log.push_back("BeforeSave"); };
     format.OnAfterSave = [&](TorbCustomStreamFormat&) { table.Log.push_back("AfterSave"); };
@@ -131,11 +131,11 @@ TEST(StreamFormatFramework, LoadStepsRunInOrder) {
     format.RunSave(source, stream);
 
     TFakeStreamTable table;
-    table.persistent = true;
+    table.PersistentOn = true;
     format.OnBeforeLoad = [&](TorbCustomStreamFormat&) {
-        EXPECT_FALSE(table.persistent);
-        EXPECT_FALSE(table.enableIndexes);
-        EXPECT_TRUE(table.loading);
+        EXPECT_FALSE(table.PersistentOn);
+        EXPECT_FALSE(table.IndexesEnabled);
+        EXPECT_TRUE(table.Loading);
         table.Log.push_back("BeforeLoad");
     };
     format.OnAfterLoad = [&](TorbCustomStreamFormat&) { table.Log.push_back("AfterLoad"); };
@@ -148,9 +148,9 @@ TEST(StreamFormatFramework, LoadStepsRunInOrder) {
                                                "Unlock",          "First",
                                                "EnableControls",  "LoadProgress 100"};
     EXPECT_EQ(table.Log, expected);
-    EXPECT_TRUE(table.persistent);
-    EXPECT_TRUE(table.enableIndexes);
-    EXPECT_FALSE(table.loading);
+    EXPECT_TRUE(table.PersistentOn);
+    EXPECT_TRUE(table.IndexesEnabled);
+    EXPECT_FALSE(table.Loading);
 }
 
 TEST(StreamFormatFramework, TheBareFrameworkCannotLoad) {

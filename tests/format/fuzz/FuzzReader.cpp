@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 format.RunLoad(table, stream);
             } catch (const std::exception&) {
             }
-            if (table.LockDepth != 0 || table.controlsDisabled != 0) __builtin_trap();
+            if (table.LockDepth != 0 || table.ControlsDisabled != 0) __builtin_trap();
         }
         {
             TorbMemTable table;
