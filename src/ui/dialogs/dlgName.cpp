@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/UserDialogs.h"
+#include "ui/views/CharacterLimit.h"
 
 namespace scrivello {
 
@@ -17,7 +18,7 @@ constexpr int kNameMaxLength = 49;
 TfrmName::TfrmName(QWidget* owner) : TFixedDialog(owner, QStringLiteral("Name")) {
     auto* layout = new QVBoxLayout(this);
     edtNew = new QLineEdit(this);
-    edtNew->setMaxLength(kNameMaxLength);
+    LimitCharacters(*edtNew, kNameMaxLength);
     edtNew->setMinimumWidth(edtNew->fontMetrics().averageCharWidth() * 40);
     layout->addWidget(edtNew);
     auto* buttons = new QHBoxLayout;

@@ -8,12 +8,14 @@
 #include <QStyledItemDelegate>
 
 #include "ui/models/DetailsModel.h"
+#include "ui/views/CharacterLimit.h"
 #include "ui/views/GridStyle.h"
 
 namespace scrivello {
 
 namespace {
 
+// The 3,000 characters of a row's TEXT.
 constexpr int kTextMaxLength = 3000;
 
 }  // namespace
@@ -27,7 +29,7 @@ class TDetailsDelegate : public QStyledItemDelegate {
                           const QModelIndex& index) const override {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
-        editor->setMaxLength(kTextMaxLength);
+        LimitCharacters(*editor, kTextMaxLength);
         m_grid.EditorCreated(editor, index.row());
         return editor;
     }
