@@ -89,17 +89,17 @@ class TStagingStream : public TStream {
     std::size_t Write(const void* buffer, std::size_t count) override {
         return Keep(m_file.Write(buffer, count)) ? count : 0;
     }
-    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
-        const int whence = origin == SeekOrigin::soBeginning ? SEEK_SET
-                           : origin == SeekOrigin::soCurrent ? SEEK_CUR
-                                                             : SEEK_END;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+        const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+                           : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                              : SEEK_END;
         std::int64_t position = -1;
         return Keep(m_file.Seek(offset, whence, position)) ? position : -1;
     }
     void SetSize(std::int64_t size) override {
         const std::int64_t here = Position();
         if (!Keep(m_file.Truncate(size))) throw EWriteError(kStreamWriteError);
-        if (here > size) Seek(size, SeekOrigin::soBeginning);
+        if (here > size) Seek(size, TSeekOrigin::soBeginning);
     }
 
     // The first failure's error number, or 0.

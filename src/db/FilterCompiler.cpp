@@ -38,12 +38,12 @@ constexpr int kMaxNesting = 200;
 constexpr int kMaxTreeDepth = 1000;
 
 // The value kind of an expression, as far as the compiler can tell.
-enum class ValueKind : std::uint8_t { Boolean, Text, Number, DateTime, Null, Other };
+enum class TValueKind : std::uint8_t { Boolean, Text, Number, DateTime, Null, Other };
 
 struct TAst {
     TNodeClass Cls = nodeNull;
     TCanOp Op = canNOTDEFINED;
-    ValueKind Kind = ValueKind::Other;
+    TValueKind Kind = TValueKind::Other;
     // Field: fieldNo and name; function: name.
     int FieldNo = 0;
     std::string name;
@@ -61,25 +61,35 @@ struct TAst {
     int Depth = 1;             // levels of written nodes from this one down
 };
 
-enum class Func : std::uint8_t { Plain, GetDate, Aggregate, Count };
+enum class TFuncKind : std::uint8_t { Plain, GetDate, Aggregate, Count };
 
 struct TFunctionName {
     std::string_view name;
-    Func Kind;
-    ValueKind Result;
+    TFuncKind Kind;
+    TValueKind Result;
 };
 
 constexpr std::array<TFunctionName, 20> kFunctions{{
-    {"UPPER", Func::Plain, ValueKind::Text},         {"LOWER", Func::Plain, ValueKind::Text},
-    {"SUBSTRING", Func::Plain, ValueKind::Text},     {"TRIM", Func::Plain, ValueKind::Text},
-    {"TRIMLEFT", Func::Plain, ValueKind::Text},      {"TRIMRIGHT", Func::Plain, ValueKind::Text},
-    {"YEAR", Func::Plain, ValueKind::Number},        {"MONTH", Func::Plain, ValueKind::Number},
-    {"DAY", Func::Plain, ValueKind::Number},         {"HOUR", Func::Plain, ValueKind::Number},
-    {"MINUTE", Func::Plain, ValueKind::Number},      {"SECOND", Func::Plain, ValueKind::Number},
-    {"GETDATE", Func::GetDate, ValueKind::DateTime}, {"DATE", Func::Plain, ValueKind::Other},
-    {"TIME", Func::Plain, ValueKind::Other},         {"SUM", Func::Aggregate, ValueKind::Number},
-    {"MIN", Func::Aggregate, ValueKind::Other},      {"MAX", Func::Aggregate, ValueKind::Other},
-    {"AVG", Func::Aggregate, ValueKind::Number},     {"COUNT", Func::Count, ValueKind::Number},
+    {"UPPER", TFuncKind::Plain, TValueKind::Text},
+    {"LOWER", TFuncKind::Plain, TValueKind::Text},
+    {"SUBSTRING", TFuncKind::Plain, TValueKind::Text},
+    {"TRIM", TFuncKind::Plain, TValueKind::Text},
+    {"TRIMLEFT", TFuncKind::Plain, TValueKind::Text},
+    {"TRIMRIGHT", TFuncKind::Plain, TValueKind::Text},
+    {"YEAR", TFuncKind::Plain, TValueKind::Number},
+    {"MONTH", TFuncKind::Plain, TValueKind::Number},
+    {"DAY", TFuncKind::Plain, TValueKind::Number},
+    {"HOUR", TFuncKind::Plain, TValueKind::Number},
+    {"MINUTE", TFuncKind::Plain, TValueKind::Number},
+    {"SECOND", TFuncKind::Plain, TValueKind::Number},
+    {"GETDATE", TFuncKind::GetDate, TValueKind::DateTime},
+    {"DATE", TFuncKind::Plain, TValueKind::Other},
+    {"TIME", TFuncKind::Plain, TValueKind::Other},
+    {"SUM", TFuncKind::Aggregate, TValueKind::Number},
+    {"MIN", TFuncKind::Aggregate, TValueKind::Other},
+    {"MAX", TFuncKind::Aggregate, TValueKind::Other},
+    {"AVG", TFuncKind::Aggregate, TValueKind::Number},
+    {"COUNT", TFuncKind::Count, TValueKind::Number},
 }};
 
 const TFunctionName* FindFunction(std::string_view name) {
@@ -88,17 +98,17 @@ const TFunctionName* FindFunction(std::string_view name) {
     return nullptr;
 }
 
-ValueKind KindOfField(TFieldType type) {
+TValueKind KindOfField(TFieldType type) {
     switch (type) {
         case ftBoolean:
-            return ValueKind::Boolean;
+            return TValueKind::Boolean;
         case ftString:
         case ftFixedChar:
         case ftWideString:
         case ftGuid:
         case ftMemo:
         case ftFmtMemo:
-            return ValueKind::Text;
+            return TValueKind::Text;
         case ftSmallint:
         case ftInteger:
         case ftWord:
@@ -108,14 +118,14 @@ ValueKind KindOfField(TFieldType type) {
         case ftAutoInc:
         case ftLargeint:
         case ftFMTBcd:
-            return ValueKind::Number;
+            return TValueKind::Number;
         case ftDate:
         case ftTime:
         case ftDateTime:
         case ftTimeStamp:
-            return ValueKind::DateTime;
+            return TValueKind::DateTime;
         default:
-            return ValueKind::Other;
+            return TValueKind::Other;
     }
 }
 
@@ -140,7 +150,7 @@ class TCompiler {
 
     TFilterBuffer Compile() {
         int root = ParseOr();
-        if (Current().Kind != TokenKind::End) throw EDatabaseError(std::string(kSExprTermination));
+        if (Current().Kind != TTokenKind::End) throw EDatabaseError(std::string(kSExprTermination));
         if (m_sawAggregate) throw EDatabaseError(std::string(kSExprNoAggregates));
         root = AsCondition(root, kSExprIncorrect);
         return Write(root);
@@ -150,10 +160,10 @@ class TCompiler {
     // Parsing.
     const TFilterToken& Current() const { return m_tokens[m_pos]; }
     void Advance() {
-        if (m_tokens[m_pos].Kind != TokenKind::End) ++m_pos;
+        if (m_tokens[m_pos].Kind != TTokenKind::End) ++m_pos;
     }
     bool AtKeyword(std::string_view word) const {
-        return Current().Kind == TokenKind::Name && SameText(Current().Text, word);
+        return Current().Kind == TTokenKind::Name && SameText(Current().Text, word);
     }
     [[noreturn]] void Expected(std::string_view pattern) const {
         DatabaseErrorFmt(pattern, {Current().Describe()});
@@ -209,7 +219,7 @@ class TCompiler {
         TAst node;
         node.Cls = nodeUnary;
         node.Op = canNOT;
-        node.Kind = ValueKind::Boolean;
+        node.Kind = TValueKind::Boolean;
         node.Kids = {operand};
         return Add(std::move(node));
     }
@@ -218,7 +228,7 @@ class TCompiler {
         TAst node;
         node.Cls = nodeBinary;
         node.Op = op;
-        node.Kind = ValueKind::Boolean;
+        node.Kind = TValueKind::Boolean;
         node.Kids = {AsCondition(left, kSExprTypeMismatch), AsCondition(right, kSExprTypeMismatch)};
         return Add(std::move(node));
     }
@@ -227,19 +237,19 @@ class TCompiler {
     // have a boolean (or unknown) value.
     int AsCondition(int index, std::string_view error) {
         const TAst& node = m_nodes[index];
-        if (node.Cls == nodeField && node.Kind == ValueKind::Boolean) {
+        if (node.Cls == nodeField && node.Kind == TValueKind::Boolean) {
             TAst falseConst = BooleanConstant(false);
             const int constant = Add(std::move(falseConst));
             TAst compare;
             compare.Cls = nodeBinary;
             compare.Op = canNE;
-            compare.Kind = ValueKind::Boolean;
+            compare.Kind = TValueKind::Boolean;
             compare.Kids = {index, constant};
             return Add(std::move(compare));
         }
-        if (node.Kind == ValueKind::Boolean) return index;
+        if (node.Kind == TValueKind::Boolean) return index;
         if (error == kSExprTypeMismatch &&
-            (node.Kind == ValueKind::Null || node.Kind == ValueKind::Other))
+            (node.Kind == TValueKind::Null || node.Kind == TValueKind::Other))
             return index;
         throw EDatabaseError(std::string(error));
     }
@@ -249,28 +259,28 @@ class TCompiler {
         const TFilterToken& t = Current();
         TCanOp op = canNOTDEFINED;
         switch (t.Kind) {
-            case TokenKind::Eq:
+            case TTokenKind::Eq:
                 op = canEQ;
                 break;
-            case TokenKind::Ne:
+            case TTokenKind::Ne:
                 op = canNE;
                 break;
-            case TokenKind::Lt:
+            case TTokenKind::Lt:
                 op = canLT;
                 break;
-            case TokenKind::Gt:
+            case TTokenKind::Gt:
                 op = canGT;
                 break;
-            case TokenKind::Le:
+            case TTokenKind::Le:
                 op = canLE;
                 break;
-            case TokenKind::Ge:
+            case TTokenKind::Ge:
                 op = canGE;
                 break;
             default:
                 break;
         }
-        if (op == canNOTDEFINED && t.Kind == TokenKind::Name) {
+        if (op == canNOTDEFINED && t.Kind == TTokenKind::Name) {
             if (SameText(t.Text, "LIKE"))
                 op = canLIKE;
             else if (SameText(t.Text, "IN"))
@@ -314,17 +324,17 @@ class TCompiler {
             op = Mirror(op);
         }
         if (op != canLIKE && m_nodes[left].Cls == nodeField &&
-            m_nodes[left].Kind == ValueKind::DateTime && m_nodes[right].Cls == nodeConst &&
+            m_nodes[left].Kind == TValueKind::DateTime && m_nodes[right].Cls == nodeConst &&
             m_nodes[right].LogType == fldZSTRING)
             right = Add(DateTimeConstant(m_nodes[right].Text, m_nodes[left].FieldType));
         const TAst& l = m_nodes[left];
         const TAst& r = m_nodes[right];
-        if (l.Cls == nodeField && r.Cls == nodeConst && r.Kind == ValueKind::Null) {
+        if (l.Cls == nodeField && r.Cls == nodeConst && r.Kind == TValueKind::Null) {
             if (op != canEQ && op != canNE) throw EDatabaseError(std::string(kSExprNoNull));
             TAst node;
             node.Cls = nodeUnary;
             node.Op = op == canEQ ? canISBLANK : canNOTBLANK;
-            node.Kind = ValueKind::Boolean;
+            node.Kind = TValueKind::Boolean;
             node.Kids = {left};
             return Add(std::move(node));
         }
@@ -337,7 +347,7 @@ class TCompiler {
                 TAst node;
                 node.Cls = nodeCompare;
                 node.Op = op;
-                node.Kind = ValueKind::Boolean;
+                node.Kind = TValueKind::Boolean;
                 node.CaseInsensitive = caseInsensitive ? 1 : 0;
                 if (partial) {
                     const std::string stripped = r.Text.substr(0, r.Text.size() - 1);
@@ -352,32 +362,32 @@ class TCompiler {
         TAst node;
         node.Cls = nodeBinary;
         node.Op = op;
-        node.Kind = ValueKind::Boolean;
+        node.Kind = TValueKind::Boolean;
         node.Kids = {left, right};
         return Add(std::move(node));
     }
 
     int ParseIn(int left) {
         Advance();
-        if (Current().Kind != TokenKind::LParen) Expected(kSExprLParenExpected);
+        if (Current().Kind != TTokenKind::LParen) Expected(kSExprLParenExpected);
         Advance();
-        if (Current().Kind == TokenKind::RParen)
+        if (Current().Kind == TTokenKind::RParen)
             throw EDatabaseError(std::string(kSExprEmptyInList));
         CheckComparable(left);
         TAst node;
         node.Cls = nodeBinary;
         node.Op = canIN;
-        node.Kind = ValueKind::Boolean;
+        node.Kind = TValueKind::Boolean;
         node.ChainsRight = true;
         node.Kids = {left};
         for (;;) {
             const int item = ParseOr();
             node.Kids.push_back(item);
-            if (Current().Kind == TokenKind::Comma) {
+            if (Current().Kind == TTokenKind::Comma) {
                 Advance();
                 continue;
             }
-            if (Current().Kind != TokenKind::RParen) Expected(kSExprRParenOrCommaExpected);
+            if (Current().Kind != TTokenKind::RParen) Expected(kSExprRParenOrCommaExpected);
             Advance();
             break;
         }
@@ -396,7 +406,7 @@ class TCompiler {
         TAst node;
         node.Cls = nodeUnary;
         node.Op = op;
-        node.Kind = ValueKind::Boolean;
+        node.Kind = TValueKind::Boolean;
         node.Kids = {left};
         return Add(std::move(node));
     }
@@ -404,22 +414,22 @@ class TCompiler {
     int ParseAdditive() {
         int left = ParseMultiplicative();
         for (;;) {
-            const TokenKind k = Current().Kind;
-            if (k != TokenKind::Plus && k != TokenKind::Minus) return left;
+            const TTokenKind k = Current().Kind;
+            if (k != TTokenKind::Plus && k != TTokenKind::Minus) return left;
             Advance();
             const int right = ParseMultiplicative();
-            left = Arithmetic(k == TokenKind::Plus ? canADD : canSUB, left, right);
+            left = Arithmetic(k == TTokenKind::Plus ? canADD : canSUB, left, right);
         }
     }
 
     int ParseMultiplicative() {
         int left = ParsePrimary();
         for (;;) {
-            const TokenKind k = Current().Kind;
-            if (k != TokenKind::Star && k != TokenKind::Slash) return left;
+            const TTokenKind k = Current().Kind;
+            if (k != TTokenKind::Star && k != TTokenKind::Slash) return left;
             Advance();
             const int right = ParsePrimary();
-            left = Arithmetic(k == TokenKind::Star ? canMUL : canDIV, left, right);
+            left = Arithmetic(k == TTokenKind::Star ? canMUL : canDIV, left, right);
         }
     }
 
@@ -427,14 +437,14 @@ class TCompiler {
         TAst node;
         node.Cls = nodeBinary;
         node.Op = op;
-        const ValueKind l = m_nodes[left].Kind;
-        const ValueKind r = m_nodes[right].Kind;
-        if (op == canADD && l == ValueKind::Text && r == ValueKind::Text)
-            node.Kind = ValueKind::Text;
-        else if (l == ValueKind::Number && r == ValueKind::Number)
-            node.Kind = ValueKind::Number;
+        const TValueKind l = m_nodes[left].Kind;
+        const TValueKind r = m_nodes[right].Kind;
+        if (op == canADD && l == TValueKind::Text && r == TValueKind::Text)
+            node.Kind = TValueKind::Text;
+        else if (l == TValueKind::Number && r == TValueKind::Number)
+            node.Kind = TValueKind::Number;
         else
-            node.Kind = ValueKind::Other;
+            node.Kind = TValueKind::Other;
         node.Kids = {left, right};
         return Add(std::move(node));
     }
@@ -442,28 +452,28 @@ class TCompiler {
     int ParsePrimary() {
         const TFilterToken& t = Current();
         switch (t.Kind) {
-            case TokenKind::LParen: {
+            case TTokenKind::LParen: {
                 Advance();
                 const int inner = ParseOr();
-                if (Current().Kind != TokenKind::RParen) Expected(kSExprRParenExpected);
+                if (Current().Kind != TTokenKind::RParen) Expected(kSExprRParenExpected);
                 Advance();
                 return inner;
             }
-            case TokenKind::String: {
+            case TTokenKind::String: {
                 const std::string text = t.Text;
                 Advance();
                 return Add(StringConstant(text));
             }
-            case TokenKind::Number:
+            case TTokenKind::Number:
                 return NumberConstant();
-            case TokenKind::QuotedName:
+            case TTokenKind::QuotedName:
                 return FieldNode();
-            case TokenKind::Name:
+            case TTokenKind::Name:
                 break;
             default:
                 Expected(kSExprExpected);
         }
-        if (m_tokens[m_pos + 1].Kind == TokenKind::LParen) {
+        if (m_tokens[m_pos + 1].Kind == TTokenKind::LParen) {
             if (const TFunctionName* f = FindFunction(t.Text)) return FunctionCall(*f);
         }
         if (SameText(t.Text, "NULL")) {
@@ -471,7 +481,7 @@ class TCompiler {
             TAst node;
             node.Cls = nodeConst;
             node.Op = canNOTDEFINED;  // evaluates to an empty value, which counts as null
-            node.Kind = ValueKind::Null;
+            node.Kind = TValueKind::Null;
             return Add(std::move(node));
         }
         if (SameText(t.Text, "TRUE") || SameText(t.Text, "FALSE")) {
@@ -515,30 +525,30 @@ class TCompiler {
         node.name = Current().Text;
         Advance();  // the name
         Advance();  // "("
-        if (f.Kind == Func::Aggregate || f.Kind == Func::Count) m_sawAggregate = true;
-        if (f.Kind == Func::Count && Current().Kind == TokenKind::Star &&
-            m_tokens[m_pos + 1].Kind == TokenKind::RParen) {
+        if (f.Kind == TFuncKind::Aggregate || f.Kind == TFuncKind::Count) m_sawAggregate = true;
+        if (f.Kind == TFuncKind::Count && Current().Kind == TTokenKind::Star &&
+            m_tokens[m_pos + 1].Kind == TTokenKind::RParen) {
             Advance();
             Advance();
             return Add(std::move(node));
         }
-        if (Current().Kind == TokenKind::RParen) {
-            if (f.Kind != Func::GetDate) throw EDatabaseError(std::string(kSExprTypeMismatch));
+        if (Current().Kind == TTokenKind::RParen) {
+            if (f.Kind != TFuncKind::GetDate) throw EDatabaseError(std::string(kSExprTypeMismatch));
             Advance();
             return Add(std::move(node));
         }
         for (;;) {
             node.Kids.push_back(ParseOr());
-            if (Current().Kind == TokenKind::Comma) {
+            if (Current().Kind == TTokenKind::Comma) {
                 Advance();
                 continue;
             }
-            if (Current().Kind != TokenKind::RParen) Expected(kSExprRParenOrCommaExpected);
+            if (Current().Kind != TTokenKind::RParen) Expected(kSExprRParenOrCommaExpected);
             Advance();
             break;
         }
         if (SameText(node.name, "DATE") || SameText(node.name, "TIME"))
-            node.Kind = node.Kids.size() >= 2 ? ValueKind::DateTime : ValueKind::Number;
+            node.Kind = node.Kids.size() >= 2 ? TValueKind::DateTime : TValueKind::Number;
         return Add(std::move(node));
     }
 
@@ -546,7 +556,7 @@ class TCompiler {
         TAst node;
         node.Cls = nodeConst;
         node.Op = canCONST;
-        node.Kind = ValueKind::Text;
+        node.Kind = TValueKind::Text;
         node.LogType = fldZSTRING;
         node.Text = text;
         node.Value.assign(text.begin(), text.end());
@@ -561,7 +571,7 @@ class TCompiler {
         TAst node;
         node.Cls = nodeConst;
         node.Op = canCONST;
-        node.Kind = ValueKind::DateTime;
+        node.Kind = TValueKind::DateTime;
         node.LogType = FilterLogicalType(fieldType);
         const TTimeStamp stamp = DateTimeToTimeStamp(value);
         switch (node.LogType) {
@@ -596,7 +606,7 @@ class TCompiler {
         TAst node;
         node.Cls = nodeConst;
         node.Op = canCONST;
-        node.Kind = ValueKind::Boolean;
+        node.Kind = TValueKind::Boolean;
         node.LogType = fldBOOL;
         node.Value = {static_cast<std::uint8_t>(value ? 1 : 0), 0};
         return node;
@@ -607,7 +617,7 @@ class TCompiler {
         TAst node;
         node.Cls = nodeConst;
         node.Op = canCONST;
-        node.Kind = ValueKind::Number;
+        node.Kind = TValueKind::Number;
         const char* first = text.data();
         const char* last = text.data() + text.size();
         std::int64_t whole = 0;

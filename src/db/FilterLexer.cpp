@@ -39,7 +39,7 @@ class TLexer {
         std::vector<TFilterToken> tokens;
         for (;;) {
             TFilterToken token = Next();
-            const bool end = token.Kind == TokenKind::End;
+            const bool end = token.Kind == TTokenKind::End;
             m_previous = token.Kind;
             tokens.push_back(std::move(token));
             if (end) return tokens;
@@ -61,7 +61,7 @@ class TLexer {
         }
     }
 
-    TFilterToken Make(TokenKind kind, std::size_t start, std::string text = {}) {
+    TFilterToken Make(TTokenKind kind, std::size_t start, std::string text = {}) {
         TFilterToken token;
         token.Kind = kind;
         token.Text = std::move(text);
@@ -70,69 +70,70 @@ class TLexer {
     }
 
     bool AfterOperand() const {
-        return m_previous == TokenKind::Name || m_previous == TokenKind::QuotedName ||
-               m_previous == TokenKind::String || m_previous == TokenKind::Number ||
-               m_previous == TokenKind::RParen;
+        return m_previous == TTokenKind::Name || m_previous == TTokenKind::QuotedName ||
+               m_previous == TTokenKind::String || m_previous == TTokenKind::Number ||
+               m_previous == TTokenKind::RParen;
     }
 
     TFilterToken Next() {
         SkipBlanksAndComments();
         const std::size_t start = m_pos;
-        if (m_pos >= m_text.size()) return Make(TokenKind::End, start);
+        if (m_pos >= m_text.size()) return Make(TTokenKind::End, start);
         const unsigned char c = At(m_pos);
         if (IsNameStart(c)) {
             while (m_pos < m_text.size() && IsNameChar(At(m_pos))) ++m_pos;
-            return Make(TokenKind::Name, start, std::string(m_text.substr(start, m_pos - start)));
+            return Make(TTokenKind::Name, start, std::string(m_text.substr(start, m_pos - start)));
         }
         if (c == '[') {
             const std::size_t close = m_text.find(']', m_pos + 1);
             if (close == std::string_view::npos) throw EDatabaseError(std::string(kSExprNameError));
             m_pos = close + 1;
-            return Make(TokenKind::QuotedName, start,
+            return Make(TTokenKind::QuotedName, start,
                         std::string(m_text.substr(start + 1, close - start - 1)));
         }
         if (c == '\'') return ReadString();
         if (c == '-' || IsDigit(c)) {
             if (AfterOperand()) {
                 ++m_pos;  // a digit here is consumed as the operator too
-                return Make(TokenKind::Minus, start);
+                return Make(TTokenKind::Minus, start);
             }
             ++m_pos;
             while (m_pos < m_text.size() && (IsDigit(At(m_pos)) || At(m_pos) == '.')) ++m_pos;
-            return Make(TokenKind::Number, start, std::string(m_text.substr(start, m_pos - start)));
+            return Make(TTokenKind::Number, start,
+                        std::string(m_text.substr(start, m_pos - start)));
         }
         ++m_pos;
         switch (c) {
             case '=':
-                return Make(TokenKind::Eq, start);
+                return Make(TTokenKind::Eq, start);
             case '+':
-                return Make(TokenKind::Plus, start);
+                return Make(TTokenKind::Plus, start);
             case '*':
-                return Make(TokenKind::Star, start);
+                return Make(TTokenKind::Star, start);
             case '/':
-                return Make(TokenKind::Slash, start);
+                return Make(TTokenKind::Slash, start);
             case '(':
-                return Make(TokenKind::LParen, start);
+                return Make(TTokenKind::LParen, start);
             case ')':
-                return Make(TokenKind::RParen, start);
+                return Make(TTokenKind::RParen, start);
             case ',':
-                return Make(TokenKind::Comma, start);
+                return Make(TTokenKind::Comma, start);
             case '<':
                 if (At(m_pos) == '>') {
                     ++m_pos;
-                    return Make(TokenKind::Ne, start);
+                    return Make(TTokenKind::Ne, start);
                 }
                 if (At(m_pos) == '=') {
                     ++m_pos;
-                    return Make(TokenKind::Le, start);
+                    return Make(TTokenKind::Le, start);
                 }
-                return Make(TokenKind::Lt, start);
+                return Make(TTokenKind::Lt, start);
             case '>':
                 if (At(m_pos) == '=') {
                     ++m_pos;
-                    return Make(TokenKind::Ge, start);
+                    return Make(TTokenKind::Ge, start);
                 }
-                return Make(TokenKind::Gt, start);
+                return Make(TTokenKind::Gt, start);
             default:
                 break;
         }
@@ -180,19 +181,19 @@ class TLexer {
                 continue;
             }
             m_pos = i + 1;
-            return Make(TokenKind::String, start, std::move(value));
+            return Make(TTokenKind::String, start, std::move(value));
         }
     }
 
     std::string_view m_text;
     std::size_t m_pos = 0;
-    TokenKind m_previous = TokenKind::End;
+    TTokenKind m_previous = TTokenKind::End;
 };
 
 }  // namespace
 
 std::string TFilterToken::Describe() const {
-    if (Kind == TokenKind::End) return "nothing";
+    if (Kind == TTokenKind::End) return "nothing";
     return "'" + std::string(source) + "'";
 }
 

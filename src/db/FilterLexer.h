@@ -10,7 +10,7 @@
 
 namespace scrivello {
 
-enum class TokenKind {
+enum class TTokenKind {
     End,
     Name,
     QuotedName,
@@ -32,7 +32,7 @@ enum class TokenKind {
 };
 
 struct TFilterToken {
-    TokenKind Kind = TokenKind::End;
+    TTokenKind Kind = TTokenKind::End;
     std::string Text;         // a name, the value of a string constant, a number's digits
     std::string_view source;  // the token as it stands in the filter text
 

@@ -85,23 +85,23 @@ void TMask::Parse() {
         allValid = allValid && d.Valid;
         pos += d.Length;
         if (d.Ch == '*') {
-            if (!m_items.empty() && m_items.back().Kind == ItemKind::Star) {
+            if (!m_items.empty() && m_items.back().Kind == TItemKind::Star) {
                 previousWasStar = true;
                 continue;
             }
             if (++starGroups > kMaxStarGroups) return Fail(charNo);
-            m_items.push_back({ItemKind::Star, 0});
+            m_items.push_back({TItemKind::Star, 0});
             previousWasStar = true;
             continue;
         }
         if (d.Ch == '?') {
-            if (!previousWasStar) m_items.push_back({ItemKind::AnyChar, 0});
+            if (!previousWasStar) m_items.push_back({TItemKind::AnyChar, 0});
             previousWasStar = false;
             continue;
         }
         previousWasStar = false;
         if (d.Ch != '[') {
-            m_items.push_back({ItemKind::Literal, FoldChar(d.Ch)});
+            m_items.push_back({TItemKind::Literal, FoldChar(d.Ch)});
             continue;
         }
         const std::size_t openCharNo = charNo;
@@ -132,7 +132,7 @@ void TMask::Parse() {
             set.Ranges.push_back({FoldChar(first.Ch), FoldChar(last)});
         }
         if (!closed) return Fail(openCharNo);
-        m_items.push_back({ItemKind::Set, static_cast<std::uint32_t>(m_sets.size())});
+        m_items.push_back({TItemKind::Set, static_cast<std::uint32_t>(m_sets.size())});
         m_sets.push_back(std::move(set));
     }
 
@@ -140,13 +140,13 @@ void TMask::Parse() {
     if (!allValid || m_sets.size() > 0) return;
     std::size_t begin = 0;
     std::size_t end = m_items.size();
-    const bool leadingStar = end > 0 && m_items[0].Kind == ItemKind::Star;
+    const bool leadingStar = end > 0 && m_items[0].Kind == TItemKind::Star;
     if (leadingStar) ++begin;
-    const bool trailingStar = end > begin && m_items[end - 1].Kind == ItemKind::Star;
+    const bool trailingStar = end > begin && m_items[end - 1].Kind == TItemKind::Star;
     if (trailingStar) --end;
     std::string literal;
     for (std::size_t i = begin; i < end; ++i) {
-        if (m_items[i].Kind != ItemKind::Literal) return;
+        if (m_items[i].Kind != TItemKind::Literal) return;
     }
     // The literal bytes are the mask's own bytes with "a" to "z" folded, without the "*"
     // and the dropped "?" that follow a "*".
@@ -155,22 +155,22 @@ void TMask::Parse() {
     }
     m_literal = std::move(literal);
     if (leadingStar && trailingStar)
-        m_shape = Shape::Contains;
+        m_shape = TShape::Contains;
     else if (leadingStar)
-        m_shape = Shape::Suffix;
+        m_shape = TShape::Suffix;
     else if (trailingStar)
-        m_shape = Shape::Prefix;
+        m_shape = TShape::Prefix;
     else
-        m_shape = Shape::Exact;
+        m_shape = TShape::Exact;
 }
 
-bool TMask::ItemMatches(const Item& item, std::uint32_t ch) const {
+bool TMask::ItemMatches(const TItem& item, std::uint32_t ch) const {
     switch (item.Kind) {
-        case ItemKind::Literal:
+        case TItemKind::Literal:
             return FoldChar(ch) == item.Value;
-        case ItemKind::AnyChar:
+        case TItemKind::AnyChar:
             return true;
-        case ItemKind::Set: {
+        case TItemKind::Set: {
             const TCharSet& set = m_sets[item.Value];
             const std::uint32_t folded = FoldChar(ch);
             bool inSet = false;
@@ -182,7 +182,7 @@ bool TMask::ItemMatches(const Item& item, std::uint32_t ch) const {
             }
             return inSet != set.Negated;
         }
-        case ItemKind::Star:
+        case TItemKind::Star:
             break;
     }
     return false;
@@ -195,7 +195,7 @@ bool TMask::MatchGeneral(std::string_view text) const {
     std::size_t starItem = itemCount;  // none yet
     std::size_t starText = 0;
     while (ti < text.size()) {
-        if (mi < itemCount && m_items[mi].Kind == ItemKind::Star) {
+        if (mi < itemCount && m_items[mi].Kind == TItemKind::Star) {
             starItem = mi++;
             starText = ti;
             continue;
@@ -212,7 +212,7 @@ bool TMask::MatchGeneral(std::string_view text) const {
         ti = starText;
         mi = starItem + 1;
     }
-    while (mi < itemCount && m_items[mi].Kind == ItemKind::Star) ++mi;
+    while (mi < itemCount && m_items[mi].Kind == TItemKind::Star) ++mi;
     return mi == itemCount;
 }
 
@@ -220,19 +220,19 @@ bool TMask::Matches(std::string_view text) const {
     if (!m_error.empty()) throw EMaskException(m_error);
     const std::string_view literal = m_literal;
     switch (m_shape) {
-        case Shape::General:
+        case TShape::General:
             return MatchGeneral(text);
-        case Shape::Exact:
+        case TShape::Exact:
             return text.size() == literal.size() &&
                    FoldedEqual(text.data(), literal.data(), literal.size());
-        case Shape::Prefix:
+        case TShape::Prefix:
             return text.size() >= literal.size() &&
                    FoldedEqual(text.data(), literal.data(), literal.size());
-        case Shape::Suffix:
+        case TShape::Suffix:
             return text.size() >= literal.size() &&
                    FoldedEqual(text.data() + text.size() - literal.size(), literal.data(),
                                literal.size());
-        case Shape::Contains:
+        case TShape::Contains:
             return FoldedContains(text, literal);
     }
     return false;

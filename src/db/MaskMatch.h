@@ -35,9 +35,9 @@ class TMask {
     const std::string& Text() const { return m_text; }
 
   private:
-    enum class ItemKind : std::uint8_t { Literal, AnyChar, Set, Star };
-    struct Item {
-        ItemKind Kind;
+    enum class TItemKind : std::uint8_t { Literal, AnyChar, Set, Star };
+    struct TItem {
+        TItemKind Kind;
         std::uint32_t Value;  // the folded character of a literal, the set's index
     };
     struct TCharRange {
@@ -49,18 +49,18 @@ class TMask {
         std::vector<TCharRange> Ranges;
     };
     // Masks of the form [*]literals[*] are matched by a direct search.
-    enum class Shape : std::uint8_t { General, Exact, Prefix, Suffix, Contains };
+    enum class TShape : std::uint8_t { General, Exact, Prefix, Suffix, Contains };
 
     void Parse();
     void Fail(std::size_t charPosition);
-    bool ItemMatches(const Item& item, std::uint32_t ch) const;
+    bool ItemMatches(const TItem& item, std::uint32_t ch) const;
     bool MatchGeneral(std::string_view text) const;
 
     std::string m_text;
     std::string m_error;
-    std::vector<Item> m_items;
+    std::vector<TItem> m_items;
     std::vector<TCharSet> m_sets;
-    Shape m_shape = Shape::General;
+    TShape m_shape = TShape::General;
     std::string m_literal;  // the folded literal bytes of a non-general shape
 };
 

@@ -441,7 +441,7 @@ int VarCompare(const TVariant& left, const TVariant& right) {
 
 namespace {
 
-enum class ArithOp { kAdd, kSub, kMul };
+enum class TArithOp { kAdd, kSub, kMul };
 
 bool IsSmallIntKind(TVarType type) {
     return type == varShortInt || type == varSmallint || type == varInteger || type == varByte ||
@@ -456,14 +456,14 @@ TVariant IntegerResult(std::int64_t value, bool small) {
     return TVariant(value);
 }
 
-TVariant Arith(const TVariant& left, const TVariant& right, ArithOp op) {
+TVariant Arith(const TVariant& left, const TVariant& right, TArithOp op) {
     if (left.IsNullOrEmpty() || right.IsNullOrEmpty()) {
         return TVariant::Null();
     }
     if (left.IsArray() || right.IsArray()) {
         InvalidOperation();
     }
-    if (op == ArithOp::kAdd && left.IsText() && right.IsText()) {
+    if (op == TArithOp::kAdd && left.IsText() && right.IsText()) {
         if (left.Type() == varWideString && right.Type() == varWideString) {
             return TVariant(left.AsWideString() + right.AsWideString());
         }
@@ -475,12 +475,12 @@ TVariant Arith(const TVariant& left, const TVariant& right, ArithOp op) {
         const double l = left.AsDateTime();
         const double r = right.AsDateTime();
         switch (op) {
-            case ArithOp::kAdd:
+            case TArithOp::kAdd:
                 return TVariant::FromDateTime(l + r);
-            case ArithOp::kSub:
+            case TArithOp::kSub:
                 return lt == varDate && rt == varDate ? TVariant(l - r)
                                                       : TVariant::FromDateTime(l - r);
-            case ArithOp::kMul:
+            case TArithOp::kMul:
                 return TVariant(l * r);
         }
     }
@@ -493,13 +493,13 @@ TVariant Arith(const TVariant& left, const TVariant& right, ArithOp op) {
         std::int64_t result = 0;
         bool overflow = false;
         switch (op) {
-            case ArithOp::kAdd:
+            case TArithOp::kAdd:
                 overflow = __builtin_add_overflow(l, r, &result);
                 break;
-            case ArithOp::kSub:
+            case TArithOp::kSub:
                 overflow = __builtin_sub_overflow(l, r, &result);
                 break;
-            case ArithOp::kMul:
+            case TArithOp::kMul:
                 return TVariant(left.AsDouble() * right.AsDouble());
         }
         if (!overflow) {
@@ -511,13 +511,13 @@ TVariant Arith(const TVariant& left, const TVariant& right, ArithOp op) {
         std::int64_t result = 0;
         bool overflow = false;
         switch (op) {
-            case ArithOp::kAdd:
+            case TArithOp::kAdd:
                 overflow = __builtin_add_overflow(l, r, &result);
                 break;
-            case ArithOp::kSub:
+            case TArithOp::kSub:
                 overflow = __builtin_sub_overflow(l, r, &result);
                 break;
-            case ArithOp::kMul:
+            case TArithOp::kMul:
                 overflow = __builtin_mul_overflow(l, r, &result);
                 break;
         }
@@ -528,11 +528,11 @@ TVariant Arith(const TVariant& left, const TVariant& right, ArithOp op) {
     const double l = left.AsDouble();
     const double r = right.AsDouble();
     switch (op) {
-        case ArithOp::kAdd:
+        case TArithOp::kAdd:
             return TVariant(l + r);
-        case ArithOp::kSub:
+        case TArithOp::kSub:
             return TVariant(l - r);
-        case ArithOp::kMul:
+        case TArithOp::kMul:
             return TVariant(l * r);
     }
     InvalidOperation();
@@ -541,15 +541,15 @@ TVariant Arith(const TVariant& left, const TVariant& right, ArithOp op) {
 }  // namespace
 
 TVariant VarAdd(const TVariant& left, const TVariant& right) {
-    return Arith(left, right, ArithOp::kAdd);
+    return Arith(left, right, TArithOp::kAdd);
 }
 
 TVariant VarSub(const TVariant& left, const TVariant& right) {
-    return Arith(left, right, ArithOp::kSub);
+    return Arith(left, right, TArithOp::kSub);
 }
 
 TVariant VarMul(const TVariant& left, const TVariant& right) {
-    return Arith(left, right, ArithOp::kMul);
+    return Arith(left, right, TArithOp::kMul);
 }
 
 TVariant VarDiv(const TVariant& left, const TVariant& right) {

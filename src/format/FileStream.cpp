@@ -29,23 +29,23 @@ std::string Reason(int error) {
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& fileName, FileOpenMode mode, FileShareMode share)
+TFileStream::TFileStream(const std::string& fileName, TFileOpenMode mode, TFileShareMode share)
     : m_fileName(fileName) {
-    const bool creating = mode == FileOpenMode::fmCreate;
+    const bool creating = mode == TFileOpenMode::fmCreate;
     int flags = O_CLOEXEC;
     bool writes = true;
     switch (mode) {
-        case FileOpenMode::fmCreate:
+        case TFileOpenMode::fmCreate:
             flags |= O_RDWR | O_CREAT;
             break;
-        case FileOpenMode::fmOpenRead:
+        case TFileOpenMode::fmOpenRead:
             flags |= O_RDONLY;
             writes = false;
             break;
-        case FileOpenMode::fmOpenWrite:
+        case TFileOpenMode::fmOpenWrite:
             flags |= O_WRONLY;
             break;
-        case FileOpenMode::fmOpenReadWrite:
+        case TFileOpenMode::fmOpenReadWrite:
             flags |= O_RDWR;
             break;
     }
@@ -62,7 +62,7 @@ TFileStream::TFileStream(const std::string& fileName, FileOpenMode mode, FileSha
     int lock = 0;
     if (writes)
         lock = LOCK_EX;
-    else if (share == FileShareMode::fmShareDenyWrite)
+    else if (share == TFileShareMode::fmShareDenyWrite)
         lock = LOCK_SH;
     if (lock != 0 && ::flock(m_fd, lock | LOCK_NB) != 0) {
         const int error = errno;
@@ -104,10 +104,10 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
     return done;
 }
 
-std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
-    const int whence = origin == SeekOrigin::soBeginning ? SEEK_SET
-                       : origin == SeekOrigin::soCurrent ? SEEK_CUR
-                                                         : SEEK_END;
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+                       : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                          : SEEK_END;
     const off_t result = ::lseek(m_fd, static_cast<off_t>(offset), whence);
     return result < 0 ? -1 : static_cast<std::int64_t>(result);
 }
@@ -115,7 +115,7 @@ std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
 void TFileStream::SetSize(std::int64_t size) {
     const std::int64_t here = Position();
     if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) throw EWriteError(kStreamWriteError);
-    if (here > size) Seek(size, SeekOrigin::soBeginning);
+    if (here > size) Seek(size, TSeekOrigin::soBeginning);
 }
 
 }  // namespace scrivello

@@ -10,14 +10,14 @@
 
 namespace scrivello {
 
-enum class FileOpenMode {
+enum class TFileOpenMode {
     fmCreate,         // create, or empty an existing file; read and write
     fmOpenRead,       // an existing file, read only
     fmOpenWrite,      // an existing file, write only
     fmOpenReadWrite,  // an existing file, read and write
 };
 
-enum class FileShareMode {
+enum class TFileShareMode {
     fmShareDenyNone,   // others may read and write
     fmShareDenyWrite,  // others may read but not write
 };
@@ -27,15 +27,15 @@ class TFileStream : public TStream {
     // Opens or creates the file. Fails with EFCreateError ("Cannot create file "%s". %s") for
     // fmCreate, else with EFOpenError ("Cannot open file "%s". %s"); the second part is the
     // system's reason.
-    TFileStream(const std::string& fileName, FileOpenMode mode,
-                FileShareMode share = FileShareMode::fmShareDenyWrite);
+    TFileStream(const std::string& fileName, TFileOpenMode mode,
+                TFileShareMode share = TFileShareMode::fmShareDenyWrite);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
 
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;
-    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     void SetSize(std::int64_t size) override;
 
     const std::string& FileName() const { return m_fileName; }

@@ -121,7 +121,7 @@ TItemReader::TItemReader(TStream& stream, int bufferSize)
 }
 
 TItemReader::~TItemReader() {
-    m_stream.Seek(m_start + m_consumed, SeekOrigin::soBeginning);
+    m_stream.Seek(m_start + m_consumed, TSeekOrigin::soBeginning);
 }
 
 void TItemReader::Fill() {

@@ -24,11 +24,11 @@ std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
     return count;
 }
 
-std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
+std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     std::int64_t base = 0;
-    if (origin == SeekOrigin::soCurrent)
+    if (origin == TSeekOrigin::soCurrent)
         base = m_position;
-    else if (origin == SeekOrigin::soEnd)
+    else if (origin == TSeekOrigin::soEnd)
         base = static_cast<std::int64_t>(m_data.size());
     m_position = std::max<std::int64_t>(0, base + offset);
     return m_position;

@@ -46,17 +46,17 @@ bool TorbCustomStreamFormat::HasOption(TorbStreamFormatOption option) const {
 std::unique_ptr<TStream> TorbCustomStreamFormat::OpenSaveFile(const std::string& fileName) {
     std::error_code error;
     if (HasOption(sfSaveAppend) && std::filesystem::exists(fileName, error)) {
-        auto file = std::make_unique<TFileStream>(fileName, FileOpenMode::fmOpenReadWrite,
-                                                  FileShareMode::fmShareDenyWrite);
-        file->Seek(0, SeekOrigin::soEnd);
+        auto file = std::make_unique<TFileStream>(fileName, TFileOpenMode::fmOpenReadWrite,
+                                                  TFileShareMode::fmShareDenyWrite);
+        file->Seek(0, TSeekOrigin::soEnd);
         return file;
     }
-    return std::make_unique<TFileStream>(fileName, FileOpenMode::fmCreate);
+    return std::make_unique<TFileStream>(fileName, TFileOpenMode::fmCreate);
 }
 
 std::unique_ptr<TStream> TorbCustomStreamFormat::OpenLoadFile(const std::string& fileName) {
-    return std::make_unique<TFileStream>(fileName, FileOpenMode::fmOpenRead,
-                                         FileShareMode::fmShareDenyWrite);
+    return std::make_unique<TFileStream>(fileName, TFileOpenMode::fmOpenRead,
+                                         TFileShareMode::fmShareDenyWrite);
 }
 
 // ---- save
@@ -139,7 +139,7 @@ void TorbCustomStreamFormat::BeginSave(TStreamTable& table) {
             m_workStream = m_outerStream;
         }
         if (HasOption(sfSaveAppend)) {
-            m_workStream->Seek(0, SeekOrigin::soEnd);
+            m_workStream->Seek(0, TSeekOrigin::soEnd);
         } else if (!HasOption(sfSaveInsert)) {
             m_workStream->SetSize(0);
             m_workStream->SetPosition(0);

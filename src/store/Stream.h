@@ -45,7 +45,7 @@ inline constexpr const char* kStreamWriteError = "Stream write error";
 inline constexpr const char* kInvalidStreamFormat = "Invalid stream format";
 inline constexpr const char* kInvalidPropertyValue = "Invalid property value";
 
-enum class SeekOrigin { soBeginning, soCurrent, soEnd };
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 // A seekable byte stream with a position and a size.
 class TStream {
@@ -57,16 +57,16 @@ class TStream {
     // Writes up to count bytes at the position; returns how many were written.
     virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
     // Moves the position; returns the new position. A position beyond the end is allowed.
-    virtual std::int64_t Seek(std::int64_t offset, SeekOrigin origin) = 0;
+    virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
     // Sets the size; the position is kept but never beyond the new end.
     virtual void SetSize(std::int64_t size) = 0;
 
-    std::int64_t Position() { return Seek(0, SeekOrigin::soCurrent); }
-    void SetPosition(std::int64_t position) { Seek(position, SeekOrigin::soBeginning); }
+    std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+    void SetPosition(std::int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
     std::int64_t Size() {
         const std::int64_t here = Position();
-        const std::int64_t end = Seek(0, SeekOrigin::soEnd);
-        Seek(here, SeekOrigin::soBeginning);
+        const std::int64_t end = Seek(0, TSeekOrigin::soEnd);
+        Seek(here, TSeekOrigin::soBeginning);
         return end;
     }
 

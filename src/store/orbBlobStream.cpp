@@ -85,10 +85,10 @@ std::size_t TorbBlobStream::Write(const void* buffer, std::size_t count) {
     return count;
 }
 
-std::int64_t TorbBlobStream::Seek(std::int64_t offset, SeekOrigin origin) {
+std::int64_t TorbBlobStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     std::int64_t base = 0;
-    if (origin == SeekOrigin::soCurrent) base = m_position;
-    if (origin == SeekOrigin::soEnd) base = static_cast<std::int64_t>(m_data.size());
+    if (origin == TSeekOrigin::soCurrent) base = m_position;
+    if (origin == TSeekOrigin::soEnd) base = static_cast<std::int64_t>(m_data.size());
     m_position = std::max<std::int64_t>(0, base + offset);
     return m_position;
 }

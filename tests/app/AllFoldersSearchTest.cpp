@@ -67,10 +67,10 @@ class AllFoldersSearchTest : public ::testing::Test {
 };
 
 TEST_F(AllFoldersSearchTest, FindsTheRowsOfEveryFolderInTheGridsOrderThenByFolder) {
-    using Rows = std::vector<std::string>;
+    using TRows = std::vector<std::string>;
     const struct {
         const char* Text;
-        Rows Found;
+        TRows Found;
     } cases[] = {
         {"sun", {"sun/Clinic", "Sunday/Clinic", "sunday/Court", "Sunday/Letters", "UNSUNG/Court"}},
         {"SUIT", {"suit/Letters"}},

@@ -25,7 +25,7 @@ class TFullDiskStream : public TStream {
         m_left -= n;
         return m_inner.Write(buffer, n);
     }
-    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
         return m_inner.Seek(offset, origin);
     }
     void SetSize(std::int64_t size) override { m_inner.SetSize(size); }

@@ -14,14 +14,14 @@
 namespace scrivello {
 namespace {
 
-struct TextCase {
+struct TTextCase {
     const char* name;
     const char* Character;  // one character of 1 to 4 bytes in UTF-8
     bool FolderName;        // NAME (50) of the folders, else TEXT (3000) of the rows
     int Extra;              // characters beyond the field's size: 0 (at the limit) or 1
 };
 
-const TextCase kTextCases[] = {
+const TTextCase kTextCases[] = {
     {"AsciiNameAtLimit", "a", true, 0},      {"AsciiNameOnePast", "a", true, 1},
     {"TwoByteNameAtLimit", "é", true, 0},    {"TwoByteNameOnePast", "é", true, 1},
     {"ThreeByteNameAtLimit", "€", true, 0},  {"ThreeByteNameOnePast", "€", true, 1},
@@ -55,7 +55,7 @@ class LibraryTextsTest : public ::testing::TestWithParam<TorbPerformance> {
         memos.Open();
     }
 
-    static void Write(TorbMemTable& cards, TorbMemTable& memos, const TextCase& c,
+    static void Write(TorbMemTable& cards, TorbMemTable& memos, const TTextCase& c,
                       const std::string& text) {
         cards.SetAutoIncMinValue(1);
         cards.Append();
@@ -67,7 +67,7 @@ class LibraryTextsTest : public ::testing::TestWithParam<TorbPerformance> {
         memos.Post();
     }
 
-    static std::string Read(TorbMemTable& cards, TorbMemTable& memos, const TextCase& c) {
+    static std::string Read(TorbMemTable& cards, TorbMemTable& memos, const TTextCase& c) {
         cards.First();
         memos.First();
         return (c.FolderName ? cards.FieldByName("NAME") : memos.FieldByName("TEXT")).AsString();
@@ -89,7 +89,7 @@ class LibraryTextsTest : public ::testing::TestWithParam<TorbPerformance> {
 };
 
 TEST_P(LibraryTextsTest, ValuesKeepTheirFirstCharactersWhole) {
-    for (const TextCase& c : kTextCases) {
+    for (const TTextCase& c : kTextCases) {
         SCOPED_TRACE(c.name);
         const int size = c.FolderName ? 50 : 3000;
         const std::string written = Repeat(c.Character, size + c.Extra);
@@ -120,7 +120,7 @@ TEST_P(LibraryTextsTest, ValuesKeepTheirFirstCharactersWhole) {
 }
 
 TEST_P(LibraryTextsTest, FullLengthTextsSurviveALoadAndASaveUnchanged) {
-    for (const TextCase& c : kTextCases) {
+    for (const TTextCase& c : kTextCases) {
         if (c.Extra != 0) continue;
         SCOPED_TRACE(c.name);
         const std::string full = Repeat(c.Character, c.FolderName ? 50 : 3000);

@@ -7,7 +7,7 @@
 namespace scrivello {
 namespace {
 
-struct CollationCase {
+struct TCollationCase {
     std::uint32_t LocaleId;
     std::uint32_t Flags;
     std::string A;
@@ -16,14 +16,14 @@ struct CollationCase {
 };
 
 // Names the case in test listings and failures.
-void PrintTo(const CollationCase& c, std::ostream* os) {
+void PrintTo(const TCollationCase& c, std::ostream* os) {
     *os << c.LocaleId << " \"" << c.A << "\" vs \"" << c.B << "\"";
 }
 
-class LocaleStringOrder : public ::testing::TestWithParam<CollationCase> {};
+class LocaleStringOrder : public ::testing::TestWithParam<TCollationCase> {};
 
 TEST_P(LocaleStringOrder, ComparesThreeWay) {
-    const CollationCase& c = GetParam();
+    const TCollationCase& c = GetParam();
     EXPECT_EQ(CompareLocaleString(c.LocaleId, c.Flags, c.A, c.B), c.Expected)
         << c.A << " vs " << c.B << " in locale " << c.LocaleId;
     EXPECT_EQ(CompareLocaleString(c.LocaleId, c.Flags, c.B, c.A), -c.Expected);
@@ -32,18 +32,18 @@ TEST_P(LocaleStringOrder, ComparesThreeWay) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocaleStringOrder,
     ::testing::Values(
-        CollationCase{1024, 0, "apple", "banana", -1},
-        CollationCase{1024, 0, "notes", "Notes", -1},  // case decides last, lower first
-        CollationCase{1024, kNormIgnoreCase, "notes", "Notes", 0},
-        CollationCase{1024, kNormIgnoreCase, "\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", 0},
-        CollationCase{1024, kNormIgnoreCase, "\xc3\xa9", "e", 1},  // accents still count
-        CollationCase{1024, 0, "Notes", "notes2", -1},             // letters decide before case
-        CollationCase{1024, 0, "", "a", -1}, CollationCase{1024, 0, "same", "same", 0},
-        CollationCase{0x0409, 0, "\xc3\xa4", "z", -1},          // English: a-umlaut sorts with a
-        CollationCase{0x041D, 0, "\xc3\xa4", "z", 1},           // Swedish: a-umlaut after z
-        CollationCase{0x0407, 0, "M\xc3\xbcller", "Muf", 1},    // German: u-umlaut as u
-        CollationCase{0x10407, 0, "M\xc3\xbcller", "Muf", -1},  // phone book sort: as ue
-        CollationCase{0x007F, kNormIgnoreCase, "ABC", "abc", 0}));
+        TCollationCase{1024, 0, "apple", "banana", -1},
+        TCollationCase{1024, 0, "notes", "Notes", -1},  // case decides last, lower first
+        TCollationCase{1024, kNormIgnoreCase, "notes", "Notes", 0},
+        TCollationCase{1024, kNormIgnoreCase, "\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", 0},
+        TCollationCase{1024, kNormIgnoreCase, "\xc3\xa9", "e", 1},  // accents still count
+        TCollationCase{1024, 0, "Notes", "notes2", -1},             // letters decide before case
+        TCollationCase{1024, 0, "", "a", -1}, TCollationCase{1024, 0, "same", "same", 0},
+        TCollationCase{0x0409, 0, "\xc3\xa4", "z", -1},          // English: a-umlaut sorts with a
+        TCollationCase{0x041D, 0, "\xc3\xa4", "z", 1},           // Swedish: a-umlaut after z
+        TCollationCase{0x0407, 0, "M\xc3\xbcller", "Muf", 1},    // German: u-umlaut as u
+        TCollationCase{0x10407, 0, "M\xc3\xbcller", "Muf", -1},  // phone book sort: as ue
+        TCollationCase{0x007F, kNormIgnoreCase, "ABC", "abc", 0}));
 
 TEST(TCollation, WideTextComparesLikeUtf8) {
     EXPECT_EQ(CompareLocaleString(1024, 0, std::u16string_view(u"apple"), u"Apple"), -1);

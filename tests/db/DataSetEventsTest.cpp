@@ -9,7 +9,7 @@
 namespace scrivello::testing {
 namespace {
 
-using Log = std::vector<std::string>;
+using TLog = std::vector<std::string>;
 
 class DataSetEventsTest : public ::testing::Test {
   protected:
@@ -24,32 +24,32 @@ class DataSetEventsTest : public ::testing::Test {
         recorder->Clear();
     }
 
-    Log& log() { return recorder->Log; }
+    TLog& Events() { return recorder->Log; }
 
     TTestDataSet ds;
     std::unique_ptr<TEventRecorder> recorder;
 };
 
-struct EventOrderCase {
+struct TEventOrderCase {
     const char* name;
     std::function<void(TTestDataSet&)> Prepare;
     std::function<void(TTestDataSet&)> Action;
-    Log Expected;
+    TLog Expected;
 };
 
 // Names the case in test listings and failures.
-void PrintTo(const EventOrderCase& c, std::ostream* os) {
+void PrintTo(const TEventOrderCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class EventOrderTest : public DataSetEventsTest,
-                       public ::testing::WithParamInterface<EventOrderCase> {};
+                       public ::testing::WithParamInterface<TEventOrderCase> {};
 
 TEST_P(EventOrderTest, FollowsTheOperationOrder) {
     GetParam().Prepare(ds);
     recorder->Clear();
     GetParam().Action(ds);
-    EXPECT_EQ(log(), GetParam().Expected);
+    EXPECT_EQ(Events(), GetParam().Expected);
 }
 
 const auto kNothing = [](TTestDataSet&) {};
@@ -57,62 +57,62 @@ const auto kNothing = [](TTestDataSet&) {};
 INSTANTIATE_TEST_SUITE_P(
     Operations, EventOrderTest,
     ::testing::Values(
-        EventOrderCase{
+        TEventOrderCase{
             "Append",
             kNothing,
             [](TTestDataSet& d) { d.Append(); },
             {"link:CheckBrowseMode", "BeforeInsert", "BeforeScroll", "link:State(dsInsert)",
              "OnNewRecord", "link:DataSetChanged", "AfterInsert", "AfterScroll"}},
-        EventOrderCase{
+        TEventOrderCase{
             "Insert",
             kNothing,
             [](TTestDataSet& d) { d.Insert(); },
             {"link:CheckBrowseMode", "BeforeInsert", "BeforeScroll", "link:State(dsInsert)",
              "OnNewRecord", "link:DataSetChanged", "AfterInsert", "AfterScroll"}},
-        EventOrderCase{"Edit",
-                       kNothing,
-                       [](TTestDataSet& d) { d.Edit(); },
-                       {"link:CheckBrowseMode", "BeforeEdit", "InternalEdit", "link:State(dsEdit)",
-                        "link:RecordChanged()", "AfterEdit"}},
-        EventOrderCase{"PostOfEdit",
-                       [](TTestDataSet& d) {
-                           d.Edit();
-                           d.FieldByName("NAME").SetAsString("x");
-                       },
-                       [](TTestDataSet& d) { d.Post(); },
-                       {"link:CheckBrowseMode", "BeforePost", "InternalPost",
-                        "link:State(dsBrowse)", "link:DataSetChanged", "AfterPost"}},
-        EventOrderCase{"CancelOfEdit",
-                       [](TTestDataSet& d) { d.Edit(); },
-                       [](TTestDataSet& d) { d.Cancel(); },
-                       {"link:CheckBrowseMode", "BeforeCancel", "InternalCancel",
-                        "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel"}},
-        EventOrderCase{
+        TEventOrderCase{"Edit",
+                        kNothing,
+                        [](TTestDataSet& d) { d.Edit(); },
+                        {"link:CheckBrowseMode", "BeforeEdit", "InternalEdit", "link:State(dsEdit)",
+                         "link:RecordChanged()", "AfterEdit"}},
+        TEventOrderCase{"PostOfEdit",
+                        [](TTestDataSet& d) {
+                            d.Edit();
+                            d.FieldByName("NAME").SetAsString("x");
+                        },
+                        [](TTestDataSet& d) { d.Post(); },
+                        {"link:CheckBrowseMode", "BeforePost", "InternalPost",
+                         "link:State(dsBrowse)", "link:DataSetChanged", "AfterPost"}},
+        TEventOrderCase{"CancelOfEdit",
+                        [](TTestDataSet& d) { d.Edit(); },
+                        [](TTestDataSet& d) { d.Cancel(); },
+                        {"link:CheckBrowseMode", "BeforeCancel", "InternalCancel",
+                         "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel"}},
+        TEventOrderCase{
             "CancelOfInsert",
             [](TTestDataSet& d) { d.Insert(); },
             [](TTestDataSet& d) { d.Cancel(); },
             {"link:CheckBrowseMode", "BeforeCancel", "BeforeScroll", "InternalCancel",
              "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel", "AfterScroll"}},
-        EventOrderCase{"Delete",
-                       kNothing,
-                       [](TTestDataSet& d) { d.Delete(); },
-                       {"link:CheckBrowseMode", "BeforeDelete", "BeforeScroll", "InternalDelete",
-                        "link:DataSetChanged", "AfterDelete", "AfterScroll"}},
-        EventOrderCase{
+        TEventOrderCase{"Delete",
+                        kNothing,
+                        [](TTestDataSet& d) { d.Delete(); },
+                        {"link:CheckBrowseMode", "BeforeDelete", "BeforeScroll", "InternalDelete",
+                         "link:DataSetChanged", "AfterDelete", "AfterScroll"}},
+        TEventOrderCase{
             "DeleteWhileInsertingCancels",
             [](TTestDataSet& d) { d.Append(); },
             [](TTestDataSet& d) { d.Delete(); },
             {"link:CheckBrowseMode", "BeforeCancel", "BeforeScroll", "InternalCancel",
              "link:State(dsBrowse)", "link:DataSetChanged", "AfterCancel", "AfterScroll"}},
-        EventOrderCase{"EditWhileEditingDoesNothing",
-                       [](TTestDataSet& d) { d.Edit(); },
-                       [](TTestDataSet& d) { d.Edit(); },
-                       {}},
-        EventOrderCase{"FieldWriteNotifiesTheField",
-                       [](TTestDataSet& d) { d.Edit(); },
-                       [](TTestDataSet& d) { d.FieldByName("NAME").SetAsString("y"); },
-                       {"link:RecordChanged(NAME)"}}),
-    [](const ::testing::TestParamInfo<EventOrderCase>& info) { return info.param.name; });
+        TEventOrderCase{"EditWhileEditingDoesNothing",
+                        [](TTestDataSet& d) { d.Edit(); },
+                        [](TTestDataSet& d) { d.Edit(); },
+                        {}},
+        TEventOrderCase{"FieldWriteNotifiesTheField",
+                        [](TTestDataSet& d) { d.Edit(); },
+                        [](TTestDataSet& d) { d.FieldByName("NAME").SetAsString("y"); },
+                        {"link:RecordChanged(NAME)"}}),
+    [](const ::testing::TestParamInfo<TEventOrderCase>& info) { return info.param.name; });
 
 TEST_F(DataSetEventsTest, AppendPlacesTheNewRecordAfterTheLastAndPostStoresItThere) {
     ds.Append();
@@ -156,8 +156,8 @@ TEST_F(DataSetEventsTest, FailingNewRecordStepCancelsTheInsertAndIsRaisedAgain) 
     EXPECT_THROW(ds.Append(), EDatabaseError);
     EXPECT_EQ(ds.State(), dsBrowse);
     EXPECT_EQ(ds.Rows.size(), 3u);
-    EXPECT_NE(std::find(log().begin(), log().end(), "InternalCancel"), log().end());
-    EXPECT_EQ(std::find(log().begin(), log().end(), "AfterInsert"), log().end());
+    EXPECT_NE(std::find(Events().begin(), Events().end(), "InternalCancel"), Events().end());
+    EXPECT_EQ(std::find(Events().begin(), Events().end(), "AfterInsert"), Events().end());
 }
 
 TEST_F(DataSetEventsTest, EditOfAnEmptyDataSetStartsAnInsert) {
@@ -167,20 +167,20 @@ TEST_F(DataSetEventsTest, EditOfAnEmptyDataSetStartsAnInsert) {
     recorder->Clear();
     ds.Edit();
     EXPECT_EQ(ds.State(), dsInsert);
-    EXPECT_EQ(log().at(1), "BeforeInsert");
+    EXPECT_EQ(Events().at(1), "BeforeInsert");
 }
 
 TEST_F(DataSetEventsTest, RefusedOperationsCarryTheDataSetName) {
-    struct Case {
+    struct TCase {
         std::function<void()> Action;
         const char* Message;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {[&] { ds.Post(); }, "Tbl: Dataset not in edit or insert mode"},
         {[&] { ds.FieldByName("NAME").SetAsString("z"); }, "Tbl: Dataset is not in edit mode."},
         {[&] { ds.FieldByName("NOPE"); }, "Tbl: Field 'NOPE' not found"},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         try {
             c.Action();
             ADD_FAILURE() << c.Message;
@@ -214,7 +214,7 @@ TEST_F(DataSetEventsTest, ReadOnlyDataSetRefusesEveryChangeBeforeAnyEvent) {
         } catch (const EDatabaseError& e) {
             EXPECT_STREQ(e.what(), "Tbl: Cannot modify a read-only dataset");
         }
-        EXPECT_EQ(log(), Log{"link:CheckBrowseMode"});
+        EXPECT_EQ(Events(), TLog{"link:CheckBrowseMode"});
         EXPECT_EQ(ds.State(), dsBrowse);
     }
 }
@@ -266,17 +266,17 @@ TEST_F(DataSetEventsTest, RequiredCheckSkipsReadOnlyFields) {
     EXPECT_EQ(ds.Rows.size(), 4u);
 }
 
-struct ErrorEventCase {
+struct TErrorEventCase {
     const char* name;
     TDataAction Action;
 };
 
-void PrintTo(const ErrorEventCase& c, std::ostream* os) {
+void PrintTo(const TErrorEventCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class ErrorEventTest : public DataSetEventsTest,
-                       public ::testing::WithParamInterface<ErrorEventCase> {};
+                       public ::testing::WithParamInterface<TErrorEventCase> {};
 
 TEST_P(ErrorEventTest, PostErrorIsRetriedAbortedOrRaised) {
     const TDataAction answer = GetParam().Action;
@@ -339,10 +339,10 @@ TEST_P(ErrorEventTest, EditAndDeleteErrorsGoThroughTheirOwnEvents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ErrorEventTest,
-                         ::testing::Values(ErrorEventCase{"Retry", daRetry},
-                                           ErrorEventCase{"Abort", daAbort},
-                                           ErrorEventCase{"Fail", daFail}),
-                         [](const ::testing::TestParamInfo<ErrorEventCase>& info) {
+                         ::testing::Values(TErrorEventCase{"Retry", daRetry},
+                                           TErrorEventCase{"Abort", daAbort},
+                                           TErrorEventCase{"Fail", daFail}),
+                         [](const ::testing::TestParamInfo<TErrorEventCase>& info) {
                              return info.param.name;
                          });
 
@@ -358,8 +358,8 @@ TEST_F(DataSetEventsTest, UntouchedNewRecordIsCancelledWhenTheCursorMoves) {
     recorder->Clear();
     ds.First();
     EXPECT_EQ(ds.Rows.size(), 3u);
-    EXPECT_EQ(log().at(2), "BeforeCancel");
-    EXPECT_EQ(std::find(log().begin(), log().end(), "BeforePost"), log().end());
+    EXPECT_EQ(Events().at(2), "BeforeCancel");
+    EXPECT_EQ(std::find(Events().begin(), Events().end(), "BeforePost"), Events().end());
 }
 
 TEST_F(DataSetEventsTest, ModifiedNewRecordIsPostedWhenAnotherRecordIsBegun) {
@@ -368,7 +368,7 @@ TEST_F(DataSetEventsTest, ModifiedNewRecordIsPostedWhenAnotherRecordIsBegun) {
     recorder->Clear();
     ds.Append();
     EXPECT_EQ(ds.Rows.size(), 4u);
-    EXPECT_EQ(log().at(2), "BeforePost");
+    EXPECT_EQ(Events().at(2), "BeforePost");
     EXPECT_EQ(ds.State(), dsInsert);
 }
 
@@ -378,7 +378,7 @@ TEST_F(DataSetEventsTest, CloseWhileInsertingDiscardsTheNewRecord) {
     recorder->Clear();
     ds.Close();
     EXPECT_EQ(ds.Rows.size(), 3u);
-    EXPECT_EQ(log().at(1), "BeforeCancel");
+    EXPECT_EQ(Events().at(1), "BeforeCancel");
     EXPECT_EQ(ds.AllocatedBuffers, 0);
 }
 
@@ -390,16 +390,16 @@ TEST_F(DataSetEventsTest, DisabledControlsHearNothingUntilEnabledThenOneStateAnd
     ds.FieldByName("NAME").SetAsString("quiet");
     EXPECT_TRUE(ds.Modified());
     ds.EnableControls();
-    Log events;
-    for (const auto& entry : log()) {
+    TLog events;
+    for (const auto& entry : Events()) {
         if (entry.rfind("link:", 0) == 0) {
             events.push_back(entry);
         }
     }
     EXPECT_TRUE(events.empty());
     ds.EnableControls();
-    EXPECT_EQ(log().back(), "link:DataSetChanged");
-    EXPECT_EQ(log()[log().size() - 2], "link:State(dsEdit)");
+    EXPECT_EQ(Events().back(), "link:DataSetChanged");
+    EXPECT_EQ(Events()[Events().size() - 2], "link:State(dsEdit)");
 }
 
 TEST_F(DataSetEventsTest, EnablingControlsWithoutStateChangeSendsOnlyTheDataSetChange) {
@@ -407,7 +407,7 @@ TEST_F(DataSetEventsTest, EnablingControlsWithoutStateChangeSendsOnlyTheDataSetC
     ds.Next();
     recorder->Clear();
     ds.EnableControls();
-    EXPECT_EQ(log(), Log{"link:DataSetChanged"});
+    EXPECT_EQ(Events(), TLog{"link:DataSetChanged"});
 }
 
 TEST_F(DataSetEventsTest, TemporaryStateSwitchesSilentlyAndClearsTheModifiedFlag) {
@@ -422,7 +422,7 @@ TEST_F(DataSetEventsTest, TemporaryStateSwitchesSilentlyAndClearsTheModifiedFlag
     ds.RestoreState(previous);
     EXPECT_EQ(ds.State(), dsEdit);
     EXPECT_FALSE(ds.ControlsDisabled());
-    EXPECT_TRUE(log().empty());
+    EXPECT_TRUE(Events().empty());
 }
 
 TEST_F(DataSetEventsTest, OpenWithoutFieldDefinitionsFailsAndStaysClosed) {
@@ -439,11 +439,12 @@ TEST_F(DataSetEventsTest, OpenWithoutFieldDefinitionsFailsAndStaysClosed) {
 
 TEST_F(DataSetEventsTest, OpenAndCloseFireTheirEventsAndNotifyTheObservers) {
     ds.Close();
-    EXPECT_EQ(log(), (Log{"BeforeClose", "link:Inactive", "link:State(dsInactive)", "AfterClose"}));
+    EXPECT_EQ(Events(),
+              (TLog{"BeforeClose", "link:Inactive", "link:State(dsInactive)", "AfterClose"}));
     recorder->Clear();
     ds.Open();
-    EXPECT_EQ(log(), (Log{"BeforeOpen", "link:Active", "link:State(dsBrowse)", "AfterOpen",
-                          "AfterScroll"}));
+    EXPECT_EQ(Events(), (TLog{"BeforeOpen", "link:Active", "link:State(dsBrowse)", "AfterOpen",
+                              "AfterScroll"}));
     EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 1);
 }
 

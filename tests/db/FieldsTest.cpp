@@ -25,18 +25,18 @@ class FieldsTest : public ::testing::Test {
     TTestDataSet ds;
 };
 
-struct CutCase {
+struct TCutCase {
     int size;
     const char* Input;
     const char* Stored;
 };
 
 // Names the case in test listings and failures.
-void PrintTo(const CutCase& c, std::ostream* os) {
+void PrintTo(const TCutCase& c, std::ostream* os) {
     *os << c.size << " \"" << c.Input << "\"";
 }
 
-class StringCutTest : public FieldsTest, public ::testing::WithParamInterface<CutCase> {};
+class StringCutTest : public FieldsTest, public ::testing::WithParamInterface<TCutCase> {};
 
 TEST_P(StringCutTest, TextIsCutToTheSizeInCharacters) {
     TField& field = OneField(ftString, GetParam().size);
@@ -46,14 +46,14 @@ TEST_P(StringCutTest, TextIsCutToTheSizeInCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StringCutTest,
-                         ::testing::Values(CutCase{5, "abc", "abc"}, CutCase{2, "abc", "ab"},
-                                           CutCase{1, "\xc3\xa4x", "\xc3\xa4"},
-                                           CutCase{2, "\xc3\xa4x", "\xc3\xa4x"},
-                                           CutCase{2, "ab\xe2\x82\xac", "ab"},
-                                           CutCase{3, "ab\xe2\x82\xac!", "ab\xe2\x82\xac"},
-                                           CutCase{1, "\xf0\x9f\x98\x80z", "\xf0\x9f\x98\x80"},
-                                           CutCase{1, "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
-                                           CutCase{4, "", ""}));
+                         ::testing::Values(TCutCase{5, "abc", "abc"}, TCutCase{2, "abc", "ab"},
+                                           TCutCase{1, "\xc3\xa4x", "\xc3\xa4"},
+                                           TCutCase{2, "\xc3\xa4x", "\xc3\xa4x"},
+                                           TCutCase{2, "ab\xe2\x82\xac", "ab"},
+                                           TCutCase{3, "ab\xe2\x82\xac!", "ab\xe2\x82\xac"},
+                                           TCutCase{1, "\xf0\x9f\x98\x80z", "\xf0\x9f\x98\x80"},
+                                           TCutCase{1, "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+                                           TCutCase{4, "", ""}));
 
 TEST_F(FieldsTest, FolderNameOfSixtyCharactersKeepsFifty) {
     TField& name = OneField(ftString, 50);
@@ -62,17 +62,17 @@ TEST_F(FieldsTest, FolderNameOfSixtyCharactersKeepsFifty) {
 }
 
 TEST_F(FieldsTest, DisplayWidthDefaultsFollowTheFieldClass) {
-    struct Case {
+    struct TCase {
         TFieldType Type;
         int size;
         int width;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {ftString, 50, 50},  {ftString, 3000, 3000}, {ftInteger, 0, 10}, {ftAutoInc, 0, 10},
         {ftDateTime, 0, 18}, {ftDate, 0, 10},        {ftTime, 0, 10},    {ftFloat, 0, 10},
         {ftSmallint, 0, 6},  {ftWord, 0, 5},         {ftBoolean, 0, 5},  {ftLargeint, 0, 15},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         const auto field = CreateField(c.Type, c.size);
         EXPECT_EQ(field->DisplayWidth(), c.width) << FieldTypeName(c.Type);
         field->SetDisplayWidth(7);
@@ -258,10 +258,10 @@ TEST_F(FieldsTest, FieldDefinitionsAreRebuiltFromFieldObjects) {
     calc->SetFieldName("C");
     calc->SetFieldKind(fkCalculated);
     ds.AddField(std::move(calc));
-    struct Access : TTestDataSet {
+    struct TAccess : TTestDataSet {
         using TDataSet::InitFieldDefsFromFields;
     };
-    static_cast<Access&>(ds).InitFieldDefsFromFields();
+    static_cast<TAccess&>(ds).InitFieldDefsFromFields();
     ASSERT_EQ(ds.GetFieldDefs().Count(), 1);
     const TFieldDef& def = ds.GetFieldDefs()[0];
     EXPECT_EQ(def.Name(), "NAME");

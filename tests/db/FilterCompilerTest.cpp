@@ -66,13 +66,13 @@ TEST(FilterCompilerTest, FunctionNamesAndKeywordsAreReadInAnyCase) {
     EXPECT_EQ(LiteralText(lower, 6), "TEXT");  // the field's own name
 }
 
-struct ErrorCase {
+struct TErrorCase {
     const char* Text;
     const char* Message;
 };
 
 TEST(FilterCompilerTest, FaultyTextsFailWithTheirMessages) {
-    const ErrorCase cases[] = {
+    const TErrorCase cases[] = {
         {"UPPER( TEXT ) LIKE UPPER( '*5'2*' )", "Unterminated string constant"},
         {"TEXT = 'abc", "Unterminated string constant"},
         {"[TEXT = 'a'", "Unterminated field name"},
@@ -105,7 +105,7 @@ TEST(FilterCompilerTest, FaultyTextsFailWithTheirMessages) {
         {"-TEXT = 'a'", "'-' is not a valid floating point value"},
         {"WHEN = 'soon'", "'soon' is not a valid date and time"},
     };
-    for (const ErrorCase& c : cases) {
+    for (const TErrorCase& c : cases) {
         try {
             Compile(c.Text);
             ADD_FAILURE() << "compiled: " << c.Text;
@@ -116,18 +116,18 @@ TEST(FilterCompilerTest, FaultyTextsFailWithTheirMessages) {
 }
 
 TEST(FilterCompilerTest, QuoteInsideConstantBelongsToTextOnlyBeforeAPlainName) {
-    struct QuoteCase {
+    struct TQuoteCase {
         const char* Text;
         const char* Constant;
     };
-    const QuoteCase cases[] = {
+    const TQuoteCase cases[] = {
         {"TEXT = 'don't'", "don't"},
         {"TEXT = 'it''s'", "it's"},
         {"TEXT = 'O'Brien' OR TEXT = 'x'", "O'Brien"},
         {"TEXT = 'a' OR TEXT = 'b'", "a"},    // the next word is a keyword
         {"(TEXT = 'a') OR TEXT = 'b'", "a"},  // closing parentheses are skipped
     };
-    for (const QuoteCase& c : cases) {
+    for (const TQuoteCase& c : cases) {
         const TFilterBuffer b = Compile(c.Text);
         // The first constant's value is the first literal after the field name "TEXT".
         EXPECT_EQ(LiteralText(b, 5), c.Constant) << c.Text;
@@ -157,7 +157,7 @@ TEST(FilterCompilerTest, ComparisonWithNullBecomesNullTest) {
 }
 
 TEST(FilterCompilerTest, FieldAgainstStringBecomesCompareNodeForPartialOrCaseInsensitive) {
-    struct CompareCase {
+    struct TCompareCase {
         const char* Text;
         TFilterOptions Options;
         std::uint32_t NodeClass;
@@ -165,7 +165,7 @@ TEST(FilterCompilerTest, FieldAgainstStringBecomesCompareNodeForPartialOrCaseIns
         std::uint16_t Partial;
         const char* Constant;
     };
-    const CompareCase cases[] = {
+    const TCompareCase cases[] = {
         {"TEXT = 'abc*'", {}, nodeCompare, 0, 3, "abc"},
         {"TEXT LIKE 'abc*'", {}, nodeCompare, 0, 3, "abc"},
         {"TEXT = 'abc'", {foCaseInsensitive}, nodeCompare, 1, 0, "abc"},
@@ -175,7 +175,7 @@ TEST(FilterCompilerTest, FieldAgainstStringBecomesCompareNodeForPartialOrCaseIns
         {"TEXT = '*'", {}, nodeBinary, 0, 0, "*"},  // a lone "*" asks for nothing
         {"TEXT = 'abc'", {}, nodeBinary, 0, 0, "abc"},
     };
-    for (const CompareCase& c : cases) {
+    for (const TCompareCase& c : cases) {
         const TFilterBuffer b = Compile(c.Text, c.Options);
         EXPECT_EQ(Long(b, NodeAt(0)), c.NodeClass) << c.Text;
         if (c.NodeClass == nodeCompare) {

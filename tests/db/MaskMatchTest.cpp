@@ -7,14 +7,14 @@
 namespace scrivello {
 namespace {
 
-struct MaskCase {
+struct TMaskCase {
     const char* Mask;
     const char* Text;
     bool Matches;
 };
 
 // Each mask is tried against texts it must and must not match.
-const MaskCase kMaskCases[] = {
+const TMaskCase kMaskCases[] = {
     {"abc", "abc", true},
     {"abc", "ABC", true},
     {"abc", "abcd", false},  // whole-text match
@@ -68,13 +68,13 @@ const MaskCase kMaskCases[] = {
 };
 
 TEST(MaskMatchTest, MatchesCaseTable) {
-    for (const MaskCase& c : kMaskCases) {
+    for (const TMaskCase& c : kMaskCases) {
         EXPECT_EQ(MatchesMask(c.Text, c.Mask), c.Matches)
             << "mask '" << c.Mask << "' text '" << c.Text << "'";
     }
 }
 
-struct InvalidCase {
+struct TInvalidCase {
     std::string Mask;
     int Position;
 };
@@ -82,14 +82,14 @@ struct InvalidCase {
 TEST(MaskMatchTest, InvalidMasksFailWhenMatchedWithTheirPosition) {
     std::string tooManyStars;
     for (int i = 0; i < TMask::kMaxStarGroups + 1; ++i) tooManyStars += "*a";
-    const InvalidCase cases[] = {
+    const TInvalidCase cases[] = {
         {"*[AB*", 2},                     // set not closed: the position of its "["
         {"ab[]", 4},                      // empty set
         {"[!]", 3},         {"[-a]", 2},  // a range starting with "-"
         {"[a-]", 3},        {"é[", 2},    // positions count characters
         {tooManyStars, 61},
     };
-    for (const InvalidCase& c : cases) {
+    for (const TInvalidCase& c : cases) {
         const TMask mask(c.Mask);  // building never fails
         EXPECT_FALSE(mask.IsValid()) << c.Mask;
         for (int attempt = 0; attempt < 2; ++attempt) {

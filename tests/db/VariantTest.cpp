@@ -12,13 +12,13 @@
 namespace scrivello {
 namespace {
 
-struct TextCase {
+struct TTextCase {
     TVariant Value;
     const char* Text;
 };
 
 TEST(VariantTest, ConvertsEveryKindToText) {
-    const TextCase cases[] = {
+    const TTextCase cases[] = {
         {TVariant(), ""},
         {TVariant::Null(), ""},
         {TVariant(42), "42"},
@@ -33,12 +33,12 @@ TEST(VariantTest, ConvertsEveryKindToText) {
         {TVariant(std::u16string(u"\u00e4\u20ac")), "\xc3\xa4\xe2\x82\xac"},
         {TVariant::FromKind(varWord, 65535), "65535"},
     };
-    for (const TextCase& c : cases) {
+    for (const TTextCase& c : cases) {
         EXPECT_EQ(c.Value.AsString(), c.Text) << VarTypeName(c.Value.Type());
     }
 }
 
-struct NumberCase {
+struct TNumberCase {
     TVariant Value;
     std::int64_t AsInt;
     double AsDouble;
@@ -46,14 +46,14 @@ struct NumberCase {
 };
 
 TEST(VariantTest, ConvertsToNumbersAndBooleans) {
-    const NumberCase cases[] = {
+    const TNumberCase cases[] = {
         {TVariant::Null(), 0, 0, false},  {TVariant(7), 7, 7, true},
         {TVariant(2.5), 2, 2.5, true},  // ties go to even
         {TVariant(3.5), 4, 3.5, true},    {TVariant::FromCurrency(15000), 2, 1.5, true},
         {TVariant(" 12 "), 12, 12, true}, {TVariant("1.75"), 2, 1.75, true},
         {TVariant(false), 0, 0, false},   {TVariant("FALSE"), 0, 0, false},
     };
-    for (const NumberCase& c : cases) {
+    for (const TNumberCase& c : cases) {
         SCOPED_TRACE(c.Value.AsString());
         if (c.Value.Type() != varString || c.Value.AsString() != "FALSE") {
             EXPECT_EQ(c.Value.AsInt64(), c.AsInt);
@@ -66,14 +66,14 @@ TEST(VariantTest, ConvertsToNumbersAndBooleans) {
     EXPECT_EQ(TVariant(3).AsCurrency(), 30000);
 }
 
-struct FailureCase {
+struct TFailureCase {
     const char* name;
     std::function<void()> Action;
     const char* Message;
 };
 
 TEST(VariantTest, ImpossibleConversionsRaiseClearMessages) {
-    const FailureCase cases[] = {
+    const TFailureCase cases[] = {
         {"text to integer", [] { (void)TVariant("abc").AsInteger(); },
          "'abc' is not a valid floating point value"},
         {"text to boolean", [] { (void)TVariant("maybe").AsBoolean(); },
@@ -88,7 +88,7 @@ TEST(VariantTest, ImpossibleConversionsRaiseClearMessages) {
          "Could not convert variant of type (Boolean) into type (Date)"},
         {"division by zero", [] { (void)(TVariant(1) / TVariant(0)); }, "Division by zero"},
     };
-    for (const FailureCase& c : cases) {
+    for (const TFailureCase& c : cases) {
         try {
             c.Action();
             ADD_FAILURE() << c.name;
@@ -99,12 +99,12 @@ TEST(VariantTest, ImpossibleConversionsRaiseClearMessages) {
 }
 
 TEST(VariantTest, ComparesNumbersNumericallyAndTextByteByByte) {
-    struct Case {
+    struct TCase {
         TVariant left;
         TVariant Right;
         int Expected;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {TVariant(2), TVariant(10), -1},
         {TVariant("2"), TVariant("10"), 1},
         {TVariant("B"), TVariant("a"), -1},
@@ -119,7 +119,7 @@ TEST(VariantTest, ComparesNumbersNumericallyAndTextByteByByte) {
         {TVariant(std::u16string(u"abc")), TVariant("abd"), -1},
         {TVariant(std::int64_t{9007199254740993}), TVariant(std::int64_t{9007199254740992}), 1},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         EXPECT_EQ(VarCompare(c.left, c.Right), c.Expected)
             << c.left.AsString() << " vs " << c.Right.AsString();
         EXPECT_EQ(VarCompare(c.Right, c.left), -c.Expected);
@@ -127,12 +127,12 @@ TEST(VariantTest, ComparesNumbersNumericallyAndTextByteByByte) {
 }
 
 TEST(VariantTest, ArithmeticKeepsTheKindTheOperandsCallFor) {
-    struct Case {
+    struct TCase {
         TVariant Result;
         TVarType Type;
         const char* Text;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {TVariant(2) + TVariant(3), varInteger, "5"},
         {TVariant(2147483647) + TVariant(1), varInt64, "2147483648"},
         {TVariant(2) * TVariant(1.5), varDouble, "3"},
@@ -146,7 +146,7 @@ TEST(VariantTest, ArithmeticKeepsTheKindTheOperandsCallFor) {
         {-TVariant(5), varInteger, "-5"},
         {TVariant(std::int64_t{INT64_MAX}) + TVariant(1), varDouble, "9223372036854775808"},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         EXPECT_EQ(c.Result.Type(), c.Type) << c.Text;
         EXPECT_EQ(c.Result.AsString(), c.Text);
     }
@@ -159,7 +159,7 @@ TEST(VariantTest, NamesMatchWithoutCaseAndWideTextKeepsItsKind) {
 
 // --- date-time encodings ---
 
-struct DateCase {
+struct TDateCase {
     int Year;
     int Month;
     int Day;
@@ -168,11 +168,11 @@ struct DateCase {
 };
 
 TEST(DateTimeTest, DayNumbersCountFromTheFirstOfJanuaryOfYearOne) {
-    const DateCase cases[] = {
+    const TDateCase cases[] = {
         {1899, 12, 30, 0, 693594},    {1, 1, 1, -693593, 1},    {2010, 3, 15, 40252, 733846},
         {2000, 2, 29, 36585, 730179}, {1900, 3, 1, 61, 693655}, {9999, 12, 31, 2958465, 3652059},
     };
-    for (const DateCase& c : cases) {
+    for (const TDateCase& c : cases) {
         const double encoded = EncodeDate(c.Year, c.Month, c.Day);
         EXPECT_EQ(encoded, c.DateTime) << c.Year;
         EXPECT_EQ(DateTimeToTimeStamp(encoded).Date, c.DayNumber) << c.Year;
@@ -201,12 +201,12 @@ TEST(DateTimeTest, TimeStampsAndMillisecondsRoundTrip) {
 }
 
 TEST(DateTimeTest, TextFormIsFixedAndRefusesAnythingElse) {
-    struct Case {
+    struct TCase {
         const char* Text;
         bool Valid;
         double Value;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {"2010-03-15", true, 40252},
         {"2010-03-15 18:00", true, 40252.75},
         {"2010-03-15T18:00:00", true, 40252.75},
@@ -219,7 +219,7 @@ TEST(DateTimeTest, TextFormIsFixedAndRefusesAnythingElse) {
         {"2010-03-15 18", false, 0},
         {"", false, 0},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         double value = -1;
         EXPECT_EQ(TryTextToDateTime(c.Text, value), c.Valid) << c.Text;
         if (c.Valid) {
@@ -245,19 +245,19 @@ TEST(DateTimeTest, SqlTimeStampBreaksTheValueDown) {
 }
 
 TEST(BcdTest, PacksCurrencyWithPrecisionAndPlaces) {
-    struct Case {
+    struct TCase {
         std::int64_t Scaled;
         int Precision;
         int Places;
         bool Fits;
         const char* Text;
     };
-    const Case cases[] = {
+    const TCase cases[] = {
         {125000, 10, 2, true, "12.5"}, {-5, 10, 4, true, "-0.0005"},
         {-5, 10, 2, true, "0"},        {999990000, 5, 1, false, ""},
         {15, 5, 3, true, "0.002"},     {12345670000, 32, 4, true, "1234567"},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         TBcd bcd;
         ASSERT_EQ(CurrToBCD(c.Scaled, bcd, c.Precision, c.Places), c.Fits) << c.Scaled;
         if (!c.Fits) {

@@ -14,7 +14,7 @@ using test::TFakeStreamTable;
 
 // Two fields N (Integer) and S (String of 10) written by each version of the format, with
 // the records (5, "A") and (null or 0, "BC").
-struct VersionCase {
+struct TVersionCase {
     const char* name;
     std::string File;
     bool Header;
@@ -22,7 +22,7 @@ struct VersionCase {
 };
 
 // Names the case in test listings and failures.
-void PrintTo(const VersionCase& c, std::ostream* os) {
+void PrintTo(const TVersionCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -33,7 +33,7 @@ const std::string kData = "06 04 44 61 74 61 ";
 const std::string kEmptyIndexes = "01 00 ";
 const std::string kHeader = "01 02 02 02 03 02 01 00 ";
 
-std::vector<VersionCase> VersionCases() {
+std::vector<TVersionCase> VersionCases() {
     return {
         {"Version100",
          kSig + "01 " + kFieldN + kFieldS + "00 " + "01 02 05 06 01 41 02 00 06 02 42 43 00", false,
@@ -62,10 +62,10 @@ std::vector<VersionCase> VersionCases() {
     };
 }
 
-class BinaryFormatVersion : public ::testing::TestWithParam<VersionCase> {};
+class BinaryFormatVersion : public ::testing::TestWithParam<TVersionCase> {};
 
 TEST_P(BinaryFormatVersion, OlderFilesAreRead) {
-    const VersionCase& c = GetParam();
+    const TVersionCase& c = GetParam();
     TFakeStreamTable table;
     TorbBinaryStreamFormat format;
     if (!c.Header) format.sfDataTypeHeader = {};

@@ -94,7 +94,7 @@ TEST(BinaryFormatWrite, EmptyTableIsDefinitionsAndAnEmptyRecordList) {
 }
 
 // One field, one value: the bytes of the record and what reading them gives back.
-struct ValueCase {
+struct TValueCase {
     const char* name;
     TFieldType Type;
     int size;
@@ -104,14 +104,14 @@ struct ValueCase {
 };
 
 // Names the case in test listings and failures.
-void PrintTo(const ValueCase& c, std::ostream* os) {
+void PrintTo(const TValueCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class BinaryFormatValue : public ::testing::TestWithParam<ValueCase> {};
+class BinaryFormatValue : public ::testing::TestWithParam<TValueCase> {};
 
 TEST_P(BinaryFormatValue, IsWrittenAndReadAsSpecified) {
-    const ValueCase& c = GetParam();
+    const TValueCase& c = GetParam();
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("F", c.Type, c.size, 10, false));
     table.AddRow({c.Value});
@@ -134,29 +134,29 @@ const std::string kText256(256, 'b');
 INSTANTIATE_TEST_SUITE_P(
     Cases, BinaryFormatValue,
     ::testing::Values(
-        ValueCase{"IntegerMinus129", ftInteger, 0, std::int32_t{-129}, "08 03 7F FF",
-                  std::int32_t{-129}},
-        ValueCase{"Integer127", ftInteger, 0, std::int32_t{127}, "08 02 7F", std::int32_t{127}},
-        ValueCase{"Integer65536", ftInteger, 0, std::int32_t{65536}, "08 04 00 00 01 00",
-                  std::int32_t{65536}},
-        ValueCase{"Null", ftInteger, 0, std::nullopt, "09", std::nullopt},
-        ValueCase{"String255", ftString, 300, kText255, "08 06 FF " + test::Hex(kText255),
-                  kText255},
-        ValueCase{"Utf8String", ftString, 20, std::string("\xC3\xA9"), "08 14 02 00 00 00 C3 A9",
-                  std::string("\xC3\xA9")},
-        ValueCase{"DateTimeZeroReadsAsNull", ftDateTime, 0, 0.0,
-                  "08 05 00 00 00 00 00 00 00 00 00 00", std::nullopt},
-        ValueCase{"TimeZeroReadsAsNull", ftTime, 0, 0.0, "08 05 00 00 00 00 00 00 00 00 00 00",
-                  std::nullopt},
-        ValueCase{"Currency", ftCurrency, 0, std::int64_t{125000},
-                  "08 05 00 00 00 00 00 00 00 C8 02 40", std::int64_t{125000}},
-        ValueCase{"Boolean", ftBoolean, 0, true, "08 09", true},
-        ValueCase{"Float", ftFloat, 0, -2.0, "08 05 00 00 00 00 00 00 00 80 00 C0", -2.0},
-        ValueCase{"WideStringIsUtf8TakenAs8Bit", ftWideString, 10, std::string("\xC3\xA9"),
-                  "08 14 04 00 00 00 C3 83 C2 A9", std::string("\xC3\xA9")},
-        ValueCase{"BlobBytes", ftBlob, 0, std::string("\x00\xE9\x01", 3),
-                  "08 14 04 00 00 00 00 C3 A9 01", std::string("\x00\xE9\x01", 3)}),
-    [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+        TValueCase{"IntegerMinus129", ftInteger, 0, std::int32_t{-129}, "08 03 7F FF",
+                   std::int32_t{-129}},
+        TValueCase{"Integer127", ftInteger, 0, std::int32_t{127}, "08 02 7F", std::int32_t{127}},
+        TValueCase{"Integer65536", ftInteger, 0, std::int32_t{65536}, "08 04 00 00 01 00",
+                   std::int32_t{65536}},
+        TValueCase{"Null", ftInteger, 0, std::nullopt, "09", std::nullopt},
+        TValueCase{"String255", ftString, 300, kText255, "08 06 FF " + test::Hex(kText255),
+                   kText255},
+        TValueCase{"Utf8String", ftString, 20, std::string("\xC3\xA9"), "08 14 02 00 00 00 C3 A9",
+                   std::string("\xC3\xA9")},
+        TValueCase{"DateTimeZeroReadsAsNull", ftDateTime, 0, 0.0,
+                   "08 05 00 00 00 00 00 00 00 00 00 00", std::nullopt},
+        TValueCase{"TimeZeroReadsAsNull", ftTime, 0, 0.0, "08 05 00 00 00 00 00 00 00 00 00 00",
+                   std::nullopt},
+        TValueCase{"Currency", ftCurrency, 0, std::int64_t{125000},
+                   "08 05 00 00 00 00 00 00 00 C8 02 40", std::int64_t{125000}},
+        TValueCase{"Boolean", ftBoolean, 0, true, "08 09", true},
+        TValueCase{"Float", ftFloat, 0, -2.0, "08 05 00 00 00 00 00 00 00 80 00 C0", -2.0},
+        TValueCase{"WideStringIsUtf8TakenAs8Bit", ftWideString, 10, std::string("\xC3\xA9"),
+                   "08 14 04 00 00 00 C3 83 C2 A9", std::string("\xC3\xA9")},
+        TValueCase{"BlobBytes", ftBlob, 0, std::string("\x00\xE9\x01", 3),
+                   "08 14 04 00 00 00 00 C3 A9 01", std::string("\x00\xE9\x01", 3)}),
+    [](const ::testing::TestParamInfo<TValueCase>& info) { return std::string(info.param.name); });
 
 TEST(BinaryFormatWrite, LongStringUsesTheLongItem) {
     TFakeStreamTable table;

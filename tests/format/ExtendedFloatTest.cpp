@@ -25,7 +25,7 @@ std::uint64_t Bits(double d) {
 }
 
 TEST(ExtendedFloat, KnownValuesHaveTheirBytes) {
-    struct Case {
+    struct TCase {
         double Value;
         std::uint64_t Significand;
         unsigned top;
@@ -39,7 +39,7 @@ TEST(ExtendedFloat, KnownValuesHaveTheirBytes) {
         {std::numeric_limits<double>::denorm_min(), 0x8000000000000000ull, 16383 - 1074},
         {DBL_MAX, 0xFFFFFFFFFFFFF800ull, 16383 + 1023},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         EXPECT_EQ(DoubleToExtended(c.Value), Make(c.Significand, c.top)) << c.Value;
         EXPECT_EQ(Bits(ExtendedToDouble(Make(c.Significand, c.top))), Bits(c.Value)) << c.Value;
     }

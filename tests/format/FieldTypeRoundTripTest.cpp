@@ -8,13 +8,13 @@ namespace scrivello {
 namespace {
 
 // One field of each type the table accepts, with a value set through its text form.
-struct TypeCase {
+struct TTypeCase {
     TFieldType Type;
     int size;
     std::string Text;
 };
 
-const std::vector<TypeCase> kTypes = {
+const std::vector<TTypeCase> kTypes = {
     {ftString, 20, "caf\xC3\xA9 au lait"},
     {ftSmallint, 0, "-1234"},
     {ftInteger, 0, "2000000000"},

@@ -109,10 +109,10 @@ TEST(ItemReader, BooleansNeverFail) {
 }
 
 TEST(ItemReader, WrongTagsAndShortDataFailWithTheirMessages) {
-    using Read = std::function<void(TItemReader&)>;
+    using TReadStep = std::function<void(TItemReader&)>;
     const struct {
         const char* Hex;
-        Read ReadValue;
+        TReadStep ReadValue;
         const char* Message;
     } cases[] = {
         {"", [](TItemReader& r) { r.ReadInteger(); }, "Stream read error"},

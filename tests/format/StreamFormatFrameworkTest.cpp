@@ -82,13 +82,13 @@ TEST_F(RestrictedDetails, AFailedWriteLeavesTheFileAsWrittenAndTheTableGivenBack
 }
 
 // A stream that cannot be truncated, so a save fails while it begins.
-class NoTruncateStream : public TMemoryStream {
+class TNoTruncateStream : public TMemoryStream {
   public:
     void SetSize(std::int64_t) override { throw EWriteError("Stream write error"); }
 };
 
 TEST_F(RestrictedDetails, ASaveThatCannotBeginGivesTheTableBack) {
-    NoTruncateStream stream;
+    TNoTruncateStream stream;
     EXPECT_THROW(format.RunSave(table, stream), EWriteError);
     EXPECT_TRUE(table.FilterOn);
     EXPECT_TRUE(table.MasterDetail);

@@ -31,11 +31,11 @@ TEST_F(FileStreamTest, CreateEmptiesAnExistingFile) {
     const std::string path = Path("a.data");
     Put(path, "old content");
     {
-        TFileStream f(path, FileOpenMode::fmCreate);
+        TFileStream f(path, TFileOpenMode::fmCreate);
         EXPECT_EQ(f.Size(), 0);
         f.WriteBuffer("new", 3);
     }
-    TFileStream r(path, FileOpenMode::fmOpenRead);
+    TFileStream r(path, TFileOpenMode::fmOpenRead);
     char buf[8] = {};
     EXPECT_EQ(r.Read(buf, sizeof buf), 3u);
     EXPECT_EQ(std::string(buf), "new");
@@ -44,7 +44,7 @@ TEST_F(FileStreamTest, CreateEmptiesAnExistingFile) {
 TEST_F(FileStreamTest, OpenAndCreateFailuresCarryTheFileNameAndReason) {
     const std::string missing = Path("missing.data");
     try {
-        TFileStream f(missing, FileOpenMode::fmOpenRead);
+        TFileStream f(missing, TFileOpenMode::fmOpenRead);
         FAIL();
     } catch (const EFOpenError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -52,7 +52,7 @@ TEST_F(FileStreamTest, OpenAndCreateFailuresCarryTheFileNameAndReason) {
     }
     const std::string inMissingDir = Path("no/such/dir.data");
     try {
-        TFileStream f(inMissingDir, FileOpenMode::fmCreate);
+        TFileStream f(inMissingDir, TFileOpenMode::fmCreate);
         FAIL();
     } catch (const EFCreateError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -64,25 +64,25 @@ TEST_F(FileStreamTest, ReadersDenyingWriteShareButExcludeWriters) {
     const std::string path = Path("shared.data");
     Put(path, "abc");
     {
-        TFileStream reader1(path, FileOpenMode::fmOpenRead);
-        TFileStream reader2(path, FileOpenMode::fmOpenRead);
-        EXPECT_THROW(TFileStream(path, FileOpenMode::fmOpenReadWrite), EFOpenError);
-        EXPECT_THROW(TFileStream(path, FileOpenMode::fmCreate), EFCreateError);
+        TFileStream reader1(path, TFileOpenMode::fmOpenRead);
+        TFileStream reader2(path, TFileOpenMode::fmOpenRead);
+        EXPECT_THROW(TFileStream(path, TFileOpenMode::fmOpenReadWrite), EFOpenError);
+        EXPECT_THROW(TFileStream(path, TFileOpenMode::fmCreate), EFCreateError);
     }
     {
-        TFileStream writer(path, FileOpenMode::fmOpenReadWrite);
-        EXPECT_THROW(TFileStream(path, FileOpenMode::fmOpenRead), EFOpenError);
-        TFileStream lenient(path, FileOpenMode::fmOpenRead, FileShareMode::fmShareDenyNone);
+        TFileStream writer(path, TFileOpenMode::fmOpenReadWrite);
+        EXPECT_THROW(TFileStream(path, TFileOpenMode::fmOpenRead), EFOpenError);
+        TFileStream lenient(path, TFileOpenMode::fmOpenRead, TFileShareMode::fmShareDenyNone);
         EXPECT_EQ(lenient.Size(), 3);
     }
     // A refused create leaves the file's content alone.
-    TFileStream reader(path, FileOpenMode::fmOpenRead);
-    EXPECT_THROW(TFileStream(path, FileOpenMode::fmCreate), EFCreateError);
+    TFileStream reader(path, TFileOpenMode::fmOpenRead);
+    EXPECT_THROW(TFileStream(path, TFileOpenMode::fmCreate), EFCreateError);
     EXPECT_EQ(reader.Size(), 3);
 }
 
 TEST_F(FileStreamTest, SeekSizeAndTruncate) {
-    TFileStream f(Path("s.data"), FileOpenMode::fmCreate);
+    TFileStream f(Path("s.data"), TFileOpenMode::fmCreate);
     f.WriteBuffer("0123456789", 10);
     EXPECT_EQ(f.Position(), 10);
     f.SetSize(4);

@@ -55,7 +55,7 @@ bool EvaluateText(const std::string& text, TFakeRecord& record) {
     return program.Evaluate(nullptr);
 }
 
-struct ValueCase {
+struct TValueCase {
     const char* Text;
     bool Expected;
 };
@@ -71,7 +71,7 @@ TEST(FilterEvaluatorTest, PartialCompareCountsCharacters) {
 }
 
 TEST(FilterEvaluatorTest, ExpressionsGiveTheirValues) {
-    const ValueCase cases[] = {
+    const TValueCase cases[] = {
         {"ID = 5", true},
         {"ID <> 5", false},
         {"5 = ID", true},
@@ -127,14 +127,14 @@ TEST(FilterEvaluatorTest, ExpressionsGiveTheirValues) {
         {"AT = '08:15'", true},
         {"STAMP = '2024-03-07 10:30:15'", true},
     };
-    for (const ValueCase& c : cases) {
+    for (const TValueCase& c : cases) {
         TFakeRecord record = SampleRecord();
         EXPECT_EQ(EvaluateText(c.Text, record), c.Expected) << c.Text;
     }
 }
 
 TEST(FilterEvaluatorTest, NullOperandsFollowTheNullRules) {
-    const ValueCase cases[] = {
+    const TValueCase cases[] = {
         {"TEXT IS NULL", true},        {"TEXT = NULL", true},
         {"TEXT IS NOT NULL", false},   {"TEXT = 'a'", false},
         {"TEXT <> 'a'", false},  // a null compares false either way
@@ -144,27 +144,27 @@ TEST(FilterEvaluatorTest, NullOperandsFollowTheNullRules) {
         {"YEAR(TEXT) IS NULL", true},  {"ID + 1 IS NULL", true},
         {"ID + NULL = 1", false},      {"(TEXT = 'a') OR (ID IS NULL)", true},
     };
-    for (const ValueCase& c : cases) {
+    for (const TValueCase& c : cases) {
         TFakeRecord record;
         record.Values["TEXT"] = TVariant::Null();
         EXPECT_EQ(EvaluateText(c.Text, record), c.Expected) << c.Text;
     }
 }
 
-struct ErrorCase {
+struct TErrorCase {
     const char* Text;
     const char* Message;
 };
 
 TEST(FilterEvaluatorTest, EvaluationErrorsAreRaisedAtEveryRecord) {
-    const ErrorCase cases[] = {
+    const TErrorCase cases[] = {
         {"TEXT LIKE '[ab'", "'[ab' is an invalid mask at (1)"},
         {"UPPER(TEXT) LIKE UPPER('*[ab*')", "'*[AB*' is an invalid mask at (2)"},
         {"SUBSTRING(TEXT, 'x') = 'a'", "Invalid or missing parameter for function SUBSTRING"},
         {"DATE('2024', 'dd/mm/yyyy') = 1", "Invalid or missing parameter for function DATE"},
         {"TIME('99:99', 'hh:nn') = 1", "Invalid or missing parameter for function TIME"},
     };
-    for (const ErrorCase& c : cases) {
+    for (const TErrorCase& c : cases) {
         TFakeRecord record = SampleRecord();
         TFilterProgram program(CompileFilterExpression(c.Text, {}, kFields), record);
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -207,11 +207,11 @@ TFilterBuffer Patched(const std::string& text, std::size_t at, std::uint32_t val
 
 TEST(FilterEvaluatorTest, NodesTheCompilerNeverWritesAreRefused) {
     // "ID = 5": binary at node 0, field at 12, constant at 24 (positions + 10 in the buffer).
-    struct BufferCase {
+    struct TBufferCase {
         TFilterBuffer Buffer;
         const char* Message;
     };
-    const BufferCase cases[] = {
+    const TBufferCase cases[] = {
         {Patched("ID = 5", 10, 7, 4), "iClass Out of range (7)"},
         {Patched("ID = 5", 10 + 4, 12, 4), "Operator not supported (12)."},
         {Patched("ID = 5", 10 + 12 + 4, 99, 4), "Unknown operator (99)"},
@@ -221,7 +221,7 @@ TEST(FilterEvaluatorTest, NodesTheCompilerNeverWritesAreRefused) {
          "Invalid function name COUNR"},
         {Patched("UPPER(TEXT) = 'A'", 10 + 12 + 4, 34, 4), "Operator not supported (34)."},
     };
-    for (const BufferCase& c : cases) {
+    for (const TBufferCase& c : cases) {
         TFakeRecord record = SampleRecord();
         TFilterProgram program(c.Buffer, record);
         try {

@@ -13,7 +13,7 @@ TLayoutField Def(const char* name, TFieldType type, int size = 0) {
     return TLayoutField{name, name, type, size, 0};
 }
 
-struct LayoutCase {
+struct TLayoutCase {
     const char* name;
     std::vector<TLayoutField> Fields;
     std::vector<int> Offsets;
@@ -22,7 +22,7 @@ struct LayoutCase {
 };
 
 TEST(RecordLayout, ApplicationTablesKeepEveryFieldInsideTheRecord) {
-    const LayoutCase cases[] = {
+    const TLayoutCase cases[] = {
         {"folders",
          {Def("FOLDER_ID", ftAutoInc), Def("NAME", ftString, 50), Def("DATE_CREATED", ftDateTime)},
          {0, 5, 207},
@@ -34,7 +34,7 @@ TEST(RecordLayout, ApplicationTablesKeepEveryFieldInsideTheRecord) {
          12012,
          12012 + kBookmarkEntrySize},
     };
-    for (const LayoutCase& c : cases) {
+    for (const TLayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
         TRecordLayout layout;
         layout.ComputeLayout(c.Fields, 0, 1, mtpfFast, nullptr);
@@ -50,7 +50,7 @@ TEST(RecordLayout, ApplicationTablesKeepEveryFieldInsideTheRecord) {
 }
 
 TEST(RecordLayout, StorageSizesFollowTypeAndSize) {
-    struct Case {
+    struct TCase {
         TFieldType Type;
         int size;
         int Bytes;
@@ -63,7 +63,7 @@ TEST(RecordLayout, StorageSizesFollowTypeAndSize) {
         {ftArray, 3, 0},      {ftGuid, 0, 39},       {ftTimeStamp, 0, 16}, {ftFMTBcd, 8, 34},
         {ftVariant, 0, 0},    {ftUnknown, 0, 0},
     };
-    for (const Case& c : cases)
+    for (const TCase& c : cases)
         EXPECT_EQ(FieldStorageSize(c.Type, c.size), c.Bytes) << FieldTypeName(c.Type);
 }
 
@@ -126,8 +126,8 @@ class RecordBlocks : public ::testing::Test {
         const TRecordLayout* Layout;
         void operator()(TRecord* r) const { Layout->FreeRecordBlock(r, true, false); }
     };
-    using Ptr = std::unique_ptr<TRecord, TFree>;
-    Ptr New() { return Ptr(m_layout.NewRecordBlock(), TFree{&m_layout}); }
+    using TRecordPtr = std::unique_ptr<TRecord, TFree>;
+    TRecordPtr New() { return TRecordPtr(m_layout.NewRecordBlock(), TFree{&m_layout}); }
     void SetBlock(TRecord* r, int fieldNo, const char* text) {
         std::uint8_t* slot = m_layout.FieldSlot(r, fieldNo);
         slot[0] = kMarkerPresent;
@@ -141,7 +141,7 @@ class RecordBlocks : public ::testing::Test {
 };
 
 TEST_F(RecordBlocks, FreshRecordHasInitialHeaderAndEveryFieldNull) {
-    Ptr r = New();
+    TRecordPtr r = New();
     EXPECT_EQ(r->CursorPos, -1);
     EXPECT_EQ(r->SlotNo, -1);
     EXPECT_EQ(r->SerialNo, 0xFFFFFFFFu);
@@ -154,8 +154,8 @@ TEST_F(RecordBlocks, FreshRecordHasInitialHeaderAndEveryFieldNull) {
 }
 
 TEST_F(RecordBlocks, CopyRecordFixedCarriesMarkersButNoBlocks) {
-    Ptr source = New();
-    Ptr target = New();
+    TRecordPtr source = New();
+    TRecordPtr target = New();
     source->SlotNo = 4;
     source->HeaderFlags = kHeaderOwnedByStore;
     SetBlock(source.get(), 2, "hello");
@@ -167,8 +167,8 @@ TEST_F(RecordBlocks, CopyRecordFixedCarriesMarkersButNoBlocks) {
 }
 
 TEST_F(RecordBlocks, TransferMovesWrittenBlocksDropsNulledAndKeepsUntouched) {
-    Ptr stored = New();
-    Ptr buffer = New();
+    TRecordPtr stored = New();
+    TRecordPtr buffer = New();
     SetBlock(stored.get(), 2, "old string");
     SetBlock(stored.get(), 3, "old blob");
     m_layout.CopyRecordFixed(stored.get(), buffer.get());
@@ -186,7 +186,7 @@ TEST_F(RecordBlocks, TransferMovesWrittenBlocksDropsNulledAndKeepsUntouched) {
 }
 
 TEST_F(RecordBlocks, CloneWithBlocksOwnsCopiesAndFreeReleasesVersions) {
-    Ptr source = New();
+    TRecordPtr source = New();
     SetBlock(source.get(), 3, "blob");
     TRecord* clone = m_layout.CloneRecord(source.get(), true);
     ASSERT_NE(Block(clone, 3), nullptr);
@@ -200,8 +200,8 @@ TEST_F(RecordBlocks, CloneWithBlocksOwnsCopiesAndFreeReleasesVersions) {
 }
 
 TEST_F(RecordBlocks, BookmarkEntriesAreSeparatePerTable) {
-    Ptr r = New();
-    Ptr target = New();
+    TRecordPtr r = New();
+    TRecordPtr target = New();
     m_layout.SetBookmarkRecord(r.get(), 1, target.get());
     m_layout.SetBookmarkFlag(r.get(), 1, 2);
     EXPECT_EQ(m_layout.BookmarkRecord(r.get(), 0), nullptr);

@@ -12,44 +12,44 @@
 namespace scrivello {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using TBytes = std::vector<std::uint8_t>;
 
-void Append(Bytes& bytes, const void* data, std::size_t size) {
+void Append(TBytes& bytes, const void* data, std::size_t size) {
     const std::size_t at = bytes.size();
     bytes.resize(at + size);
     std::memcpy(bytes.data() + at, data, size);
 }
 
 template <typename T>
-Bytes Raw(T value) {
-    Bytes bytes;
+TBytes Raw(T value) {
+    TBytes bytes;
     Append(bytes, &value, sizeof value);
     return bytes;
 }
 
-Bytes Text(const std::string& text) {
-    Bytes bytes(text.begin(), text.end());
+TBytes Text(const std::string& text) {
+    TBytes bytes(text.begin(), text.end());
     bytes.push_back(0);
     return bytes;
 }
 
-Bytes Wide(const std::u16string& text) {
-    Bytes bytes = Raw(static_cast<std::int32_t>(text.size() * 2));
+TBytes Wide(const std::u16string& text) {
+    TBytes bytes = Raw(static_cast<std::int32_t>(text.size() * 2));
     Append(bytes, text.data(), text.size() * 2);
     return bytes;
 }
 
-Bytes Stamp(std::int16_t year, std::uint16_t month, std::uint16_t day, std::uint16_t hour,
-            std::uint16_t minute, std::uint16_t second, std::uint32_t fraction) {
-    Bytes bytes = Raw(year);
+TBytes Stamp(std::int16_t year, std::uint16_t month, std::uint16_t day, std::uint16_t hour,
+             std::uint16_t minute, std::uint16_t second, std::uint32_t fraction) {
+    TBytes bytes = Raw(year);
     for (std::uint16_t part : {month, day, hour, minute, second}) Append(bytes, &part, 2);
     Append(bytes, &fraction, 4);
     return bytes;
 }
 
 // A packed decimal: precision, sign-and-places, then the digits as nibbles.
-Bytes Packed(const std::string& digits, int places, bool negative = false) {
-    Bytes bytes(34, 0);
+TBytes Packed(const std::string& digits, int places, bool negative = false) {
+    TBytes bytes(34, 0);
     bytes[0] = static_cast<std::uint8_t>(digits.size());
     bytes[1] = static_cast<std::uint8_t>(places | (negative ? 0x80 : 0));
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -63,25 +63,25 @@ int Sign(int value) {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-struct ValueCase {
+struct TValueCase {
     const char* name;
     TFieldType Type;
-    Bytes Key;
-    Bytes Record;
+    TBytes Key;
+    TBytes Record;
     TorbifoOptions Options;
     int ExpectedSign;
     bool ExpectedFull;
 };
 
 // Names the case in test listings and failures.
-void PrintTo(const ValueCase& c, std::ostream* os) {
+void PrintTo(const TValueCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FieldValueOrder : public ::testing::TestWithParam<ValueCase> {};
+class FieldValueOrder : public ::testing::TestWithParam<TValueCase> {};
 
 TEST_P(FieldValueOrder, FollowsTheTypeRule) {
-    const ValueCase& c = GetParam();
+    const TValueCase& c = GetParam();
     bool fullCompare = !c.ExpectedFull;
     const int result =
         CompareFieldValues(c.Key.data(), c.Record.data(), c.Type, 1024, c.Options, fullCompare);
@@ -94,75 +94,76 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Types, FieldValueOrder,
     ::testing::Values(
-        ValueCase{"SmallintSigned", ftSmallint, Raw<std::int16_t>(-5), Raw<std::int16_t>(3), 0, -1,
-                  true},
-        ValueCase{"WordUnsigned", ftWord, Raw<std::uint16_t>(65535), Raw<std::uint16_t>(1), 0, 1,
-                  true},
-        ValueCase{"IntegerEqual", ftInteger, Raw<std::int32_t>(7), Raw<std::int32_t>(7), 0, 0,
-                  true},
-        ValueCase{"AutoIncSigned", ftAutoInc, Raw<std::int32_t>(-1), Raw<std::int32_t>(0), 0, -1,
-                  true},
-        ValueCase{"DateDayNumbers", ftDate, Raw<std::int32_t>(739000), Raw<std::int32_t>(738999), 0,
-                  1, true},
-        ValueCase{"LargeintBeyond32Bits", ftLargeint, Raw<std::int64_t>(1LL << 40),
-                  Raw<std::int64_t>(1), 0, 1, true},
-        ValueCase{"BooleanAnyNonZeroIsTrue", ftBoolean, Raw<std::uint16_t>(2),
-                  Raw<std::uint16_t>(1), 0, 0, true},
-        ValueCase{"BooleanFalseFirst", ftBoolean, Raw<std::uint16_t>(0), Raw<std::uint16_t>(7), 0,
-                  -1, true},
-        ValueCase{"FloatOrdered", ftFloat, Raw(1.5), Raw(2.5), 0, -1, true},
-        ValueCase{"FloatNaNIsEqual", ftFloat, Raw(kNaN), Raw(1.0), 0, 0, true},
-        ValueCase{"CurrencyAsDouble", ftCurrency, Raw(-0.01), Raw(0.0), 0, -1, true},
-        ValueCase{"DateTimeDifference", ftDateTime, Raw(6.0e10), Raw(5.9e10), 0, 1, true},
-        ValueCase{"TimeStampYearFirst", ftTimeStamp, Stamp(2024, 1, 1, 0, 0, 0, 0),
-                  Stamp(2023, 12, 31, 23, 59, 59, 9), 0, 1, true},
-        ValueCase{"TimeStampNegativeYear", ftTimeStamp, Stamp(-5, 1, 1, 0, 0, 0, 0),
-                  Stamp(5, 1, 1, 0, 0, 0, 0), 0, -1, true},
-        ValueCase{"TimeStampFraction", ftTimeStamp, Stamp(2024, 1, 1, 0, 0, 0, 1),
-                  Stamp(2024, 1, 1, 0, 0, 0, 2), 0, -1, true},
-        ValueCase{"BcdOrdered", ftBCD, Packed("1234", 2), Packed("1235", 2), 0, -1, true},
-        ValueCase{"BcdSign", ftFMTBcd, Packed("1", 0, true), Packed("0", 0), 0, -1, true},
-        ValueCase{"BcdScaleIndependent", ftBCD, Packed("150", 2), Packed("15", 1), 0, 0, true},
-        ValueCase{"BcdBeyondCurrencyIsEqual", ftBCD, Packed(std::string(30, '9'), 0),
-                  Packed("1", 0), 0, 0, true},
-        ValueCase{"BytesAlwaysEqual", ftBytes, Raw<std::int32_t>(1), Raw<std::int32_t>(2), 0, 0,
-                  true},
-        ValueCase{"BlobAlwaysEqual", ftBlob, Raw<std::int32_t>(1), Raw<std::int32_t>(2), 0, 0,
-                  true},
-        ValueCase{"DescendingNegates", ftInteger, Raw<std::int32_t>(1), Raw<std::int32_t>(2),
-                  mtifoDescending, 1, true},
-        ValueCase{"StringByLocale", ftString, Text("apple"), Text("banana"), 0, -1, true},
-        ValueCase{"StringCaseMatters", ftString, Text("Notes"), Text("notes"), 0, 1, true},
-        ValueCase{"StringCaseInsensitive", ftString, Text("Notes"), Text("notes"),
-                  mtifoCaseInsensitive, 0, true},
-        ValueCase{"GuidAsText", ftGuid, Text("{A}"), Text("{B}"), 0, -1, true},
-        ValueCase{"PartialKeyIsPrefix", ftString, Text("AB"), Text("ABC"), mtifoPartial, 0, false},
-        ValueCase{"PartialKeySameLength", ftString, Text("AB"), Text("AB"), mtifoPartial, 0, true},
-        ValueCase{"PartialKeyLongerThanValue", ftString, Text("ABC"), Text("AB"), mtifoPartial, 1,
-                  false},
-        ValueCase{"PartialKeyDifferent", ftString, Text("AC"), Text("ABC"), mtifoPartial, 1, false},
-        ValueCase{"BytewiseFoldsAsciiOnly", ftString, Text("a"), Text("A"),
-                  mtifoIgnoreLocale | mtifoCaseInsensitive, 0, true},
-        ValueCase{"BytewiseKeepsAccentCase", ftString, Text("\xc3\xa9"), Text("\xc3\x89"),
-                  mtifoIgnoreLocale | mtifoCaseInsensitive, 1, true},
-        ValueCase{"LocaleFoldsAccentCase", ftString, Text("\xc3\xa9"), Text("\xc3\x89"),
-                  mtifoCaseInsensitive, 0, true},
-        ValueCase{"BytewiseUpperBeforeLower", ftString, Text("B"), Text("a"), mtifoIgnoreLocale, -1,
-                  true},
-        ValueCase{"WideByLocale", ftWideString, Wide(u"apple"), Wide(u"Banana"), 0, -1, true},
-        ValueCase{"WideCaseInsensitive", ftWideString, Wide(u"\u00e9t\u00e9"),
-                  Wide(u"\u00c9T\u00c9"), mtifoCaseInsensitive, 0, true},
-        ValueCase{"WidePartialByCharacters", ftWideString, Wide(u"ab"), Wide(u"abc"), mtifoPartial,
-                  0, false},
-        ValueCase{"WideIgnoreLocaleUsesDefault", ftWideString, Wide(u"a"), Wide(u"A"),
-                  mtifoIgnoreLocale | mtifoCaseInsensitive, 0, true}),
-    [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+        TValueCase{"SmallintSigned", ftSmallint, Raw<std::int16_t>(-5), Raw<std::int16_t>(3), 0, -1,
+                   true},
+        TValueCase{"WordUnsigned", ftWord, Raw<std::uint16_t>(65535), Raw<std::uint16_t>(1), 0, 1,
+                   true},
+        TValueCase{"IntegerEqual", ftInteger, Raw<std::int32_t>(7), Raw<std::int32_t>(7), 0, 0,
+                   true},
+        TValueCase{"AutoIncSigned", ftAutoInc, Raw<std::int32_t>(-1), Raw<std::int32_t>(0), 0, -1,
+                   true},
+        TValueCase{"DateDayNumbers", ftDate, Raw<std::int32_t>(739000), Raw<std::int32_t>(738999),
+                   0, 1, true},
+        TValueCase{"LargeintBeyond32Bits", ftLargeint, Raw<std::int64_t>(1LL << 40),
+                   Raw<std::int64_t>(1), 0, 1, true},
+        TValueCase{"BooleanAnyNonZeroIsTrue", ftBoolean, Raw<std::uint16_t>(2),
+                   Raw<std::uint16_t>(1), 0, 0, true},
+        TValueCase{"BooleanFalseFirst", ftBoolean, Raw<std::uint16_t>(0), Raw<std::uint16_t>(7), 0,
+                   -1, true},
+        TValueCase{"FloatOrdered", ftFloat, Raw(1.5), Raw(2.5), 0, -1, true},
+        TValueCase{"FloatNaNIsEqual", ftFloat, Raw(kNaN), Raw(1.0), 0, 0, true},
+        TValueCase{"CurrencyAsDouble", ftCurrency, Raw(-0.01), Raw(0.0), 0, -1, true},
+        TValueCase{"DateTimeDifference", ftDateTime, Raw(6.0e10), Raw(5.9e10), 0, 1, true},
+        TValueCase{"TimeStampYearFirst", ftTimeStamp, Stamp(2024, 1, 1, 0, 0, 0, 0),
+                   Stamp(2023, 12, 31, 23, 59, 59, 9), 0, 1, true},
+        TValueCase{"TimeStampNegativeYear", ftTimeStamp, Stamp(-5, 1, 1, 0, 0, 0, 0),
+                   Stamp(5, 1, 1, 0, 0, 0, 0), 0, -1, true},
+        TValueCase{"TimeStampFraction", ftTimeStamp, Stamp(2024, 1, 1, 0, 0, 0, 1),
+                   Stamp(2024, 1, 1, 0, 0, 0, 2), 0, -1, true},
+        TValueCase{"BcdOrdered", ftBCD, Packed("1234", 2), Packed("1235", 2), 0, -1, true},
+        TValueCase{"BcdSign", ftFMTBcd, Packed("1", 0, true), Packed("0", 0), 0, -1, true},
+        TValueCase{"BcdScaleIndependent", ftBCD, Packed("150", 2), Packed("15", 1), 0, 0, true},
+        TValueCase{"BcdBeyondCurrencyIsEqual", ftBCD, Packed(std::string(30, '9'), 0),
+                   Packed("1", 0), 0, 0, true},
+        TValueCase{"BytesAlwaysEqual", ftBytes, Raw<std::int32_t>(1), Raw<std::int32_t>(2), 0, 0,
+                   true},
+        TValueCase{"BlobAlwaysEqual", ftBlob, Raw<std::int32_t>(1), Raw<std::int32_t>(2), 0, 0,
+                   true},
+        TValueCase{"DescendingNegates", ftInteger, Raw<std::int32_t>(1), Raw<std::int32_t>(2),
+                   mtifoDescending, 1, true},
+        TValueCase{"StringByLocale", ftString, Text("apple"), Text("banana"), 0, -1, true},
+        TValueCase{"StringCaseMatters", ftString, Text("Notes"), Text("notes"), 0, 1, true},
+        TValueCase{"StringCaseInsensitive", ftString, Text("Notes"), Text("notes"),
+                   mtifoCaseInsensitive, 0, true},
+        TValueCase{"GuidAsText", ftGuid, Text("{A}"), Text("{B}"), 0, -1, true},
+        TValueCase{"PartialKeyIsPrefix", ftString, Text("AB"), Text("ABC"), mtifoPartial, 0, false},
+        TValueCase{"PartialKeySameLength", ftString, Text("AB"), Text("AB"), mtifoPartial, 0, true},
+        TValueCase{"PartialKeyLongerThanValue", ftString, Text("ABC"), Text("AB"), mtifoPartial, 1,
+                   false},
+        TValueCase{"PartialKeyDifferent", ftString, Text("AC"), Text("ABC"), mtifoPartial, 1,
+                   false},
+        TValueCase{"BytewiseFoldsAsciiOnly", ftString, Text("a"), Text("A"),
+                   mtifoIgnoreLocale | mtifoCaseInsensitive, 0, true},
+        TValueCase{"BytewiseKeepsAccentCase", ftString, Text("\xc3\xa9"), Text("\xc3\x89"),
+                   mtifoIgnoreLocale | mtifoCaseInsensitive, 1, true},
+        TValueCase{"LocaleFoldsAccentCase", ftString, Text("\xc3\xa9"), Text("\xc3\x89"),
+                   mtifoCaseInsensitive, 0, true},
+        TValueCase{"BytewiseUpperBeforeLower", ftString, Text("B"), Text("a"), mtifoIgnoreLocale,
+                   -1, true},
+        TValueCase{"WideByLocale", ftWideString, Wide(u"apple"), Wide(u"Banana"), 0, -1, true},
+        TValueCase{"WideCaseInsensitive", ftWideString, Wide(u"\u00e9t\u00e9"),
+                   Wide(u"\u00c9T\u00c9"), mtifoCaseInsensitive, 0, true},
+        TValueCase{"WidePartialByCharacters", ftWideString, Wide(u"ab"), Wide(u"abc"), mtifoPartial,
+                   0, false},
+        TValueCase{"WideIgnoreLocaleUsesDefault", ftWideString, Wide(u"a"), Wide(u"A"),
+                   mtifoIgnoreLocale | mtifoCaseInsensitive, 0, true}),
+    [](const ::testing::TestParamInfo<TValueCase>& info) { return std::string(info.param.name); });
 
 TEST(FieldValueOrder, BytewiseResultIsTheByteDifference) {
     bool full = false;
-    const Bytes a = Text("a");
-    const Bytes c = Text("c");
-    const Bytes abc = Text("abc");
+    const TBytes a = Text("a");
+    const TBytes c = Text("c");
+    const TBytes abc = Text("abc");
     EXPECT_EQ(CompareFieldValues(a.data(), c.data(), ftString, 1024, mtifoIgnoreLocale, full), -2);
     EXPECT_EQ(CompareFieldValues(abc.data(), a.data(), ftString, 1024, mtifoIgnoreLocale, full), 2);
     EXPECT_EQ(CompareFieldValues(abc.data(), a.data(), ftString, 1024,
@@ -172,11 +173,11 @@ TEST(FieldValueOrder, BytewiseResultIsTheByteDifference) {
 
 TEST(FieldValueOrder, UnknownLocaleFailsStringComparisonsOnly) {
     bool full = false;
-    const Bytes a = Text("a");
-    const Bytes one = Raw<std::int32_t>(1);
+    const TBytes a = Text("a");
+    const TBytes one = Raw<std::int32_t>(1);
     EXPECT_THROW(CompareFieldValues(a.data(), a.data(), ftString, 0x1234, 0, full),
                  EMemTableInvalidLocale);
-    const Bytes w = Wide(u"a");
+    const TBytes w = Wide(u"a");
     EXPECT_THROW(CompareFieldValues(w.data(), w.data(), ftWideString, 0x1234, 0, full),
                  EMemTableInvalidLocale);
     try {
@@ -273,14 +274,14 @@ TEST_F(RecordKeyOrder, PartialMatchOnAFieldEndsTheComparison) {
     EXPECT_EQ(Compare("S:P", Make(1, 1, "ABC"), Make(1, 1, "AB")), 1);
 }
 
-struct StopCase {
+struct TStopCase {
     TorbCompareMode Mode;
     int keyA, keyB, recordA, RecordB;
     int Expected;
 };
 
 TEST_F(RecordKeyOrder, StopModesTestEachFieldOnItsOwn) {
-    const StopCase cases[] = {
+    const TStopCase cases[] = {
         {cmStopOnGreater, 1, 9, 2, 5, 1},   // second field greater, whatever the first gave
         {cmStopOnGreater, 1, 5, 2, 9, -1},  // no field greater: the last field's result
         {cmStopOnLess, 3, 9, 2, 5, 1},
@@ -290,7 +291,7 @@ TEST_F(RecordKeyOrder, StopModesTestEachFieldOnItsOwn) {
         {cmStopOnGreaterOrEqual, 0, 5, 1, 9, -1},
         {cmLexical, 1, 9, 2, 5, -1},
     };
-    for (const StopCase& c : cases) {
+    for (const TStopCase& c : cases) {
         EXPECT_EQ(Compare("A;B", Make(c.keyA, c.keyB), Make(c.recordA, c.RecordB), c.Mode),
                   c.Expected)
             << "mode " << int(c.Mode) << " key " << c.keyA << "," << c.keyB;

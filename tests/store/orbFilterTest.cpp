@@ -39,13 +39,13 @@ class FilterTest : public ::testing::Test {
     TorbMemTable memos;
 };
 
-struct SearchCase {
+struct TSearchCase {
     std::string Fragment;
     std::vector<std::string> Rows;
 };
 
 TEST_F(FilterTest, SearchTextNarrowsRowsToThoseContainingIt) {
-    const SearchCase cases[] = {
+    const TSearchCase cases[] = {
         {"ab", {"Xab", "AB", "cAbd", "abbbc"}},
         {"café", {"un café"}},  // only "a" to "z" fold: CAFÉ does not match
         {"a?c", {"aXc"}},
@@ -55,7 +55,7 @@ TEST_F(FilterTest, SearchTextNarrowsRowsToThoseContainingIt) {
         {"sun", {"Sunday", "UNSUNG"}},
         {kLongFragment, {"pre" + kLongFragment + "post"}},  // the whole fragment is kept
     };
-    for (const SearchCase& c : cases) {
+    for (const TSearchCase& c : cases) {
         // The field read straight from its slot and through its field object agree.
         for (const char* field : {"UPPER( TEXT )", "TRIM( TEXT )"}) {
             memos.SetFilter(SearchExpression(c.Fragment, field));

@@ -20,12 +20,12 @@ using testing::DefineMemos;
 
 constexpr int kFolders = 8;
 
-struct Library {
+struct TLinkedTables {
     TorbMemTable Cards;
     TorbMemTable Memos;
     TDataSource CardsSource{&Cards};
 
-    explicit Library(bool testEveryRecord, int attachCount = 1) {
+    explicit TLinkedTables(bool testEveryRecord, int attachCount = 1) {
         DefineCards(Cards);
         DefineMemos(Memos);
         Memos.SetRecalcOnIndex(testEveryRecord);
@@ -71,7 +71,7 @@ struct Library {
 };
 
 // One random step, applied the same way to a library.
-void ApplyStep(Library& library, int kind, int folder, int amount, const std::string& text) {
+void ApplyStep(TLinkedTables& library, int kind, int folder, int amount, const std::string& text) {
     TorbMemTable& memos = library.Memos;
     switch (kind) {
         case 0:
@@ -126,8 +126,8 @@ void ApplyStep(Library& library, int kind, int folder, int amount, const std::st
 }
 
 TEST(LinkKeyScan, PassingOverOtherFoldersShowsWhatTestingEveryRowShows) {
-    Library fast(false);
-    Library reference(true);
+    TLinkedTables fast(false);
+    TLinkedTables reference(true);
     std::mt19937 random(7);
     const char* words[] = {"pasta", "bread", "olive", "lemon", "fig", "thyme"};
     // Folders of very different sizes, so that scans run over long stretches of other rows.
@@ -152,7 +152,7 @@ TEST(LinkKeyScan, PassingOverOtherFoldersShowsWhatTestingEveryRowShows) {
 }
 
 TEST(LinkKeyScan, EditingAStoredKeyElsewhereIsSeenAtOnce) {
-    Library library(false, 2);
+    TLinkedTables library(false, 2);
     for (int i = 0; i < 400; ++i) library.AppendUnlinked(i < 399 ? 2 : 1, "row");
     library.Cards.Locate("FOLDER_ID", TVariant(1), {});
     ASSERT_EQ(library.Memos.RecordCount(), 1);  // takes the copy

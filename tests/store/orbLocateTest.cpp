@@ -32,7 +32,7 @@ class LocateTest : public ::testing::Test {
     TorbMemTable cards;
 };
 
-struct LocateCase {
+struct TLocateCase {
     const char* Fields;
     TVariant Values;
     TLocateOptions Options;
@@ -41,7 +41,7 @@ struct LocateCase {
 
 TEST_F(LocateTest, FindsTheFirstMatchInStoredOrder) {
     AddFolders({"Letters", "notes", "Novel", "Notes", "Letters"});
-    const LocateCase cases[] = {
+    const TLocateCase cases[] = {
         {"NAME", TVariant("Notes"), {}, "Notes"},
         {"NAME", TVariant("NOTES"), {}, nullptr},
         {"NAME", TVariant("NOTES"), {loCaseInsensitive}, "notes"},
@@ -54,7 +54,7 @@ TEST_F(LocateTest, FindsTheFirstMatchInStoredOrder) {
         {"FOLDER_ID;NAME", TVariant::Array({TVariant(5), TVariant("Letters")}), {}, "Letters"},
         {"FOLDER_ID;NAME", TVariant::Array({TVariant(1), TVariant("Novel")}), {}, nullptr},
     };
-    for (const LocateCase& c : cases) {
+    for (const TLocateCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.Fields << " case " << (&c - cases));
         cards.First();
         const bool found = cards.Locate(c.Fields, c.Values, c.Options);
@@ -113,18 +113,18 @@ TEST_F(LocateTest, LookupReturnsValuesWithoutMovingTheCursor) {
 TEST_F(LocateTest, BadKeysFailBeforeAnythingIsSearched) {
     AddFolders({"Letters", "Notes"});
     cards.Last();
-    struct ErrorCase {
+    struct TErrorCase {
         const char* Fields;
         TVariant Values;
         const char* Message;
     };
-    const ErrorCase cases[] = {
+    const TErrorCase cases[] = {
         {"NAME", TVariant::Array({TVariant::Array({TVariant(1)})}),
          "Values variant array has invalid dimension count"},
         {"FOLDER_ID;NAME", TVariant(1), "More fields than values"},
         {"", TVariant(1), "There must be at least one field"},
     };
-    for (const ErrorCase& c : cases) {
+    for (const TErrorCase& c : cases) {
         try {
             cards.Locate(c.Fields, c.Values, {});
             ADD_FAILURE() << "no error for " << c.Message;

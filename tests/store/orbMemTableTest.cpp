@@ -161,7 +161,7 @@ TEST_F(AppTables, ChangeStatusFollowsEditsThatWrote) {
     EXPECT_EQ(cards.FieldByName("NAME").AsString(), "B");
 }
 
-struct EventCase {
+struct TEventCase {
     const char* name;
     std::function<void(TorbMemTable&)> Action;
     std::vector<std::string> Events;
@@ -171,7 +171,7 @@ TEST_F(AppTables, OperationsFireTheirEventsInOrder) {
     AppendRow(memos, 1, "first");
     AppendRow(memos, 1, "second");
     memos.First();
-    const EventCase cases[] = {
+    const TEventCase cases[] = {
         {"append",
          [](TorbMemTable& t) { t.Append(); },
          {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
@@ -203,7 +203,7 @@ TEST_F(AppTables, OperationsFireTheirEventsInOrder) {
         {"close", [](TorbMemTable& t) { t.Close(); }, {"BeforeClose", "AfterClose"}},
     };
     TEventLog log(memos);
-    for (const EventCase& c : cases) {
+    for (const TEventCase& c : cases) {
         SCOPED_TRACE(c.name);
         log.Clear();
         c.Action(memos);
@@ -372,7 +372,7 @@ TEST_F(AppTables, EditingAnEmptyTableStartsAnInsert) {
 }
 
 TEST_F(AppTables, FailuresCarryTheComponentPrefixOnlyWhereDue) {
-    struct Case {
+    struct TCase {
         const char* name;
         std::function<void()> Action;
         std::string Message;
@@ -404,7 +404,7 @@ TEST_F(AppTables, FailuresCarryTheComponentPrefixOnlyWhereDue) {
          },
          "orbCards: Cannot perform this operation on a closed dataset"},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ErrorOf(c.Action), c.Message);
     }
@@ -462,7 +462,7 @@ TEST_F(AppTables, RefusedFieldTypeKeepsTheTableClosed) {
 
 TEST_F(AppTables, PutFieldValuesRefusesBadValueLists) {
     TRecord* key = memos.Common().NewRecordBlock();
-    struct Case {
+    struct TCase {
         const char* Fields;
         TVariant Values;
         const char* Message;
@@ -472,7 +472,7 @@ TEST_F(AppTables, PutFieldValuesRefusesBadValueLists) {
         {"ID", TVariant::Array({TVariant::Array({TVariant(1)})}),
          "Values variant array has invalid dimension count"},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         try {
             memos.PutFieldValues(key, c.Fields, c.Values);
             ADD_FAILURE() << c.Message;
