@@ -56,7 +56,7 @@ void TDataFiles::CompleteInterruptedSave() {
 
 bool TDataFiles::LoadFile(const TEntry& entry) {
     try {
-        entry.Table.ReadFromFile(entry.path);
+        entry.Table.ReadFromFile(entry.Path);
         return true;
     } catch (const std::exception&) {
         // Any failure of the read makes the file unreadable; recovery follows.
@@ -73,7 +73,7 @@ bool TDataFiles::LoadDetailsFile() {
 }
 
 TDataFiles::TOfferResult TDataFiles::OfferBackup(const TEntry& entry, const QString& problem) {
-    const QString backup = BackupOf(entry.path);
+    const QString backup = BackupOf(entry.Path);
     const TModalResult answer = m_dialogs.AskUseBackup(
         problem, QStringLiteral("Would you like to use the backup file %1?").arg(backup),
         QStringLiteral("(If you choose \"No\" the program will close.)"));
@@ -84,7 +84,7 @@ TDataFiles::TOfferResult TDataFiles::OfferBackup(const TEntry& entry, const QStr
             QStringLiteral("Backup file %1 not found. The program will now close.").arg(backup));
         return orEnd;
     }
-    CopyFileOrFail(backup, entry.path);
+    CopyFileOrFail(backup, entry.Path);
     if (!LoadFile(entry)) {
         m_dialogs.ShowMessage(QStringLiteral("Cannot load backup file %1. It appears to be "
                                              "corrput. The program will now close.")
@@ -95,13 +95,13 @@ TDataFiles::TOfferResult TDataFiles::OfferBackup(const TEntry& entry, const QStr
 }
 
 bool TDataFiles::LoadEntry(const TEntry& entry) {
-    if (!FileExists(entry.path)) {
-        const QString problem = QStringLiteral("Data file %1 not found").arg(entry.path);
+    if (!FileExists(entry.Path)) {
+        const QString problem = QStringLiteral("Data file %1 not found").arg(entry.Path);
         return OfferBackup(entry, problem) == orRestored;
     }
     if (LoadFile(entry)) return true;
     const QString problem =
-        QStringLiteral("Cannot load data file %1. It appears to be corrput.").arg(entry.path);
+        QStringLiteral("Cannot load data file %1. It appears to be corrput.").arg(entry.Path);
     if (OfferBackup(entry, problem) == orEnd) return false;
     m_dialogs.ShowMessage(
         QStringLiteral("Data file was restored from backup. This will take "
@@ -131,7 +131,7 @@ bool TDataFiles::LoadOrCreateDataFiles() {
     SaveFiles({missing});
     m_dialogs.ShowMessage(QStringLiteral("Data file %1 was not found, so it was created empty. "
                                          "%2 was loaded as it was.")
-                              .arg(missing.path, present.path));
+                              .arg(missing.Path, present.Path));
     return true;
 }
 
@@ -149,13 +149,13 @@ void TDataFiles::SaveFiles(std::initializer_list<TEntry> entries) {
     // A save of this run that failed while putting files in place is finished first, so
     // that the files on disk match again before their backups are taken.
     CompleteInterruptedSave();
-    for (const TEntry& entry : entries) RefuseReadOnly(entry.path);
+    for (const TEntry& entry : entries) RefuseReadOnly(entry.Path);
     TFileCommit commit(m_fileSystem, CommitRecordPath());
     for (const TEntry& entry : entries) {
-        if (FileExists(entry.path)) commit.StageCopy(entry.path, BackupOf(entry.path));
+        if (FileExists(entry.Path)) commit.StageCopy(entry.Path, BackupOf(entry.Path));
     }
     for (const TEntry& entry : entries) {
-        commit.Stage(entry.path, [&entry](TStream& out) { entry.Table.WriteToStream(out); });
+        commit.Stage(entry.Path, [&entry](TStream& out) { entry.Table.WriteToStream(out); });
     }
     commit.Commit();
 }

@@ -68,7 +68,7 @@ class TDataFiles {
     enum TOfferResult { orRestored, orEnd };
     struct TEntry {
         TTableFile& Table;
-        const QString& path;
+        const QString& Path;
     };
 
     TEntry Folders() { return {m_folders, m_dataFile}; }

@@ -33,13 +33,13 @@ TProfileFile::TLine TProfileFile::Classify(const QString& line) {
     TLine result;
     if (text.startsWith(QLatin1Char('['))) {
         const qsizetype close = text.indexOf(QLatin1Char(']'));
-        result.kind = TLine::lkSection;
-        result.name = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
+        result.Kind = TLine::lkSection;
+        result.Name = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
     } else if (!text.startsWith(QLatin1Char(';'))) {
         const qsizetype equals = text.indexOf(QLatin1Char('='));
         if (equals > 0) {
-            result.name = text.left(equals).trimmed();
-            if (!result.name.isEmpty()) result.kind = TLine::lkKey;
+            result.Name = text.left(equals).trimmed();
+            if (!result.Name.isEmpty()) result.Kind = TLine::lkKey;
         }
     }
     return result;
@@ -48,14 +48,14 @@ TProfileFile::TLine TProfileFile::Classify(const QString& line) {
 qsizetype TProfileFile::FindSection(const QString& section) const {
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const TLine line = Classify(m_lines.at(i));
-        if (line.kind == TLine::lkSection && SameName(line.name, section)) return i;
+        if (line.Kind == TLine::lkSection && SameName(line.Name, section)) return i;
     }
     return -1;
 }
 
 qsizetype TProfileFile::SectionEnd(qsizetype sectionLine) const {
     qsizetype i = sectionLine + 1;
-    while (i < m_lines.size() && Classify(m_lines.at(i)).kind != TLine::lkSection) ++i;
+    while (i < m_lines.size() && Classify(m_lines.at(i)).Kind != TLine::lkSection) ++i;
     return i;
 }
 
@@ -63,7 +63,7 @@ qsizetype TProfileFile::FindKey(qsizetype sectionLine, const QString& key) const
     const qsizetype end = SectionEnd(sectionLine);
     for (qsizetype i = sectionLine + 1; i < end; ++i) {
         const TLine line = Classify(m_lines.at(i));
-        if (line.kind == TLine::lkKey && SameName(line.name, key)) return i;
+        if (line.Kind == TLine::lkKey && SameName(line.Name, key)) return i;
     }
     return -1;
 }

@@ -36,8 +36,8 @@ class TProfileFile {
 
   private:
     struct TLine {
-        enum TKind { lkOther, lkSection, lkKey } kind = lkOther;
-        QString name;  // section or key name, trimmed
+        enum TKind { lkOther, lkSection, lkKey } Kind = lkOther;
+        QString Name;  // section or key name, trimmed
     };
     static TLine Classify(const QString& line);
     qsizetype FindSection(const QString& section) const;

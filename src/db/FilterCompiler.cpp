@@ -46,7 +46,7 @@ struct TAst {
     TValueKind Kind = TValueKind::Other;
     // Field: fieldNo and name; function: name.
     int FieldNo = 0;
-    std::string name;
+    std::string Name;
     TFieldType FieldType = ftUnknown;
     // Constant.
     TFilterLogType LogType = fldUNKNOWN;
@@ -64,7 +64,7 @@ struct TAst {
 enum class TFuncKind : std::uint8_t { Plain, GetDate, Aggregate, Count };
 
 struct TFunctionName {
-    std::string_view name;
+    std::string_view Name;
     TFuncKind Kind;
     TValueKind Result;
 };
@@ -94,7 +94,7 @@ constexpr std::array<TFunctionName, 20> kFunctions{{
 
 const TFunctionName* FindFunction(std::string_view name) {
     for (const TFunctionName& f : kFunctions)
-        if (SameText(f.name, name)) return &f;
+        if (SameText(f.Name, name)) return &f;
     return nullptr;
 }
 
@@ -512,7 +512,7 @@ class TCompiler {
         node.Op = canFIELD;
         node.Kind = KindOfField(found->DataType);
         node.FieldNo = found->FieldNo;
-        node.name = found->Name;
+        node.Name = found->Name;
         node.FieldType = found->DataType;
         return Add(std::move(node));
     }
@@ -522,7 +522,7 @@ class TCompiler {
         node.Cls = nodeFunc;
         node.Op = canFUNC;
         node.Kind = f.Result;
-        node.name = Current().Text;
+        node.Name = Current().Text;
         Advance();  // the name
         Advance();  // "("
         if (f.Kind == TFuncKind::Aggregate || f.Kind == TFuncKind::Count) m_sawAggregate = true;
@@ -547,7 +547,7 @@ class TCompiler {
             Advance();
             break;
         }
-        if (SameText(node.name, "DATE") || SameText(node.name, "TIME"))
+        if (SameText(node.Name, "DATE") || SameText(node.Name, "TIME"))
             node.Kind = node.Kids.size() >= 2 ? TValueKind::DateTime : TValueKind::Number;
         return Add(std::move(node));
     }
@@ -702,7 +702,7 @@ class TCompiler {
             case nodeField: {
                 const std::size_t node = BeginNode(nodeField, canFIELD, 2);
                 SetOperand(node, 0, static_cast<std::size_t>(a.FieldNo));
-                SetOperand(node, 1, AddName(a.name));
+                SetOperand(node, 1, AddName(a.Name));
                 return node;
             }
             case nodeConst: {
@@ -716,7 +716,7 @@ class TCompiler {
             }
             case nodeFunc: {
                 const std::size_t node = BeginNode(nodeFunc, canFUNC, 2);
-                SetOperand(node, 0, AddName(a.name));
+                SetOperand(node, 0, AddName(a.Name));
                 if (!a.Kids.empty()) SetOperand(node, 1, WriteChain(a.Kids, 0));
                 return node;
             }

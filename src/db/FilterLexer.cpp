@@ -65,7 +65,7 @@ class TLexer {
         TFilterToken token;
         token.Kind = kind;
         token.Text = std::move(text);
-        token.source = m_text.substr(start, m_pos - start);
+        token.Source = m_text.substr(start, m_pos - start);
         return token;
     }
 
@@ -194,7 +194,7 @@ class TLexer {
 
 std::string TFilterToken::Describe() const {
     if (Kind == TTokenKind::End) return "nothing";
-    return "'" + std::string(source) + "'";
+    return "'" + std::string(Source) + "'";
 }
 
 std::vector<TFilterToken> TokenizeFilter(std::string_view text) {

@@ -34,7 +34,7 @@ enum class TTokenKind {
 struct TFilterToken {
     TTokenKind Kind = TTokenKind::End;
     std::string Text;         // a name, the value of a string constant, a number's digits
-    std::string_view source;  // the token as it stands in the filter text
+    std::string_view Source;  // the token as it stands in the filter text
 
     // The token for error messages: 'source', or nothing at the end of the text.
     std::string Describe() const;

@@ -175,7 +175,7 @@ bool TMask::ItemMatches(const TItem& item, std::uint32_t ch) const {
             const std::uint32_t folded = FoldChar(ch);
             bool inSet = false;
             for (const TCharRange& range : set.Ranges) {
-                if (folded >= range.first && folded <= range.Last) {
+                if (folded >= range.First && folded <= range.Last) {
                     inSet = true;
                     break;
                 }

@@ -41,7 +41,7 @@ class TMask {
         std::uint32_t Value;  // the folded character of a literal, the set's index
     };
     struct TCharRange {
-        std::uint32_t first;
+        std::uint32_t First;
         std::uint32_t Last;
     };
     struct TCharSet {

@@ -22,7 +22,7 @@ std::size_t MinimumValueSize(TFieldType type) {
 }
 
 struct TValueRef {
-    const void* data;
+    const void* Data;
     std::size_t Limit;
 };
 
@@ -47,7 +47,7 @@ TValueRef Decompress(const TCompareHooks& hooks, const TFieldListEntry& entry, T
     thread_local std::string output[2];
     std::string& in = input[side];
     std::string& out = output[side];
-    in.assign(static_cast<const char*>(value.data), value.Limit);
+    in.assign(static_cast<const char*>(value.Data), value.Limit);
     out = in;
     int size = static_cast<int>(in.size());
     (*hooks.OnDecompressField)(*hooks.Table, *entry.Field, in, size, out);
@@ -144,10 +144,10 @@ int CompareRecordKeys(const TorbCommon& store, const TorbFieldList& list, int ma
             }
             if (compareFields != nullptr) {
                 result = 0;
-                (*compareFields)(hooks.Table, entry.Field, keyValue.data, recordValue.data,
+                (*compareFields)(hooks.Table, entry.Field, keyValue.Data, recordValue.Data,
                                  entry.Type, options, fullCompare, result);
             } else {
-                result = CompareStoredValues(keyValue.data, keyValue.Limit, recordValue.data,
+                result = CompareStoredValues(keyValue.Data, keyValue.Limit, recordValue.Data,
                                              recordValue.Limit, entry.Type, localeId, options,
                                              fullCompare);
             }

@@ -15,8 +15,8 @@ constexpr const char* kAutoIndexPrefix = "__MT__AUTO_";
 
 // Frees a work record with its own blocks (never with versions: it shares none).
 struct TWorkRecordDeleter {
-    const TorbCommon* store;
-    void operator()(TRecord* record) const { store->FreeRecordBlock(record, true, false); }
+    const TorbCommon* Store;
+    void operator()(TRecord* record) const { Store->FreeRecordBlock(record, true, false); }
 };
 using TWorkRecord = std::unique_ptr<TRecord, TWorkRecordDeleter>;
 

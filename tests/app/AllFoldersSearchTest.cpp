@@ -140,7 +140,7 @@ TEST_F(FindAnywhereCommandTest, SearchTextMatchesAsTheFolderSearchMatchesIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
         std::vector<std::string> found;
-        for (const TFoundRow& row : FindInAllFolders(context, QString::fromUtf8(c.Text))) {
+        for (const TFoundRow& row : FindInAllFolders(m_context, QString::fromUtf8(c.Text))) {
             found.push_back(row.Text + "/" + row.FolderName);
         }
         EXPECT_EQ(found, c.Found);
@@ -148,29 +148,29 @@ TEST_F(FindAnywhereCommandTest, SearchTextMatchesAsTheFolderSearchMatchesIt) {
 }
 
 TEST_F(FindAnywhereCommandTest, ChosenRowBringsItsFolderWithTheFolderSearchAndTheRowCurrent) {
-    for (const TFoundRow& row : FindInAllFolders(context, "sun")) {
+    for (const TFoundRow& row : FindInAllFolders(m_context, "sun")) {
         SCOPED_TRACE(row.Text + "/" + row.FolderName);
-        window.Calls.clear();
-        ChooseFoundRow(context, row, "sun");
+        m_window.Calls.clear();
+        ChooseFoundRow(m_context, row, "sun");
         EXPECT_EQ(CurrentFolderName().toStdString(), row.FolderName);
         EXPECT_TRUE(orbMemos.Filtered());
         EXPECT_EQ(orbMemos.Filter(), SearchFilterExpression("sun", 3000));
         EXPECT_EQ(orbMemos.FieldByName("ID").AsInteger(), row.Id);
         // Each folder holds two rows with "sun".
         EXPECT_EQ(ShownTexts().size(), 2);
-        EXPECT_EQ(window.Calls, QStringList{"UpdateCommandState"});
+        EXPECT_EQ(m_window.Calls, QStringList{"UpdateCommandState"});
     }
 }
 
 TEST_F(FindAnywhereCommandTest, RowOfAFolderDeletedSinceTheSearchLeavesTheCurrentFolder) {
-    const std::vector<TFoundRow> found = FindInAllFolders(context, "suit");
+    const std::vector<TFoundRow> found = FindInAllFolders(m_context, "suit");
     ASSERT_EQ(found.size(), 1u);
     // The folder Letters and its rows go; Clinic stays current.
     GoToFolder(orbCards, found[0].FolderId);
     while (!orbMemos.IsEmpty()) orbMemos.Delete();
     orbCards.Delete();
     const int clinic = CurrentFolderId();
-    ChooseFoundRow(context, found[0], "suit");
+    ChooseFoundRow(m_context, found[0], "suit");
     EXPECT_EQ(CurrentFolderId(), clinic);
     EXPECT_TRUE(ShownTexts().isEmpty());
 }

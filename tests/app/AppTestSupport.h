@@ -61,7 +61,7 @@ class TScriptedDialogs : public TUserDialogs {
         ProgressShown = true;
     }
     void SetProgress(int percent) override {
-        progress.append(percent);
+        Progress.append(percent);
         if (OnProgress) OnProgress();
     }
     void CloseProgress() override { ProgressShown = false; }
@@ -83,7 +83,7 @@ class TScriptedDialogs : public TUserDialogs {
     // The progress dialog: each label shown, each position set, whether it is up; onProgress
     // stands for the window messages that run at each position.
     QStringList ProgressLabels;
-    QList<int> progress;
+    QList<int> Progress;
     bool ProgressShown = false;
     std::function<void()> OnProgress;
 

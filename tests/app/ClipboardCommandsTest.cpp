@@ -7,7 +7,7 @@ namespace {
 
 TEST(SplitPastedLinesTest, EachKindOfLineBreakEndsALine) {
     struct TCase {
-        const char* name;
+        const char* Name;
         QString Text;
         QStringList Expected;
     };
@@ -23,7 +23,7 @@ TEST(SplitPastedLinesTest, EachKindOfLineBreakEndsALine) {
         {"no line break", "a b", {"a b"}},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         EXPECT_EQ(SplitPastedLines(c.Text), c.Expected);
         EXPECT_EQ(HasLineBreak(c.Text), c.Expected != QStringList{c.Text});
     }
@@ -31,7 +31,7 @@ TEST(SplitPastedLinesTest, EachKindOfLineBreakEndsALine) {
 
 TEST(CopiedRowsTextTest, CaptionLineThenTheRowsSeparatedByCrLf) {
     struct TCase {
-        const char* name;
+        const char* Name;
         QStringList Rows;
         QString Expected;
     };
@@ -43,7 +43,7 @@ TEST(CopiedRowsTextTest, CaptionLineThenTheRowsSeparatedByCrLf) {
         {"a row without text", {""}, "Details\r\n"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         EXPECT_EQ(CopiedRowsText(c.Rows), c.Expected);
     }
 }
@@ -53,41 +53,41 @@ using ClipboardCommandsTest = CommandTest;
 TEST_F(ClipboardCommandsTest, PasteAddsOneRowPerLineAndLeavesTheClipboardEmpty) {
     AddFolder("Letters");
     const int notes = AddFolder("Notes");
-    window.Clipboard = "a\r\nb\r\nc\r\n";
-    PasteCommand(context);
+    m_window.Clipboard = "a\r\nb\r\nc\r\n";
+    PasteCommand(m_context);
     EXPECT_EQ(ShownTexts(), (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(dialogs.ProgressLabels, QStringList{"Pasting data from clipboard"});
-    EXPECT_EQ(dialogs.progress, QList<int>{0});
-    EXPECT_FALSE(dialogs.ProgressShown);
-    EXPECT_EQ(window.Calls,
+    EXPECT_EQ(m_dialogs.ProgressLabels, QStringList{"Pasting data from clipboard"});
+    EXPECT_EQ(m_dialogs.Progress, QList<int>{0});
+    EXPECT_FALSE(m_dialogs.ProgressShown);
+    EXPECT_EQ(m_window.Calls,
               (QStringList{"ClearClipboard", "BeginDetailsUpdate", "EndDetailsUpdate"}));
-    EXPECT_EQ(window.Clipboard, "");
+    EXPECT_EQ(m_window.Clipboard, "");
     orbCards.First();
     EXPECT_EQ(ShownTexts(), QStringList{});
 
     // Without a line break: one row with the whole text, then one with the empty text.
     orbCards.Locate("FOLDER_ID", TVariant(notes), {});
-    window.Clipboard = " one line ";
-    PasteCommand(context);
-    PasteCommand(context);
+    m_window.Clipboard = " one line ";
+    PasteCommand(m_context);
+    PasteCommand(m_context);
     EXPECT_EQ(ShownTexts(), (QStringList{"a", "b", "c", " one line ", ""}));
-    EXPECT_EQ(dialogs.ProgressLabels.size(), 1);
+    EXPECT_EQ(m_dialogs.ProgressLabels.size(), 1);
 }
 
 TEST_F(ClipboardCommandsTest, PastingManyLinesMovesTheProgressEvery100Lines) {
     AddFolder("Letters");
     QStringList lines;
     for (int i = 0; i < 250; ++i) lines.append(QString("line %1").arg(i));
-    window.Clipboard = lines.join("\n");
-    PasteCommand(context);
-    EXPECT_EQ(dialogs.progress, (QList<int>{0, 40, 80}));
+    m_window.Clipboard = lines.join("\n");
+    PasteCommand(m_context);
+    EXPECT_EQ(m_dialogs.Progress, (QList<int>{0, 40, 80}));
     EXPECT_EQ(ShownTexts(), lines);
 }
 
 TEST_F(ClipboardCommandsTest, PasteKeyAddsLinesOrHandsOneLineToTheEditor) {
     AddFolder("Letters");
     struct TCase {
-        const char* name;
+        const char* Name;
         QString Clipboard;
         QStringList AddedRows;
         QString ClipboardAfter;
@@ -99,12 +99,12 @@ TEST_F(ClipboardCommandsTest, PasteKeyAddsLinesOrHandsOneLineToTheEditor) {
         {"empty clipboard", "", {}, "", true},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         const QStringList before = ShownTexts();
-        window.Clipboard = c.Clipboard;
-        EXPECT_EQ(PasteKey(context), c.EditorPastes);
+        m_window.Clipboard = c.Clipboard;
+        EXPECT_EQ(PasteKey(m_context), c.EditorPastes);
         EXPECT_EQ(ShownTexts(), before + c.AddedRows);
-        EXPECT_EQ(window.Clipboard, c.ClipboardAfter);
+        EXPECT_EQ(m_window.Clipboard, c.ClipboardAfter);
     }
 }
 
@@ -115,20 +115,20 @@ TEST_F(ClipboardCommandsTest, WithoutAFolderPasteAddsNothingAndKeepsTheClipboard
     orbMemos.FieldByName("TEXT").SetAsString("no folder");
     orbMemos.Post();
     for (const QString& text : {QString("a\nb"), QString("one line")}) {
-        window.Clipboard = text;
-        PasteCommand(context);
-        EXPECT_FALSE(PasteKey(context));
-        EXPECT_EQ(window.Clipboard, text);
+        m_window.Clipboard = text;
+        PasteCommand(m_context);
+        EXPECT_FALSE(PasteKey(m_context));
+        EXPECT_EQ(m_window.Clipboard, text);
     }
     EXPECT_EQ(StoredRows(), 1);
-    EXPECT_EQ(dialogs.Messages, QStringList(4, kSPasteNeedsFolder));
-    EXPECT_TRUE(window.Calls.isEmpty());
-    EXPECT_TRUE(dialogs.ProgressLabels.isEmpty());
+    EXPECT_EQ(m_dialogs.Messages, QStringList(4, kSPasteNeedsFolder));
+    EXPECT_TRUE(m_window.Calls.isEmpty());
+    EXPECT_TRUE(m_dialogs.ProgressLabels.isEmpty());
 
     // With a folder, the same paste lands in it; the row of no folder stays.
-    dialogs.TypedNames = {QString("Letters")};
-    NewFolder(context);
-    PasteCommand(context);
+    m_dialogs.TypedNames = {QString("Letters")};
+    NewFolder(m_context);
+    PasteCommand(m_context);
     EXPECT_EQ(ShownTexts(), QStringList{"one line"});
     EXPECT_EQ(StoredRows(), 2);
 }

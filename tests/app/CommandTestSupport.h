@@ -87,9 +87,9 @@ class CommandTest : public ::testing::Test {
     TorbMemTable orbCards;
     TDataSource m_cardsSource{&orbCards};
     TorbMemTable orbMemos;
-    TScriptedDialogs dialogs;
-    TRecordingWindow window;
-    TCommandContext context{orbCards, orbMemos, dialogs, window};
+    TScriptedDialogs m_dialogs;
+    TRecordingWindow m_window;
+    TCommandContext m_context{orbCards, orbMemos, m_dialogs, m_window};
 };
 
 }  // namespace scrivello

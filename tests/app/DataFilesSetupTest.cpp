@@ -90,7 +90,7 @@ TEST_F(DataFilesSetupTest, SymbolicLinkIsWrittenThroughToItsFileWithItsPermissio
 
 TEST_F(DataFilesSetupTest, BackupNeverTakesThePlaceOfADataFile) {
     const struct {
-        const char* data;
+        const char* Data;
         const char* Detail;
         const char* DataBackup;
         const char* DetailBackup;
@@ -101,9 +101,9 @@ TEST_F(DataFilesSetupTest, BackupNeverTakesThePlaceOfADataFile) {
         {"x.data", "x.rows", "x.backup", "x.backup"},  // a shared backup, as configured
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.data);
-        m_files.SetPaths(Dir() + c.data, Dir() + c.Detail);
-        EXPECT_EQ(m_files.BackupOf(Dir() + c.data), Dir() + c.DataBackup);
+        SCOPED_TRACE(c.Data);
+        m_files.SetPaths(Dir() + c.Data, Dir() + c.Detail);
+        EXPECT_EQ(m_files.BackupOf(Dir() + c.Data), Dir() + c.DataBackup);
         EXPECT_EQ(m_files.BackupOf(Dir() + c.Detail), Dir() + c.DetailBackup);
     }
 
@@ -125,7 +125,7 @@ TEST_F(DataFilesSetupTest, BackupNeverTakesThePlaceOfADataFile) {
 
 TEST_F(DataFilesSetupTest, FirstStartLoadsWhatExistsAndCreatesOnlyWhatIsMissing) {
     const struct {
-        const char* name;
+        const char* Name;
         bool Folders;
         bool Details;
     } cases[] = {{"neither", false, false},
@@ -133,7 +133,7 @@ TEST_F(DataFilesSetupTest, FirstStartLoadsWhatExistsAndCreatesOnlyWhatIsMissing)
                  {"details only", false, true},
                  {"both", true, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         for (const QString& file : Files()) QFile::remove(Dir() + file);
         if (c.Folders) WriteBytes(DataPath(), FakeImage("my folders"));
         if (c.Details) WriteBytes(DetailPath(), FakeImage("my rows"));

@@ -15,7 +15,7 @@ namespace {
 
 TEST(BackupPathTest, ExtensionOfTheFileNameIsReplaced) {
     const struct {
-        const char* path;
+        const char* Path;
         const char* Backup;
     } cases[] = {
         {"/p/mydata.data", "/p/mydata.backup"}, {"/p/x.tar.gz", "/p/x.tar.backup"},
@@ -23,8 +23,8 @@ TEST(BackupPathTest, ExtensionOfTheFileNameIsReplaced) {
         {"bare.data", "bare.backup"},           {"/p/.data", "/p/.backup"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(BackupPath(c.path), c.Backup);
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(BackupPath(c.Path), c.Backup);
     }
 }
 
@@ -110,7 +110,7 @@ TEST_F(DataFilesTest, UnreadableDetailFileIsOfferedAfterTheFoldersLoaded) {
 
 TEST_F(DataFilesTest, BackupThatIsMissingOrUnreadableEndsTheProgram) {
     const struct {
-        const char* name;
+        const char* Name;
         std::optional<QByteArray> Backup;
         QString Message;
     } cases[] = {
@@ -121,7 +121,7 @@ TEST_F(DataFilesTest, BackupThatIsMissingOrUnreadableEndsTheProgram) {
              ". It appears to be corrput. The program will now close."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         QFile::remove(DataPath());
         QFile::remove(DataBackup());
         if (c.Backup) WriteBytes(DataBackup(), *c.Backup);

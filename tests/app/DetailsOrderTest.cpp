@@ -8,7 +8,7 @@ namespace {
 TEST(DetailsOrderTest, ComparisonFollowsTheRowOrderRules) {
     const TVariant null = TVariant::Null();
     const struct {
-        const char* name;
+        const char* Name;
         TVariant V1;
         TVariant V2;
         int Compare;
@@ -34,7 +34,7 @@ TEST(DetailsOrderTest, ComparisonFollowsTheRowOrderRules) {
     for (const auto& c : cases) {
         int compare = 99;
         viewDetailsDataControllerCompare(c.V1, c.V2, compare);
-        EXPECT_EQ(compare, c.Compare) << c.name;
+        EXPECT_EQ(compare, c.Compare) << c.Name;
     }
 }
 

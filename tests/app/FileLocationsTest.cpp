@@ -16,7 +16,7 @@ namespace {
 
 TEST(FileLocationsTest, ProgramFolderWhenWritableElseTheUserDataFolder) {
     const struct {
-        const char* name;
+        const char* Name;
         const char* Program;
         bool Writable;
         const char* UserData;
@@ -29,7 +29,7 @@ TEST(FileLocationsTest, ProgramFolderWhenWritableElseTheUserDataFolder) {
         {"no user data folder", "/usr/bin/", false, "", "/usr/bin/"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         EXPECT_EQ(ChooseFilesDirectory(c.Program, c.Writable, c.UserData), c.Expected);
     }
 }

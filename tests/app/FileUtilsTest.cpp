@@ -12,7 +12,7 @@ namespace scrivello {
 namespace {
 
 struct TDirCase {
-    const char* path;
+    const char* Path;
     const char* Directory;
     const char* ProgramDirectory;
 };
@@ -27,9 +27,9 @@ TEST(FileUtilsTest, DirectoryPartKeepsOnlyTheRootsSeparator) {
         {"/opt/tools/", "/opt/tools", "/opt/tools/"},
     };
     for (const TDirCase& c : cases) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(ExtractFileDir(QString::fromUtf8(c.path)), QString::fromUtf8(c.Directory));
-        EXPECT_EQ(ProgramDirectoryOf(QString::fromUtf8(c.path)),
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(ExtractFileDir(QString::fromUtf8(c.Path)), QString::fromUtf8(c.Directory));
+        EXPECT_EQ(ProgramDirectoryOf(QString::fromUtf8(c.Path)),
                   QString::fromUtf8(c.ProgramDirectory));
     }
 }
@@ -51,7 +51,7 @@ TEST_F(FileUtilsFilesTest, FileExistsOnlyForFiles) {
 TEST_F(FileUtilsFilesTest, DirectoryExistsLooseIgnoresTrailingBlanksAndOneSeparator) {
     WriteBytes(Path("file"), "x");
     const struct {
-        QString path;
+        QString Path;
         bool Exists;
     } cases[] = {
         {m_dir.path(), true},
@@ -64,8 +64,8 @@ TEST_F(FileUtilsFilesTest, DirectoryExistsLooseIgnoresTrailingBlanksAndOneSepara
         {"   ", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(DirectoryExistsLoose(c.path), c.Exists);
+        SCOPED_TRACE(c.Path.toStdString());
+        EXPECT_EQ(DirectoryExistsLoose(c.Path), c.Exists);
     }
 }
 
@@ -103,8 +103,8 @@ TEST_F(FileUtilsFilesTest, CopyFailuresCarryTheirMessages) {
     const QString missing = Path("missing");
     const QString noDir = Path("nodir/target");
     const struct {
-        QString source;
-        QString destination;
+        QString Source;
+        QString Destination;
         QString Message;
     } cases[] = {
         {missing, Path("target"), "Error copying file " + missing + ". Could not find file."},
@@ -117,7 +117,7 @@ TEST_F(FileUtilsFilesTest, CopyFailuresCarryTheirMessages) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Message.toStdString());
         try {
-            CopyFileOrFail(c.source, c.destination);
+            CopyFileOrFail(c.Source, c.Destination);
             ADD_FAILURE() << "no error";
         } catch (const EAppError& error) {
             EXPECT_EQ(ErrorText(error), c.Message);

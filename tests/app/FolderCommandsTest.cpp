@@ -10,7 +10,7 @@ namespace {
 
 TEST(CheckFolderNameTest, TrimsThenRefusesEmptyAndTakenNames) {
     struct TCase {
-        const char* name;
+        const char* Name;
         QString Typed;
         QString Previous;
         QString ExpectedName;
@@ -28,7 +28,7 @@ TEST(CheckFolderNameTest, TrimsThenRefusesEmptyAndTakenNames) {
         {"the previous name in other case", "notes", "Notes", "notes", "", true},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         QString name = c.Typed;
         bool asked = false;
         const QString message = CheckFolderName(name, c.Previous, [&asked](const QString& n) {
@@ -56,9 +56,9 @@ TEST_F(FolderCommandsTest, FolderNameExistsComparesWithCaseAndStaysOnTheCurrentF
 
 TEST_F(FolderCommandsTest, NewFolderStoresTheTrimmedNameAndBecomesTheCurrentFolder) {
     const double before = QDateTime::currentDateTime().toSecsSinceEpoch();
-    dialogs.TypedNames = {QString("  Letters  ")};
-    NewFolder(context);
-    EXPECT_EQ(dialogs.NameDialogTexts, QStringList{""});
+    m_dialogs.TypedNames = {QString("  Letters  ")};
+    NewFolder(m_context);
+    EXPECT_EQ(m_dialogs.NameDialogTexts, QStringList{""});
     EXPECT_EQ(orbCards.RecordCount(), 1);
     EXPECT_EQ(CurrentFolderId(), 1);
     EXPECT_EQ(CurrentFolderName(), "Letters");
@@ -66,14 +66,14 @@ TEST_F(FolderCommandsTest, NewFolderStoresTheTrimmedNameAndBecomesTheCurrentFold
     int year, month, day;
     DecodeDate(orbCards.FieldByName("DATE_CREATED").AsFloat(), year, month, day);
     EXPECT_EQ(QDate(year, month, day), QDateTime::fromSecsSinceEpoch(before).date());
-    EXPECT_EQ(window.Calls, (QStringList{"ClearSearchText", "UpdateCommandState",
-                                         "UpdateCommandState", "FocusDetailsGrid"}));
-    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    EXPECT_EQ(m_window.Calls, (QStringList{"ClearSearchText", "UpdateCommandState",
+                                           "UpdateCommandState", "FocusDetailsGrid"}));
+    EXPECT_TRUE(m_dialogs.Messages.isEmpty());
 
     // A second folder starts without rows.
     AddRows({"Dear Sir"});
-    dialogs.TypedNames = {QString("Notes")};
-    NewFolder(context);
+    m_dialogs.TypedNames = {QString("Notes")};
+    NewFolder(m_context);
     EXPECT_EQ(CurrentFolderName(), "Notes");
     EXPECT_EQ(ShownTexts(), QStringList{});
 }
@@ -82,13 +82,13 @@ TEST_F(FolderCommandsTest, NewFolderRefusesEmptyAndTakenNamesAndCancelChangesNot
     const int letters = AddFolder("Letters");
     AddFolder("Notes");
     GoToFolder(orbCards, letters);
-    dialogs.TypedNames = {QString("   "), QString("Notes"), std::nullopt};
-    NewFolder(context);
-    EXPECT_EQ(dialogs.Messages, (QStringList{kSNameEmpty, kSNameTaken}));
+    m_dialogs.TypedNames = {QString("   "), QString("Notes"), std::nullopt};
+    NewFolder(m_context);
+    EXPECT_EQ(m_dialogs.Messages, (QStringList{kSNameEmpty, kSNameTaken}));
     EXPECT_EQ(orbCards.RecordCount(), 2);
     // The duplicate test went back to the folder that was current.
     EXPECT_EQ(CurrentFolderId(), letters);
-    EXPECT_EQ(window.Calls, (QStringList{"ClearSearchText", "UpdateCommandState"}));
+    EXPECT_EQ(m_window.Calls, (QStringList{"ClearSearchText", "UpdateCommandState"}));
 }
 
 TEST_F(FolderCommandsTest, RenameIsLeftInEditModeUntilTheNextTestPostsIt) {
@@ -97,24 +97,24 @@ TEST_F(FolderCommandsTest, RenameIsLeftInEditModeUntilTheNextTestPostsIt) {
     GoToFolder(orbCards, letters);
 
     // A name of another folder is refused; the same name in other case is not.
-    dialogs.TypedNames = {QString("Notes"), QString("LETTERS ")};
-    RenameFolder(context);
-    EXPECT_EQ(dialogs.NameDialogTexts, QStringList{"Letters"});
-    EXPECT_EQ(dialogs.Messages, QStringList{kSNameTaken});
+    m_dialogs.TypedNames = {QString("Notes"), QString("LETTERS ")};
+    RenameFolder(m_context);
+    EXPECT_EQ(m_dialogs.NameDialogTexts, QStringList{"Letters"});
+    EXPECT_EQ(m_dialogs.Messages, QStringList{kSNameTaken});
     EXPECT_EQ(orbCards.State(), dsEdit);
     EXPECT_EQ(CurrentFolderId(), letters);
     EXPECT_EQ(CurrentFolderName(), "LETTERS");
-    EXPECT_EQ(window.Calls,
+    EXPECT_EQ(m_window.Calls,
               (QStringList{"ClearSearchText", "UpdateCommandState", "UpdateCommandState"}));
 
     // The unchanged name is accepted at once; the pending rename is posted by the next
     // duplicate test, here that of a New Folder.
-    dialogs.TypedNames = {QString("LETTERS")};
-    RenameFolder(context);
-    EXPECT_EQ(dialogs.NameDialogTexts.last(), "LETTERS");
-    EXPECT_EQ(dialogs.Messages, QStringList{kSNameTaken});
-    dialogs.TypedNames = {QString("Letters")};
-    NewFolder(context);
+    m_dialogs.TypedNames = {QString("LETTERS")};
+    RenameFolder(m_context);
+    EXPECT_EQ(m_dialogs.NameDialogTexts.last(), "LETTERS");
+    EXPECT_EQ(m_dialogs.Messages, QStringList{kSNameTaken});
+    m_dialogs.TypedNames = {QString("Letters")};
+    NewFolder(m_context);
     EXPECT_EQ(orbCards.RecordCount(), 3);
     GoToFolder(orbCards, letters);
     EXPECT_EQ(CurrentFolderName(), "LETTERS");
@@ -123,18 +123,18 @@ TEST_F(FolderCommandsTest, RenameIsLeftInEditModeUntilTheNextTestPostsIt) {
 }
 
 TEST_F(FolderCommandsTest, RenameCancelKeepsTheNameAndRenameAndDeleteDoNothingWithoutFolders) {
-    RenameFolder(context);
-    DeleteFolder(context);
-    EXPECT_TRUE(dialogs.NameDialogTexts.isEmpty());
-    EXPECT_TRUE(dialogs.Confirmations.isEmpty());
-    EXPECT_TRUE(window.Calls.isEmpty());
+    RenameFolder(m_context);
+    DeleteFolder(m_context);
+    EXPECT_TRUE(m_dialogs.NameDialogTexts.isEmpty());
+    EXPECT_TRUE(m_dialogs.Confirmations.isEmpty());
+    EXPECT_TRUE(m_window.Calls.isEmpty());
 
     AddFolder("Letters");
-    dialogs.TypedNames = {std::nullopt};
-    RenameFolder(context);
+    m_dialogs.TypedNames = {std::nullopt};
+    RenameFolder(m_context);
     EXPECT_EQ(orbCards.State(), dsBrowse);
     EXPECT_EQ(CurrentFolderName(), "Letters");
-    EXPECT_EQ(window.Calls, (QStringList{"ClearSearchText", "UpdateCommandState"}));
+    EXPECT_EQ(m_window.Calls, (QStringList{"ClearSearchText", "UpdateCommandState"}));
 }
 
 QStringList Texts(int count, const QString& prefix) {
@@ -150,19 +150,19 @@ TEST_F(FolderCommandsTest, DeleteFolderDeletesAllItsRowsAlsoThoseTheSearchHides)
     QStringList rows = Texts(125, "sun ");
     rows += Texts(125, "rain ");
     AddRows(rows);
-    ApplySearch(context, "sun");
+    ApplySearch(m_context, "sun");
     ASSERT_EQ(ShownTexts().size(), 125);
     const std::string search = orbMemos.Filter();
-    window.Calls.clear();
+    m_window.Calls.clear();
 
-    dialogs.ConfirmAnswers = {mrOk};
-    DeleteFolder(context);
-    EXPECT_EQ(dialogs.Confirmations,
+    m_dialogs.ConfirmAnswers = {mrOk};
+    DeleteFolder(m_context);
+    EXPECT_EQ(m_dialogs.Confirmations,
               QStringList{"WARNING: Are you sure you want to delete ENTIRE FOLDER 'Notes'?"});
-    EXPECT_EQ(dialogs.ProgressLabels, QStringList{"Deleting records"});
-    EXPECT_EQ(dialogs.progress, (QList<int>{0, 40, 80}));
-    EXPECT_FALSE(dialogs.ProgressShown);
-    EXPECT_EQ(window.Calls,
+    EXPECT_EQ(m_dialogs.ProgressLabels, QStringList{"Deleting records"});
+    EXPECT_EQ(m_dialogs.Progress, (QList<int>{0, 40, 80}));
+    EXPECT_FALSE(m_dialogs.ProgressShown);
+    EXPECT_EQ(m_window.Calls,
               (QStringList{"BeginDetailsUpdate", "EndDetailsUpdate", "UpdateCommandState"}));
     EXPECT_EQ(orbCards.RecordCount(), 1);
     EXPECT_FALSE(orbCards.Locate("FOLDER_ID", TVariant(notes), {}));
@@ -172,11 +172,11 @@ TEST_F(FolderCommandsTest, DeleteFolderDeletesAllItsRowsAlsoThoseTheSearchHides)
     EXPECT_EQ(orbMemos.Filter(), search);
     GoToFolder(orbCards, letters);
     EXPECT_EQ(ShownTexts(), QStringList{});
-    ApplySearch(context, "");
+    ApplySearch(m_context, "");
     EXPECT_EQ(ShownTexts(), (QStringList{"Dear Sir", "Yours"}));
     // A later folder starts empty, whatever key it gets.
-    dialogs.TypedNames = {QString("Later")};
-    NewFolder(context);
+    m_dialogs.TypedNames = {QString("Later")};
+    NewFolder(m_context);
     EXPECT_EQ(ShownTexts(), QStringList{});
 }
 
@@ -186,17 +186,17 @@ TEST_F(FolderCommandsTest, DeleteFolderOfOneRowAndAnsweredNo) {
     const int notes = AddFolder("Notes");
     AddRows({"note"});
 
-    dialogs.ConfirmAnswers = {mrCancel};
-    DeleteFolder(context);
+    m_dialogs.ConfirmAnswers = {mrCancel};
+    DeleteFolder(m_context);
     EXPECT_EQ(orbCards.RecordCount(), 2);
     EXPECT_EQ(CurrentFolderId(), notes);
     EXPECT_EQ(ShownTexts(), QStringList{"note"});
-    EXPECT_TRUE(dialogs.ProgressLabels.isEmpty());
-    EXPECT_EQ(window.Calls, QStringList{"UpdateCommandState"});
+    EXPECT_TRUE(m_dialogs.ProgressLabels.isEmpty());
+    EXPECT_EQ(m_window.Calls, QStringList{"UpdateCommandState"});
 
-    dialogs.ConfirmAnswers = {mrOk};
-    DeleteFolder(context);
-    EXPECT_EQ(dialogs.progress, QList<int>{0});
+    m_dialogs.ConfirmAnswers = {mrOk};
+    DeleteFolder(m_context);
+    EXPECT_EQ(m_dialogs.Progress, QList<int>{0});
     EXPECT_EQ(orbCards.RecordCount(), 1);
     EXPECT_EQ(StoredRows(), 1);
 }

@@ -20,7 +20,7 @@ TEST(HelpDocumentTest, InstalledGuideStandsInOnlyForAMissingDefaultHelpFile) {
     const QString guide = dir.filePath("user-guide.html");
     const QString missingGuide = dir.filePath("none.html");
     const struct {
-        const char* name;
+        const char* Name;
         bool DefaultExists;
         bool OtherExists;
         QString HelpFile;
@@ -35,7 +35,7 @@ TEST(HelpDocumentTest, InstalledGuideStandsInOnlyForAMissingDefaultHelpFile) {
     };
     WriteBytes(guide, "<html></html>");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         QFile::remove(defaultHelp);
         QFile::remove(otherHelp);
         if (c.DefaultExists) WriteBytes(defaultHelp, "help");

@@ -15,7 +15,7 @@ namespace scrivello {
 namespace {
 
 struct TTextCase {
-    const char* name;
+    const char* Name;
     const char* Character;  // one character of 1 to 4 bytes in UTF-8
     bool FolderName;        // NAME (50) of the folders, else TEXT (3000) of the rows
     int Extra;              // characters beyond the field's size: 0 (at the limit) or 1
@@ -90,7 +90,7 @@ class LibraryTextsTest : public ::testing::TestWithParam<TorbPerformance> {
 
 TEST_P(LibraryTextsTest, ValuesKeepTheirFirstCharactersWhole) {
     for (const TTextCase& c : kTextCases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         const int size = c.FolderName ? 50 : 3000;
         const std::string written = Repeat(c.Character, size + c.Extra);
         const std::string kept = Repeat(c.Character, size);
@@ -122,7 +122,7 @@ TEST_P(LibraryTextsTest, ValuesKeepTheirFirstCharactersWhole) {
 TEST_P(LibraryTextsTest, FullLengthTextsSurviveALoadAndASaveUnchanged) {
     for (const TTextCase& c : kTextCases) {
         if (c.Extra != 0) continue;
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         const std::string full = Repeat(c.Character, c.FolderName ? 50 : 3000);
         TorbMemTable orbCards, orbMemos;
         TDataSource cardsSource(&orbCards);

@@ -18,11 +18,11 @@ namespace {
 
 // A library with two saves on disk, about to save a third.
 struct TTwoSaves {
-    TTwoSaves() : library(Dir.path()) { library.WriteSavesUpTo(2); }
+    TTwoSaves() : Library(Dir.path()) { Library.WriteSavesUpTo(2); }
     QString Path(const QString& name) const { return Dir.path() + "/" + name; }
 
     QTemporaryDir Dir;
-    TSavedLibrary library;
+    TSavedLibrary Library;
 };
 
 struct TSaveSteps {
@@ -35,7 +35,7 @@ const TSaveSteps& StepsOfASave() {
     static const TSaveSteps steps = [] {
         TTwoSaves saves;
         TFaultyFileSystem fileSystem;
-        saves.library.Save(3, fileSystem);
+        saves.Library.Save(3, fileSystem);
         return TSaveSteps{fileSystem.Steps, fileSystem.WriteSizes};
     }();
     return steps;
@@ -120,7 +120,7 @@ TEST(SaveFaultTest, FaultAtAnyStepLeavesOneSaveAndTheBackupsOfTheOneBefore) {
             TFaultyFileSystem fileSystem;
             fileSystem.FailAt(step, error);
             try {
-                saves.library.Save(3, fileSystem);
+                saves.Library.Save(3, fileSystem);
                 ADD_FAILURE() << "no error";
             } catch (const std::exception& failure) {
                 EXPECT_EQ(ErrorText(failure), MessageOfStep(steps[step - 1], saves, error));
@@ -130,7 +130,7 @@ TEST(SaveFaultTest, FaultAtAnyStepLeavesOneSaveAndTheBackupsOfTheOneBefore) {
                 EXPECT_EQ(TemporaryFiles(saves), 0);
             }
             int save = 0, backups = 0;
-            ASSERT_TRUE(saves.library.StartFindsOneSave(save, backups));
+            ASSERT_TRUE(saves.Library.StartFindsOneSave(save, backups));
             EXPECT_EQ(save, step > firstPlaced ? 3 : 2);
             EXPECT_EQ(backups, save - 1);
         }
@@ -146,10 +146,10 @@ TEST(SaveFaultTest, SaveAfterAFailedSaveFinishesItFirst) {
         TTwoSaves saves;
         TFaultyFileSystem fileSystem;
         fileSystem.FailAt(step, EIO);
-        EXPECT_ANY_THROW(saves.library.Save(3, fileSystem));
-        saves.library.Save(4, fileSystem);
+        EXPECT_ANY_THROW(saves.Library.Save(3, fileSystem));
+        saves.Library.Save(4, fileSystem);
         int save = 0, backups = 0;
-        ASSERT_TRUE(saves.library.StartFindsOneSave(save, backups));
+        ASSERT_TRUE(saves.Library.StartFindsOneSave(save, backups));
         EXPECT_EQ(save, 4);
         EXPECT_EQ(backups, 3);
     }
@@ -165,9 +165,9 @@ TEST(SaveFaultTest, FailedSaveWhoseRecordStaysKeepsEveryFileTheRecordNames) {
     fileSystem.FailAt(firstPlaced, EIO);
     fileSystem.FailAt(firstPlaced + 1, EIO);  // remove the record
     fileSystem.FailAt(firstPlaced + 3, EIO);  // remove the second staged file
-    EXPECT_ANY_THROW(saves.library.Save(3, fileSystem));
+    EXPECT_ANY_THROW(saves.Library.Save(3, fileSystem));
     int save = 0, backups = 0;
-    ASSERT_TRUE(saves.library.StartFindsOneSave(save, backups));
+    ASSERT_TRUE(saves.Library.StartFindsOneSave(save, backups));
     EXPECT_EQ(save, 3);
     EXPECT_EQ(backups, 2);
 }
@@ -183,9 +183,9 @@ TEST(SaveFaultTest, SaveCutOffAtAnyStepIsCompletedOrUndoneAtTheNextStart) {
         TTwoSaves saves;
         TFaultyFileSystem fileSystem;
         fileSystem.FreezeFrom(step);
-        EXPECT_ANY_THROW(saves.library.Save(3, fileSystem));
+        EXPECT_ANY_THROW(saves.Library.Save(3, fileSystem));
         int save = 0, backups = 0;
-        ASSERT_TRUE(saves.library.StartFindsOneSave(save, backups));
+        ASSERT_TRUE(saves.Library.StartFindsOneSave(save, backups));
         EXPECT_EQ(save, step > record ? 3 : 2);
         EXPECT_EQ(backups, save - 1);
     }
@@ -197,21 +197,21 @@ TEST(SaveFaultTest, CommitRecordFinishesAHalfPlacedSaveAndOnlyThat) {
     TTwoSaves saves;
     TFaultyFileSystem fileSystem;
     fileSystem.FreezeFrom(StepMatching("-> mydata.data$") + 1);
-    EXPECT_ANY_THROW(saves.library.Save(3, fileSystem));
+    EXPECT_ANY_THROW(saves.Library.Save(3, fileSystem));
     EXPECT_EQ(ReadBytes(saves.Path("mydata.data")), FakeImage(TSavedLibrary::FoldersPayload(3)));
     EXPECT_EQ(ReadBytes(saves.Path("mydetails.data")), FakeImage(TSavedLibrary::DetailsPayload(2)));
     EXPECT_TRUE(QFile::exists(saves.Path("mydata.data.scrivello-commit")));
     int save = 0, backups = 0;
-    ASSERT_TRUE(saves.library.StartFindsOneSave(save, backups));
+    ASSERT_TRUE(saves.Library.StartFindsOneSave(save, backups));
     EXPECT_EQ(save, 3);
 
     // Cut off just before its record is in place: the start removes the staged files.
     TTwoSaves early;
     TFaultyFileSystem earlyFileSystem;
     earlyFileSystem.FreezeFrom(StepMatching("^rename mydata.data.scrivello-commit.scrivello-tmp"));
-    EXPECT_ANY_THROW(early.library.Save(3, earlyFileSystem));
+    EXPECT_ANY_THROW(early.Library.Save(3, earlyFileSystem));
     EXPECT_EQ(TemporaryFiles(early), 5);
-    ASSERT_TRUE(early.library.StartFindsOneSave(save, backups));
+    ASSERT_TRUE(early.Library.StartFindsOneSave(save, backups));
     EXPECT_EQ(save, 2);
 }
 
@@ -228,7 +228,7 @@ TEST(SaveFaultTest, FullDiskInTheMiddleOfAnyWriteLeavesThePreviousSave) {
         TFaultyFileSystem fileSystem;
         fileSystem.FillDiskAfter(before + size / 2);
         try {
-            saves.library.Save(3, fileSystem);
+            saves.Library.Save(3, fileSystem);
             ADD_FAILURE() << "no error";
         } catch (const EWriteError& failure) {
             EXPECT_EQ(ErrorText(failure),
@@ -236,7 +236,7 @@ TEST(SaveFaultTest, FullDiskInTheMiddleOfAnyWriteLeavesThePreviousSave) {
         }
         EXPECT_EQ(TemporaryFiles(saves), 0);
         int save = 0, backups = 0;
-        ASSERT_TRUE(saves.library.StartFindsOneSave(save, backups));
+        ASSERT_TRUE(saves.Library.StartFindsOneSave(save, backups));
         EXPECT_EQ(save, 2);
         EXPECT_EQ(backups, 1);
         before += size;
@@ -249,16 +249,16 @@ TEST(SaveFaultTest, SaveRepeatedOnAFullDiskKeepsAnOlderMatchingPair) {
     // Room for the backups and the new folders file, not for the new detail file.
     fileSystem.FillDiskAfter(2 * 150 * 1024 + 100 * 1024 + 50 * 1024);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        EXPECT_THROW(saves.library.Save(3, fileSystem), EWriteError);
+        EXPECT_THROW(saves.Library.Save(3, fileSystem), EWriteError);
         int save = 0, backups = 0;
-        ASSERT_TRUE(saves.library.StartFindsOneSave(save, backups));
+        ASSERT_TRUE(saves.Library.StartFindsOneSave(save, backups));
         EXPECT_EQ(save, 2);
         EXPECT_EQ(backups, 1);
     }
     fileSystem.FreeDisk();
-    saves.library.Save(4, fileSystem);
+    saves.Library.Save(4, fileSystem);
     int save = 0, backups = 0;
-    ASSERT_TRUE(saves.library.StartFindsOneSave(save, backups));
+    ASSERT_TRUE(saves.Library.StartFindsOneSave(save, backups));
     EXPECT_EQ(save, 4);
     EXPECT_EQ(backups, 2);
 }

@@ -140,7 +140,7 @@ class AnotherAccountTest : public SingleInstanceTest {
 
 TEST_F(AnotherAccountTest, ListenerOfAnotherAccountIsNeitherTrustedNorContacted) {
     const struct {
-        const char* name;
+        const char* Name;
         bool HandedToThisUser;
         const char* Report;
     } cases[] = {
@@ -150,7 +150,7 @@ TEST_F(AnotherAccountTest, ListenerOfAnotherAccountIsNeitherTrustedNorContacted)
         {"socket file handed over", true, "connection \n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         const QString own = m_scratch.filePath("peer");
         ASSERT_EQ(StartPeer("listen", own), "listening");
         ASSERT_TRUE(QFile::rename(own, InstanceServerName()));

@@ -13,7 +13,7 @@ const QSize kMinimum(300, 200);
 
 TEST(WindowPlacementTest, BoundsComeOntoTheNearestScreenWithUsableSizes) {
     const struct {
-        const char* name;
+        const char* Name;
         TWindowBounds Bounds;
         TWindowBounds Expected;
     } cases[] = {
@@ -39,7 +39,7 @@ TEST(WindowPlacementTest, BoundsComeOntoTheNearestScreenWithUsableSizes) {
         {"minimum larger than asked", {100, 100, 10, 10}, {100, 100, 10, 10}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         EXPECT_EQ(FitWindowBounds(c.Bounds, kScreens, kMinimum), c.Expected);
     }
 }

@@ -14,24 +14,24 @@ using TLog = std::vector<std::string>;
 class DataSetEventsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ds.GetFieldDefs().Add("ID", ftInteger, 0, true);
-        ds.GetFieldDefs().Add("NAME", ftString, 10);
+        m_ds.GetFieldDefs().Add("ID", ftInteger, 0, true);
+        m_ds.GetFieldDefs().Add("NAME", ftString, 10);
         for (int i = 1; i <= 3; ++i) {
-            ds.AddRow({TTestDataSet::Int(i), TTestDataSet::Str("row" + std::to_string(i), 10)});
+            m_ds.AddRow({TTestDataSet::Int(i), TTestDataSet::Str("row" + std::to_string(i), 10)});
         }
-        ds.Open();
-        recorder = std::make_unique<TEventRecorder>(ds);
-        recorder->Clear();
+        m_ds.Open();
+        m_recorder = std::make_unique<TEventRecorder>(m_ds);
+        m_recorder->Clear();
     }
 
-    TLog& Events() { return recorder->Log; }
+    TLog& Events() { return m_recorder->Log; }
 
-    TTestDataSet ds;
-    std::unique_ptr<TEventRecorder> recorder;
+    TTestDataSet m_ds;
+    std::unique_ptr<TEventRecorder> m_recorder;
 };
 
 struct TEventOrderCase {
-    const char* name;
+    const char* Name;
     std::function<void(TTestDataSet&)> Prepare;
     std::function<void(TTestDataSet&)> Action;
     TLog Expected;
@@ -39,16 +39,16 @@ struct TEventOrderCase {
 
 // Names the case in test listings and failures.
 void PrintTo(const TEventOrderCase& c, std::ostream* os) {
-    *os << c.name;
+    *os << c.Name;
 }
 
 class EventOrderTest : public DataSetEventsTest,
                        public ::testing::WithParamInterface<TEventOrderCase> {};
 
 TEST_P(EventOrderTest, FollowsTheOperationOrder) {
-    GetParam().Prepare(ds);
-    recorder->Clear();
-    GetParam().Action(ds);
+    GetParam().Prepare(m_ds);
+    m_recorder->Clear();
+    GetParam().Action(m_ds);
     EXPECT_EQ(Events(), GetParam().Expected);
 }
 
@@ -112,61 +112,61 @@ INSTANTIATE_TEST_SUITE_P(
                         [](TTestDataSet& d) { d.Edit(); },
                         [](TTestDataSet& d) { d.FieldByName("NAME").SetAsString("y"); },
                         {"link:RecordChanged(NAME)"}}),
-    [](const ::testing::TestParamInfo<TEventOrderCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<TEventOrderCase>& info) { return info.param.Name; });
 
 TEST_F(DataSetEventsTest, AppendPlacesTheNewRecordAfterTheLastAndPostStoresItThere) {
-    ds.Append();
-    EXPECT_EQ(ds.State(), dsInsert);
-    ds.FieldByName("ID").SetAsInteger(9);
-    ds.Post();
-    ASSERT_EQ(ds.Rows.size(), 4u);
-    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 9);
-    EXPECT_EQ(ds.RecNo(), 4);
+    m_ds.Append();
+    EXPECT_EQ(m_ds.State(), dsInsert);
+    m_ds.FieldByName("ID").SetAsInteger(9);
+    m_ds.Post();
+    ASSERT_EQ(m_ds.Rows.size(), 4u);
+    EXPECT_EQ(m_ds.FieldByName("ID").AsInteger(), 9);
+    EXPECT_EQ(m_ds.RecNo(), 4);
 }
 
 TEST_F(DataSetEventsTest, InsertPlacesTheNewRecordBeforeTheCurrentOne) {
-    ds.Next();
-    ds.Insert();
-    ds.FieldByName("ID").SetAsInteger(7);
-    ds.Post();
-    EXPECT_EQ(ds.RecNo(), 2);
-    ds.Next();
-    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 2);
+    m_ds.Next();
+    m_ds.Insert();
+    m_ds.FieldByName("ID").SetAsInteger(7);
+    m_ds.Post();
+    EXPECT_EQ(m_ds.RecNo(), 2);
+    m_ds.Next();
+    EXPECT_EQ(m_ds.FieldByName("ID").AsInteger(), 2);
 }
 
 TEST_F(DataSetEventsTest, ModifiedFlagIsSetByAFieldWriteAndClearedByTheStateChange) {
-    ds.Append();
-    EXPECT_FALSE(ds.Modified());
-    ds.FieldByName("NAME").SetAsString("a");
-    EXPECT_TRUE(ds.Modified());
-    ds.FieldByName("ID").SetAsInteger(4);
-    ds.Post();
-    EXPECT_FALSE(ds.Modified());
+    m_ds.Append();
+    EXPECT_FALSE(m_ds.Modified());
+    m_ds.FieldByName("NAME").SetAsString("a");
+    EXPECT_TRUE(m_ds.Modified());
+    m_ds.FieldByName("ID").SetAsInteger(4);
+    m_ds.Post();
+    EXPECT_FALSE(m_ds.Modified());
 }
 
 TEST_F(DataSetEventsTest, FieldWritesInTheNewRecordStepDoNotCountAsModified) {
-    ds.OnNewRecord = [](TDataSet& d) { d.FieldByName("ID").SetAsInteger(42); };
-    ds.Append();
-    EXPECT_FALSE(ds.Modified());
-    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 42);
+    m_ds.OnNewRecord = [](TDataSet& d) { d.FieldByName("ID").SetAsInteger(42); };
+    m_ds.Append();
+    EXPECT_FALSE(m_ds.Modified());
+    EXPECT_EQ(m_ds.FieldByName("ID").AsInteger(), 42);
 }
 
 TEST_F(DataSetEventsTest, FailingNewRecordStepCancelsTheInsertAndIsRaisedAgain) {
-    ds.OnNewRecord = [](TDataSet&) { throw EDatabaseError("no folder"); };
-    EXPECT_THROW(ds.Append(), EDatabaseError);
-    EXPECT_EQ(ds.State(), dsBrowse);
-    EXPECT_EQ(ds.Rows.size(), 3u);
+    m_ds.OnNewRecord = [](TDataSet&) { throw EDatabaseError("no folder"); };
+    EXPECT_THROW(m_ds.Append(), EDatabaseError);
+    EXPECT_EQ(m_ds.State(), dsBrowse);
+    EXPECT_EQ(m_ds.Rows.size(), 3u);
     EXPECT_NE(std::find(Events().begin(), Events().end(), "InternalCancel"), Events().end());
     EXPECT_EQ(std::find(Events().begin(), Events().end(), "AfterInsert"), Events().end());
 }
 
 TEST_F(DataSetEventsTest, EditOfAnEmptyDataSetStartsAnInsert) {
-    ds.Close();
-    ds.Rows.clear();
-    ds.Open();
-    recorder->Clear();
-    ds.Edit();
-    EXPECT_EQ(ds.State(), dsInsert);
+    m_ds.Close();
+    m_ds.Rows.clear();
+    m_ds.Open();
+    m_recorder->Clear();
+    m_ds.Edit();
+    EXPECT_EQ(m_ds.State(), dsInsert);
     EXPECT_EQ(Events().at(1), "BeforeInsert");
 }
 
@@ -176,9 +176,9 @@ TEST_F(DataSetEventsTest, RefusedOperationsCarryTheDataSetName) {
         const char* Message;
     };
     const TCase cases[] = {
-        {[&] { ds.Post(); }, "Tbl: Dataset not in edit or insert mode"},
-        {[&] { ds.FieldByName("NAME").SetAsString("z"); }, "Tbl: Dataset is not in edit mode."},
-        {[&] { ds.FieldByName("NOPE"); }, "Tbl: Field 'NOPE' not found"},
+        {[&] { m_ds.Post(); }, "Tbl: Dataset not in edit or insert mode"},
+        {[&] { m_ds.FieldByName("NAME").SetAsString("z"); }, "Tbl: Dataset is not in edit mode."},
+        {[&] { m_ds.FieldByName("NOPE"); }, "Tbl: Field 'NOPE' not found"},
     };
     for (const TCase& c : cases) {
         try {
@@ -191,12 +191,12 @@ TEST_F(DataSetEventsTest, RefusedOperationsCarryTheDataSetName) {
 }
 
 TEST_F(DataSetEventsTest, DeleteOfAnEmptyDataSetFails) {
-    while (!ds.IsEmpty()) {
-        ds.Delete();
+    while (!m_ds.IsEmpty()) {
+        m_ds.Delete();
     }
-    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(m_ds.State(), dsBrowse);
     try {
-        ds.Delete();
+        m_ds.Delete();
         FAIL();
     } catch (const EDatabaseError& e) {
         EXPECT_STREQ(e.what(), "Tbl: Cannot perform this operation on an empty dataset");
@@ -204,10 +204,10 @@ TEST_F(DataSetEventsTest, DeleteOfAnEmptyDataSetFails) {
 }
 
 TEST_F(DataSetEventsTest, ReadOnlyDataSetRefusesEveryChangeBeforeAnyEvent) {
-    ds.ReadOnly = true;
+    m_ds.ReadOnly = true;
     for (const auto& action : std::vector<std::function<void()>>{
-             [&] { ds.Append(); }, [&] { ds.Insert(); }, [&] { ds.Edit(); }}) {
-        recorder->Clear();
+             [&] { m_ds.Append(); }, [&] { m_ds.Insert(); }, [&] { m_ds.Edit(); }}) {
+        m_recorder->Clear();
         try {
             action();
             FAIL();
@@ -215,15 +215,15 @@ TEST_F(DataSetEventsTest, ReadOnlyDataSetRefusesEveryChangeBeforeAnyEvent) {
             EXPECT_STREQ(e.what(), "Tbl: Cannot modify a read-only dataset");
         }
         EXPECT_EQ(Events(), TLog{"link:CheckBrowseMode"});
-        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_EQ(m_ds.State(), dsBrowse);
     }
 }
 
 TEST_F(DataSetEventsTest, ClosedDataSetRefusesNavigationCountingAndChanges) {
-    ds.Close();
+    m_ds.Close();
     for (const auto& action : std::vector<std::function<void()>>{
-             [&] { ds.First(); }, [&] { ds.Next(); }, [&] { ds.RecordCount(); },
-             [&] { ds.Append(); }, [&] { ds.Edit(); }, [&] { ds.Delete(); }}) {
+             [&] { m_ds.First(); }, [&] { m_ds.Next(); }, [&] { m_ds.RecordCount(); },
+             [&] { m_ds.Append(); }, [&] { m_ds.Edit(); }, [&] { m_ds.Delete(); }}) {
         try {
             action();
             FAIL();
@@ -234,23 +234,23 @@ TEST_F(DataSetEventsTest, ClosedDataSetRefusesNavigationCountingAndChanges) {
 }
 
 TEST_F(DataSetEventsTest, RequiredFieldWithoutValueStopsThePostAndKeepsTheBuffer) {
-    ds.Append();
-    ds.FieldByName("NAME").SetAsString("kept");
+    m_ds.Append();
+    m_ds.FieldByName("NAME").SetAsString("kept");
     try {
-        ds.Post();
+        m_ds.Post();
         FAIL();
     } catch (const EDatabaseError& e) {
         EXPECT_STREQ(e.what(), "Field 'ID' must have a value");
     }
-    EXPECT_EQ(ds.State(), dsInsert);
-    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "kept");
-    EXPECT_EQ(ds.Rows.size(), 3u);
+    EXPECT_EQ(m_ds.State(), dsInsert);
+    EXPECT_EQ(m_ds.FieldByName("NAME").AsString(), "kept");
+    EXPECT_EQ(m_ds.Rows.size(), 3u);
 
-    ds.FieldByName("ID").SetDisplayLabel("Identifier");
+    m_ds.FieldByName("ID").SetDisplayLabel("Identifier");
     EXPECT_THROW(
         {
             try {
-                ds.Post();
+                m_ds.Post();
             } catch (const EDatabaseError& e) {
                 EXPECT_STREQ(e.what(), "Field 'Identifier' must have a value");
                 throw;
@@ -260,19 +260,19 @@ TEST_F(DataSetEventsTest, RequiredFieldWithoutValueStopsThePostAndKeepsTheBuffer
 }
 
 TEST_F(DataSetEventsTest, RequiredCheckSkipsReadOnlyFields) {
-    ds.Append();
-    ds.FieldByName("ID").SetReadOnly(true);
-    ds.Post();
-    EXPECT_EQ(ds.Rows.size(), 4u);
+    m_ds.Append();
+    m_ds.FieldByName("ID").SetReadOnly(true);
+    m_ds.Post();
+    EXPECT_EQ(m_ds.Rows.size(), 4u);
 }
 
 struct TErrorEventCase {
-    const char* name;
+    const char* Name;
     TDataAction Action;
 };
 
 void PrintTo(const TErrorEventCase& c, std::ostream* os) {
-    *os << c.name;
+    *os << c.Name;
 }
 
 class ErrorEventTest : public DataSetEventsTest,
@@ -281,28 +281,28 @@ class ErrorEventTest : public DataSetEventsTest,
 TEST_P(ErrorEventTest, PostErrorIsRetriedAbortedOrRaised) {
     const TDataAction answer = GetParam().Action;
     int calls = 0;
-    ds.OnPostError = [&](TDataSet&, EDatabaseError& error, TDataAction& action) {
+    m_ds.OnPostError = [&](TDataSet&, EDatabaseError& error, TDataAction& action) {
         ++calls;
         EXPECT_STREQ(error.what(), "Tbl: Post failed");
         action = answer;
     };
-    ds.Edit();
-    ds.FieldByName("NAME").SetAsString("new");
-    ds.FailPosts = 1;
+    m_ds.Edit();
+    m_ds.FieldByName("NAME").SetAsString("new");
+    m_ds.FailPosts = 1;
     switch (answer) {
         case daRetry:
-            ds.Post();
-            EXPECT_EQ(ds.State(), dsBrowse);
-            EXPECT_EQ(ds.FieldByName("NAME").AsString(), "new");
+            m_ds.Post();
+            EXPECT_EQ(m_ds.State(), dsBrowse);
+            EXPECT_EQ(m_ds.FieldByName("NAME").AsString(), "new");
             break;
         case daAbort:
-            EXPECT_THROW(ds.Post(), EAbort);
-            EXPECT_EQ(ds.State(), dsEdit);
+            EXPECT_THROW(m_ds.Post(), EAbort);
+            EXPECT_EQ(m_ds.State(), dsEdit);
             break;
         case daFail:
-            EXPECT_THROW(ds.Post(), EDatabaseError);
-            EXPECT_EQ(ds.State(), dsEdit);
-            EXPECT_EQ(ds.FieldByName("NAME").AsString(), "new");
+            EXPECT_THROW(m_ds.Post(), EDatabaseError);
+            EXPECT_EQ(m_ds.State(), dsEdit);
+            EXPECT_EQ(m_ds.FieldByName("NAME").AsString(), "new");
             break;
     }
     EXPECT_EQ(calls, 1);
@@ -312,27 +312,27 @@ TEST_P(ErrorEventTest, EditAndDeleteErrorsGoThroughTheirOwnEvents) {
     const TDataAction answer = GetParam().Action;
     int editCalls = 0;
     int deleteCalls = 0;
-    ds.OnEditError = [&](TDataSet&, EDatabaseError&, TDataAction& action) {
+    m_ds.OnEditError = [&](TDataSet&, EDatabaseError&, TDataAction& action) {
         ++editCalls;
         action = answer;
     };
-    ds.OnDeleteError = [&](TDataSet&, EDatabaseError&, TDataAction& action) {
+    m_ds.OnDeleteError = [&](TDataSet&, EDatabaseError&, TDataAction& action) {
         ++deleteCalls;
         action = answer;
     };
-    ds.FailEdits = 1;
-    ds.FailDeletes = 1;
+    m_ds.FailEdits = 1;
+    m_ds.FailDeletes = 1;
     if (answer == daRetry) {
-        ds.Edit();
-        EXPECT_EQ(ds.State(), dsEdit);
-        ds.Cancel();
-        ds.Delete();
-        EXPECT_EQ(ds.Rows.size(), 2u);
+        m_ds.Edit();
+        EXPECT_EQ(m_ds.State(), dsEdit);
+        m_ds.Cancel();
+        m_ds.Delete();
+        EXPECT_EQ(m_ds.Rows.size(), 2u);
     } else {
-        EXPECT_ANY_THROW(ds.Edit());
-        EXPECT_EQ(ds.State(), dsBrowse);
-        EXPECT_ANY_THROW(ds.Delete());
-        EXPECT_EQ(ds.Rows.size(), 3u);
+        EXPECT_ANY_THROW(m_ds.Edit());
+        EXPECT_EQ(m_ds.State(), dsBrowse);
+        EXPECT_ANY_THROW(m_ds.Delete());
+        EXPECT_EQ(m_ds.Rows.size(), 3u);
     }
     EXPECT_EQ(editCalls, 1);
     EXPECT_EQ(deleteCalls, 1);
@@ -343,53 +343,53 @@ INSTANTIATE_TEST_SUITE_P(Answers, ErrorEventTest,
                                            TErrorEventCase{"Abort", daAbort},
                                            TErrorEventCase{"Fail", daFail}),
                          [](const ::testing::TestParamInfo<TErrorEventCase>& info) {
-                             return info.param.name;
+                             return info.param.Name;
                          });
 
 TEST_F(DataSetEventsTest, ErrorWithoutHandlerReachesTheCaller) {
-    ds.Edit();
-    ds.FailPosts = 1;
-    EXPECT_THROW(ds.Post(), EDatabaseError);
-    EXPECT_EQ(ds.State(), dsEdit);
+    m_ds.Edit();
+    m_ds.FailPosts = 1;
+    EXPECT_THROW(m_ds.Post(), EDatabaseError);
+    EXPECT_EQ(m_ds.State(), dsEdit);
 }
 
 TEST_F(DataSetEventsTest, UntouchedNewRecordIsCancelledWhenTheCursorMoves) {
-    ds.Append();
-    recorder->Clear();
-    ds.First();
-    EXPECT_EQ(ds.Rows.size(), 3u);
+    m_ds.Append();
+    m_recorder->Clear();
+    m_ds.First();
+    EXPECT_EQ(m_ds.Rows.size(), 3u);
     EXPECT_EQ(Events().at(2), "BeforeCancel");
     EXPECT_EQ(std::find(Events().begin(), Events().end(), "BeforePost"), Events().end());
 }
 
 TEST_F(DataSetEventsTest, ModifiedNewRecordIsPostedWhenAnotherRecordIsBegun) {
-    ds.Append();
-    ds.FieldByName("ID").SetAsInteger(5);
-    recorder->Clear();
-    ds.Append();
-    EXPECT_EQ(ds.Rows.size(), 4u);
+    m_ds.Append();
+    m_ds.FieldByName("ID").SetAsInteger(5);
+    m_recorder->Clear();
+    m_ds.Append();
+    EXPECT_EQ(m_ds.Rows.size(), 4u);
     EXPECT_EQ(Events().at(2), "BeforePost");
-    EXPECT_EQ(ds.State(), dsInsert);
+    EXPECT_EQ(m_ds.State(), dsInsert);
 }
 
 TEST_F(DataSetEventsTest, CloseWhileInsertingDiscardsTheNewRecord) {
-    ds.Append();
-    ds.FieldByName("ID").SetAsInteger(5);
-    recorder->Clear();
-    ds.Close();
-    EXPECT_EQ(ds.Rows.size(), 3u);
+    m_ds.Append();
+    m_ds.FieldByName("ID").SetAsInteger(5);
+    m_recorder->Clear();
+    m_ds.Close();
+    EXPECT_EQ(m_ds.Rows.size(), 3u);
     EXPECT_EQ(Events().at(1), "BeforeCancel");
-    EXPECT_EQ(ds.AllocatedBuffers, 0);
+    EXPECT_EQ(m_ds.AllocatedBuffers, 0);
 }
 
 TEST_F(DataSetEventsTest, DisabledControlsHearNothingUntilEnabledThenOneStateAndOneChange) {
-    ds.DisableControls();
-    ds.DisableControls();
-    ds.Next();
-    ds.Edit();
-    ds.FieldByName("NAME").SetAsString("quiet");
-    EXPECT_TRUE(ds.Modified());
-    ds.EnableControls();
+    m_ds.DisableControls();
+    m_ds.DisableControls();
+    m_ds.Next();
+    m_ds.Edit();
+    m_ds.FieldByName("NAME").SetAsString("quiet");
+    EXPECT_TRUE(m_ds.Modified());
+    m_ds.EnableControls();
     TLog events;
     for (const auto& entry : Events()) {
         if (entry.rfind("link:", 0) == 0) {
@@ -397,31 +397,31 @@ TEST_F(DataSetEventsTest, DisabledControlsHearNothingUntilEnabledThenOneStateAnd
         }
     }
     EXPECT_TRUE(events.empty());
-    ds.EnableControls();
+    m_ds.EnableControls();
     EXPECT_EQ(Events().back(), "link:DataSetChanged");
     EXPECT_EQ(Events()[Events().size() - 2], "link:State(dsEdit)");
 }
 
 TEST_F(DataSetEventsTest, EnablingControlsWithoutStateChangeSendsOnlyTheDataSetChange) {
-    ds.DisableControls();
-    ds.Next();
-    recorder->Clear();
-    ds.EnableControls();
+    m_ds.DisableControls();
+    m_ds.Next();
+    m_recorder->Clear();
+    m_ds.EnableControls();
     EXPECT_EQ(Events(), TLog{"link:DataSetChanged"});
 }
 
 TEST_F(DataSetEventsTest, TemporaryStateSwitchesSilentlyAndClearsTheModifiedFlag) {
-    ds.Edit();
-    ds.FieldByName("NAME").SetAsString("m");
-    recorder->Clear();
-    const TDataSetState previous = ds.SetTempState(dsFilter);
+    m_ds.Edit();
+    m_ds.FieldByName("NAME").SetAsString("m");
+    m_recorder->Clear();
+    const TDataSetState previous = m_ds.SetTempState(dsFilter);
     EXPECT_EQ(previous, dsEdit);
-    EXPECT_EQ(ds.State(), dsFilter);
-    EXPECT_FALSE(ds.Modified());
-    EXPECT_TRUE(ds.ControlsDisabled());
-    ds.RestoreState(previous);
-    EXPECT_EQ(ds.State(), dsEdit);
-    EXPECT_FALSE(ds.ControlsDisabled());
+    EXPECT_EQ(m_ds.State(), dsFilter);
+    EXPECT_FALSE(m_ds.Modified());
+    EXPECT_TRUE(m_ds.ControlsDisabled());
+    m_ds.RestoreState(previous);
+    EXPECT_EQ(m_ds.State(), dsEdit);
+    EXPECT_FALSE(m_ds.ControlsDisabled());
     EXPECT_TRUE(Events().empty());
 }
 
@@ -438,14 +438,14 @@ TEST_F(DataSetEventsTest, OpenWithoutFieldDefinitionsFailsAndStaysClosed) {
 }
 
 TEST_F(DataSetEventsTest, OpenAndCloseFireTheirEventsAndNotifyTheObservers) {
-    ds.Close();
+    m_ds.Close();
     EXPECT_EQ(Events(),
               (TLog{"BeforeClose", "link:Inactive", "link:State(dsInactive)", "AfterClose"}));
-    recorder->Clear();
-    ds.Open();
+    m_recorder->Clear();
+    m_ds.Open();
     EXPECT_EQ(Events(), (TLog{"BeforeOpen", "link:Active", "link:State(dsBrowse)", "AfterOpen",
                               "AfterScroll"}));
-    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 1);
+    EXPECT_EQ(m_ds.FieldByName("ID").AsInteger(), 1);
 }
 
 }  // namespace

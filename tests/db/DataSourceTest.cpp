@@ -16,83 +16,83 @@ class TLinkedDataSet : public TTestDataSet {
 class MasterDataLinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        cards.SetName("orbCards");
-        cards.GetFieldDefs().Add("FOLDER_ID", ftInteger);
-        cards.GetFieldDefs().Add("NAME", ftString, 50);
-        cards.AddRow({TTestDataSet::Int(1), TTestDataSet::Str("General", 50)});
-        cards.AddRow({TTestDataSet::Int(2), TTestDataSet::Str("Letters", 50)});
-        memos.GetFieldDefs().Add("FOLDER_ID", ftInteger);
-        cards.Open();
-        memos.Open();
-        link.OnMasterChange = [this](TMasterDataLink&) { ++changes; };
-        link.OnMasterDisable = [this](TMasterDataLink&) { ++disables; };
-        link.SetFieldNames("FOLDER_ID");
-        link.SetDataSource(&source);
-        changes = 0;
-        disables = 0;
+        m_cards.SetName("orbCards");
+        m_cards.GetFieldDefs().Add("FOLDER_ID", ftInteger);
+        m_cards.GetFieldDefs().Add("NAME", ftString, 50);
+        m_cards.AddRow({TTestDataSet::Int(1), TTestDataSet::Str("General", 50)});
+        m_cards.AddRow({TTestDataSet::Int(2), TTestDataSet::Str("Letters", 50)});
+        m_memos.GetFieldDefs().Add("FOLDER_ID", ftInteger);
+        m_cards.Open();
+        m_memos.Open();
+        m_link.OnMasterChange = [this](TMasterDataLink&) { ++m_changes; };
+        m_link.OnMasterDisable = [this](TMasterDataLink&) { ++m_disables; };
+        m_link.SetFieldNames("FOLDER_ID");
+        m_link.SetDataSource(&m_source);
+        m_changes = 0;
+        m_disables = 0;
     }
 
-    TTestDataSet cards;
-    TTestDataSet memos;
-    TDataSource source{&cards};
-    TMasterDataLink link{&memos};
-    int changes = 0;
-    int disables = 0;
+    TTestDataSet m_cards;
+    TTestDataSet m_memos;
+    TDataSource m_source{&m_cards};
+    TMasterDataLink m_link{&m_memos};
+    int m_changes = 0;
+    int m_disables = 0;
 };
 
 TEST_F(MasterDataLinkTest, ResolvesTheMasterFields) {
-    ASSERT_EQ(link.GetFields().size(), 1u);
-    EXPECT_EQ(link.GetFields()[0], &cards.FieldByName("FOLDER_ID"));
-    EXPECT_EQ(link.DetailDataSet(), &memos);
+    ASSERT_EQ(m_link.GetFields().size(), 1u);
+    EXPECT_EQ(m_link.GetFields()[0], &m_cards.FieldByName("FOLDER_ID"));
+    EXPECT_EQ(m_link.DetailDataSet(), &m_memos);
 }
 
 TEST_F(MasterDataLinkTest, MasterScrollPostAndKeyChangesNotifyTheDetail) {
-    cards.Next();
-    EXPECT_EQ(changes, 1);
-    cards.Edit();
-    EXPECT_EQ(changes, 1);
-    cards.FieldByName("NAME").SetAsString("Renamed");
-    EXPECT_EQ(changes, 1);
-    cards.FieldByName("FOLDER_ID").SetAsInteger(5);
-    EXPECT_EQ(changes, 2);
-    cards.Post();
-    EXPECT_EQ(changes, 3);
-    EXPECT_EQ(disables, 0);
+    m_cards.Next();
+    EXPECT_EQ(m_changes, 1);
+    m_cards.Edit();
+    EXPECT_EQ(m_changes, 1);
+    m_cards.FieldByName("NAME").SetAsString("Renamed");
+    EXPECT_EQ(m_changes, 1);
+    m_cards.FieldByName("FOLDER_ID").SetAsInteger(5);
+    EXPECT_EQ(m_changes, 2);
+    m_cards.Post();
+    EXPECT_EQ(m_changes, 3);
+    EXPECT_EQ(m_disables, 0);
 }
 
 TEST_F(MasterDataLinkTest, ClosingTheMasterDisablesTheLink) {
-    cards.Close();
-    EXPECT_EQ(disables, 1);
-    EXPECT_TRUE(link.GetFields().empty());
-    cards.Open();
-    EXPECT_EQ(changes, 1);
-    EXPECT_EQ(link.GetFields().size(), 1u);
+    m_cards.Close();
+    EXPECT_EQ(m_disables, 1);
+    EXPECT_TRUE(m_link.GetFields().empty());
+    m_cards.Open();
+    EXPECT_EQ(m_changes, 1);
+    EXPECT_EQ(m_link.GetFields().size(), 1u);
 }
 
 TEST_F(MasterDataLinkTest, ClosedDetailHearsNothing) {
-    memos.Close();
-    cards.Next();
-    cards.Close();
-    EXPECT_EQ(changes, 0);
-    EXPECT_EQ(disables, 0);
+    m_memos.Close();
+    m_cards.Next();
+    m_cards.Close();
+    EXPECT_EQ(m_changes, 0);
+    EXPECT_EQ(m_disables, 0);
 }
 
 TEST_F(MasterDataLinkTest, MovingTheMasterSettlesThePendingDetailRecord) {
-    memos.Append();
-    memos.FieldByName("FOLDER_ID").SetAsInteger(1);
-    cards.Next();
-    EXPECT_EQ(memos.State(), dsBrowse);
-    EXPECT_EQ(memos.Rows.size(), 1u);
+    m_memos.Append();
+    m_memos.FieldByName("FOLDER_ID").SetAsInteger(1);
+    m_cards.Next();
+    EXPECT_EQ(m_memos.State(), dsBrowse);
+    EXPECT_EQ(m_memos.Rows.size(), 1u);
 }
 
 TEST_F(MasterDataLinkTest, UnknownMasterFieldIsReportedWithTheMasterName) {
     try {
-        link.SetFieldNames("NOPE");
+        m_link.SetFieldNames("NOPE");
         FAIL();
     } catch (const EDatabaseError& e) {
         EXPECT_STREQ(e.what(), "orbCards: Field 'NOPE' not found");
     }
-    EXPECT_TRUE(link.GetFields().empty());
+    EXPECT_TRUE(m_link.GetFields().empty());
 }
 
 TEST(DataSourceTest, DisabledSourceReportsInactiveToItsLinks) {

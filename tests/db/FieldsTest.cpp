@@ -16,13 +16,13 @@ class FieldsTest : public ::testing::Test {
   protected:
     // Opens a data set with one field of the given type and starts a new record.
     TField& OneField(TFieldType type, int size = 0) {
-        ds.GetFieldDefs().Add("F", type, size);
-        ds.Open();
-        ds.Append();
-        return ds.FieldByName("F");
+        m_ds.GetFieldDefs().Add("F", type, size);
+        m_ds.Open();
+        m_ds.Append();
+        return m_ds.FieldByName("F");
     }
 
-    TTestDataSet ds;
+    TTestDataSet m_ds;
 };
 
 struct TCutCase {
@@ -89,85 +89,85 @@ TEST_F(FieldsTest, DisplayNameIsTheLabelOrElseTheName) {
 }
 
 TEST_F(FieldsTest, DateFieldsUseTheRecordEncodings) {
-    ds.GetFieldDefs().Add("D", ftDate);
-    ds.GetFieldDefs().Add("T", ftTime);
-    ds.GetFieldDefs().Add("DT", ftDateTime);
-    ds.GetFieldDefs().Add("TS", ftTimeStamp);
-    ds.Open();
-    ds.Append();
+    m_ds.GetFieldDefs().Add("D", ftDate);
+    m_ds.GetFieldDefs().Add("T", ftTime);
+    m_ds.GetFieldDefs().Add("DT", ftDateTime);
+    m_ds.GetFieldDefs().Add("TS", ftTimeStamp);
+    m_ds.Open();
+    m_ds.Append();
     const double when = 40252.75;
     for (const char* name : {"D", "T", "DT", "TS"}) {
-        ds.FieldByName(name).SetAsDateTime(when);
+        m_ds.FieldByName(name).SetAsDateTime(when);
     }
     std::int32_t day = 0;
-    ASSERT_TRUE(ds.FieldByName("D").GetData(&day));
+    ASSERT_TRUE(m_ds.FieldByName("D").GetData(&day));
     EXPECT_EQ(day, 733846);
     std::int32_t msecs = 0;
-    ASSERT_TRUE(ds.FieldByName("T").GetData(&msecs));
+    ASSERT_TRUE(m_ds.FieldByName("T").GetData(&msecs));
     EXPECT_EQ(msecs, 64800000);
     double total = 0;
-    ASSERT_TRUE(ds.FieldByName("DT").GetData(&total));
+    ASSERT_TRUE(m_ds.FieldByName("DT").GetData(&total));
     EXPECT_EQ(total, 733846.0 * 86400000 + 64800000);
-    EXPECT_EQ(ds.FieldByName("D").AsDateTime(), 40252);
-    EXPECT_EQ(ds.FieldByName("T").AsDateTime(), 0.75);
-    EXPECT_EQ(ds.FieldByName("DT").AsDateTime(), when);
-    EXPECT_EQ(ds.FieldByName("TS").AsDateTime(), when);
-    EXPECT_EQ(ds.FieldByName("T").AsString(), "18:00:00");
-    ds.FieldByName("DT").SetAsString("2010-03-15 06:00");
-    EXPECT_EQ(ds.FieldByName("DT").AsDateTime(), 40252.25);
+    EXPECT_EQ(m_ds.FieldByName("D").AsDateTime(), 40252);
+    EXPECT_EQ(m_ds.FieldByName("T").AsDateTime(), 0.75);
+    EXPECT_EQ(m_ds.FieldByName("DT").AsDateTime(), when);
+    EXPECT_EQ(m_ds.FieldByName("TS").AsDateTime(), when);
+    EXPECT_EQ(m_ds.FieldByName("T").AsString(), "18:00:00");
+    m_ds.FieldByName("DT").SetAsString("2010-03-15 06:00");
+    EXPECT_EQ(m_ds.FieldByName("DT").AsDateTime(), 40252.25);
 }
 
 TEST_F(FieldsTest, NumbersAreStoredInTheirWidthAndCheckedAgainstTheirRange) {
-    ds.GetFieldDefs().Add("S", ftSmallint);
-    ds.GetFieldDefs().Add("W", ftWord);
-    ds.GetFieldDefs().Add("I", ftInteger);
-    ds.GetFieldDefs().Add("L", ftLargeint);
-    ds.GetFieldDefs().Add("B", ftBoolean);
-    ds.GetFieldDefs().Add("C", ftBCD, 2).SetPrecision(8);
-    ds.Open();
-    ds.Append();
-    ds.FieldByName("S").SetAsInteger(-300);
+    m_ds.GetFieldDefs().Add("S", ftSmallint);
+    m_ds.GetFieldDefs().Add("W", ftWord);
+    m_ds.GetFieldDefs().Add("I", ftInteger);
+    m_ds.GetFieldDefs().Add("L", ftLargeint);
+    m_ds.GetFieldDefs().Add("B", ftBoolean);
+    m_ds.GetFieldDefs().Add("C", ftBCD, 2).SetPrecision(8);
+    m_ds.Open();
+    m_ds.Append();
+    m_ds.FieldByName("S").SetAsInteger(-300);
     std::int16_t small = 0;
-    ds.FieldByName("S").GetData(&small);
+    m_ds.FieldByName("S").GetData(&small);
     EXPECT_EQ(small, -300);
     try {
-        ds.FieldByName("S").SetAsInteger(40000);
+        m_ds.FieldByName("S").SetAsInteger(40000);
         FAIL();
     } catch (const EDatabaseError& e) {
         EXPECT_STREQ(
             e.what(),
             "40000 is not a valid value for field 'S'. The allowed range is -32768 to 32767");
     }
-    EXPECT_THROW(ds.FieldByName("W").SetAsInteger(-1), EDatabaseError);
-    ds.FieldByName("L").SetAsString("9000000000");
-    EXPECT_EQ(ds.FieldByName("L").AsLargeInt(), 9000000000);
+    EXPECT_THROW(m_ds.FieldByName("W").SetAsInteger(-1), EDatabaseError);
+    m_ds.FieldByName("L").SetAsString("9000000000");
+    EXPECT_EQ(m_ds.FieldByName("L").AsLargeInt(), 9000000000);
     try {
-        ds.FieldByName("I").SetAsString("12a");
+        m_ds.FieldByName("I").SetAsString("12a");
         FAIL();
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'12a' is not a valid integer value");
     }
-    ds.FieldByName("I").SetAsString("");
-    EXPECT_TRUE(ds.FieldByName("I").IsNull());
-    EXPECT_EQ(ds.FieldByName("I").AsInteger(), 0);
-    EXPECT_EQ(ds.FieldByName("I").AsString(), "");
-    ds.FieldByName("B").SetAsString("true");
-    EXPECT_TRUE(ds.FieldByName("B").AsBoolean());
-    EXPECT_EQ(ds.FieldByName("B").AsString(), "True");
-    ds.FieldByName("C").SetAsFloat(12.345);
+    m_ds.FieldByName("I").SetAsString("");
+    EXPECT_TRUE(m_ds.FieldByName("I").IsNull());
+    EXPECT_EQ(m_ds.FieldByName("I").AsInteger(), 0);
+    EXPECT_EQ(m_ds.FieldByName("I").AsString(), "");
+    m_ds.FieldByName("B").SetAsString("true");
+    EXPECT_TRUE(m_ds.FieldByName("B").AsBoolean());
+    EXPECT_EQ(m_ds.FieldByName("B").AsString(), "True");
+    m_ds.FieldByName("C").SetAsFloat(12.345);
     TBcd bcd;
-    ASSERT_TRUE(ds.FieldByName("C").GetData(&bcd));
+    ASSERT_TRUE(m_ds.FieldByName("C").GetData(&bcd));
     EXPECT_EQ(BCDToText(bcd), "12.35");
-    EXPECT_EQ(ds.FieldByName("C").AsCurrency(), 123500);
-    EXPECT_EQ(ds.FieldByName("C").AsVariant().Type(), varCurrency);
+    EXPECT_EQ(m_ds.FieldByName("C").AsCurrency(), 123500);
+    EXPECT_EQ(m_ds.FieldByName("C").AsVariant().Type(), varCurrency);
 }
 
 TEST_F(FieldsTest, WideStringsAndBytesKeepTheirEncodings) {
-    ds.GetFieldDefs().Add("W", ftWideString, 3);
-    ds.GetFieldDefs().Add("V", ftVarBytes, 4);
-    ds.Open();
-    ds.Append();
-    auto& wide = dynamic_cast<TWideStringField&>(ds.FieldByName("W"));
+    m_ds.GetFieldDefs().Add("W", ftWideString, 3);
+    m_ds.GetFieldDefs().Add("V", ftVarBytes, 4);
+    m_ds.Open();
+    m_ds.Append();
+    auto& wide = dynamic_cast<TWideStringField&>(m_ds.FieldByName("W"));
     wide.SetAsString("ab\xf0\x9f\x98\x80");  // the pair would be split at 3 units: cut before it
     EXPECT_EQ(wide.AsWideString(), u"ab");
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(wide.DataSize()));
@@ -175,8 +175,8 @@ TEST_F(FieldsTest, WideStringsAndBytesKeepTheirEncodings) {
     std::int32_t byteCount = 0;
     std::memcpy(&byteCount, raw.data(), 4);
     EXPECT_EQ(byteCount, 4);
-    ds.FieldByName("V").SetAsString(std::string("\x01\x00\x02\x03\x04", 5));
-    EXPECT_EQ(ds.FieldByName("V").AsString(), std::string("\x01\x00\x02\x03", 4));
+    m_ds.FieldByName("V").SetAsString(std::string("\x01\x00\x02\x03\x04", 5));
+    EXPECT_EQ(m_ds.FieldByName("V").AsString(), std::string("\x01\x00\x02\x03", 4));
 }
 
 TEST_F(FieldsTest, VariantAssignmentConvertsAndNullClears) {
@@ -204,7 +204,7 @@ TEST_F(FieldsTest, ValidationSeesTheNewValueAndMayRefuseIt) {
 }
 
 TEST_F(FieldsTest, FieldsAreNumberedDepthFirstWithArrayElementsEach) {
-    TFieldDefs& defs = ds.GetFieldDefs();
+    TFieldDefs& defs = m_ds.GetFieldDefs();
     defs.Add("A", ftInteger);
     TFieldDef& adt = defs.Add("ADT", ftADT);
     adt.ChildDefs().Add("X", ftInteger);
@@ -212,40 +212,40 @@ TEST_F(FieldsTest, FieldsAreNumberedDepthFirstWithArrayElementsEach) {
     TFieldDef& array = defs.Add("ARR", ftArray, 2);
     array.ChildDefs().Add("E", ftSmallint);
     defs.Add("B", ftInteger);
-    ds.Open();
+    m_ds.Open();
     std::vector<std::pair<std::string, int>> numbers;
-    for (const TField* field : ds.FieldList()) {
+    for (const TField* field : m_ds.FieldList()) {
         numbers.emplace_back(field->FieldName(), field->FieldNo());
     }
     const std::vector<std::pair<std::string, int>> expected = {
         {"A", 1},   {"ADT", 2},    {"X", 3},      {"Y", 4},
         {"ARR", 5}, {"ARR[0]", 6}, {"ARR[1]", 7}, {"B", 8}};
     EXPECT_EQ(numbers, expected);
-    EXPECT_EQ(ds.FieldCount(), 4);
-    EXPECT_EQ(ds.FieldByNumber(7)->FieldName(), "ARR[1]");
-    EXPECT_EQ(ds.FieldByNumber(3)->ParentField(), ds.FindField("ADT"));
+    EXPECT_EQ(m_ds.FieldCount(), 4);
+    EXPECT_EQ(m_ds.FieldByNumber(7)->FieldName(), "ARR[1]");
+    EXPECT_EQ(m_ds.FieldByNumber(3)->ParentField(), m_ds.FindField("ADT"));
 }
 
 TEST_F(FieldsTest, CalculatedFieldsHaveNoNumberAndAreComputedOnFetch) {
     auto id = CreateField(ftInteger);
     id->SetFieldName("ID");
-    ds.AddField(std::move(id));
+    m_ds.AddField(std::move(id));
     auto twice = CreateField(ftInteger);
     twice->SetFieldName("TWICE");
     twice->SetFieldKind(fkCalculated);
-    ds.AddField(std::move(twice));
-    ds.OnCalcFields = [](TDataSet& d) {
+    m_ds.AddField(std::move(twice));
+    m_ds.OnCalcFields = [](TDataSet& d) {
         d.FieldByName("TWICE").SetAsInteger(d.FieldByName("ID").AsInteger() * 2);
     };
-    ds.AddRow({TTestDataSet::Int(21)});
-    ds.Open();
-    EXPECT_FALSE(ds.DefaultFields());
-    EXPECT_EQ(ds.FieldByName("ID").FieldNo(), 1);
-    EXPECT_LT(ds.FieldByName("TWICE").FieldNo(), 1);
-    EXPECT_EQ(ds.CalcFieldsSize(), 5);
-    EXPECT_EQ(ds.FieldByName("TWICE").AsInteger(), 42);
-    ds.Close();
-    EXPECT_EQ(ds.FieldCount(), 2);
+    m_ds.AddRow({TTestDataSet::Int(21)});
+    m_ds.Open();
+    EXPECT_FALSE(m_ds.DefaultFields());
+    EXPECT_EQ(m_ds.FieldByName("ID").FieldNo(), 1);
+    EXPECT_LT(m_ds.FieldByName("TWICE").FieldNo(), 1);
+    EXPECT_EQ(m_ds.CalcFieldsSize(), 5);
+    EXPECT_EQ(m_ds.FieldByName("TWICE").AsInteger(), 42);
+    m_ds.Close();
+    EXPECT_EQ(m_ds.FieldCount(), 2);
 }
 
 TEST_F(FieldsTest, FieldDefinitionsAreRebuiltFromFieldObjects) {
@@ -253,17 +253,17 @@ TEST_F(FieldsTest, FieldDefinitionsAreRebuiltFromFieldObjects) {
     name->SetFieldName("NAME");
     name->SetRequired(true);
     name->SetReadOnly(true);
-    ds.AddField(std::move(name));
+    m_ds.AddField(std::move(name));
     auto calc = CreateField(ftInteger);
     calc->SetFieldName("C");
     calc->SetFieldKind(fkCalculated);
-    ds.AddField(std::move(calc));
+    m_ds.AddField(std::move(calc));
     struct TAccess : TTestDataSet {
         using TDataSet::InitFieldDefsFromFields;
     };
-    static_cast<TAccess&>(ds).InitFieldDefsFromFields();
-    ASSERT_EQ(ds.GetFieldDefs().Count(), 1);
-    const TFieldDef& def = ds.GetFieldDefs()[0];
+    static_cast<TAccess&>(m_ds).InitFieldDefsFromFields();
+    ASSERT_EQ(m_ds.GetFieldDefs().Count(), 1);
+    const TFieldDef& def = m_ds.GetFieldDefs()[0];
     EXPECT_EQ(def.Name(), "NAME");
     EXPECT_EQ(def.Size(), 50);
     EXPECT_TRUE(def.Required());
@@ -271,9 +271,9 @@ TEST_F(FieldsTest, FieldDefinitionsAreRebuiltFromFieldObjects) {
 }
 
 TEST_F(FieldsTest, DuplicateNamesAreRefused) {
-    ds.GetFieldDefs().Add("A", ftInteger);
+    m_ds.GetFieldDefs().Add("A", ftInteger);
     try {
-        ds.GetFieldDefs().Add("a", ftString, 5);
+        m_ds.GetFieldDefs().Add("a", ftString, 5);
         FAIL();
     } catch (const EDatabaseError& e) {
         EXPECT_STREQ(e.what(), "Duplicate name 'a' in FieldDefs");
@@ -281,11 +281,11 @@ TEST_F(FieldsTest, DuplicateNamesAreRefused) {
 }
 
 TEST_F(FieldsTest, FieldNameListsAreSplitAndTrimmed) {
-    ds.GetFieldDefs().Add("A", ftInteger);
-    ds.GetFieldDefs().Add("B", ftInteger);
-    ds.Open();
+    m_ds.GetFieldDefs().Add("A", ftInteger);
+    m_ds.GetFieldDefs().Add("B", ftInteger);
+    m_ds.Open();
     std::vector<TField*> list;
-    ds.GetFieldList(list, " b ; A");
+    m_ds.GetFieldList(list, " b ; A");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->FieldName(), "B");
     EXPECT_EQ(list[1]->FieldName(), "A");

@@ -67,7 +67,7 @@ TEST(VariantTest, ConvertsToNumbersAndBooleans) {
 }
 
 struct TFailureCase {
-    const char* name;
+    const char* Name;
     std::function<void()> Action;
     const char* Message;
 };
@@ -91,9 +91,9 @@ TEST(VariantTest, ImpossibleConversionsRaiseClearMessages) {
     for (const TFailureCase& c : cases) {
         try {
             c.Action();
-            ADD_FAILURE() << c.name;
+            ADD_FAILURE() << c.Name;
         } catch (const std::exception& e) {
-            EXPECT_STREQ(e.what(), c.Message) << c.name;
+            EXPECT_STREQ(e.what(), c.Message) << c.Name;
         }
     }
 }

@@ -15,15 +15,15 @@ using test::TFakeStreamTable;
 // Two fields N (Integer) and S (String of 10) written by each version of the format, with
 // the records (5, "A") and (null or 0, "BC").
 struct TVersionCase {
-    const char* name;
+    const char* Name;
     std::string File;
     bool Header;
-    TFakeRow second;
+    TFakeRow Second;
 };
 
 // Names the case in test listings and failures.
 void PrintTo(const TVersionCase& c, std::ostream* os) {
-    *os << c.name;
+    *os << c.Name;
 }
 
 const std::string kSig = "54 50 46 30 ";
@@ -77,12 +77,12 @@ TEST_P(BinaryFormatVersion, OlderFilesAreRead) {
     EXPECT_EQ(table.Fields[1].Kind, fkData);
     ASSERT_EQ(table.StoredCount(), 2u);
     EXPECT_EQ(table.Row(0), (TFakeRow{std::int32_t{5}, std::string("A")}));
-    EXPECT_EQ(table.Row(1), c.second);
+    EXPECT_EQ(table.Row(1), c.Second);
     EXPECT_EQ(stream.Position(), stream.Size());
 }
 
 INSTANTIATE_TEST_SUITE_P(All, BinaryFormatVersion, ::testing::ValuesIn(VersionCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 std::string ThreeRecordFile() {
     TFakeStreamTable table;

@@ -95,7 +95,7 @@ TEST(BinaryFormatWrite, EmptyTableIsDefinitionsAndAnEmptyRecordList) {
 
 // One field, one value: the bytes of the record and what reading them gives back.
 struct TValueCase {
-    const char* name;
+    const char* Name;
     TFieldType Type;
     int size;
     std::optional<test::TFakeValue> Value;
@@ -105,7 +105,7 @@ struct TValueCase {
 
 // Names the case in test listings and failures.
 void PrintTo(const TValueCase& c, std::ostream* os) {
-    *os << c.name;
+    *os << c.Name;
 }
 
 class BinaryFormatValue : public ::testing::TestWithParam<TValueCase> {};
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "08 14 04 00 00 00 C3 83 C2 A9", std::string("\xC3\xA9")},
         TValueCase{"BlobBytes", ftBlob, 0, std::string("\x00\xE9\x01", 3),
                    "08 14 04 00 00 00 00 C3 A9 01", std::string("\x00\xE9\x01", 3)}),
-    [](const ::testing::TestParamInfo<TValueCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TValueCase>& info) { return std::string(info.param.Name); });
 
 TEST(BinaryFormatWrite, LongStringUsesTheLongItem) {
     TFakeStreamTable table;

@@ -35,31 +35,31 @@ class MemTableStreaming : public ::testing::Test {
                 ("scrivello-format-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
-        DefineCards(cards);
-        DefineMemos(memos);
-        cards.Open();
-        memos.SetMasterSource(&cardsSource);
-        memos.SetMasterFields("FOLDER_ID");
-        memos.SetDetailFields("FOLDER_ID");
-        memos.Open();
+        DefineCards(m_cards);
+        DefineMemos(m_memos);
+        m_cards.Open();
+        m_memos.SetMasterSource(&m_cardsSource);
+        m_memos.SetMasterFields("FOLDER_ID");
+        m_memos.SetDetailFields("FOLDER_ID");
+        m_memos.Open();
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::string Path(const char* name) const { return (m_dir / name).string(); }
 
-    TorbMemTable cards;
-    TorbMemTable memos;
-    TDataSource cardsSource{&cards};
+    TorbMemTable m_cards;
+    TorbMemTable m_memos;
+    TDataSource m_cardsSource{&m_cards};
     TorbBinaryStreamFormat orbIO_Control;
     std::filesystem::path m_dir;
 };
 
 TEST_F(MemTableStreaming, FoldersFileIsTheExampleByteForByteAndReadsBack) {
-    AppendFolder(cards, "General", 40252.75);
+    AppendFolder(m_cards, "General", 40252.75);
     const std::string path = Path("mydata.data");
-    cards.WriteToFile(path, &orbIO_Control);
+    m_cards.WriteToFile(path, &orbIO_Control);
     EXPECT_EQ(ReadFile(path),
               ReadFile(std::filesystem::path(SCRIVELLO_TEST_DATA) / "example-folders.data"));
-    EXPECT_EQ(cards.SavedRecordCount(), 1);
+    EXPECT_EQ(m_cards.SavedRecordCount(), 1);
 
     TorbMemTable loaded;
     loaded.ReadFromFile(path, &orbIO_Control);
@@ -81,22 +81,22 @@ TEST_F(MemTableStreaming, FoldersFileIsTheExampleByteForByteAndReadsBack) {
 }
 
 TEST_F(MemTableStreaming, SavingDetailsWritesEveryRowAndPutsTheViewBack) {
-    AppendFolder(cards, "Letters");
-    AppendFolder(cards, "Reports");
-    AppendRow(memos, 2, "b1");
-    cards.First();  // Letters
-    AppendRow(memos, 1, "a1");
-    AppendRow(memos, 1, "a2 \xC3\xA9");
-    memos.SetFilter("TEXT = 'a1'");
-    memos.SetFiltered(true);
-    ASSERT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"a1"}));
+    AppendFolder(m_cards, "Letters");
+    AppendFolder(m_cards, "Reports");
+    AppendRow(m_memos, 2, "b1");
+    m_cards.First();  // Letters
+    AppendRow(m_memos, 1, "a1");
+    AppendRow(m_memos, 1, "a2 \xC3\xA9");
+    m_memos.SetFilter("TEXT = 'a1'");
+    m_memos.SetFiltered(true);
+    ASSERT_EQ(Column(m_memos, "TEXT"), (std::vector<std::string>{"a1"}));
 
     TMemoryStream stream;
-    memos.RunSave(stream, &orbIO_Control);
-    EXPECT_EQ(memos.SavedRecordCount(), 3);
-    EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"a1"}));
-    EXPECT_TRUE(memos.Filtered());
-    EXPECT_TRUE(memos.MasterLinkInUse());
+    m_memos.RunSave(stream, &orbIO_Control);
+    EXPECT_EQ(m_memos.SavedRecordCount(), 3);
+    EXPECT_EQ(Column(m_memos, "TEXT"), (std::vector<std::string>{"a1"}));
+    EXPECT_TRUE(m_memos.Filtered());
+    EXPECT_TRUE(m_memos.MasterLinkInUse());
 
     TorbMemTable loaded;
     loaded.ReadFromStream(stream, &orbIO_Control);
@@ -105,24 +105,24 @@ TEST_F(MemTableStreaming, SavingDetailsWritesEveryRowAndPutsTheViewBack) {
 }
 
 TEST_F(MemTableStreaming, WithoutTheIgnoreOptionsOnlyVisibleRowsAreSaved) {
-    AppendFolder(cards, "Letters");
-    AppendRow(memos, 1, "a1");
-    AppendRow(memos, 1, "a2");
-    AppendFolder(cards, "Reports");
-    AppendRow(memos, 2, "b1");
-    memos.SetFilter("TEXT <> 'b1'");
-    memos.SetFiltered(true);
+    AppendFolder(m_cards, "Letters");
+    AppendRow(m_memos, 1, "a1");
+    AppendRow(m_memos, 1, "a2");
+    AppendFolder(m_cards, "Reports");
+    AppendRow(m_memos, 2, "b1");
+    m_memos.SetFilter("TEXT <> 'b1'");
+    m_memos.SetFiltered(true);
     TMemoryStream stream;
     orbIO_Control.sfIgnoreMasterDetail = {};
-    memos.RunSave(stream, &orbIO_Control);
-    EXPECT_EQ(memos.SavedRecordCount(), 1);  // Reports is current; the filter is switched off
+    m_memos.RunSave(stream, &orbIO_Control);
+    EXPECT_EQ(m_memos.SavedRecordCount(), 1);  // Reports is current; the filter is switched off
     orbIO_Control.sfFiltered = {};
-    cards.First();  // Letters
-    memos.RunSave(stream, &orbIO_Control);
-    EXPECT_EQ(memos.SavedRecordCount(), 2);
-    cards.Last();  // Reports
-    memos.RunSave(stream, &orbIO_Control);
-    EXPECT_EQ(memos.SavedRecordCount(), 0);  // both restrictions apply
+    m_cards.First();  // Letters
+    m_memos.RunSave(stream, &orbIO_Control);
+    EXPECT_EQ(m_memos.SavedRecordCount(), 2);
+    m_cards.Last();  // Reports
+    m_memos.RunSave(stream, &orbIO_Control);
+    EXPECT_EQ(m_memos.SavedRecordCount(), 0);  // both restrictions apply
 }
 
 TEST_F(MemTableStreaming, WriteToFileChecksTableAndFormatBeforeTouchingTheFile) {
@@ -137,20 +137,20 @@ TEST_F(MemTableStreaming, WriteToFileChecksTableAndFormatBeforeTouchingTheFile) 
                   std::string::npos);
     }
     try {
-        cards.WriteToFile(path, nullptr);
+        m_cards.WriteToFile(path, nullptr);
         FAIL();
     } catch (const EMemTableError& e) {
         EXPECT_STREQ(e.what(), "No format specified.");
     }
     EXPECT_FALSE(std::filesystem::exists(path));
     TMemoryStream stream;
-    EXPECT_THROW(cards.RunLoad(stream, nullptr), EMemTableError);
+    EXPECT_THROW(m_cards.RunLoad(stream, nullptr), EMemTableError);
 }
 
 TEST_F(MemTableStreaming, ReadFromFileReportsAMissingFile) {
     const std::string path = Path("missing.data");
     try {
-        cards.ReadFromFile(path, &orbIO_Control);
+        m_cards.ReadFromFile(path, &orbIO_Control);
         FAIL();
     } catch (const EFOpenError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -160,12 +160,12 @@ TEST_F(MemTableStreaming, ReadFromFileReportsAMissingFile) {
 
 TEST_F(MemTableStreaming, AppendingTwiceToAFileThenLoadingReadsTheFirstImage) {
     const std::string path = Path("twice.data");
-    AppendFolder(cards, "One");
+    AppendFolder(m_cards, "One");
     orbIO_Control.sfAppend = {sfSaveAppend};
-    cards.WriteToFile(path, &orbIO_Control);
+    m_cards.WriteToFile(path, &orbIO_Control);
     const auto first = std::filesystem::file_size(path);
-    AppendFolder(cards, "Two");
-    cards.WriteToFile(path, &orbIO_Control);
+    AppendFolder(m_cards, "Two");
+    m_cards.WriteToFile(path, &orbIO_Control);
     EXPECT_GT(std::filesystem::file_size(path), 2 * first);
     TorbMemTable loaded;
     loaded.ReadFromFile(path, &orbIO_Control);
@@ -173,9 +173,9 @@ TEST_F(MemTableStreaming, AppendingTwiceToAFileThenLoadingReadsTheFirstImage) {
 }
 
 TEST_F(MemTableStreaming, ADamagedFileLeavesTheRecordsReadSoFarAndAnUnlockedTable) {
-    for (int i = 0; i < 5; ++i) AppendFolder(cards, "F" + std::to_string(i));
+    for (int i = 0; i < 5; ++i) AppendFolder(m_cards, "F" + std::to_string(i));
     TMemoryStream stream;
-    cards.RunSave(stream, &orbIO_Control);
+    m_cards.RunSave(stream, &orbIO_Control);
     const std::string bytes(stream.View());
     TMemoryStream damaged(bytes.substr(0, bytes.size() - 6));
     TorbMemTable loaded;
@@ -192,9 +192,9 @@ TEST_F(MemTableStreaming, ADamagedFileLeavesTheRecordsReadSoFarAndAnUnlockedTabl
 }
 
 TEST_F(MemTableStreaming, LoadLimitLoadsOneRecordAndSaysSo) {
-    for (int i = 0; i < 3; ++i) AppendFolder(cards, "F" + std::to_string(i));
+    for (int i = 0; i < 3; ++i) AppendFolder(m_cards, "F" + std::to_string(i));
     TMemoryStream stream;
-    cards.RunSave(stream, &orbIO_Control);
+    m_cards.RunSave(stream, &orbIO_Control);
     TorbMemTable loaded;
     loaded.SetLoadLimit(1);
     loaded.ReadFromStream(stream, &orbIO_Control);
@@ -204,12 +204,12 @@ TEST_F(MemTableStreaming, LoadLimitLoadsOneRecordAndSaysSo) {
 }
 
 TEST_F(MemTableStreaming, ModifiedStatusSurvivesSaveAndLoad) {
-    AppendFolder(cards, "A");
-    cards.Edit();
-    cards.FieldByName("NAME").SetAsString("B");
-    cards.Post();
+    AppendFolder(m_cards, "A");
+    m_cards.Edit();
+    m_cards.FieldByName("NAME").SetAsString("B");
+    m_cards.Post();
     TMemoryStream stream;
-    cards.RunSave(stream, &orbIO_Control);
+    m_cards.RunSave(stream, &orbIO_Control);
     TorbMemTable loaded;
     loaded.ReadFromStream(stream, &orbIO_Control);
     ASSERT_EQ(loaded.Common().Slots().size(), 1u);
@@ -217,22 +217,22 @@ TEST_F(MemTableStreaming, ModifiedStatusSurvivesSaveAndLoad) {
 }
 
 TEST_F(MemTableStreaming, EventsSeeEveryRecordAndField) {
-    AppendFolder(cards, "A");
-    AppendFolder(cards, "B");
+    AppendFolder(m_cards, "A");
+    AppendFolder(m_cards, "B");
     int fields = 0;
-    cards.OnSaveField = [&](TDataSet&, int, TField&) { ++fields; };
-    cards.OnSaveRecord = [&](TDataSet& table, bool& accept) {
+    m_cards.OnSaveField = [&](TDataSet&, int, TField&) { ++fields; };
+    m_cards.OnSaveRecord = [&](TDataSet& table, bool& accept) {
         accept = table.FieldByName("NAME").AsString() != "A";
     };
     int saves = 0;
-    cards.OnSave = [&](TDataSet&, TorbMemTableStorageType type, TStream&) {
+    m_cards.OnSave = [&](TDataSet&, TorbMemTableStorageType type, TStream&) {
         EXPECT_EQ(type, mtstFile);
         ++saves;
     };
-    cards.WriteToFile(Path("events.data"), &orbIO_Control);
+    m_cards.WriteToFile(Path("events.data"), &orbIO_Control);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(fields, 3);
-    EXPECT_EQ(cards.SavedRecordCount(), 1);
+    EXPECT_EQ(m_cards.SavedRecordCount(), 1);
 }
 
 }  // namespace
@@ -273,22 +273,22 @@ namespace scrivello {
 namespace {
 
 TEST_F(MemTableStreaming, LoadedRecordsAreAppendedAfterFreedSlots) {
-    AppendFolder(cards, "A");
+    AppendFolder(m_cards, "A");
     TMemoryStream stream;
-    cards.RunSave(stream, &orbIO_Control);
-    AppendFolder(cards, "B");
-    AppendFolder(cards, "C");
-    cards.First();
-    cards.Next();
-    cards.Delete();  // frees slot 1
+    m_cards.RunSave(stream, &orbIO_Control);
+    AppendFolder(m_cards, "B");
+    AppendFolder(m_cards, "C");
+    m_cards.First();
+    m_cards.Next();
+    m_cards.Delete();  // frees slot 1
     orbIO_Control.sfDef = {sfSaveDef};
-    cards.ReadFromStream(stream, &orbIO_Control);
-    const auto& slots = cards.Common().Slots();
+    m_cards.ReadFromStream(stream, &orbIO_Control);
+    const auto& slots = m_cards.Common().Slots();
     ASSERT_EQ(slots.size(), 4u);
     EXPECT_EQ(slots[1], nullptr);
     ASSERT_NE(slots[3], nullptr);
     EXPECT_EQ(slots[3]->SlotNo, 3);
-    EXPECT_EQ(Column(cards, "NAME"), (std::vector<std::string>{"A", "C", "A"}));
+    EXPECT_EQ(Column(m_cards, "NAME"), (std::vector<std::string>{"A", "C", "A"}));
 }
 
 }  // namespace

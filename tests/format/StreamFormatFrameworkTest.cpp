@@ -18,67 +18,69 @@ using test::TFakeStreamTable;
 class RestrictedDetails : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::MakeDetailsTable(table);
-        table.AddRow({std::int32_t{0}, std::int32_t{1}, std::string("keep")});
-        table.AddRow({std::int32_t{1}, std::int32_t{1}, std::string("other")});
-        table.AddRow({std::int32_t{2}, std::int32_t{2}, std::string("keep")});
-        table.FilterOn = true;
-        table.FilterPredicate = [](const TFakeRow& row) {
+        test::MakeDetailsTable(m_table);
+        m_table.AddRow({std::int32_t{0}, std::int32_t{1}, std::string("keep")});
+        m_table.AddRow({std::int32_t{1}, std::int32_t{1}, std::string("other")});
+        m_table.AddRow({std::int32_t{2}, std::int32_t{2}, std::string("keep")});
+        m_table.FilterOn = true;
+        m_table.FilterPredicate = [](const TFakeRow& row) {
             return std::get<std::string>(*row[2]) == "keep";
         };
-        table.MasterDetail = true;
-        table.MasterPredicate = [](const TFakeRow& row) {
+        m_table.MasterDetail = true;
+        m_table.MasterPredicate = [](const TFakeRow& row) {
             return std::get<std::int32_t>(*row[1]) == 1;
         };
     }
     int SavedRows() {
         TMemoryStream stream;
-        format.RunSave(table, stream);
-        return table.SavedRecordCount;
+        m_format.RunSave(m_table, stream);
+        return m_table.SavedRecordCount;
     }
 
-    TFakeStreamTable table;
-    TorbBinaryStreamFormat format;
+    TFakeStreamTable m_table;
+    TorbBinaryStreamFormat m_format;
 };
 
 TEST_F(RestrictedDetails, EveryRowOfEveryFolderIsSavedAndTheRestrictionsComeBack) {
     EXPECT_EQ(SavedRows(), 3);
-    EXPECT_TRUE(table.FilterOn);
-    EXPECT_TRUE(table.MasterDetail);
-    EXPECT_EQ(table.LockDepth, 0);
-    EXPECT_EQ(table.ControlsDisabled, 0);
+    EXPECT_TRUE(m_table.FilterOn);
+    EXPECT_TRUE(m_table.MasterDetail);
+    EXPECT_EQ(m_table.LockDepth, 0);
+    EXPECT_EQ(m_table.ControlsDisabled, 0);
 }
 
 TEST_F(RestrictedDetails, FilterAndMasterDetailApplyWhenTheirOptionsAreRemoved) {
-    format.sfFiltered = {};
+    m_format.sfFiltered = {};
     EXPECT_EQ(SavedRows(), 2);  // filter on, master/detail off
-    format.sfIgnoreMasterDetail = {};
+    m_format.sfIgnoreMasterDetail = {};
     EXPECT_EQ(SavedRows(), 1);
-    format.sfFiltered = {sfSaveFiltered};
+    m_format.sfFiltered = {sfSaveFiltered};
     EXPECT_EQ(SavedRows(), 2);
-    EXPECT_TRUE(table.FilterOn);
-    EXPECT_TRUE(table.MasterDetail);
+    EXPECT_TRUE(m_table.FilterOn);
+    EXPECT_TRUE(m_table.MasterDetail);
 }
 
 TEST_F(RestrictedDetails, ARangeIsIgnoredUnlessAsked) {
-    table.RangeOn = true;
-    table.RangePredicate = [](const TFakeRow& row) { return std::get<std::int32_t>(*row[0]) == 2; };
+    m_table.RangeOn = true;
+    m_table.RangePredicate = [](const TFakeRow& row) {
+        return std::get<std::int32_t>(*row[0]) == 2;
+    };
     EXPECT_EQ(SavedRows(), 3);
-    format.sfIgnoreRange = {};
+    m_format.sfIgnoreRange = {};
     EXPECT_EQ(SavedRows(), 1);
-    EXPECT_TRUE(table.RangeOn);
+    EXPECT_TRUE(m_table.RangeOn);
 }
 
 TEST_F(RestrictedDetails, AFailedWriteLeavesTheFileAsWrittenAndTheTableGivenBack) {
     test::TFullDiskStream disk(100);
     for (int i = 0; i < 2000; ++i)
-        table.AddRow({std::int32_t{i + 3}, std::int32_t{1}, std::string(50, 'x')});
-    EXPECT_THROW(format.RunSave(table, disk), EWriteError);
+        m_table.AddRow({std::int32_t{i + 3}, std::int32_t{1}, std::string(50, 'x')});
+    EXPECT_THROW(m_format.RunSave(m_table, disk), EWriteError);
     EXPECT_EQ(disk.Size(), 100);
-    EXPECT_TRUE(table.FilterOn);
-    EXPECT_TRUE(table.MasterDetail);
-    EXPECT_EQ(table.LockDepth, 0);
-    EXPECT_EQ(table.ControlsDisabled, 0);
+    EXPECT_TRUE(m_table.FilterOn);
+    EXPECT_TRUE(m_table.MasterDetail);
+    EXPECT_EQ(m_table.LockDepth, 0);
+    EXPECT_EQ(m_table.ControlsDisabled, 0);
 }
 
 // A stream that cannot be truncated, so a save fails while it begins.
@@ -89,22 +91,22 @@ class TNoTruncateStream : public TMemoryStream {
 
 TEST_F(RestrictedDetails, ASaveThatCannotBeginGivesTheTableBack) {
     TNoTruncateStream stream;
-    EXPECT_THROW(format.RunSave(table, stream), EWriteError);
-    EXPECT_TRUE(table.FilterOn);
-    EXPECT_TRUE(table.MasterDetail);
-    EXPECT_EQ(table.LockDepth, 0);
-    EXPECT_EQ(table.ControlsDisabled, 0);
+    EXPECT_THROW(m_format.RunSave(m_table, stream), EWriteError);
+    EXPECT_TRUE(m_table.FilterOn);
+    EXPECT_TRUE(m_table.MasterDetail);
+    EXPECT_EQ(m_table.LockDepth, 0);
+    EXPECT_EQ(m_table.ControlsDisabled, 0);
 }
 
 TEST_F(RestrictedDetails, AFailingCompressHandlerStillGivesTheTableBack) {
-    format.OnCompress = [](TStreamTable&, TStream&, TStream&) {
+    m_format.OnCompress = [](TStreamTable&, TStream&, TStream&) {
         throw EWriteError("Stream write error");
     };
     TMemoryStream stream;
-    EXPECT_THROW(format.RunSave(table, stream), EWriteError);
-    EXPECT_TRUE(table.FilterOn);
-    EXPECT_EQ(table.LockDepth, 0);
-    EXPECT_EQ(table.ControlsDisabled, 0);
+    EXPECT_THROW(m_format.RunSave(m_table, stream), EWriteError);
+    EXPECT_TRUE(m_table.FilterOn);
+    EXPECT_EQ(m_table.LockDepth, 0);
+    EXPECT_EQ(m_table.ControlsDisabled, 0);
 }
 
 TEST(StreamFormatFramework, SaveStepsRunInOrder) {

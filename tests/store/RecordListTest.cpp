@@ -67,13 +67,13 @@ TEST(TRecordList, RemovingAtOnePlaceRepeatedlyKeepsOrder) {
 // A record with a data block of one nullable 32-bit key at offset 0.
 struct TKeyedRecord {
     TRecord Header{};
-    std::uint8_t data[5] = {};
+    std::uint8_t Data[5] = {};
 
     explicit TKeyedRecord(int key) {
-        Header.DataBlock = data;
+        Header.DataBlock = Data;
         if (key < 0) return;  // null
-        data[0] = kMarkerPresent;
-        std::memcpy(data + 1, &key, sizeof key);
+        Data[0] = kMarkerPresent;
+        std::memcpy(Data + 1, &key, sizeof key);
     }
 };
 

@@ -14,7 +14,7 @@ TLayoutField Def(const char* name, TFieldType type, int size = 0) {
 }
 
 struct TLayoutCase {
-    const char* name;
+    const char* Name;
     std::vector<TLayoutField> Fields;
     std::vector<int> Offsets;
     int BookmarkStart;
@@ -35,7 +35,7 @@ TEST(RecordLayout, ApplicationTablesKeepEveryFieldInsideTheRecord) {
          12012 + kBookmarkEntrySize},
     };
     for (const TLayoutCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         TRecordLayout layout;
         layout.ComputeLayout(c.Fields, 0, 1, mtpfFast, nullptr);
         for (std::size_t i = 0; i < c.Offsets.size(); ++i)

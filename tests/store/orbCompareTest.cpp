@@ -64,7 +64,7 @@ int Sign(int value) {
 }
 
 struct TValueCase {
-    const char* name;
+    const char* Name;
     TFieldType Type;
     TBytes Key;
     TBytes Record;
@@ -75,7 +75,7 @@ struct TValueCase {
 
 // Names the case in test listings and failures.
 void PrintTo(const TValueCase& c, std::ostream* os) {
-    *os << c.name;
+    *os << c.Name;
 }
 
 class FieldValueOrder : public ::testing::TestWithParam<TValueCase> {};
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0, false},
         TValueCase{"WideIgnoreLocaleUsesDefault", ftWideString, Wide(u"a"), Wide(u"A"),
                    mtifoIgnoreLocale | mtifoCaseInsensitive, 0, true}),
-    [](const ::testing::TestParamInfo<TValueCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TValueCase>& info) { return std::string(info.param.Name); });
 
 TEST(FieldValueOrder, BytewiseResultIsTheByteDifference) {
     bool full = false;
@@ -210,24 +210,24 @@ namespace {
 class RecordKeyOrder : public ::testing::Test {
   protected:
     void SetUp() override {
-        TFieldDefs& defs = table.GetFieldDefs();
+        TFieldDefs& defs = m_table.GetFieldDefs();
         defs.Add("A", ftInteger);
         defs.Add("B", ftInteger);
         defs.Add("S", ftString, 20);
         defs.Add("PIC", ftBlob);
-        table.Open();
+        m_table.Open();
     }
     void TearDown() override {
-        for (TRecord* record : records) table.Common().FreeRecordBlock(record, true, false);
+        for (TRecord* record : m_records) m_table.Common().FreeRecordBlock(record, true, false);
     }
 
     // A record holding a, b and s; a null variant leaves the field null.
     TRecord* Make(const TVariant& a, const TVariant& b, const TVariant& s = TVariant::Null()) {
-        TRecord* record = table.Common().NewRecordBlock();
-        records.push_back(record);
-        table.PutFieldValue(record, table.FieldByName("A"), a);
-        table.PutFieldValue(record, table.FieldByName("B"), b);
-        table.PutFieldValue(record, table.FieldByName("S"), s);
+        TRecord* record = m_table.Common().NewRecordBlock();
+        m_records.push_back(record);
+        m_table.PutFieldValue(record, m_table.FieldByName("A"), a);
+        m_table.PutFieldValue(record, m_table.FieldByName("B"), b);
+        m_table.PutFieldValue(record, m_table.FieldByName("S"), s);
         return record;
     }
 
@@ -235,13 +235,13 @@ class RecordKeyOrder : public ::testing::Test {
                 TorbCompareMode mode = cmLexical, bool ignoreNull = false, bool partial = false,
                 int maxFields = 0) {
         TorbFieldList list;
-        BuildFieldList(table.FieldListSource(), list, fields);
-        return Sign(CompareRecordKeys(table.Common(), list, maxFields, key, record, ignoreNull,
+        BuildFieldList(m_table.FieldListSource(), list, fields);
+        return Sign(CompareRecordKeys(m_table.Common(), list, maxFields, key, record, ignoreNull,
                                       partial, mode));
     }
 
-    TorbMemTable table;
-    std::vector<TRecord*> records;
+    TorbMemTable m_table;
+    std::vector<TRecord*> m_records;
 };
 
 TEST_F(RecordKeyOrder, NullsComeFirstAscendingAndLastDescending) {
@@ -276,7 +276,7 @@ TEST_F(RecordKeyOrder, PartialMatchOnAFieldEndsTheComparison) {
 
 struct TStopCase {
     TorbCompareMode Mode;
-    int keyA, keyB, recordA, RecordB;
+    int KeyA, KeyB, RecordA, RecordB;
     int Expected;
 };
 
@@ -292,9 +292,9 @@ TEST_F(RecordKeyOrder, StopModesTestEachFieldOnItsOwn) {
         {cmLexical, 1, 9, 2, 5, -1},
     };
     for (const TStopCase& c : cases) {
-        EXPECT_EQ(Compare("A;B", Make(c.keyA, c.keyB), Make(c.recordA, c.RecordB), c.Mode),
+        EXPECT_EQ(Compare("A;B", Make(c.KeyA, c.KeyB), Make(c.RecordA, c.RecordB), c.Mode),
                   c.Expected)
-            << "mode " << int(c.Mode) << " key " << c.keyA << "," << c.keyB;
+            << "mode " << int(c.Mode) << " key " << c.KeyA << "," << c.KeyB;
     }
     // Stop modes compare in ascending sense even on descending fields.
     EXPECT_EQ(Compare("A:D;B:D", Make(1, 9), Make(2, 5), cmStopOnGreater), 1);
@@ -317,18 +317,18 @@ TEST_F(RecordKeyOrder, MissingRecordOrEmptyListIsEqual) {
 
 TEST_F(RecordKeyOrder, CompareFieldsHandlerReplacesTheValueComparison) {
     int calls = 0;
-    table.OnCompareFields = [&](TDataSet*, TField* field, const void*, const void*, TFieldType type,
-                                TorbifoOptions, bool&, int&) {
+    m_table.OnCompareFields = [&](TDataSet*, TField* field, const void*, const void*,
+                                  TFieldType type, TorbifoOptions, bool&, int&) {
         ++calls;
-        EXPECT_EQ(field, &table.FieldByName("A"));
+        EXPECT_EQ(field, &m_table.FieldByName("A"));
         EXPECT_EQ(type, ftInteger);
     };
     EXPECT_EQ(Compare("A", Make(1, 0), Make(2, 0)), 0);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(Compare("A", Make(TVariant::Null(), 0), Make(2, 0)), -1);  // nulls never reach it
     EXPECT_EQ(calls, 1);
-    table.OnCompareFields = [](TDataSet*, TField*, const void* key, const void* record, TFieldType,
-                               TorbifoOptions, bool&, int& result) {
+    m_table.OnCompareFields = [](TDataSet*, TField*, const void* key, const void* record,
+                                 TFieldType, TorbifoOptions, bool&, int& result) {
         std::int32_t k = 0;
         std::int32_t r = 0;
         std::memcpy(&k, key, 4);
@@ -340,25 +340,25 @@ TEST_F(RecordKeyOrder, CompareFieldsHandlerReplacesTheValueComparison) {
 
 TEST_F(RecordKeyOrder, FieldListTakesOptionLettersAndRefusesUnsuitableFields) {
     TorbFieldList list;
-    BuildFieldList(table.FieldListSource(), list, " a : cdx ; B:nPl ;S");
+    BuildFieldList(m_table.FieldListSource(), list, " a : cdx ; B:nPl ;S");
     ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list[0].Field, &table.FieldByName("A"));
+    EXPECT_EQ(list[0].Field, &m_table.FieldByName("A"));
     EXPECT_EQ(list[0].Options, mtifoCaseInsensitive | mtifoDescending);
     EXPECT_EQ(list[1].Options, mtifoIgnoreNull | mtifoPartial | mtifoIgnoreLocale);
     EXPECT_EQ(list[2].Options, 0);
     EXPECT_EQ(list[2].FieldNo, 3);
 
     try {
-        BuildFieldList(table.FieldListSource(), list, "A;PIC;B");
+        BuildFieldList(m_table.FieldListSource(), list, "A;PIC;B");
         FAIL() << "a blob field was accepted";
     } catch (const EDatabaseError& e) {
         EXPECT_STREQ(e.what(), "Can't index on field PIC");
     }
     EXPECT_EQ(list.Count(), 1);  // the fields before the refused one stay
-    EXPECT_THROW(BuildFieldList(table.FieldListSource(), list, "A;NOPE"), EDatabaseError);
+    EXPECT_THROW(BuildFieldList(m_table.FieldListSource(), list, "A;NOPE"), EDatabaseError);
 
-    BuildFieldList(table.FieldListSource(), list, "A:D;B;S");
-    SetFieldListOption(table.FieldListSource(), list, mtifoDescending, "B;S");
+    BuildFieldList(m_table.FieldListSource(), list, "A:D;B;S");
+    SetFieldListOption(m_table.FieldListSource(), list, mtifoDescending, "B;S");
     EXPECT_EQ(list[0].Options, 0);
     EXPECT_EQ(list[1].Options, mtifoDescending);
     EXPECT_EQ(list[2].Options, mtifoDescending);

@@ -20,15 +20,15 @@ const std::string kLongFragment(300, 'w');
 class FilterTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        DefineMemos(memos);
-        memos.Open();
+        DefineMemos(m_memos);
+        m_memos.Open();
         for (const std::string& text : std::vector<std::string>{
                  "Xab", "AB", "cAbd", "a b", "CAFÉ", "un café", "aXc", "abbbc", "x-ray",
                  "don't stop", "Sunday", "UNSUNG", "suit", "pre" + kLongFragment + "post"})
-            AppendRow(memos, 1, text);
-        memos.Append();  // a row whose text is null
-        memos.FieldByName("FOLDER_ID").SetAsInteger(1);
-        memos.Post();
+            AppendRow(m_memos, 1, text);
+        m_memos.Append();  // a row whose text is null
+        m_memos.FieldByName("FOLDER_ID").SetAsInteger(1);
+        m_memos.Post();
     }
 
     static std::string SearchExpression(const std::string& fragment,
@@ -36,7 +36,7 @@ class FilterTest : public ::testing::Test {
         return std::string(field) + " LIKE UPPER( '*" + fragment + "*' )";
     }
 
-    TorbMemTable memos;
+    TorbMemTable m_memos;
 };
 
 struct TSearchCase {
@@ -58,79 +58,79 @@ TEST_F(FilterTest, SearchTextNarrowsRowsToThoseContainingIt) {
     for (const TSearchCase& c : cases) {
         // The field read straight from its slot and through its field object agree.
         for (const char* field : {"UPPER( TEXT )", "TRIM( TEXT )"}) {
-            memos.SetFilter(SearchExpression(c.Fragment, field));
-            memos.SetFiltered(true);
-            EXPECT_EQ(Column(memos, "TEXT"), c.Rows) << c.Fragment << " via " << field;
-            EXPECT_EQ(memos.RecordCount(), static_cast<int>(c.Rows.size())) << c.Fragment;
-            memos.SetFiltered(false);
+            m_memos.SetFilter(SearchExpression(c.Fragment, field));
+            m_memos.SetFiltered(true);
+            EXPECT_EQ(Column(m_memos, "TEXT"), c.Rows) << c.Fragment << " via " << field;
+            EXPECT_EQ(m_memos.RecordCount(), static_cast<int>(c.Rows.size())) << c.Fragment;
+            m_memos.SetFiltered(false);
         }
     }
 }
 
 TEST_F(FilterTest, UnclosedSetCompilesButFailsAtEveryRecordTest) {
-    memos.SetFilter(SearchExpression("[ab"));
-    ASSERT_NE(memos.CompiledFilter(), nullptr);
+    m_memos.SetFilter(SearchExpression("[ab"));
+    ASSERT_NE(m_memos.CompiledFilter(), nullptr);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            memos.FindFirst();
+            m_memos.FindFirst();
             ADD_FAILURE() << "no error";
         } catch (const EMaskException& e) {
             EXPECT_STREQ(e.what(), "'*[AB*' is an invalid mask at (2)");
         }
     }
-    EXPECT_EQ(memos.State(), dsBrowse);  // the filtering state was left again
+    EXPECT_EQ(m_memos.State(), dsBrowse);  // the filtering state was left again
 }
 
 TEST_F(FilterTest, FailedCompileKeepsTextDropsExpressionAndShowsAllRows) {
-    memos.SetFilter(SearchExpression("ab"));
-    memos.SetFiltered(true);
-    ASSERT_EQ(memos.RecordCount(), 4);
-    EXPECT_THROW(memos.SetFilter(SearchExpression("5'2")), EDatabaseError);
-    EXPECT_EQ(memos.Filter(), SearchExpression("5'2"));
-    EXPECT_EQ(memos.CompiledFilter(), nullptr);
-    EXPECT_TRUE(memos.Filtered());
-    EXPECT_TRUE(memos.IsFiltered());  // the flag keeps its previous value
-    EXPECT_EQ(memos.RecordCount(), 15);
+    m_memos.SetFilter(SearchExpression("ab"));
+    m_memos.SetFiltered(true);
+    ASSERT_EQ(m_memos.RecordCount(), 4);
+    EXPECT_THROW(m_memos.SetFilter(SearchExpression("5'2")), EDatabaseError);
+    EXPECT_EQ(m_memos.Filter(), SearchExpression("5'2"));
+    EXPECT_EQ(m_memos.CompiledFilter(), nullptr);
+    EXPECT_TRUE(m_memos.Filtered());
+    EXPECT_TRUE(m_memos.IsFiltered());  // the flag keeps its previous value
+    EXPECT_EQ(m_memos.RecordCount(), 15);
 }
 
 TEST_F(FilterTest, FailedCompileWithFilterOffChangesNothingVisible) {
-    EXPECT_THROW(memos.SetFilter(SearchExpression("5'2")), EDatabaseError);
-    EXPECT_FALSE(memos.Filtered());
-    EXPECT_FALSE(memos.IsFiltered());
-    EXPECT_EQ(memos.RecordCount(), 15);
+    EXPECT_THROW(m_memos.SetFilter(SearchExpression("5'2")), EDatabaseError);
+    EXPECT_FALSE(m_memos.Filtered());
+    EXPECT_FALSE(m_memos.IsFiltered());
+    EXPECT_EQ(m_memos.RecordCount(), 15);
 }
 
 TEST_F(FilterTest, FilteredSetTwiceRefreshesOnce) {
-    memos.SetFilter(SearchExpression("ab"));
-    TEventLog log(memos);
+    m_memos.SetFilter(SearchExpression("ab"));
+    TEventLog log(m_memos);
     log.Notifications = true;
-    memos.SetFiltered(true);
+    m_memos.SetFiltered(true);
     const auto first = log.Take();
     EXPECT_NE(std::count(first.begin(), first.end(), "dataset-change"), 0);
-    memos.SetFiltered(true);
+    m_memos.SetFiltered(true);
     EXPECT_TRUE(log.Take().empty());
-    memos.Close();  // while the log that observes the events still exists
+    m_memos.Close();  // while the log that observes the events still exists
 }
 
 TEST_F(FilterTest, FilterSetWhileUnfilteredCompilesWithoutRefreshing) {
-    memos.Last();
-    TEventLog log(memos);
+    m_memos.Last();
+    TEventLog log(m_memos);
     log.Notifications = true;
-    memos.SetFilter(SearchExpression("ab"));
-    EXPECT_NE(memos.CompiledFilter(), nullptr);
-    EXPECT_FALSE(memos.IsFiltered());
+    m_memos.SetFilter(SearchExpression("ab"));
+    EXPECT_NE(m_memos.CompiledFilter(), nullptr);
+    EXPECT_FALSE(m_memos.IsFiltered());
     EXPECT_TRUE(log.Take().empty());
-    EXPECT_EQ(memos.RecordCount(), 15);
-    EXPECT_TRUE(memos.FieldByName("TEXT").IsNull());  // still on the last row
-    memos.Close();  // while the log that observes the events still exists
+    EXPECT_EQ(m_memos.RecordCount(), 15);
+    EXPECT_TRUE(m_memos.FieldByName("TEXT").IsNull());  // still on the last row
+    m_memos.Close();  // while the log that observes the events still exists
 }
 
 TEST_F(FilterTest, BlankFilterIsNoExpression) {
-    memos.SetFilter("   \t ");
-    memos.SetFiltered(true);
-    EXPECT_EQ(memos.CompiledFilter(), nullptr);
-    EXPECT_FALSE(memos.IsFiltered());
-    EXPECT_EQ(memos.RecordCount(), 15);
+    m_memos.SetFilter("   \t ");
+    m_memos.SetFiltered(true);
+    EXPECT_EQ(m_memos.CompiledFilter(), nullptr);
+    EXPECT_FALSE(m_memos.IsFiltered());
+    EXPECT_EQ(m_memos.RecordCount(), 15);
 }
 
 TEST_F(FilterTest, FilterTextSetWhileClosedIsCompiledAtOpen) {
@@ -150,33 +150,33 @@ TEST_F(FilterTest, FilterTextSetWhileClosedIsCompiledAtOpen) {
 
 TEST_F(FilterTest, RecordEventRunsBeforeTheExpression) {
     int calls = 0;
-    memos.SetOnFilterRecord([&](TDataSet& dataSet, bool& accept) {
+    m_memos.SetOnFilterRecord([&](TDataSet& dataSet, bool& accept) {
         ++calls;
         accept = dataSet.FieldByName("TEXT").AsString().size() == 3;
     });
-    memos.SetFilter(SearchExpression("a"));
-    memos.SetFiltered(true);
-    EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"Xab", "a b", "aXc"}));
+    m_memos.SetFilter(SearchExpression("a"));
+    m_memos.SetFiltered(true);
+    EXPECT_EQ(Column(m_memos, "TEXT"), (std::vector<std::string>{"Xab", "a b", "aXc"}));
     EXPECT_GT(calls, 0);
     // Rows the event rejects never reach an expression that would fail on them.
-    memos.SetOnFilterRecord([](TDataSet&, bool& accept) { accept = false; });
-    memos.SetFilter(SearchExpression("[x"));
-    EXPECT_EQ(memos.RecordCount(), 0);
+    m_memos.SetOnFilterRecord([](TDataSet&, bool& accept) { accept = false; });
+    m_memos.SetFilter(SearchExpression("[x"));
+    EXPECT_EQ(m_memos.RecordCount(), 0);
 }
 
 TEST_F(FilterTest, FindOperationsApplyTheFilterEvenWhenNotFiltered) {
-    memos.SetFilter("TEXT = 'AB' OR TEXT = 'x-ray'");
-    ASSERT_FALSE(memos.Filtered());
-    EXPECT_TRUE(memos.FindFirst());
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "AB");
-    EXPECT_TRUE(memos.FindNext());
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "x-ray");
-    EXPECT_FALSE(memos.FindNext());
-    EXPECT_TRUE(memos.FindLast());
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "x-ray");
-    EXPECT_TRUE(memos.FindPrior());
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "AB");
-    EXPECT_EQ(memos.RecordCount(), 15);
+    m_memos.SetFilter("TEXT = 'AB' OR TEXT = 'x-ray'");
+    ASSERT_FALSE(m_memos.Filtered());
+    EXPECT_TRUE(m_memos.FindFirst());
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "AB");
+    EXPECT_TRUE(m_memos.FindNext());
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "x-ray");
+    EXPECT_FALSE(m_memos.FindNext());
+    EXPECT_TRUE(m_memos.FindLast());
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "x-ray");
+    EXPECT_TRUE(m_memos.FindPrior());
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "AB");
+    EXPECT_EQ(m_memos.RecordCount(), 15);
 }
 
 }  // namespace

@@ -19,17 +19,17 @@ using testing::TEventLog;
 class LocateTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        DefineCards(cards);
-        cards.Open();
+        DefineCards(m_cards);
+        m_cards.Open();
     }
 
     void AddFolders(const std::vector<std::string>& names) {
-        for (const std::string& name : names) AppendFolder(cards, name);
+        for (const std::string& name : names) AppendFolder(m_cards, name);
     }
 
-    std::string CurrentName() { return cards.FieldByName("NAME").AsString(); }
+    std::string CurrentName() { return m_cards.FieldByName("NAME").AsString(); }
 
-    TorbMemTable cards;
+    TorbMemTable m_cards;
 };
 
 struct TLocateCase {
@@ -56,63 +56,63 @@ TEST_F(LocateTest, FindsTheFirstMatchInStoredOrder) {
     };
     for (const TLocateCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.Fields << " case " << (&c - cases));
-        cards.First();
-        const bool found = cards.Locate(c.Fields, c.Values, c.Options);
+        m_cards.First();
+        const bool found = m_cards.Locate(c.Fields, c.Values, c.Options);
         EXPECT_EQ(found, c.ExpectedName != nullptr);
-        EXPECT_EQ(cards.Found(), found);
+        EXPECT_EQ(m_cards.Found(), found);
         if (found) {
             EXPECT_EQ(CurrentName(), c.ExpectedName);
         }
     }
-    cards.Last();
-    ASSERT_TRUE(cards.Locate("NAME", TVariant("Letters"), {}));
-    EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 1);  // the first of two equal names
+    m_cards.Last();
+    ASSERT_TRUE(m_cards.Locate("NAME", TVariant("Letters"), {}));
+    EXPECT_EQ(m_cards.FieldByName("FOLDER_ID").AsInteger(), 1);  // the first of two equal names
 }
 
 TEST_F(LocateTest, FailedLocateFiresOnlyBeforeScrollAndKeepsTheCursor) {
     AddFolders({"Letters", "Notes", "Memos"});
-    cards.First();
-    cards.Next();
-    TEventLog log(cards);
-    EXPECT_FALSE(cards.Locate("NAME", TVariant("Nothing"), {}));
+    m_cards.First();
+    m_cards.Next();
+    TEventLog log(m_cards);
+    EXPECT_FALSE(m_cards.Locate("NAME", TVariant("Nothing"), {}));
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"BeforeScroll"}));
     EXPECT_EQ(CurrentName(), "Notes");
-    EXPECT_TRUE(cards.Locate("NAME", TVariant("Memos"), {}));
+    EXPECT_TRUE(m_cards.Locate("NAME", TVariant("Memos"), {}));
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"BeforeScroll", "AfterScroll"}));
     EXPECT_EQ(CurrentName(), "Memos");
-    cards.Close();  // while the log still listens
+    m_cards.Close();  // while the log still listens
 }
 
 TEST_F(LocateTest, LocatePostsAPendingEditFirst) {
     AddFolders({"Letters"});
-    cards.Edit();
-    cards.FieldByName("NAME").SetAsString("Renamed");
-    EXPECT_TRUE(cards.Locate("NAME", TVariant("Renamed"), {}));
-    EXPECT_EQ(cards.State(), dsBrowse);
+    m_cards.Edit();
+    m_cards.FieldByName("NAME").SetAsString("Renamed");
+    EXPECT_TRUE(m_cards.Locate("NAME", TVariant("Renamed"), {}));
+    EXPECT_EQ(m_cards.State(), dsBrowse);
 }
 
 TEST_F(LocateTest, LookupReturnsValuesWithoutMovingTheCursor) {
     AddFolders({"Letters", "Notes", "Memos"});
-    cards.First();
-    const TVariant one = cards.Lookup("NAME", TVariant("Notes"), "FOLDER_ID");
-    EXPECT_TRUE(cards.Found());
+    m_cards.First();
+    const TVariant one = m_cards.Lookup("NAME", TVariant("Notes"), "FOLDER_ID");
+    EXPECT_TRUE(m_cards.Found());
     EXPECT_EQ(one.AsInteger(), 2);
-    const TVariant both = cards.Lookup("FOLDER_ID", TVariant(3), "NAME;FOLDER_ID");
+    const TVariant both = m_cards.Lookup("FOLDER_ID", TVariant(3), "NAME;FOLDER_ID");
     ASSERT_TRUE(both.IsArray());
     EXPECT_EQ(both[0].AsString(), "Memos");
     EXPECT_EQ(both[1].AsInteger(), 3);
     EXPECT_EQ(CurrentName(), "Letters");
-    EXPECT_EQ(cards.State(), dsBrowse);
+    EXPECT_EQ(m_cards.State(), dsBrowse);
 
-    const TVariant missing = cards.Lookup("NAME", TVariant("notes"), "FOLDER_ID");
+    const TVariant missing = m_cards.Lookup("NAME", TVariant("notes"), "FOLDER_ID");
     EXPECT_TRUE(missing.IsNull());
-    EXPECT_FALSE(cards.Found());
+    EXPECT_FALSE(m_cards.Found());
     EXPECT_EQ(CurrentName(), "Letters");
 }
 
 TEST_F(LocateTest, BadKeysFailBeforeAnythingIsSearched) {
     AddFolders({"Letters", "Notes"});
-    cards.Last();
+    m_cards.Last();
     struct TErrorCase {
         const char* Fields;
         TVariant Values;
@@ -126,14 +126,14 @@ TEST_F(LocateTest, BadKeysFailBeforeAnythingIsSearched) {
     };
     for (const TErrorCase& c : cases) {
         try {
-            cards.Locate(c.Fields, c.Values, {});
+            m_cards.Locate(c.Fields, c.Values, {});
             ADD_FAILURE() << "no error for " << c.Message;
         } catch (const EMemTableError& e) {
             EXPECT_STREQ(e.what(), c.Message);
         }
         EXPECT_EQ(CurrentName(), "Notes");
     }
-    EXPECT_THROW(cards.Locate("MISSING", TVariant(1), {}), EDatabaseError);
+    EXPECT_THROW(m_cards.Locate("MISSING", TVariant(1), {}), EDatabaseError);
 }
 
 TEST(LocateKeyFields, ABlobFieldCannotBeAKey) {
@@ -151,14 +151,14 @@ TEST(LocateKeyFields, ABlobFieldCannotBeAKey) {
 
 TEST_F(LocateTest, RecordsHiddenByTheFilterAreNotFound) {
     AddFolders({"Letters", "Notes", "Memos"});
-    cards.SetOnFilterRecord([](TDataSet& dataSet, bool& accept) {
+    m_cards.SetOnFilterRecord([](TDataSet& dataSet, bool& accept) {
         accept = dataSet.FieldByName("NAME").AsString() != "Notes";
     });
-    cards.SetFiltered(true);
-    EXPECT_FALSE(cards.Locate("NAME", TVariant("Notes"), {}));
-    EXPECT_TRUE(cards.Locate("NAME", TVariant("Memos"), {}));
-    cards.SetFiltered(false);
-    EXPECT_TRUE(cards.Locate("NAME", TVariant("Notes"), {}));
+    m_cards.SetFiltered(true);
+    EXPECT_FALSE(m_cards.Locate("NAME", TVariant("Notes"), {}));
+    EXPECT_TRUE(m_cards.Locate("NAME", TVariant("Memos"), {}));
+    m_cards.SetFiltered(false);
+    EXPECT_TRUE(m_cards.Locate("NAME", TVariant("Notes"), {}));
 }
 
 TEST(LocateDetail, ARowOfAnotherFolderIsNotFound) {
@@ -188,54 +188,54 @@ TEST(LocateDetail, ARowOfAnotherFolderIsNotFound) {
 class IndexedLocateTest : public LocateTest {
   protected:
     void SetUp() override {
-        DefineCards(cards);
-        cards.GetIndexDefs().Add("byName", "NAME");
-        cards.Open();
+        DefineCards(m_cards);
+        m_cards.GetIndexDefs().Add("byName", "NAME");
+        m_cards.Open();
         for (int i = 0; i < 40; ++i) {
-            AppendFolder(cards, "Folder " + std::to_string(100 - i));
+            AppendFolder(m_cards, "Folder " + std::to_string(100 - i));
         }
-        AppendFolder(cards, "Folder 77");  // a second 77, FOLDER_ID 41
+        AppendFolder(m_cards, "Folder 77");  // a second 77, FOLDER_ID 41
     }
 };
 
 TEST_F(IndexedLocateTest, UsesASortedIndexLedByTheKeyFields) {
-    EXPECT_EQ(cards.CurrentIndex().Name(), "__MT__ROWORDER");
+    EXPECT_EQ(m_cards.CurrentIndex().Name(), "__MT__ROWORDER");
     // The name index took the second 77 in before the first (a new record goes before equal
     // keys), so the search through it finds FOLDER_ID 41, at its place in the row order.
-    ASSERT_TRUE(cards.Locate("NAME", TVariant("Folder 77"), {}));
-    EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 41);
-    EXPECT_EQ(cards.RecNo(), 41);
+    ASSERT_TRUE(m_cards.Locate("NAME", TVariant("Folder 77"), {}));
+    EXPECT_EQ(m_cards.FieldByName("FOLDER_ID").AsInteger(), 41);
+    EXPECT_EQ(m_cards.RecNo(), 41);
     // Sorted afresh, equal names follow the slots: FOLDER_ID 24 comes first.
-    cards.Indexes().MarkIndexesUnsorted();
-    cards.SyncIndexesWithDefs();
-    ASSERT_TRUE(cards.Locate("NAME", TVariant("Folder 77"), {}));
-    EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 24);
-    EXPECT_EQ(cards.RecNo(), 24);
+    m_cards.Indexes().MarkIndexesUnsorted();
+    m_cards.SyncIndexesWithDefs();
+    ASSERT_TRUE(m_cards.Locate("NAME", TVariant("Folder 77"), {}));
+    EXPECT_EQ(m_cards.FieldByName("FOLDER_ID").AsInteger(), 24);
+    EXPECT_EQ(m_cards.RecNo(), 24);
 
-    cards.SetIndexName("byName");
-    ASSERT_TRUE(cards.Locate("NAME", TVariant("Folder 77"), {}));
-    EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 24);
-    EXPECT_EQ(cards.RecNo(), 18);  // "Folder 61" .. "Folder 77" in name order
-    EXPECT_TRUE(cards.Locate("NAME", TVariant("Folder 6"), {loPartialKey}));
+    m_cards.SetIndexName("byName");
+    ASSERT_TRUE(m_cards.Locate("NAME", TVariant("Folder 77"), {}));
+    EXPECT_EQ(m_cards.FieldByName("FOLDER_ID").AsInteger(), 24);
+    EXPECT_EQ(m_cards.RecNo(), 18);  // "Folder 61" .. "Folder 77" in name order
+    EXPECT_TRUE(m_cards.Locate("NAME", TVariant("Folder 6"), {loPartialKey}));
     EXPECT_EQ(CurrentName(), "Folder 61");
-    EXPECT_FALSE(cards.Locate("NAME", TVariant("folder 77"), {}));
-    EXPECT_TRUE(cards.Locate("NAME", TVariant("folder 77"), {loCaseInsensitive}));
+    EXPECT_FALSE(m_cards.Locate("NAME", TVariant("folder 77"), {}));
+    EXPECT_TRUE(m_cards.Locate("NAME", TVariant("folder 77"), {loCaseInsensitive}));
 }
 
 TEST_F(IndexedLocateTest, AutomaticIndexIsAddedOnceUnderItsName) {
-    cards.GetIndexDefs().Clear();
-    cards.SyncIndexesWithDefs();
-    cards.SetAutoAddIndexes(true);
-    ASSERT_TRUE(cards.Locate("NAME", TVariant("FOLDER 90"), {loCaseInsensitive}));
-    EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 11);
-    ASSERT_NE(cards.Indexes().FindByName("__MT__AUTO_NAME"), nullptr);
-    EXPECT_EQ(cards.Indexes().Count(), 2);
+    m_cards.GetIndexDefs().Clear();
+    m_cards.SyncIndexesWithDefs();
+    m_cards.SetAutoAddIndexes(true);
+    ASSERT_TRUE(m_cards.Locate("NAME", TVariant("FOLDER 90"), {loCaseInsensitive}));
+    EXPECT_EQ(m_cards.FieldByName("FOLDER_ID").AsInteger(), 11);
+    ASSERT_NE(m_cards.Indexes().FindByName("__MT__AUTO_NAME"), nullptr);
+    EXPECT_EQ(m_cards.Indexes().Count(), 2);
     // A case-sensitive search does not fit the automatic index; it scans instead of adding
     // a second index of the same name.
-    ASSERT_TRUE(cards.Locate("NAME", TVariant("Folder 77"), {}));
-    EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 24);
-    EXPECT_EQ(cards.Indexes().Count(), 2);
-    EXPECT_EQ(cards.GetIndexDefs().Count(), 1);
+    ASSERT_TRUE(m_cards.Locate("NAME", TVariant("Folder 77"), {}));
+    EXPECT_EQ(m_cards.FieldByName("FOLDER_ID").AsInteger(), 24);
+    EXPECT_EQ(m_cards.Indexes().Count(), 2);
+    EXPECT_EQ(m_cards.GetIndexDefs().Count(), 1);
 }
 
 }  // namespace

@@ -47,58 +47,58 @@ void AppendDoc(TorbMemTable& table, int n, const std::string& title) {
 class Versioned : public ::testing::Test {
   protected:
     void SetUp() override {
-        DefineDocs(table);
-        table.SetEnableVersioning(true);
-        table.SetVersioningMode(mtvmAllSinceCheckPoint);
-        table.Open();
-        AppendDoc(table, 1, "one");
-        AppendDoc(table, 2, "two");
+        DefineDocs(m_table);
+        m_table.SetEnableVersioning(true);
+        m_table.SetVersioningMode(mtvmAllSinceCheckPoint);
+        m_table.Open();
+        AppendDoc(m_table, 1, "one");
+        AppendDoc(m_table, 2, "two");
     }
-    TorbMemTable table;
+    TorbMemTable m_table;
 };
 
 TEST_F(Versioned, EditKeepsThePriorVersionAndDeleteKeepsTheRecord) {
-    table.First();
-    EXPECT_EQ(table.UpdateStatus(), usInserted);
-    table.Edit();
-    table.FieldByName("TITLE").SetAsString("uno");
-    table.Post();
-    TRecord* stored = table.Common().RecordAtSlot(0);
+    m_table.First();
+    EXPECT_EQ(m_table.UpdateStatus(), usInserted);
+    m_table.Edit();
+    m_table.FieldByName("TITLE").SetAsString("uno");
+    m_table.Post();
+    TRecord* stored = m_table.Common().RecordAtSlot(0);
     ASSERT_NE(stored->PriorVersion, nullptr);
     EXPECT_EQ(
-        table.GetRecordFieldValue(stored->PriorVersion, table.FieldByName("TITLE")).AsString(),
+        m_table.GetRecordFieldValue(stored->PriorVersion, m_table.FieldByName("TITLE")).AsString(),
         "one");
     EXPECT_EQ(stored->ChangeStatus, csModified);
-    table.Last();
-    table.Delete();
-    EXPECT_EQ(table.Common().StoredCount(), 2u);
-    EXPECT_EQ(table.Common().RecordAtSlot(1)->ChangeStatus, csDeleted);
-    EXPECT_EQ(table.Common().DeletedCount(), 1);
-    EXPECT_EQ(Column(table, "TITLE"), (std::vector<std::string>{"uno"}));
+    m_table.Last();
+    m_table.Delete();
+    EXPECT_EQ(m_table.Common().StoredCount(), 2u);
+    EXPECT_EQ(m_table.Common().RecordAtSlot(1)->ChangeStatus, csDeleted);
+    EXPECT_EQ(m_table.Common().DeletedCount(), 1);
+    EXPECT_EQ(Column(m_table, "TITLE"), (std::vector<std::string>{"uno"}));
 }
 
 TEST_F(Versioned, RollbackUndoesInsertsEditsAndDeletesOfTheTransaction) {
-    table.StartTransaction();
-    EXPECT_EQ(table.TransactionLevel(), 1);
-    table.First();
-    table.Edit();
-    table.FieldByName("TITLE").SetAsString("changed");
-    table.Post();
-    table.Last();
-    table.Delete();
-    AppendDoc(table, 3, "three");
-    table.Rollback();
-    EXPECT_EQ(table.TransactionLevel(), 0);
-    EXPECT_EQ(Column(table, "TITLE"), (std::vector<std::string>{"one", "two"}));
-    EXPECT_EQ(table.Common().DeletedCount(), 0);
+    m_table.StartTransaction();
+    EXPECT_EQ(m_table.TransactionLevel(), 1);
+    m_table.First();
+    m_table.Edit();
+    m_table.FieldByName("TITLE").SetAsString("changed");
+    m_table.Post();
+    m_table.Last();
+    m_table.Delete();
+    AppendDoc(m_table, 3, "three");
+    m_table.Rollback();
+    EXPECT_EQ(m_table.TransactionLevel(), 0);
+    EXPECT_EQ(Column(m_table, "TITLE"), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(m_table.Common().DeletedCount(), 0);
 }
 
 TEST_F(Versioned, CommitKeepsTheChanges) {
-    table.StartTransaction();
-    AppendDoc(table, 3, "three");
-    table.Commit();
-    EXPECT_EQ(table.TransactionLevel(), 0);
-    EXPECT_EQ(Column(table, "TITLE"), (std::vector<std::string>{"one", "two", "three"}));
+    m_table.StartTransaction();
+    AppendDoc(m_table, 3, "three");
+    m_table.Commit();
+    EXPECT_EQ(m_table.TransactionLevel(), 0);
+    EXPECT_EQ(Column(m_table, "TITLE"), (std::vector<std::string>{"one", "two", "three"}));
 }
 
 TEST(Transactions, RequireMultiversionVersioning) {
@@ -171,69 +171,70 @@ TEST(AttachedTables, RefuseSelfChainsAndSettingsWhileOpen) {
 class Blobs : public ::testing::Test {
   protected:
     void SetUp() override {
-        DefineDocs(table);
-        table.Open();
-        AppendDoc(table, 1, "one");
+        DefineDocs(m_table);
+        m_table.Open();
+        AppendDoc(m_table, 1, "one");
     }
     void WriteBlob(const std::string& bytes) {
-        table.Edit();
+        m_table.Edit();
         {
-            TorbBlobStream blob(table.FieldByName("DATA"), bmWrite);
+            TorbBlobStream blob(m_table.FieldByName("DATA"), bmWrite);
             blob.WriteBuffer(bytes.data(), bytes.size());
         }
-        table.Post();
+        m_table.Post();
     }
     std::string ReadBlob() {
-        TorbBlobStream blob(table.FieldByName("DATA"), bmRead);
+        TorbBlobStream blob(m_table.FieldByName("DATA"), bmRead);
         return blob.Content();
     }
-    TorbMemTable table;
+    TorbMemTable m_table;
 };
 
 TEST_F(Blobs, WrittenBytesAreReadBackAfterPost) {
     WriteBlob(std::string("abc\0def", 7));
     EXPECT_EQ(ReadBlob(), std::string("abc\0def", 7));
-    EXPECT_FALSE(table.FieldByName("DATA").IsNull());
+    EXPECT_FALSE(m_table.FieldByName("DATA").IsNull());
     // Editing another field keeps the stored blob.
-    table.Edit();
-    table.FieldByName("TITLE").SetAsString("uno");
-    table.Post();
+    m_table.Edit();
+    m_table.FieldByName("TITLE").SetAsString("uno");
+    m_table.Post();
     EXPECT_EQ(ReadBlob(), std::string("abc\0def", 7));
     WriteBlob("");
-    EXPECT_TRUE(table.FieldByName("DATA").IsNull());
+    EXPECT_TRUE(m_table.FieldByName("DATA").IsNull());
 }
 
 TEST_F(Blobs, CompressionEventsWrapTheStoredBytes) {
-    table.OnCompressBlobStream = [](TDataSet&, TField&, const std::string& from, std::string& to) {
+    m_table.OnCompressBlobStream = [](TDataSet&, TField&, const std::string& from,
+                                      std::string& to) {
         to = from;
         std::reverse(to.begin(), to.end());
     };
-    table.OnDecompressBlobStream = table.OnCompressBlobStream;
+    m_table.OnDecompressBlobStream = m_table.OnCompressBlobStream;
     WriteBlob("hello");
-    const TVarBlock* block = table.Common().ResolveVarBlock(table.Common().RecordAtSlot(0), 3);
+    const TVarBlock* block = m_table.Common().ResolveVarBlock(m_table.Common().RecordAtSlot(0), 3);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block->Data()), 5), "olleh");
     EXPECT_EQ(ReadBlob(), "hello");
 }
 
 TEST_F(Blobs, WritingNeedsEditStateAndAWritableField) {
-    EXPECT_EQ(ErrorOf([&] { TorbBlobStream blob(table.FieldByName("DATA"), bmWrite); }),
+    EXPECT_EQ(ErrorOf([&] { TorbBlobStream blob(m_table.FieldByName("DATA"), bmWrite); }),
               "Dataset is not in edit mode.");
-    table.FieldByName("DATA").SetReadOnly(true);
-    table.Edit();
-    EXPECT_EQ(ErrorOf([&] { TorbBlobStream blob(table.FieldByName("DATA"), bmReadWrite); }),
+    m_table.FieldByName("DATA").SetReadOnly(true);
+    m_table.Edit();
+    EXPECT_EQ(ErrorOf([&] { TorbBlobStream blob(m_table.FieldByName("DATA"), bmReadWrite); }),
               "Field DATA is read only");
-    table.Cancel();
+    m_table.Cancel();
 }
 
 TEST_F(Blobs, CancelledEditLeavesTheStoredBlob) {
     WriteBlob("kept");
-    table.Edit();
+    m_table.Edit();
     {
-        TorbBlobStream blob(table.FieldByName("DATA"), bmWrite);
+        TorbBlobStream blob(m_table.FieldByName("DATA"), bmWrite);
         blob.WriteBuffer("dropped", 7);
     }
-    table.Cancel();
+    m_table.Cancel();
     EXPECT_EQ(ReadBlob(), "kept");
 }
 

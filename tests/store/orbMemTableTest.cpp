@@ -22,13 +22,13 @@ using testing::TEventLog;
 class AppTables : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::DefineCards(cards);
-        testing::DefineMemos(memos);
-        cards.Open();
-        memos.Open();
+        testing::DefineCards(m_cards);
+        testing::DefineMemos(m_memos);
+        m_cards.Open();
+        m_memos.Open();
     }
-    TorbMemTable cards;
-    TorbMemTable memos;
+    TorbMemTable m_cards;
+    TorbMemTable m_memos;
 };
 
 // Runs action and returns the message of the database error it raises ("" when none).
@@ -42,135 +42,135 @@ std::string ErrorOf(const std::function<void()>& action) {
 }
 
 TEST_F(AppTables, LayoutKeepsEveryFieldInsideTheRecord) {
-    const TorbCommon& folders = cards.Common();
+    const TorbCommon& folders = m_cards.Common();
     EXPECT_EQ(folders.FieldOffset(1), 0);
     EXPECT_EQ(folders.FieldOffset(2), 5);
     EXPECT_EQ(folders.FieldOffset(3), 5 + 1 + 50 * 4 + 1);
     EXPECT_EQ(folders.BookmarkStart(), 216);
     EXPECT_EQ(folders.DataSize(), 216 + kBookmarkEntrySize);
-    const TorbCommon& rows = memos.Common();
+    const TorbCommon& rows = m_memos.Common();
     EXPECT_EQ(rows.FieldOffset(3), 10);
     EXPECT_EQ(rows.BookmarkStart(), 10 + 1 + 3000 * 4 + 1);
     EXPECT_EQ(rows.DataSize(), 12012 + kBookmarkEntrySize);
     EXPECT_TRUE(rows.VarFields().empty());
-    EXPECT_EQ(memos.FieldByName("TEXT").FieldNo(), 3);
+    EXPECT_EQ(m_memos.FieldByName("TEXT").FieldNo(), 3);
 }
 
 TEST_F(AppTables, PublishedSettingsHaveTheirDefaults) {
-    EXPECT_EQ(cards.Version(), "5.52");
-    cards.SetVersion("1.0");
-    EXPECT_EQ(cards.Version(), "5.52");
-    EXPECT_EQ(cards.AttachMaxCount(), 1);
-    EXPECT_TRUE(cards.AttachedAutoRefresh());
-    EXPECT_TRUE(cards.DesignActivation());
-    EXPECT_EQ(cards.AutoIncMinValue(), 0);
-    EXPECT_EQ(cards.Performance(), mtpfFast);
-    EXPECT_FALSE(cards.ReadOnly());
-    EXPECT_TRUE(cards.RecalcOnFetch());
-    EXPECT_TRUE(cards.EnableIndexes());
-    EXPECT_FALSE(cards.AutoAddIndexes());
-    EXPECT_EQ(cards.LoadLimit(), -1);
-    EXPECT_EQ(cards.SaveLimit(), -1);
-    EXPECT_TRUE(cards.RangeIgnoreNullKeyValues());
-    EXPECT_EQ(cards.ProgressFlags(), (TorbProgressCodes{mtpcLoad, mtpcSave, mtpcCopy}));
-    EXPECT_EQ(cards.LocaleID(), 1024u);
-    EXPECT_EQ(cards.LanguageID(), 0u);
-    EXPECT_EQ(cards.SubLanguageID(), 1u);
-    EXPECT_EQ(cards.SortID(), 0u);
-    EXPECT_FALSE(cards.EnableVersioning());
-    EXPECT_EQ(cards.VersioningMode(), mtvm1SinceCheckPoint);
-    EXPECT_FALSE(cards.Standalone());
+    EXPECT_EQ(m_cards.Version(), "5.52");
+    m_cards.SetVersion("1.0");
+    EXPECT_EQ(m_cards.Version(), "5.52");
+    EXPECT_EQ(m_cards.AttachMaxCount(), 1);
+    EXPECT_TRUE(m_cards.AttachedAutoRefresh());
+    EXPECT_TRUE(m_cards.DesignActivation());
+    EXPECT_EQ(m_cards.AutoIncMinValue(), 0);
+    EXPECT_EQ(m_cards.Performance(), mtpfFast);
+    EXPECT_FALSE(m_cards.ReadOnly());
+    EXPECT_TRUE(m_cards.RecalcOnFetch());
+    EXPECT_TRUE(m_cards.EnableIndexes());
+    EXPECT_FALSE(m_cards.AutoAddIndexes());
+    EXPECT_EQ(m_cards.LoadLimit(), -1);
+    EXPECT_EQ(m_cards.SaveLimit(), -1);
+    EXPECT_TRUE(m_cards.RangeIgnoreNullKeyValues());
+    EXPECT_EQ(m_cards.ProgressFlags(), (TorbProgressCodes{mtpcLoad, mtpcSave, mtpcCopy}));
+    EXPECT_EQ(m_cards.LocaleID(), 1024u);
+    EXPECT_EQ(m_cards.LanguageID(), 0u);
+    EXPECT_EQ(m_cards.SubLanguageID(), 1u);
+    EXPECT_EQ(m_cards.SortID(), 0u);
+    EXPECT_FALSE(m_cards.EnableVersioning());
+    EXPECT_EQ(m_cards.VersioningMode(), mtvm1SinceCheckPoint);
+    EXPECT_FALSE(m_cards.Standalone());
 }
 
 TEST_F(AppTables, FirstFolderGetsOneAndFirstRowGetsZero) {
-    AppendFolder(cards, "Letters");
-    EXPECT_EQ(cards.FieldByName("FOLDER_ID").AsInteger(), 1);
-    AppendRow(memos, 1, "Dear Sir");
-    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 0);
-    AppendRow(memos, 1, "Yours faithfully");
-    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 1);
+    AppendFolder(m_cards, "Letters");
+    EXPECT_EQ(m_cards.FieldByName("FOLDER_ID").AsInteger(), 1);
+    AppendRow(m_memos, 1, "Dear Sir");
+    EXPECT_EQ(m_memos.FieldByName("ID").AsInteger(), 0);
+    AppendRow(m_memos, 1, "Yours faithfully");
+    EXPECT_EQ(m_memos.FieldByName("ID").AsInteger(), 1);
 }
 
 TEST_F(AppTables, CancelledNewRecordHandsItsNumberOn) {
-    AppendRow(memos, 1, "a");
-    memos.Append();
-    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 1);
-    memos.Cancel();
-    memos.Append();
-    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 1);
-    memos.Cancel();
+    AppendRow(m_memos, 1, "a");
+    m_memos.Append();
+    EXPECT_EQ(m_memos.FieldByName("ID").AsInteger(), 1);
+    m_memos.Cancel();
+    m_memos.Append();
+    EXPECT_EQ(m_memos.FieldByName("ID").AsInteger(), 1);
+    m_memos.Cancel();
 }
 
 TEST_F(AppTables, NumberSetByHandRaisesTheNextNumber) {
-    memos.Append();
-    memos.FieldByName("ID").SetAsInteger(100);
-    memos.FieldByName("FOLDER_ID").SetAsInteger(1);
-    memos.Post();
-    memos.Append();
-    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 101);
-    memos.Cancel();
+    m_memos.Append();
+    m_memos.FieldByName("ID").SetAsInteger(100);
+    m_memos.FieldByName("FOLDER_ID").SetAsInteger(1);
+    m_memos.Post();
+    m_memos.Append();
+    EXPECT_EQ(m_memos.FieldByName("ID").AsInteger(), 101);
+    m_memos.Cancel();
 }
 
 TEST_F(AppTables, DeletedTopNumberIsNotReusedUntilReopen) {
-    AppendRow(memos, 1, "a");
-    AppendRow(memos, 1, "b");
-    memos.Last();
-    memos.Delete();
-    AppendRow(memos, 1, "c");
-    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 2);
-    memos.Close();
-    memos.Open();
-    EXPECT_EQ(memos.RecordCount(), 0);
-    EXPECT_EQ(memos.Common().AutoIncMax(), -1);
-    AppendRow(memos, 1, "d");
-    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 0);
+    AppendRow(m_memos, 1, "a");
+    AppendRow(m_memos, 1, "b");
+    m_memos.Last();
+    m_memos.Delete();
+    AppendRow(m_memos, 1, "c");
+    EXPECT_EQ(m_memos.FieldByName("ID").AsInteger(), 2);
+    m_memos.Close();
+    m_memos.Open();
+    EXPECT_EQ(m_memos.RecordCount(), 0);
+    EXPECT_EQ(m_memos.Common().AutoIncMax(), -1);
+    AppendRow(m_memos, 1, "d");
+    EXPECT_EQ(m_memos.FieldByName("ID").AsInteger(), 0);
 }
 
 TEST_F(AppTables, DeletedSlotsAreReusedLastFreedFirst) {
-    for (const char* text : {"a", "b", "c", "d"}) AppendRow(memos, 1, text);
-    memos.First();
-    memos.Next();
-    memos.Delete();  // b, slot 1
-    memos.Delete();  // c, slot 2
-    AppendRow(memos, 1, "e");
-    AppendRow(memos, 1, "f");
-    const TorbCommon& store = memos.Common();
+    for (const char* text : {"a", "b", "c", "d"}) AppendRow(m_memos, 1, text);
+    m_memos.First();
+    m_memos.Next();
+    m_memos.Delete();  // b, slot 1
+    m_memos.Delete();  // c, slot 2
+    AppendRow(m_memos, 1, "e");
+    AppendRow(m_memos, 1, "f");
+    const TorbCommon& store = m_memos.Common();
     ASSERT_NE(store.RecordAtSlot(2), nullptr);
     ASSERT_NE(store.RecordAtSlot(1), nullptr);
     EXPECT_EQ(store.RecordAtSlot(2)->SerialNo, 4u);  // e took the slot freed last
     EXPECT_EQ(store.RecordAtSlot(1)->SerialNo, 5u);
     EXPECT_EQ(store.NextSerial(), 6u);
-    EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"a", "d", "e", "f"}));
+    EXPECT_EQ(Column(m_memos, "TEXT"), (std::vector<std::string>{"a", "d", "e", "f"}));
 }
 
 TEST_F(AppTables, LongNameIsCutToFiftyCharacters) {
-    AppendFolder(cards, std::string(60, 'x'));
-    EXPECT_EQ(cards.FieldByName("NAME").AsString(), std::string(50, 'x'));
+    AppendFolder(m_cards, std::string(60, 'x'));
+    EXPECT_EQ(m_cards.FieldByName("NAME").AsString(), std::string(50, 'x'));
 }
 
 TEST_F(AppTables, ChangeStatusFollowsEditsThatWrote) {
-    AppendFolder(cards, "A");
-    EXPECT_EQ(cards.UpdateStatus(), usUnmodified);
-    cards.Edit();
-    cards.Post();  // nothing written: cancelled, status kept
-    EXPECT_EQ(cards.UpdateStatus(), usUnmodified);
-    cards.Edit();
-    cards.FieldByName("NAME").SetAsString("B");
-    cards.Post();
-    EXPECT_EQ(cards.UpdateStatus(), usModified);
-    EXPECT_EQ(cards.FieldByName("NAME").AsString(), "B");
+    AppendFolder(m_cards, "A");
+    EXPECT_EQ(m_cards.UpdateStatus(), usUnmodified);
+    m_cards.Edit();
+    m_cards.Post();  // nothing written: cancelled, status kept
+    EXPECT_EQ(m_cards.UpdateStatus(), usUnmodified);
+    m_cards.Edit();
+    m_cards.FieldByName("NAME").SetAsString("B");
+    m_cards.Post();
+    EXPECT_EQ(m_cards.UpdateStatus(), usModified);
+    EXPECT_EQ(m_cards.FieldByName("NAME").AsString(), "B");
 }
 
 struct TEventCase {
-    const char* name;
+    const char* Name;
     std::function<void(TorbMemTable&)> Action;
     std::vector<std::string> Events;
 };
 
 TEST_F(AppTables, OperationsFireTheirEventsInOrder) {
-    AppendRow(memos, 1, "first");
-    AppendRow(memos, 1, "second");
-    memos.First();
+    AppendRow(m_memos, 1, "first");
+    AppendRow(m_memos, 1, "second");
+    m_memos.First();
     const TEventCase cases[] = {
         {"append",
          [](TorbMemTable& t) { t.Append(); },
@@ -202,237 +202,237 @@ TEST_F(AppTables, OperationsFireTheirEventsInOrder) {
           "AfterScroll"}},
         {"close", [](TorbMemTable& t) { t.Close(); }, {"BeforeClose", "AfterClose"}},
     };
-    TEventLog log(memos);
+    TEventLog log(m_memos);
     for (const TEventCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         log.Clear();
-        c.Action(memos);
+        c.Action(m_memos);
         EXPECT_EQ(log.Take(), c.Events);
     }
 }
 
 TEST_F(AppTables, NewRecordStepRunsBeforeTheNumberIsDrawn) {
     std::vector<std::string> seen;
-    memos.OnNewRecord = [&](TDataSet& d) {
+    m_memos.OnNewRecord = [&](TDataSet& d) {
         seen.push_back(d.FieldByName("ID").IsNull() ? "null" : "set");
         d.FieldByName("FOLDER_ID").SetAsInteger(7);
     };
-    memos.Append();
+    m_memos.Append();
     EXPECT_EQ(seen, (std::vector<std::string>{"null"}));
-    EXPECT_EQ(memos.FieldByName("ID").AsInteger(), 0);
-    EXPECT_FALSE(memos.Modified());
-    memos.Post();
-    EXPECT_EQ(memos.FieldByName("FOLDER_ID").AsInteger(), 7);
+    EXPECT_EQ(m_memos.FieldByName("ID").AsInteger(), 0);
+    EXPECT_FALSE(m_memos.Modified());
+    m_memos.Post();
+    EXPECT_EQ(m_memos.FieldByName("FOLDER_ID").AsInteger(), 7);
 }
 
 TEST_F(AppTables, InsertGoesBeforeTheCurrentRowAndAppendGoesLast) {
-    for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
-    memos.First();
-    memos.Next();  // b
-    memos.Insert();
-    memos.FieldByName("FOLDER_ID").SetAsInteger(1);
-    memos.FieldByName("TEXT").SetAsString("x");
-    memos.Post();
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "x");
-    EXPECT_EQ(memos.RecNo(), 2);
-    AppendRow(memos, 1, "z");
-    EXPECT_EQ(memos.RecNo(), 5);
-    EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"a", "x", "b", "c", "z"}));
+    for (const char* text : {"a", "b", "c"}) AppendRow(m_memos, 1, text);
+    m_memos.First();
+    m_memos.Next();  // b
+    m_memos.Insert();
+    m_memos.FieldByName("FOLDER_ID").SetAsInteger(1);
+    m_memos.FieldByName("TEXT").SetAsString("x");
+    m_memos.Post();
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "x");
+    EXPECT_EQ(m_memos.RecNo(), 2);
+    AppendRow(m_memos, 1, "z");
+    EXPECT_EQ(m_memos.RecNo(), 5);
+    EXPECT_EQ(Column(m_memos, "TEXT"), (std::vector<std::string>{"a", "x", "b", "c", "z"}));
 }
 
 TEST_F(AppTables, DeleteLeavesTheCursorOnTheNextOrNewLastRecord) {
-    for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
-    memos.First();
-    memos.Delete();
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
-    memos.Last();
-    memos.Delete();
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
-    EXPECT_EQ(memos.RecordCount(), 1);
-    memos.Delete();
-    EXPECT_TRUE(memos.IsEmpty());
-    EXPECT_EQ(memos.State(), dsBrowse);
-    EXPECT_EQ(memos.RecNo(), -1);
+    for (const char* text : {"a", "b", "c"}) AppendRow(m_memos, 1, text);
+    m_memos.First();
+    m_memos.Delete();
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "b");
+    m_memos.Last();
+    m_memos.Delete();
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "b");
+    EXPECT_EQ(m_memos.RecordCount(), 1);
+    m_memos.Delete();
+    EXPECT_TRUE(m_memos.IsEmpty());
+    EXPECT_EQ(m_memos.State(), dsBrowse);
+    EXPECT_EQ(m_memos.RecNo(), -1);
 }
 
 TEST_F(AppTables, CursorCountAndRecordNumberFollowTheRowOrder) {
-    for (const char* text : {"a", "b", "c", "d"}) AppendRow(memos, 1, text);
-    EXPECT_EQ(memos.RecordCount(), 4);
-    memos.First();
-    EXPECT_TRUE(memos.Bof());
-    EXPECT_EQ(memos.RecNo(), 1);
-    memos.MoveBy(2);
-    EXPECT_EQ(memos.RecNo(), 3);
-    memos.SetRecNo(2);
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
-    memos.SetRecNo(9);  // out of range: nothing happens
-    EXPECT_EQ(memos.RecNo(), 2);
-    memos.Last();
-    memos.Next();
-    EXPECT_TRUE(memos.Eof());
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "d");
-    EXPECT_TRUE(memos.IsSequenced());
+    for (const char* text : {"a", "b", "c", "d"}) AppendRow(m_memos, 1, text);
+    EXPECT_EQ(m_memos.RecordCount(), 4);
+    m_memos.First();
+    EXPECT_TRUE(m_memos.Bof());
+    EXPECT_EQ(m_memos.RecNo(), 1);
+    m_memos.MoveBy(2);
+    EXPECT_EQ(m_memos.RecNo(), 3);
+    m_memos.SetRecNo(2);
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "b");
+    m_memos.SetRecNo(9);  // out of range: nothing happens
+    EXPECT_EQ(m_memos.RecNo(), 2);
+    m_memos.Last();
+    m_memos.Next();
+    EXPECT_TRUE(m_memos.Eof());
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "d");
+    EXPECT_TRUE(m_memos.IsSequenced());
 }
 
 TEST_F(AppTables, HiddenRowIsSkippedButKeepsItsRecordNumber) {
-    for (const char* text : {"hide", "b", "c"}) AppendRow(memos, 1, text);
-    memos.SetOnFilterRecord(
+    for (const char* text : {"hide", "b", "c"}) AppendRow(m_memos, 1, text);
+    m_memos.SetOnFilterRecord(
         [](TDataSet& d, bool& accept) { accept = d.FieldByName("TEXT").AsString() != "hide"; });
-    memos.SetFiltered(true);
-    memos.First();
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
-    EXPECT_EQ(memos.RecNo(), 2);  // position among all rows plus one
-    EXPECT_EQ(memos.RecordCount(), 2);
-    memos.Prior();
-    EXPECT_TRUE(memos.Bof());
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
-    EXPECT_FALSE(memos.IsSequenced());
+    m_memos.SetFiltered(true);
+    m_memos.First();
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "b");
+    EXPECT_EQ(m_memos.RecNo(), 2);  // position among all rows plus one
+    EXPECT_EQ(m_memos.RecordCount(), 2);
+    m_memos.Prior();
+    EXPECT_TRUE(m_memos.Bof());
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "b");
+    EXPECT_FALSE(m_memos.IsSequenced());
 }
 
 TEST_F(AppTables, BookmarkReturnsToItsRecord) {
-    for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
-    memos.First();
-    memos.Next();
-    const TBookmark b = memos.GetBookmark();
-    memos.Last();
-    const TBookmark c = memos.GetBookmark();
-    EXPECT_TRUE(memos.BookmarkValid(b));
-    EXPECT_EQ(memos.CompareBookmarks(b, c), -1);
-    EXPECT_EQ(memos.CompareBookmarks(c, b), 1);
-    EXPECT_EQ(memos.CompareBookmarks(b, b), 0);
-    memos.GotoBookmark(b);
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
+    for (const char* text : {"a", "b", "c"}) AppendRow(m_memos, 1, text);
+    m_memos.First();
+    m_memos.Next();
+    const TBookmark b = m_memos.GetBookmark();
+    m_memos.Last();
+    const TBookmark c = m_memos.GetBookmark();
+    EXPECT_TRUE(m_memos.BookmarkValid(b));
+    EXPECT_EQ(m_memos.CompareBookmarks(b, c), -1);
+    EXPECT_EQ(m_memos.CompareBookmarks(c, b), 1);
+    EXPECT_EQ(m_memos.CompareBookmarks(b, b), 0);
+    m_memos.GotoBookmark(b);
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "b");
 }
 
 TEST_F(AppTables, BookmarksOfTheSameRecordAreEqualByteForByte) {
-    for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
+    for (const char* text : {"a", "b", "c"}) AppendRow(m_memos, 1, text);
     std::vector<TBookmark> visited;
-    memos.ForEachRecord([&](const TBookmark& bookmark) {
+    m_memos.ForEachRecord([&](const TBookmark& bookmark) {
         visited.push_back(bookmark);
         return true;
     });
     ASSERT_EQ(visited.size(), 3u);
-    memos.First();
+    m_memos.First();
     for (const TBookmark& bookmark : visited) {
         // Taken from another buffer, at another time: still the same bytes.
-        EXPECT_TRUE(memos.GetBookmark() == bookmark);
-        memos.Next();
+        EXPECT_TRUE(m_memos.GetBookmark() == bookmark);
+        m_memos.Next();
     }
     EXPECT_FALSE(visited[0] == visited[1]);
 }
 
 TEST_F(AppTables, BookmarkOfADeletedRecordIsInvalidAndNotFollowed) {
-    for (const char* text : {"a", "b", "c"}) AppendRow(memos, 1, text);
-    memos.First();
-    memos.Next();
-    const TBookmark b = memos.GetBookmark();
-    memos.Delete();
-    AppendRow(memos, 1, "reuses the slot");  // may even take the same memory
-    EXPECT_FALSE(memos.BookmarkValid(b));
-    memos.First();
-    EXPECT_EQ(ErrorOf([&] { memos.GotoBookmark(b); }), "orbMemos: Record not found");
-    EXPECT_EQ(memos.CompareBookmarks(b, memos.GetBookmark()), 0);
+    for (const char* text : {"a", "b", "c"}) AppendRow(m_memos, 1, text);
+    m_memos.First();
+    m_memos.Next();
+    const TBookmark b = m_memos.GetBookmark();
+    m_memos.Delete();
+    AppendRow(m_memos, 1, "reuses the slot");  // may even take the same memory
+    EXPECT_FALSE(m_memos.BookmarkValid(b));
+    m_memos.First();
+    EXPECT_EQ(ErrorOf([&] { m_memos.GotoBookmark(b); }), "orbMemos: Record not found");
+    EXPECT_EQ(m_memos.CompareBookmarks(b, m_memos.GetBookmark()), 0);
 }
 
 TEST_F(AppTables, BookmarkTakenBeforeCloseIsInvalidAfterReopen) {
-    AppendRow(memos, 1, "a");
-    const TBookmark a = memos.GetBookmark();
-    memos.Close();
-    memos.Open();
-    AppendRow(memos, 1, "a again");
-    EXPECT_FALSE(memos.BookmarkValid(a));
+    AppendRow(m_memos, 1, "a");
+    const TBookmark a = m_memos.GetBookmark();
+    m_memos.Close();
+    m_memos.Open();
+    AppendRow(m_memos, 1, "a again");
+    EXPECT_FALSE(m_memos.BookmarkValid(a));
 }
 
 TEST_F(AppTables, ClosingDiscardsRecordsAndAPendingInsert) {
-    AppendFolder(cards, "A");
-    cards.Append();
-    cards.FieldByName("NAME").SetAsString("pending");
-    cards.Close();
-    cards.Open();
-    EXPECT_EQ(cards.RecordCount(), 0);
-    EXPECT_TRUE(cards.Common().Slots().empty());
+    AppendFolder(m_cards, "A");
+    m_cards.Append();
+    m_cards.FieldByName("NAME").SetAsString("pending");
+    m_cards.Close();
+    m_cards.Open();
+    EXPECT_EQ(m_cards.RecordCount(), 0);
+    EXPECT_TRUE(m_cards.Common().Slots().empty());
 }
 
 TEST_F(AppTables, EmptyTableKeepsTheTableOpenAndInvalidatesBookmarks) {
-    AppendRow(memos, 1, "a");
-    const TBookmark a = memos.GetBookmark();
-    memos.EmptyTable();
-    EXPECT_TRUE(memos.Active());
-    EXPECT_TRUE(memos.IsEmpty());
-    EXPECT_EQ(memos.RecordCount(), 0);
-    EXPECT_FALSE(memos.BookmarkValid(a));
-    AppendRow(memos, 1, "b");
-    EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"b"}));
+    AppendRow(m_memos, 1, "a");
+    const TBookmark a = m_memos.GetBookmark();
+    m_memos.EmptyTable();
+    EXPECT_TRUE(m_memos.Active());
+    EXPECT_TRUE(m_memos.IsEmpty());
+    EXPECT_EQ(m_memos.RecordCount(), 0);
+    EXPECT_FALSE(m_memos.BookmarkValid(a));
+    AppendRow(m_memos, 1, "b");
+    EXPECT_EQ(Column(m_memos, "TEXT"), (std::vector<std::string>{"b"}));
 }
 
 TEST_F(AppTables, EditingAnEmptyTableStartsAnInsert) {
-    memos.Edit();
-    EXPECT_EQ(memos.State(), dsInsert);
-    memos.Cancel();
+    m_memos.Edit();
+    EXPECT_EQ(m_memos.State(), dsInsert);
+    m_memos.Cancel();
 }
 
 TEST_F(AppTables, FailuresCarryTheComponentPrefixOnlyWhereDue) {
     struct TCase {
-        const char* name;
+        const char* Name;
         std::function<void()> Action;
         std::string Message;
     } const cases[] = {
-        {"write while browsing", [&] { memos.FieldByName("TEXT").SetAsString("x"); },
+        {"write while browsing", [&] { m_memos.FieldByName("TEXT").SetAsString("x"); },
          "orbMemos: Dataset is not in edit mode."},
-        {"delete on empty", [&] { memos.Delete(); },
+        {"delete on empty", [&] { m_memos.Delete(); },
          "orbMemos: Cannot perform this operation on an empty dataset"},
-        {"post while browsing", [&] { memos.Post(); },
+        {"post while browsing", [&] { m_memos.Post(); },
          "orbMemos: Dataset not in edit or insert mode"},
         {"required field",
          [&] {
-             cards.Append();
-             cards.Post();
+             m_cards.Append();
+             m_cards.Post();
          },
          "Field 'NAME' must have a value"},
         {"read-only table",
          [&] {
-             cards.Cancel();
-             cards.SetReadOnly(true);
-             cards.Append();
+             m_cards.Cancel();
+             m_cards.SetReadOnly(true);
+             m_cards.Append();
          },
          "orbCards: Cannot modify a read-only dataset"},
         {"count of a closed table",
          [&] {
-             cards.SetReadOnly(false);
-             cards.Close();
-             cards.RecordCount();
+             m_cards.SetReadOnly(false);
+             m_cards.Close();
+             m_cards.RecordCount();
          },
          "orbCards: Cannot perform this operation on a closed dataset"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         EXPECT_EQ(ErrorOf(c.Action), c.Message);
     }
 }
 
 TEST_F(AppTables, ReadOnlyFieldRefusesWritesWithoutPrefix) {
-    cards.Close();
-    cards.GetFieldDefs()[1].SetAttributes({faReadonly});
-    cards.Open();
-    cards.Append();
-    EXPECT_EQ(ErrorOf([&] { cards.FieldByName("NAME").SetAsString("x"); }),
+    m_cards.Close();
+    m_cards.GetFieldDefs()[1].SetAttributes({faReadonly});
+    m_cards.Open();
+    m_cards.Append();
+    EXPECT_EQ(ErrorOf([&] { m_cards.FieldByName("NAME").SetAsString("x"); }),
               "Field NAME is read only");
-    EXPECT_TRUE(cards.FieldByName("NAME").IsNull());
-    cards.Cancel();
+    EXPECT_TRUE(m_cards.FieldByName("NAME").IsNull());
+    m_cards.Cancel();
 }
 
 TEST_F(AppTables, RefusedValueLeavesTheFieldAsItWas) {
-    memos.FieldByName("FOLDER_ID").OnValidate = [](TField&) { throw EDatabaseError("refused"); };
-    memos.Append();
-    EXPECT_EQ(ErrorOf([&] { memos.FieldByName("FOLDER_ID").SetAsInteger(5); }), "refused");
-    EXPECT_TRUE(memos.FieldByName("FOLDER_ID").IsNull());
-    memos.Cancel();
+    m_memos.FieldByName("FOLDER_ID").OnValidate = [](TField&) { throw EDatabaseError("refused"); };
+    m_memos.Append();
+    EXPECT_EQ(ErrorOf([&] { m_memos.FieldByName("FOLDER_ID").SetAsInteger(5); }), "refused");
+    EXPECT_TRUE(m_memos.FieldByName("FOLDER_ID").IsNull());
+    m_memos.Cancel();
 }
 
 TEST_F(AppTables, WritingWhileBrowsingChangesNothing) {
-    AppendRow(memos, 1, "kept");
-    EXPECT_NE(ErrorOf([&] { memos.FieldByName("TEXT").SetAsString("x"); }), "");
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "kept");
+    AppendRow(m_memos, 1, "kept");
+    EXPECT_NE(ErrorOf([&] { m_memos.FieldByName("TEXT").SetAsString("x"); }), "");
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "kept");
 }
 
 TEST_F(AppTables, OpeningWithoutFieldsFailsAndStaysClosed) {
@@ -461,7 +461,7 @@ TEST_F(AppTables, RefusedFieldTypeKeepsTheTableClosed) {
 }
 
 TEST_F(AppTables, PutFieldValuesRefusesBadValueLists) {
-    TRecord* key = memos.Common().NewRecordBlock();
+    TRecord* key = m_memos.Common().NewRecordBlock();
     struct TCase {
         const char* Fields;
         TVariant Values;
@@ -474,66 +474,67 @@ TEST_F(AppTables, PutFieldValuesRefusesBadValueLists) {
     };
     for (const TCase& c : cases) {
         try {
-            memos.PutFieldValues(key, c.Fields, c.Values);
+            m_memos.PutFieldValues(key, c.Fields, c.Values);
             ADD_FAILURE() << c.Message;
         } catch (const EMemTableError& e) {
             EXPECT_STREQ(e.what(), c.Message);
         }
     }
-    memos.PutFieldValues(key, "ID;TEXT", TVariant::Array({TVariant(5), TVariant("five")}));
-    EXPECT_EQ(memos.GetRecordFieldValue(key, memos.FieldByName("ID")).AsInteger(), 5);
-    EXPECT_EQ(memos.GetRecordFieldValue(key, memos.FieldByName("TEXT")).AsString(), "five");
-    EXPECT_TRUE(memos.GetRecordFieldValue(key, memos.FieldByName("FOLDER_ID")).IsNull());
-    memos.Common().FreeRecordBlock(key, true, false);
+    m_memos.PutFieldValues(key, "ID;TEXT", TVariant::Array({TVariant(5), TVariant("five")}));
+    EXPECT_EQ(m_memos.GetRecordFieldValue(key, m_memos.FieldByName("ID")).AsInteger(), 5);
+    EXPECT_EQ(m_memos.GetRecordFieldValue(key, m_memos.FieldByName("TEXT")).AsString(), "five");
+    EXPECT_TRUE(m_memos.GetRecordFieldValue(key, m_memos.FieldByName("FOLDER_ID")).IsNull());
+    m_memos.Common().FreeRecordBlock(key, true, false);
 }
 
 TEST_F(AppTables, PutFieldValueConvertsDateTimesAndText) {
-    TRecord* key = cards.Common().NewRecordBlock();
-    cards.PutFieldValue(key, cards.FieldByName("DATE_CREATED"), TVariant("2026-12-12 10:30:00"));
-    const TVariant value = cards.GetRecordFieldValue(key, cards.FieldByName("DATE_CREATED"));
+    TRecord* key = m_cards.Common().NewRecordBlock();
+    m_cards.PutFieldValue(key, m_cards.FieldByName("DATE_CREATED"),
+                          TVariant("2026-12-12 10:30:00"));
+    const TVariant value = m_cards.GetRecordFieldValue(key, m_cards.FieldByName("DATE_CREATED"));
     EXPECT_EQ(value.AsString(), "2026-12-12 10:30:00");
-    cards.PutFieldValue(key, cards.FieldByName("DATE_CREATED"), TVariant::Null());
-    EXPECT_TRUE(cards.GetRecordFieldValue(key, cards.FieldByName("DATE_CREATED")).IsNull());
-    cards.Common().FreeRecordBlock(key, true, false);
+    m_cards.PutFieldValue(key, m_cards.FieldByName("DATE_CREATED"), TVariant::Null());
+    EXPECT_TRUE(m_cards.GetRecordFieldValue(key, m_cards.FieldByName("DATE_CREATED")).IsNull());
+    m_cards.Common().FreeRecordBlock(key, true, false);
 }
 
 TEST_F(AppTables, SerialLimitRaisesOnceThePostedRowIsInPlace) {
-    AppendRow(memos, 1, "before");
-    memos.Common().SetNextSerial(kSerialNoLimit);
-    memos.Append();
-    memos.FieldByName("FOLDER_ID").SetAsInteger(1);
-    memos.FieldByName("TEXT").SetAsString("last");
+    AppendRow(m_memos, 1, "before");
+    m_memos.Common().SetNextSerial(kSerialNoLimit);
+    m_memos.Append();
+    m_memos.FieldByName("FOLDER_ID").SetAsInteger(1);
+    m_memos.FieldByName("TEXT").SetAsString("last");
     try {
-        memos.Post();
+        m_memos.Post();
         FAIL() << "no error";
     } catch (const EMemTableFatalError& e) {
         EXPECT_STREQ(e.what(), "Bookmark counter is out of range. Please close and reopen table.");
     }
-    EXPECT_EQ(memos.State(), dsBrowse);
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "last");
-    EXPECT_EQ(memos.RecordCount(), 2);
-    memos.Close();
-    memos.Open();
-    EXPECT_EQ(memos.Common().NextSerial(), 0u);
+    EXPECT_EQ(m_memos.State(), dsBrowse);
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "last");
+    EXPECT_EQ(m_memos.RecordCount(), 2);
+    m_memos.Close();
+    m_memos.Open();
+    EXPECT_EQ(m_memos.Common().NextSerial(), 0u);
 }
 
 TEST_F(AppTables, AutoRepositionFollowsThePostedRecordInASortedIndex) {
-    memos.Close();
-    memos.GetIndexDefs().Add("BY_TEXT", "TEXT");
-    memos.Open();
-    memos.SetIndexName("BY_TEXT");
-    for (const char* text : {"m", "c", "x"}) AppendRow(memos, 1, text);
-    EXPECT_EQ(Column(memos, "TEXT"), (std::vector<std::string>{"c", "m", "x"}));
-    memos.SetAutoReposition(true);
-    AppendRow(memos, 1, "a");
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "a");
-    EXPECT_EQ(memos.RecNo(), 1);
-    memos.Last();
-    memos.Edit();
-    memos.FieldByName("TEXT").SetAsString("b");
-    memos.Post();
-    EXPECT_EQ(memos.FieldByName("TEXT").AsString(), "b");
-    EXPECT_EQ(memos.RecNo(), 2);
+    m_memos.Close();
+    m_memos.GetIndexDefs().Add("BY_TEXT", "TEXT");
+    m_memos.Open();
+    m_memos.SetIndexName("BY_TEXT");
+    for (const char* text : {"m", "c", "x"}) AppendRow(m_memos, 1, text);
+    EXPECT_EQ(Column(m_memos, "TEXT"), (std::vector<std::string>{"c", "m", "x"}));
+    m_memos.SetAutoReposition(true);
+    AppendRow(m_memos, 1, "a");
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "a");
+    EXPECT_EQ(m_memos.RecNo(), 1);
+    m_memos.Last();
+    m_memos.Edit();
+    m_memos.FieldByName("TEXT").SetAsString("b");
+    m_memos.Post();
+    EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "b");
+    EXPECT_EQ(m_memos.RecNo(), 2);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(AllFoldersWindowTest, ChosenResultShowsItsFolderWithItsRowFocusedAndSelec
 
 TEST_F(AllFoldersWindowTest, CopyOnResultsGivesWhatTheFolderCopyGivesWithoutFolderNames) {
     const struct {
-        const char* name;
+        const char* Name;
         std::function<void(AllFoldersWindowTest&)> Copy;
     } ways[] = {
         {"Copy command",
@@ -170,7 +170,7 @@ TEST_F(AllFoldersWindowTest, CopyOnResultsGivesWhatTheFolderCopyGivesWithoutFold
          [](AllFoldersWindowTest& test) { test.Key(Qt::Key_Insert, Qt::ControlModifier); }},
     };
     for (const auto& way : ways) {
-        SCOPED_TRACE(way.name);
+        SCOPED_TRACE(way.Name);
         QGuiApplication::clipboard()->clear();
         Search("sun");
         ClickRow(Found(), 4);
@@ -216,7 +216,7 @@ TEST_F(AllFoldersWindowTest, RowCommandsWaitWhileResultsAreShown) {
 
 TEST_F(AllFoldersWindowTest, F6AnEmptySearchAndAllFoldersOffLeaveTheResults) {
     const struct {
-        const char* name;
+        const char* Name;
         std::function<void(AllFoldersWindowTest&)> Leave;
         const char* SearchText;
         bool AllFolders;
@@ -232,7 +232,7 @@ TEST_F(AllFoldersWindowTest, F6AnEmptySearchAndAllFoldersOffLeaveTheResults) {
          "sun", false},
     };
     for (const auto& way : ways) {
-        SCOPED_TRACE(way.name);
+        SCOPED_TRACE(way.Name);
         Search("sun");
         ASSERT_TRUE(ResultsShown());
         way.Leave(*this);
@@ -251,7 +251,7 @@ TEST_F(AllFoldersWindowTest, F6AnEmptySearchAndAllFoldersOffLeaveTheResults) {
 
 TEST_F(AllFoldersWindowTest, FolderCommandsShowTheCurrentFolderAgainFirst) {
     const struct {
-        const char* name;
+        const char* Name;
         Qt::Key Key;
         std::function<void(TScriptedDialogs&)> Answer;
         QStringList Folders;
@@ -270,7 +270,7 @@ TEST_F(AllFoldersWindowTest, FolderCommandsShowTheCurrentFolderAgainFirst) {
          {"Clinic", "Court", "Letters"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         Search("sun");
         c.Answer(m_dialogs);
         Key(c.Key, Qt::ControlModifier);

@@ -250,7 +250,7 @@ TEST_F(FolderClipboardWindowTest, DeletingTheLastFolderLeavesTheKeysInTheSearchB
 // the answer.
 TEST_F(FolderClipboardWindowTest, AfterTheRowDeleteQuestionTheKeysAreBackInTheGrid) {
     struct TCase {
-        const char* name;
+        const char* Name;
         Qt::KeyboardModifiers Modifiers;
         QMessageBox::StandardButton Answer;
         QStringList RowsLeft;
@@ -262,7 +262,7 @@ TEST_F(FolderClipboardWindowTest, AfterTheRowDeleteQuestionTheKeysAreBackInTheGr
     };
     Fill({{"Notes", {"a", "b", "c"}}});
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         Details().setFocus();
         Details().setCurrentIndex(Details().Model().index(Details().Model().FirstRecordRow(), 0));
         Details().selectRow(Details().Model().FirstRecordRow());

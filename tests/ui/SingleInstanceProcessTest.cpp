@@ -137,7 +137,7 @@ TEST(SingleInstanceProcessTest, ListenerOfAnotherAccountNeitherStopsTheStartNorI
     if (!AnotherUser())
         GTEST_SKIP() << "needs administrator rights, setpriv and the account nobody";
     const struct {
-        const char* name;
+        const char* Name;
         bool WithRuntimeDir;
     } cases[] = {
         // The name every earlier version used in the temporary folder.
@@ -146,7 +146,7 @@ TEST(SingleInstanceProcessTest, ListenerOfAnotherAccountNeitherStopsTheStartNorI
         {"name in the runtime folder", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         TAccountRun run(true);
         const QString name = c.WithRuntimeDir
                                  ? run.RuntimeDir() + "/Scrivello"

@@ -19,7 +19,7 @@ TEST(WindowBoundsTest, WindowOpensOnTheScreenAndTheCloseWritesWhatWasUsed) {
     const int right = screen.right() + 1;
     const int bottom = screen.bottom() + 1;
     const struct {
-        const char* name;
+        const char* Name;
         TWindowBounds Bounds;
         bool maximized;
         bool KeptAsGiven;
@@ -35,7 +35,7 @@ TEST(WindowBoundsTest, WindowOpensOnTheScreenAndTheCloseWritesWhatWasUsed) {
         {"maximised off the screen", {INT_MIN, INT_MAX, 99999999, 99999999}, true, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         QTemporaryDir dir;
         const QString config = ConfigurationPath(dir.path() + "/");
         TConfiguration configuration = DefaultConfiguration(dir.path() + "/");

@@ -80,6 +80,7 @@ class TWindowTest : public ::testing::Test {
         QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, cell.center());
     }
 
+  protected:
     QTemporaryDir m_dir;
     TDialogs m_dialogs;
     std::unique_ptr<TfrmMain> m_window;

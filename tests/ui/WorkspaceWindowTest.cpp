@@ -253,7 +253,7 @@ TEST_F(WorkspaceWindowTest, FunctionKeysActAndPassTheKeyOn) {
 
 TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
     const struct {
-        const char* name;
+        const char* Name;
         const char* Caption;
         const char* Shortcut;
         const char* Handler;
@@ -272,8 +272,8 @@ TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
         {"dxBarLargeButton8", "&About", "Ctrl+I", "dxBarLargeButton8Click()"},
     };
     for (const auto& c : commands) {
-        QAction* action = Window().Command(c.name);
-        ASSERT_NE(action, nullptr) << c.name;
+        QAction* action = Window().Command(c.Name);
+        ASSERT_NE(action, nullptr) << c.Name;
         EXPECT_EQ(action->text(), c.Caption);
         EXPECT_EQ(action->shortcut(), QKeySequence(c.Shortcut));
         EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
@@ -296,7 +296,7 @@ TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
 
 TEST_F(WorkspaceWindowTest, LayoutHasItsPartsAtTheirSizes) {
     const struct {
-        const char* name;
+        const char* Name;
         QWidget* Widget;
         int width;
         int height;
@@ -312,10 +312,10 @@ TEST_F(WorkspaceWindowTest, LayoutHasItsPartsAtTheirSizes) {
     };
     for (const auto& part : parts) {
         if (part.width >= 0) {
-            EXPECT_EQ(part.Widget->width(), part.width) << part.name;
+            EXPECT_EQ(part.Widget->width(), part.width) << part.Name;
         }
         if (part.height >= 0) {
-            EXPECT_EQ(part.Widget->height(), part.height) << part.name;
+            EXPECT_EQ(part.Widget->height(), part.height) << part.Name;
         }
     }
     EXPECT_EQ(Window().SplitterSearch->handleWidth(), 8);

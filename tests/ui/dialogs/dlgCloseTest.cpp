@@ -30,7 +30,7 @@ TEST(TfrmCloseTest, ShowsTheQuestionWithYesNoCancelInTabOrder) {
 
 TEST(TfrmCloseTest, EveryWayOfAnsweringGivesItsResult) {
     struct TCase {
-        const char* name;
+        const char* Name;
         std::function<void(TfrmClose&)> Answer;
         int Expected;
     };
@@ -45,7 +45,7 @@ TEST(TfrmCloseTest, EveryWayOfAnsweringGivesItsResult) {
     };
     TfrmClose dialog;
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         dialog.open();
         WAIT_FOR(QApplication::activeModalWidget() == &dialog && dialog.isActiveWindow());
         // Each showing starts on Yes, also after an earlier answer moved the focus.

@@ -16,7 +16,7 @@ namespace {
 
 TEST(TfrmConfirmTest, QuestionWithYesAsDefaultAndEveryOtherAnswerCancel) {
     struct TCase {
-        const char* name;
+        const char* Name;
         std::function<void(TfrmConfirm&)> Answer;
         TModalResult Expected;
     };
@@ -34,7 +34,7 @@ TEST(TfrmConfirmTest, QuestionWithYesAsDefaultAndEveryOtherAnswerCancel) {
     EXPECT_EQ(dialog->cmdNo->text(), "&No");
     EXPECT_EQ(dialog->cmdYes->nextInFocusChain(), dialog->cmdNo);
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         QString question;
         QTimer::singleShot(0, [&] {
             WAIT_FOR(QApplication::activeModalWidget() == dialog && dialog->isActiveWindow());
@@ -44,8 +44,8 @@ TEST(TfrmConfirmTest, QuestionWithYesAsDefaultAndEveryOtherAnswerCancel) {
             c.Answer(*dialog);
             dialog->cmdNo->setFocus();
         });
-        EXPECT_EQ(dialogs.AskConfirmation(QString("Delete '%1'?").arg(c.name)), c.Expected);
-        EXPECT_EQ(question, QString("Delete '%1'?").arg(c.name));
+        EXPECT_EQ(dialogs.AskConfirmation(QString("Delete '%1'?").arg(c.Name)), c.Expected);
+        EXPECT_EQ(question, QString("Delete '%1'?").arg(c.Name));
     }
 }
 

@@ -31,7 +31,7 @@ TEST(TfrmDlgYesNoTest, LayoutIsFixed) {
 
 TEST(TfrmDlgYesNoTest, AnswersAndEscapeDoingNothing) {
     struct TCase {
-        const char* name;
+        const char* Name;
         std::function<void(TfrmDlgYesNo&)> Answer;
         int Expected;
     };
@@ -50,7 +50,7 @@ TEST(TfrmDlgYesNoTest, AnswersAndEscapeDoingNothing) {
     };
     TfrmDlgYesNo dialog;
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         dialog.open();
         WAIT_FOR(QApplication::activeModalWidget() == &dialog && dialog.isActiveWindow());
         EXPECT_EQ(QApplication::focusWidget(), dialog.btnYes);

@@ -91,7 +91,7 @@ class TFakeGlobalShortcut : public TGlobalShortcut {
 TEST(SummonShortcutTest, StartGrabsTheKeyAndReportsEachFailureOnceWithTheText) {
     const QKeyCombination ctrlAltSpace = Qt::CTRL | Qt::ALT | Qt::Key_Space;
     const struct {
-        const char* name;
+        const char* Name;
         const char* Text;
         bool PlatformHasShortcuts;
         TGlobalShortcut::TGrabResult Answer;
@@ -117,7 +117,7 @@ TEST(SummonShortcutTest, StartGrabsTheKeyAndReportsEachFailureOnceWithTheText) {
          "switched off."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         TScriptedDialogs dialogs;
         TFakeGlobalShortcut shortcut(c.Answer);
         int summoned = 0;
