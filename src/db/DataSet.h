@@ -104,6 +104,10 @@ using TDataSetNotifyEvent = std::function<void(TDataSet& dataSet)>;
 using TDataSetErrorEvent =
     std::function<void(TDataSet& dataSet, EDatabaseError& error, TDataAction& action)>;
 using TFilterRecordEvent = std::function<void(TDataSet& dataSet, bool& accept)>;
+// Gets a visited record's bookmark and its text (present false for a null value, the text then
+// empty); the text is valid during the call only. Returns false to stop.
+using TRecordTextVisitor =
+    std::function<bool(const TBookmark& bookmark, bool present, std::string_view text)>;
 
 class TDataSet {
   public:
@@ -180,6 +184,13 @@ class TDataSet {
     // no event fires; the state and the modified flag are as before afterwards.
     // REQUIRES: the data set is open; the visitor only reads field values.
     void ForEachRecord(const std::function<bool(const TBookmark& bookmark)>& visit);
+    // ForEachRecord reading one string field: the same records in the same order with the
+    // same bookmarks, each with the value the field would give during that visit, read
+    // straight from the stored records without fetching them; the cursor, window, state and
+    // modified flag end as ForEachRecord leaves them. False, having done nothing, when the data
+    // set has no such path for the field (the caller then uses ForEachRecord).
+    // REQUIRES: the data set is open; field is a string field of this data set.
+    bool ForEachRecordText(const TField& field, const TRecordTextVisitor& visit);
     bool FindFirst() { return FindRecord(true, true); }
     bool FindLast() { return FindRecord(true, false); }
     bool FindNext() { return FindRecord(false, true); }
@@ -284,6 +295,12 @@ class TDataSet {
     virtual TUpdateStatus GetUpdateStatus() { return usUnmodified; }
     // The find step of FindFirst/Last/Next/Prior; the base finds nothing.
     virtual bool FindRecord(bool restart, bool goForward);
+    // Whether ReadRecordTexts gives the field's values as a cursor walk would read them; the
+    // base has no such path.
+    virtual bool CanReadRecordTexts(const TField&) const { return false; }
+    // The walk of ForEachRecordText from the cursor (before the first record) on, leaving the
+    // cursor where a walk of GetRecord(gmNext) would leave it. REQUIRES: CanReadRecordTexts.
+    virtual void ReadRecordTexts(const TField&, const TRecordTextVisitor&) {}
     // Zeroes the calculated area of a buffer; the base does nothing.
     virtual void ClearCalcFields(TRecordBuffer buffer);
     // Computes the calculated and lookup fields of the calculation buffer.
@@ -386,6 +403,9 @@ class TDataSet {
     void RebuildFieldList();
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
+    // Puts back the modified flag and the cursor (on the active record) when a walk over the
+    // records ends, however it ends.
+    struct TWalkRestore;
 
     std::string m_name;
     TDataSetState m_state = dsInactive;

@@ -58,22 +58,23 @@ bool ScanForKey(TDataSet& dataSet, const std::vector<TField*>& keys, const TVari
 
 }  // namespace
 
+struct TDataSet::TWalkRestore {
+    TDataSet& DataSet;
+    bool Modified;
+    ~TWalkRestore() {
+        DataSet.m_modified = Modified;
+        DataSet.CursorPosChanged();
+        DataSet.UpdateCursorPos();
+    }
+};
+
 void TDataSet::ForEachRecord(const std::function<bool(const TBookmark& bookmark)>& visit) {
     CheckActive();
     if (m_buffers.empty()) {
         return;
     }
-    // Puts back the cursor and the modified flag after the state and the calculation buffer,
-    // also when a visit raises.
-    struct TRestore {
-        TDataSet& DataSet;
-        bool Modified;
-        ~TRestore() {
-            DataSet.m_modified = Modified;
-            DataSet.CursorPosChanged();
-            DataSet.UpdateCursorPos();
-        }
-    } restore{*this, m_modified};
+    // Puts back the cursor and the modified flag after the state and the calculation buffer.
+    TWalkRestore restore{*this, m_modified};
     TCalcFieldsScope calc(*this, m_calcBuffer);
     TRecordBuffer buffer = TempBuffer();
     CursorPosChanged();
@@ -87,6 +88,21 @@ void TDataSet::ForEachRecord(const std::function<bool(const TBookmark& bookmark)
             break;
         }
     }
+}
+
+bool TDataSet::ForEachRecordText(const TField& field, const TRecordTextVisitor& visit) {
+    CheckActive();
+    if (!CanReadRecordTexts(field)) {
+        return false;
+    }
+    if (m_buffers.empty()) {
+        return true;
+    }
+    TWalkRestore restore{*this, m_modified};
+    CursorPosChanged();
+    InternalFirst();
+    ReadRecordTexts(field, visit);
+    return true;
 }
 
 bool TDataSet::Locate(std::string_view keyFields, const TVariant& keyValues,

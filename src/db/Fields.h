@@ -58,6 +58,8 @@ class TField {
     int Offset() const { return m_offset; }
     void SetOffset(int offset) { m_offset = offset; }
     bool Calculated() const { return m_fieldKind == fkCalculated; }
+    // Whether OnValidate runs: GetData then reads the value under validation.
+    bool InValidation() const { return m_inValidation; }
     bool Lookup() const { return m_fieldKind == fkLookup; }
     bool IsBlob() const { return IsBlobType(m_dataType); }
     TObjectField* ParentField() const { return m_parent; }
@@ -163,9 +165,6 @@ class TField {
     // EDatabaseError "%s is not a valid value for field '%s'. The allowed range is %s to %s".
     [[noreturn]] void RangeError(std::string_view value, std::string_view min,
                                  std::string_view max) const;
-
-    // Whether OnValidate runs: GetData then reads the value under validation.
-    bool InValidation() const { return m_inValidation; }
 
   private:
     friend class TDataSet;

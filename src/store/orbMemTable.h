@@ -12,11 +12,11 @@
 //   cards.Append(); cards.FieldByName("NAME").SetAsString("Letters"); cards.Post();
 //
 // Members are defined in: orbMemTable.cpp (settings, open/close, field values),
-// orbMemTableCursor.cpp (buffers, fetch, count, bookmarks, find), orbMemTableEdit.cpp
-// (new record, post, cancel, delete, auto-increment, PutFieldValue), orbMemTableVersions.cpp
-// (versioning, transactions, attached tables), orbMemTableIndexes.cpp (index switching),
-// orbMemTableCopy.cpp (copying), TableFilter.cpp (record filter, master/detail, the
-// compiled filter TTableFilter).
+// orbMemTableCursor.cpp (buffers, fetch, the text walk, count, bookmarks, find),
+// orbMemTableEdit.cpp (new record, post, cancel, delete, auto-increment, PutFieldValue),
+// orbMemTableVersions.cpp (versioning, transactions, attached tables), orbMemTableIndexes.cpp
+// (index switching), orbMemTableCopy.cpp (copying), TableFilter.cpp (record filter, master/detail,
+// the compiled filter TTableFilter).
 
 #include <cstdint>
 #include <functional>
@@ -425,6 +425,8 @@ class TorbCustomMemTable : public TDataSet {
     TUpdateStatus GetUpdateStatus() override;
     bool FindRecord(bool restart, bool goForward) override;
     void ClearCalcFields(TRecordBuffer buffer) override;
+    bool CanReadRecordTexts(const TField& field) const override;
+    void ReadRecordTexts(const TField& field, const TRecordTextVisitor& visit) override;
 
     void DoAfterOpen() override;
     void DoBeforeClose() override;

@@ -189,6 +189,14 @@ void TDataSetModel::ReadRows(TRowSet& rows) const {
     TField* field = ShownField();
     if (!field) return;
     auto* stringField = dynamic_cast<TStringField*>(field);
+    // A string field's texts come straight from the data set where it has that path.
+    if (stringField &&
+        GetDataSet()->ForEachRecordText(
+            *stringField, [&rows](const TBookmark& mark, bool present, std::string_view text) {
+                rows.Add(mark, !present, text);
+                return true;
+            }))
+        return;
     std::string value;
     GetDataSet()->ForEachRecord([&](const TBookmark& mark) {
         bool isNull = true;

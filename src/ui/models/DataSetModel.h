@@ -2,8 +2,9 @@
 // TDataSetModel: the base of the grids' table models. It shows one string field of the
 // records a data set currently shows, in an order of its own (OrderRows), as one column.
 // It follows the data set through a private TDataLink: when the records may have changed it
-// reads every visible record in one pass (TDataSet::ForEachRecord, the cursor stays where it
-// is) and keeps each row's bookmark, value and null mark; painting reads only that copy.
+// reads every visible record in one pass (TDataSet::ForEachRecordText, or ForEachRecord where
+// the data set has no direct text path; the cursor stays where it is) and keeps each row's
+// bookmark, value and null mark; painting reads only that copy.
 // A chosen row becomes a move of the data set to the row's bookmark (MoveToRow); a move of
 // the data set's cursor is reported as CurrentRowChanged. BeginUpdate/EndUpdate suspend the
 // re-reading, so a long loop of changes costs one read at its end.
