@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace scrivello {
 namespace {
@@ -24,7 +25,14 @@ int CompareDetailTexts(std::string_view left, std::string_view right) {
     const std::size_t common = left.size() < right.size() ? left.size() : right.size();
     const auto* l = reinterpret_cast<const std::uint8_t*>(left.data());
     const auto* r = reinterpret_cast<const std::uint8_t*>(right.data());
-    for (std::size_t i = 0; i < common; ++i) {
+    // Equal bytes compare equal, so a run of them is passed eight at a time.
+    std::size_t i = 0;
+    for (std::uint64_t a, b; i + 8 <= common; i += 8) {
+        std::memcpy(&a, l + i, 8);
+        std::memcpy(&b, r + i, 8);
+        if (a != b) break;
+    }
+    for (; i < common; ++i) {
         if (l[i] == r[i]) continue;
         const std::uint8_t lf = kFold[l[i]];
         const std::uint8_t rf = kFold[r[i]];

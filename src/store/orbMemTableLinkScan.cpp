@@ -3,8 +3,10 @@
 // record.
 // A row passed over is one whose master/detail stage would fail: nothing before that stage
 // runs for it (no calculation on index), and the stage's comparison of a single small
-// integer field is equality of the stored bytes, which the tracked keys hold. So every outcome,
-// record number and count is that of testing each record in turn.
+// integer field is equality of the stored bytes, which the tracked keys hold. For the same
+// reason a row whose tracked key is the master key passes that stage, and is accepted without
+// a test when no filter stage follows. So every outcome, record number and count is that of
+// testing each record in turn.
 
 #include <algorithm>
 
@@ -67,6 +69,12 @@ int TorbCustomMemTable::SeekAcceptedRecord(TorbIndex& index, int position, int s
             if (candidate != position) SetModified(false);
             position = candidate;
             if (position < 0 || position >= count) break;
+            // The record's tracked key is the master key, so its master/detail stage passes;
+            // with no stage after it, testing it would accept it (and clear the modified flag).
+            if (!force && !Filtered()) {
+                SetModified(false);
+                return position;
+            }
         } else {
             ++m_linkScanSlowRows;
         }

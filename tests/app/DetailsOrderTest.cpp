@@ -30,6 +30,14 @@ TEST(DetailsOrderTest, ComparisonFollowsTheRowOrderRules) {
         {"empty text before any text", TVariant(""), TVariant("a"), -1},
         {"equal texts", TVariant("same"), TVariant("same"), 0},
         {"numbers compare as text", TVariant(10), TVariant(9), -1},
+        {"case ignored past eight letters", TVariant("patient reports pain"),
+         TVariant("PATIENT Reports PAIN"), 0},
+        {"first difference past sixteen letters", TVariant("patient reports history x"),
+         TVariant("patient reports history Y"), -1},
+        {"long prefix is smaller", TVariant("patient reports history"),
+         TVariant("patient reports history."), -1},
+        {"letters after an equal run of eight", TVariant("follow-up in two weeks"),
+         TVariant("follow-up in TWO days"), 1},
     };
     for (const auto& c : cases) {
         int compare = 99;

@@ -122,7 +122,11 @@ void TDetailsModel::OrderRows(TRowSet& rows) const {
     std::sort(keys.begin(), keys.end(), [&rows](const TKey& left, const TKey& right) {
         if (left.IsNull || right.IsNull) return left.IsNull && !right.IsNull;
         if (left.Prefix != right.Prefix) return left.Prefix < right.Prefix;
-        return CompareDetailTexts(rows.Value(left.Index), rows.Value(right.Index)) < 0;
+        // Equal keys: the bytes both texts have among their first eight compare equal.
+        const std::string_view l = rows.Value(left.Index);
+        const std::string_view r = rows.Value(right.Index);
+        const std::size_t known = std::min({l.size(), r.size(), std::size_t{8}});
+        return CompareDetailTexts(l.substr(known), r.substr(known)) < 0;
     });
     std::vector<std::uint32_t> order;
     order.reserve(keys.size());
