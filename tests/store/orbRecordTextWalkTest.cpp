@@ -18,12 +18,12 @@ using testing::AppendFolder;
 using testing::DefineCards;
 using testing::DefineMemos;
 
-struct TLibrary {
+struct TLinkedTables {
     TorbMemTable Cards;
     TorbMemTable Memos;
     TDataSource CardsSource{&Cards};
 
-    explicit TLibrary(TorbPerformance policy) {
+    explicit TLinkedTables(TorbPerformance policy) {
         DefineCards(Cards);
         DefineMemos(Memos);
         Memos.SetPerformance(policy);
@@ -103,25 +103,25 @@ std::vector<std::string> Ids(TorbMemTable& table, const std::vector<TRow>& rows)
 
 struct TWalkCase {
     const char* Name;
-    std::function<void(TLibrary&)> Setup;
+    std::function<void(TLinkedTables&)> Setup;
     std::size_t Limit = 1000;
 };
 
 const TWalkCase kWalkCases[] = {
-    {"one folder", [](TLibrary&) {}},
-    {"another folder", [](TLibrary& l) { l.Cards.Locate("FOLDER_ID", TVariant(3), {}); }},
-    {"an empty folder", [](TLibrary& l) { l.Cards.Locate("FOLDER_ID", TVariant(4), {}); }},
-    {"every row, the link out of use", [](TLibrary& l) { l.Memos.SetMasterLinkInUse(false); }},
+    {"one folder", [](TLinkedTables&) {}},
+    {"another folder", [](TLinkedTables& l) { l.Cards.Locate("FOLDER_ID", TVariant(3), {}); }},
+    {"an empty folder", [](TLinkedTables& l) { l.Cards.Locate("FOLDER_ID", TVariant(4), {}); }},
+    {"every row, the link out of use", [](TLinkedTables& l) { l.Memos.SetMasterLinkInUse(false); }},
     {"a folder searched",
-     [](TLibrary& l) {
+     [](TLinkedTables& l) {
          l.Memos.SetFilter("TEXT LIKE '*a*'");
          l.Memos.SetFiltered(true);
      }},
-    {"the cursor inside the folder", [](TLibrary& l) { l.Memos.MoveBy(5); }},
-    {"the cursor on the last row", [](TLibrary& l) { l.Memos.Last(); }},
-    {"a walk stopped after three rows", [](TLibrary& l) { l.Memos.MoveBy(2); }, 3},
+    {"the cursor inside the folder", [](TLinkedTables& l) { l.Memos.MoveBy(5); }},
+    {"the cursor on the last row", [](TLinkedTables& l) { l.Memos.Last(); }},
+    {"a walk stopped after three rows", [](TLinkedTables& l) { l.Memos.MoveBy(2); }, 3},
     {"rows deleted and moved to another folder",
-     [](TLibrary& l) {
+     [](TLinkedTables& l) {
          l.Memos.MoveBy(2);
          l.Memos.Delete();
          l.Memos.Edit();
@@ -129,15 +129,15 @@ const TWalkCase kWalkCases[] = {
          l.Memos.Post();
          l.Cards.Locate("FOLDER_ID", TVariant(2), {});
      }},
-    {"rows ordered by their text", [](TLibrary& l) { l.Memos.SetIndexFieldNames("TEXT"); }},
+    {"rows ordered by their text", [](TLinkedTables& l) { l.Memos.SetIndexFieldNames("TEXT"); }},
     {"deleted rows kept as versions",
-     [](TLibrary& l) {
+     [](TLinkedTables& l) {
          l.Memos.SetEnableVersioning(true);
          l.Memos.MoveBy(1);
          l.Memos.Delete();
      }},
     {"a new row pending",
-     [](TLibrary& l) {
+     [](TLinkedTables& l) {
          l.Memos.Append();
          l.Memos.FieldByName("TEXT").SetAsString("new");
      }},
@@ -148,8 +148,8 @@ class RecordTextWalk : public ::testing::TestWithParam<TorbPerformance> {};
 TEST_P(RecordTextWalk, GivesTheRowsAndCursorOfTheCursorWalk) {
     for (const TWalkCase& walkCase : kWalkCases) {
         SCOPED_TRACE(walkCase.Name);
-        TLibrary byCursor(GetParam());
-        TLibrary direct(GetParam());
+        TLinkedTables byCursor(GetParam());
+        TLinkedTables direct(GetParam());
         walkCase.Setup(byCursor);
         walkCase.Setup(direct);
         ASSERT_EQ(direct.Cursor(), byCursor.Cursor());
@@ -174,24 +174,24 @@ INSTANTIATE_TEST_SUITE_P(Policies, RecordTextWalk,
 TEST(RecordTextWalk, LeavesToTheCursorWalkWhatRunsCodePerRecordOrIsNoText) {
     struct TCase {
         const char* Name;
-        std::function<void(TLibrary&)> Setup;
+        std::function<void(TLinkedTables&)> Setup;
         const char* Field;
     };
     const TCase cases[] = {
         {"a filter event",
-         [](TLibrary& l) {
+         [](TLinkedTables& l) {
              l.Memos.SetOnFilterRecord([](TDataSet&, bool& accept) { accept = true; });
              l.Memos.SetFiltered(true);
          },
          "TEXT"},
-        {"a calculation event", [](TLibrary& l) { l.Memos.OnCalcFields = [](TDataSet&) {}; },
+        {"a calculation event", [](TLinkedTables& l) { l.Memos.OnCalcFields = [](TDataSet&) {}; },
          "TEXT"},
-        {"calculation on index", [](TLibrary& l) { l.Memos.SetRecalcOnIndex(true); }, "TEXT"},
-        {"a number field", [](TLibrary&) {}, "ID"},
+        {"calculation on index", [](TLinkedTables& l) { l.Memos.SetRecalcOnIndex(true); }, "TEXT"},
+        {"a number field", [](TLinkedTables&) {}, "ID"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TLibrary library(mtpfSmall);
+        TLinkedTables library(mtpfSmall);
         c.Setup(library);
         int visits = 0;
         EXPECT_FALSE(library.Memos.ForEachRecordText(library.Memos.FieldByName(c.Field),
