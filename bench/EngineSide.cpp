@@ -28,15 +28,15 @@ class TSilentDialogs : public TUserDialogs {
 };
 
 // The window's library: its two tables, their link and the one format of both.
-struct TEngineSide::Library {
+struct TEngineSide::TWindowTables {
     TSilentDialogs Dialogs;
-    TLibrary library{Dialogs};
-    TorbMemTable& orbCards = library.orbCards;
-    TorbMemTable& orbMemos = library.orbMemos;
-    TorbBinaryStreamFormat& orbIO_Control = library.orbIO_Control;
+    TLibrary Library{Dialogs};
+    TorbMemTable& orbCards = Library.orbCards;
+    TorbMemTable& orbMemos = Library.orbMemos;
+    TorbBinaryStreamFormat& orbIO_Control = Library.orbIO_Control;
 
     // A policy other than the application's replaces the tables' storage policy.
-    explicit Library(std::optional<TorbPerformance> policy) {
+    explicit TWindowTables(std::optional<TorbPerformance> policy) {
         if (!policy) return;
         orbMemos.Close();
         orbCards.Close();
@@ -78,19 +78,19 @@ struct TEngineSide::Library {
     void AppendFolder(const TBenchFolder& folder) {
         orbCards.Append();
         orbCards.FieldByName("FOLDER_ID").SetAsInteger(folder.Id);
-        orbCards.FieldByName("NAME").SetAsString(folder.name);
+        orbCards.FieldByName("NAME").SetAsString(folder.Name);
         orbCards.FieldByName("DATE_CREATED").SetAsDateTime(46000.5);
         orbCards.Post();
     }
 };
 
 TEngineSide::TEngineSide(std::optional<TorbPerformance> policy)
-    : m_policy(policy), m_library(std::make_unique<Library>(policy)) {}
+    : m_policy(policy), m_library(std::make_unique<TWindowTables>(policy)) {}
 
 TEngineSide::~TEngineSide() = default;
 
 TLibrary& TEngineSide::Tables() {
-    return m_library->library;
+    return m_library->Library;
 }
 
 std::string TEngineSide::PolicyName() const {
@@ -106,13 +106,13 @@ std::string TEngineSide::PolicyName() const {
 }
 
 void TEngineSide::Fill(const TWorkload& workload) {
-    m_library = std::make_unique<Library>(m_policy);
+    m_library = std::make_unique<TWindowTables>(m_policy);
     for (const TBenchFolder& folder : workload.Folders) m_library->AppendFolder(folder);
     m_library->AppendRows(workload, 0);
 }
 
 void TEngineSide::Paste(int folderId, const std::vector<std::string>& texts) {
-    Library& library = *m_library;
+    TWindowTables& library = *m_library;
     library.GoToFolder(folderId);
     TField& text = library.orbMemos.FieldByName("TEXT");
     library.orbMemos.DisableControls();
@@ -130,14 +130,14 @@ void TEngineSide::SelectFolder(int folderId) {
 }
 
 std::size_t TEngineSide::Search(std::string_view fragment) {
-    Library& library = *m_library;
+    TWindowTables& library = *m_library;
     library.orbMemos.SetFilter("UPPER( TEXT ) LIKE UPPER( '*" + std::string(fragment) + "*' )");
     library.orbMemos.SetFiltered(true);
     return library.CollectRows();
 }
 
 std::size_t TEngineSide::SearchAllFolders(std::string_view fragment) {
-    Library& library = *m_library;
+    TWindowTables& library = *m_library;
     // The expression the search box builds from the fragment.
     const std::string expression = SearchFilterExpression(
         QString::fromUtf8(fragment.data(), static_cast<qsizetype>(fragment.size())),
@@ -151,7 +151,7 @@ std::size_t TEngineSide::ShowFolder(int folderId) {
 }
 
 void TEngineSide::DeleteFolder(int folderId) {
-    Library& library = *m_library;
+    TWindowTables& library = *m_library;
     library.orbMemos.SetFiltered(false);
     library.GoToFolder(folderId);
     const int rowCount = library.orbMemos.RecordCount();
@@ -168,13 +168,13 @@ void TEngineSide::RestoreFolder(const TWorkload& workload, int folderId) {
 }
 
 void TEngineSide::Save(const std::string& directory) {
-    Library& library = *m_library;
+    TWindowTables& library = *m_library;
     library.orbCards.WriteToFile(directory + "/mydata.data", &library.orbIO_Control);
     library.orbMemos.WriteToFile(directory + "/mydetails.data", &library.orbIO_Control);
 }
 
 void TEngineSide::Load(const std::string& directory) {
-    Library& library = *m_library;
+    TWindowTables& library = *m_library;
     library.orbCards.Close();
     library.orbCards.ReadFromFile(directory + "/mydata.data", &library.orbIO_Control);
     library.orbMemos.Close();

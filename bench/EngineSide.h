@@ -41,9 +41,9 @@ class TEngineSide : public TBenchSide {
     TLibrary& Tables();
 
   private:
-    struct Library;
+    struct TWindowTables;
     std::optional<TorbPerformance> m_policy;
-    std::unique_ptr<Library> m_library;
+    std::unique_ptr<TWindowTables> m_library;
 };
 
 }  // namespace scrivello::bench

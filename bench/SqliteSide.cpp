@@ -67,7 +67,7 @@ void InsertAll(sqlite3* db, const TWorkload& workload) {
     Exec(db, "BEGIN");
     TStatement folder(db, "INSERT INTO folders(id, name, date_created) VALUES(?, ?, 46000.5)");
     for (const auto& f : workload.Folders) {
-        folder.Bind(1, f.Id).Bind(2, f.name).Step();
+        folder.Bind(1, f.Id).Bind(2, f.Name).Step();
         folder.Reset();
     }
     TStatement row(db, "INSERT INTO memos(id, folder_id, text) VALUES(?, ?, ?)");
@@ -127,8 +127,8 @@ std::size_t TSqliteSide::SearchAllFolders(std::string_view fragment) {
     // upper() changes only a to z, so ordering by it is the details grid's order.
     TStatement select(
         m_db,
-        "SELECT m.id, m.text, f.name FROM memos m JOIN folders f ON f.id = m.folder_id "
-        "WHERE upper(m.text) LIKE upper(?) ORDER BY upper(m.text), f.name, m.id");
+        "SELECT m.id, m.text, f.Name FROM memos m JOIN folders f ON f.id = m.folder_id "
+        "WHERE upper(m.text) LIKE upper(?) ORDER BY upper(m.text), f.Name, m.id");
     const std::string pattern = "%" + std::string(fragment) + "%";
     select.Bind(1, pattern);
     struct TFound {
@@ -160,7 +160,7 @@ void TSqliteSide::RestoreFolder(const TWorkload& workload, int folderId) {
     Exec(m_db, "BEGIN");
     TStatement folder(m_db, "INSERT INTO folders(id, name, date_created) VALUES(?, ?, 46000.5)");
     for (const auto& f : workload.Folders)
-        if (f.Id == folderId) folder.Bind(1, f.Id).Bind(2, f.name).Step();
+        if (f.Id == folderId) folder.Bind(1, f.Id).Bind(2, f.Name).Step();
     TStatement row(m_db, "INSERT INTO memos(id, folder_id, text) VALUES(?, ?, ?)");
     for (const auto& r : workload.Rows) {
         if (r.FolderId != folderId) continue;

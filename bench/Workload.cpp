@@ -85,7 +85,7 @@ TWorkload MakeWorkload(int rowCount, std::uint32_t seed, TextKind kind) {
     for (int i = 0; i < kFolderCount; ++i) {
         TBenchFolder folder;
         folder.Id = i + 1;
-        folder.name = "Folder " + std::to_string(i + 1);
+        folder.Name = "Folder " + std::to_string(i + 1);
         folder.RowCount = i + 1 == kFolderCount ? rowCount - assigned
                                                 : static_cast<int>(weights[i] / total * rowCount);
         assigned += folder.RowCount;

@@ -10,7 +10,7 @@ namespace scrivello::bench {
 
 struct TBenchFolder {
     int Id = 0;
-    std::string name;
+    std::string Name;
     int RowCount = 0;  // rows generated for this folder
 };
 
@@ -24,8 +24,8 @@ struct TWorkload {
     std::vector<TBenchFolder> Folders;
     std::vector<TBenchRow> Rows;
 
-    // The folder whose row count is closest to `rows`.
-    const TBenchFolder& FolderNearSize(int Rows) const;
+    // The folder whose row count is closest to `rowCount`.
+    const TBenchFolder& FolderNearSize(int rowCount) const;
 };
 
 // Which words the texts are made of: the usual mix (a few words beyond ASCII), or words of

@@ -39,8 +39,9 @@ TEST(TFixedDialogTest, EveryDialogIsFixedAndCentredOnItsOwnerEachTimeItIsShown) 
         {"confirmation", new TfrmConfirm(&owner)},
         {"progress", new TfrmDlgProgress(&owner)},
     };
-    for (const auto& [name, dialog] : dialogs) {
+    for (const auto& [name, shown] : dialogs) {
         SCOPED_TRACE(name);
+        QDialog* dialog = shown;  // a structured binding cannot be captured by every compiler
         for (const QPoint ownerPlace : {QPoint(20, 10), QPoint(20, 90)}) {
             owner.move(ownerPlace);
             // Moved by the user on the last showing: the next one is centred again.
