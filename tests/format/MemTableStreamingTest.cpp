@@ -19,6 +19,7 @@ using scrivello::testing::AppendRow;
 using scrivello::testing::Column;
 using scrivello::testing::DefineCards;
 using scrivello::testing::DefineMemos;
+using scrivello::testing::OpenLinked;
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -37,11 +38,7 @@ class MemTableStreaming : public ::testing::Test {
         std::filesystem::create_directories(m_dir);
         DefineCards(m_cards);
         DefineMemos(m_memos);
-        m_cards.Open();
-        m_memos.SetMasterSource(&m_cardsSource);
-        m_memos.SetMasterFields("FOLDER_ID");
-        m_memos.SetDetailFields("FOLDER_ID");
-        m_memos.Open();
+        OpenLinked(m_cards, m_memos, m_cardsSource);
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::string Path(const char* name) const { return (m_dir / name).string(); }

@@ -17,6 +17,7 @@ namespace {
 using testing::AppendFolder;
 using testing::DefineCards;
 using testing::DefineMemos;
+using testing::OpenLinked;
 
 struct TLinkedTables {
     TorbMemTable Cards;
@@ -27,11 +28,7 @@ struct TLinkedTables {
         DefineCards(Cards);
         DefineMemos(Memos);
         Memos.SetPerformance(policy);
-        Cards.Open();
-        Memos.SetMasterSource(&CardsSource);
-        Memos.SetMasterFields("FOLDER_ID");
-        Memos.SetDetailFields("FOLDER_ID");
-        Memos.Open();
+        OpenLinked(Cards, Memos, CardsSource);
         for (int f = 1; f <= 4; ++f) AppendFolder(Cards, "Folder " + std::to_string(f));
         // Rows of folders 1 to 3 interleaved (folder 4 stays empty), some without text, one
         // empty, some beyond ASCII.

@@ -41,6 +41,16 @@ inline void AppendFolder(TorbMemTable& cards, const std::string& name, double cr
     cards.Post();
 }
 
+// Opens the folders, then links the detail rows to them on FOLDER_ID as the main window
+// does and opens the rows; cardsSource is the folders' data source.
+inline void OpenLinked(TorbMemTable& cards, TorbMemTable& memos, TDataSource& cardsSource) {
+    cards.Open();
+    memos.SetMasterSource(&cardsSource);
+    memos.SetMasterFields("FOLDER_ID");
+    memos.SetDetailFields("FOLDER_ID");
+    memos.Open();
+}
+
 inline void AppendRow(TorbMemTable& memos, std::int32_t folderId, const std::string& text) {
     memos.Append();
     memos.FieldByName("FOLDER_ID").SetAsInteger(folderId);

@@ -17,6 +17,7 @@ namespace {
 using testing::AppendFolder;
 using testing::DefineCards;
 using testing::DefineMemos;
+using testing::OpenLinked;
 
 constexpr int kFolders = 8;
 
@@ -30,11 +31,7 @@ struct TLinkedTables {
         DefineMemos(Memos);
         Memos.SetRecalcOnIndex(testEveryRecord);
         Memos.SetAttachMaxCount(attachCount);
-        Cards.Open();
-        Memos.SetMasterSource(&CardsSource);
-        Memos.SetMasterFields("FOLDER_ID");
-        Memos.SetDetailFields("FOLDER_ID");
-        Memos.Open();
+        OpenLinked(Cards, Memos, CardsSource);
         for (int f = 1; f <= kFolders; ++f) AppendFolder(Cards, "Folder " + std::to_string(f));
     }
 

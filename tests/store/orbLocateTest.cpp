@@ -14,6 +14,7 @@ using testing::AppendFolder;
 using testing::AppendRow;
 using testing::DefineCards;
 using testing::DefineMemos;
+using testing::OpenLinked;
 using testing::TEventLog;
 
 class LocateTest : public ::testing::Test {
@@ -166,13 +167,8 @@ TEST(LocateDetail, ARowOfAnotherFolderIsNotFound) {
     TorbMemTable memos;
     DefineCards(cards);
     DefineMemos(memos);
-    TDataSource cardsSource;
-    cardsSource.SetDataSet(&cards);
-    memos.SetMasterSource(&cardsSource);
-    memos.SetMasterFields("FOLDER_ID");
-    memos.SetDetailFields("FOLDER_ID");
-    cards.Open();
-    memos.Open();
+    TDataSource cardsSource(&cards);
+    OpenLinked(cards, memos, cardsSource);
     AppendFolder(cards, "First");
     AppendRow(memos, 1, "one");
     AppendFolder(cards, "Second");

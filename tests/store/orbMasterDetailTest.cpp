@@ -12,6 +12,7 @@ using testing::AppendRow;
 using testing::Column;
 using testing::DefineCards;
 using testing::DefineMemos;
+using testing::OpenLinked;
 
 // Folders and detail rows linked on FOLDER_ID as the main window links them.
 class MasterDetailTest : public ::testing::Test {
@@ -19,11 +20,7 @@ class MasterDetailTest : public ::testing::Test {
     void SetUp() override {
         DefineCards(m_cards);
         DefineMemos(m_memos);
-        m_cards.Open();
-        m_memos.SetMasterSource(&m_cardsSource);
-        m_memos.SetMasterFields("FOLDER_ID");
-        m_memos.SetDetailFields("FOLDER_ID");
-        m_memos.Open();
+        OpenLinked(m_cards, m_memos, m_cardsSource);
     }
 
     // Folders 1 "Letters" (rows a1, a2, a3), 2 "Reports" (b1, b2), 3 "Empty".
