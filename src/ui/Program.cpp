@@ -5,8 +5,8 @@
 #include "app/FileLocations.h"
 #include "app/SingleInstance.h"
 #include "ui/Application.h"
-#include "ui/Main.h"
 #include "ui/UiDialogs.h"
+#include "ui/frmMain.h"
 #include "ui/shortcut/GlobalShortcut.h"
 #include "ui/shortcut/SummonShortcut.h"
 

@@ -17,9 +17,9 @@
 
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
-#include "ui/Main.h"
 #include "ui/WindowFixture.h"
 #include "ui/commands/CommandBar.h"
+#include "ui/frmMain.h"
 #include "ui/models/DetailsModel.h"
 #include "ui/models/FoundRowsModel.h"
 #include "ui/views/DetailsGrid.h"

@@ -12,7 +12,7 @@
 
 #include "app/AppTestSupport.h"
 #include "ui/LibraryFill.h"
-#include "ui/Main.h"
+#include "ui/frmMain.h"
 #include "ui/views/ColorBox.h"
 #include "ui/views/DetailsGrid.h"
 #include "ui/views/FoldersGrid.h"

@@ -9,7 +9,7 @@
 #include "app/AppTestSupport.h"
 #include "app/SingleInstance.h"
 #include "db/Fields.h"
-#include "ui/Main.h"
+#include "ui/frmMain.h"
 
 namespace scrivello {
 namespace {

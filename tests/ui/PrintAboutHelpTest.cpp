@@ -13,9 +13,9 @@
 
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
-#include "ui/Main.h"
 #include "ui/WindowFixture.h"
 #include "ui/dialogs/dlgAbout.h"
+#include "ui/frmMain.h"
 #include "ui/models/DetailsModel.h"
 #include "ui/print/PrintPreview.h"
 #include "ui/views/DetailsGrid.h"

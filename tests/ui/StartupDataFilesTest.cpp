@@ -8,7 +8,7 @@
 
 #include "app/AppTestSupport.h"
 #include "db/Fields.h"
-#include "ui/Main.h"
+#include "ui/frmMain.h"
 
 namespace scrivello {
 namespace {

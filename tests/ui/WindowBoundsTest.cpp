@@ -7,7 +7,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/Configuration.h"
-#include "ui/Main.h"
+#include "ui/frmMain.h"
 
 namespace scrivello {
 namespace {

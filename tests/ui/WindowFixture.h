@@ -15,8 +15,8 @@
 
 #include "app/AppTestSupport.h"
 #include "ui/LibraryFill.h"
-#include "ui/Main.h"
 #include "ui/UiDialogs.h"
+#include "ui/frmMain.h"
 #include "ui/models/DetailsModel.h"
 #include "ui/views/DetailsGrid.h"
 

@@ -21,10 +21,10 @@
 
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
-#include "ui/Main.h"
 #include "ui/WindowFixture.h"
 #include "ui/commands/CommandBar.h"
 #include "ui/commands/CommandTable.h"
+#include "ui/frmMain.h"
 #include "ui/models/DetailsModel.h"
 #include "ui/views/DetailsGrid.h"
 #include "ui/views/FoldersGrid.h"

@@ -15,10 +15,10 @@
 #include <QVBoxLayout>
 
 #include "app/SingleInstance.h"
-#include "ui/Main.h"
 #include "ui/commands/CommandIcons.h"
 #include "ui/commands/CommandTable.h"
 #include "ui/commands/RibbonButton.h"
+#include "ui/frmMain.h"
 #include "ui/views/ColorBox.h"
 
 namespace scrivello {

@@ -1,6 +1,6 @@
 #include "ui/commands/CommandTable.h"
 
-#include "ui/Main.h"
+#include "ui/frmMain.h"
 
 namespace scrivello {
 

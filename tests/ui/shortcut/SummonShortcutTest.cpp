@@ -9,7 +9,7 @@
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "ui/LibraryFill.h"
-#include "ui/Main.h"
+#include "ui/frmMain.h"
 #include "ui/shortcut/GlobalShortcut.h"
 #include "ui/shortcut/SummonShortcut.h"
 #include "ui/shortcut/X11GlobalShortcut.h"

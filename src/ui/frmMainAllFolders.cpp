@@ -6,7 +6,7 @@
 #include <QStackedWidget>
 
 #include "app/AllFoldersSearch.h"
-#include "ui/Main.h"
+#include "ui/frmMain.h"
 #include "ui/models/FoundRowsModel.h"
 #include "ui/views/DetailsGrid.h"
 #include "ui/views/FoundRowsGrid.h"

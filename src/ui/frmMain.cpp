@@ -1,4 +1,4 @@
-#include "ui/Main.h"
+#include "ui/frmMain.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ui/MainCommands.h"
+#include "ui/MainCommandWindow.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "ui/Main.h"
 #include "ui/commands/CommandTable.h"
+#include "ui/frmMain.h"
 #include "ui/models/DetailsModel.h"
 #include "ui/views/DetailsGrid.h"
 

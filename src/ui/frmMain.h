@@ -14,7 +14,7 @@
 #include "app/CommandWindow.h"
 #include "app/Configuration.h"
 #include "app/Library.h"
-#include "ui/MainCommands.h"
+#include "ui/MainCommandWindow.h"
 
 class QCheckBox;
 class QComboBox;
