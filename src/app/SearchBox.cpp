@@ -1,7 +1,7 @@
 #include "app/SearchBox.h"
 
 #include "db/Fields.h"
-#include "db/MaskMatch.h"
+#include "db/Mask.h"
 
 namespace scrivello {
 

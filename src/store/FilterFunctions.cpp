@@ -11,7 +11,7 @@
 
 #include "db/DateTime.h"
 #include "db/DbError.h"
-#include "db/MaskMatch.h"
+#include "db/Mask.h"
 #include "db/TextCodec.h"
 #include "store/orbErrors.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "db/FilterNodes.h"
-#include "db/MaskMatch.h"
+#include "db/Mask.h"
 #include "db/Variant.h"
 #include "store/Record.h"
 

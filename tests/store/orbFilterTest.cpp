@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "db/MaskMatch.h"
+#include "db/Mask.h"
 #include "store/StoreTestSupport.h"
 #include "store/orbErrors.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "db/MaskMatch.h"
+#include "db/Mask.h"
 #include "store/StoreTestSupport.h"
 #include "store/orbErrors.h"
 

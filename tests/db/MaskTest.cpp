@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "db/MaskMatch.h"
+#include "db/Mask.h"
 
 namespace scrivello {
 namespace {

@@ -1,4 +1,4 @@
-#include "db/MaskMatch.h"
+#include "db/Mask.h"
 
 #include <cstring>
 
