@@ -6,9 +6,13 @@
 #include "app/LibraryTables.h"
 #include "app/SearchBox.h"
 #include "db/Fields.h"
+#include "store/StoreTestSupport.h"
 
 namespace scrivello {
 namespace {
+
+using testing::AppendFolder;
+using testing::AppendRow;
 
 // The expression the folder search builds from a search text.
 std::string SearchExpression(const std::string& text) {
@@ -22,34 +26,21 @@ class AllFoldersSearchTest : public ::testing::Test {
         DefineDetailsTable(orbMemos, m_cardsSource);
         orbCards.Open();
         orbMemos.Open();
-        orbCards.SetAutoIncMinValue(1);
-        const int letters = AddFolder("Letters");
-        const int clinic = AddFolder("Clinic");
-        const int court = AddFolder("Court");
-        AddRow(letters, "Sunday");
-        AddRow(letters, "suit");
-        AddRow(clinic, "sun");
-        AddRow(court, "UNSUNG");
-        AddRow(clinic, "Sunday");
-        AddRow(court, "sunday");
-        AddRow(letters, nullptr);
-        // A row whose folder is gone is shown nowhere.
-        AddRow(99, "sunny");
-    }
-
-    int AddFolder(const char* name) {
-        orbCards.Append();
-        orbCards.FieldByName("NAME").SetAsString(name);
-        orbCards.FieldByName("DATE_CREATED").SetAsVariant(TVariant(45000.5));
-        orbCards.Post();
-        return orbCards.FieldByName("FOLDER_ID").AsInteger();
-    }
-
-    void AddRow(int folderId, const char* text) {
+        const int letters = AppendFolder(orbCards, "Letters");
+        const int clinic = AppendFolder(orbCards, "Clinic");
+        const int court = AppendFolder(orbCards, "Court");
+        AppendRow(orbMemos, letters, "Sunday");
+        AppendRow(orbMemos, letters, "suit");
+        AppendRow(orbMemos, clinic, "sun");
+        AppendRow(orbMemos, court, "UNSUNG");
+        AppendRow(orbMemos, clinic, "Sunday");
+        AppendRow(orbMemos, court, "sunday");
+        // A row without text.
         orbMemos.Append();
-        orbMemos.FieldByName("FOLDER_ID").SetAsInteger(folderId);
-        if (text) orbMemos.FieldByName("TEXT").SetAsString(text);
+        orbMemos.FieldByName("FOLDER_ID").SetAsInteger(letters);
         orbMemos.Post();
+        // A row whose folder is gone is shown nowhere.
+        AppendRow(orbMemos, 99, "sunny");
     }
 
     // Each found row as "text/folder".

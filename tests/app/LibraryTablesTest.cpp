@@ -10,9 +10,13 @@
 #include "db/Fields.h"
 #include "format/MemoryStream.h"
 #include "format/orbMemBinaryStreamFormat.h"
+#include "store/StoreTestSupport.h"
 
 namespace scrivello {
 namespace {
+
+using testing::AppendFolder;
+using testing::AppendRow;
 
 class LibraryTablesTest : public ::testing::Test {
   protected:
@@ -34,14 +38,14 @@ class LibraryTablesTest : public ::testing::Test {
     }
 
     void FillLibrary() {
-        const int letters = AddFolder("Letters");
-        const int notes = AddFolder("Notes ÄÖÜ");
-        AddRow(letters, "Dear Sir");
-        AddRow(letters, "");
-        AddRow(notes, "patient reports mild pain");
-        AddRow(notes, "café naïve Ärztin señor 38,5 °C");
-        AddRow(notes, std::string(2999, 'x').c_str());
-        AddRow(letters, "Yours faithfully, patient");
+        const int letters = AppendFolder(orbCards, "Letters");
+        const int notes = AppendFolder(orbCards, "Notes ÄÖÜ");
+        AppendRow(orbMemos, letters, "Dear Sir");
+        AppendRow(orbMemos, letters, "");
+        AppendRow(orbMemos, notes, "patient reports mild pain");
+        AppendRow(orbMemos, notes, "café naïve Ärztin señor 38,5 °C");
+        AppendRow(orbMemos, notes, std::string(2999, 'x').c_str());
+        AppendRow(orbMemos, letters, "Yours faithfully, patient");
     }
 
     // Both files as saved now, folders then details.
@@ -70,22 +74,6 @@ class LibraryTablesTest : public ::testing::Test {
         return texts;
     }
 
-    int AddFolder(const char* name) {
-        orbCards.SetAutoIncMinValue(1);
-        orbCards.Append();
-        orbCards.FieldByName("NAME").SetAsString(name);
-        orbCards.FieldByName("DATE_CREATED").SetAsVariant(TVariant(45000.5));
-        orbCards.Post();
-        return orbCards.FieldByName("FOLDER_ID").AsInteger();
-    }
-
-    void AddRow(int folderId, const char* text) {
-        orbMemos.Append();
-        orbMemos.FieldByName("FOLDER_ID").SetAsInteger(folderId);
-        orbMemos.FieldByName("TEXT").SetAsString(text);
-        orbMemos.Post();
-    }
-
     TorbMemTable orbCards;
     TorbMemTable orbMemos;
     TDataSource m_cardsSource{&orbCards};
@@ -93,13 +81,13 @@ class LibraryTablesTest : public ::testing::Test {
 };
 
 TEST_F(LibraryTablesTest, DetailRowsFollowTheCurrentFolder) {
-    const int letters = AddFolder("Letters");
-    const int notes = AddFolder("Notes");
+    const int letters = AppendFolder(orbCards, "Letters");
+    const int notes = AppendFolder(orbCards, "Notes");
     EXPECT_EQ(letters, 1);
     EXPECT_EQ(notes, 2);
-    AddRow(letters, "Dear Sir");
-    AddRow(notes, "note one");
-    AddRow(notes, "note two");
+    AppendRow(orbMemos, letters, "Dear Sir");
+    AppendRow(orbMemos, notes, "note one");
+    AppendRow(orbMemos, notes, "note two");
 
     ASSERT_TRUE(orbCards.Locate("FOLDER_ID", TVariant(letters), {}));
     EXPECT_EQ(orbMemos.RecordCount(), 1);
@@ -108,9 +96,9 @@ TEST_F(LibraryTablesTest, DetailRowsFollowTheCurrentFolder) {
 }
 
 TEST_F(LibraryTablesTest, LocateCurrentFolderKeepsTheFolderAndItsRows) {
-    AddFolder("Letters");
-    const int notes = AddFolder("Notes");
-    AddRow(notes, "note");
+    AppendFolder(orbCards, "Letters");
+    const int notes = AppendFolder(orbCards, "Notes");
+    AppendRow(orbMemos, notes, "note");
     LocateCurrentFolder(orbCards);
     EXPECT_EQ(orbCards.FieldByName("FOLDER_ID").AsInteger(), notes);
     EXPECT_EQ(orbMemos.RecordCount(), 1);

@@ -32,13 +32,15 @@ inline void DefineMemos(TorbMemTable& table) {
     defs.Add("TEXT", ftString, 3000, false);
 }
 
-// Appends one folder the way the application does (minimum 1 before each new folder).
-inline void AppendFolder(TorbMemTable& cards, const std::string& name, double created = 46000.5) {
+// Appends one folder the way the application does (minimum 1 before each new folder) and
+// returns its FOLDER_ID.
+inline int AppendFolder(TorbMemTable& cards, const std::string& name, double created = 46000.5) {
     cards.SetAutoIncMinValue(1);
     cards.Append();
     cards.FieldByName("NAME").SetAsString(name);
     cards.FieldByName("DATE_CREATED").SetAsDateTime(created);
     cards.Post();
+    return cards.FieldByName("FOLDER_ID").AsInteger();
 }
 
 // Opens the folders, then links the detail rows to them on FOLDER_ID as the main window
