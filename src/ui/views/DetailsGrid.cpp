@@ -82,7 +82,6 @@ TDetailsGrid::TDetailsGrid(TDetailsModel& model, QWidget* parent)
     setModel(&model);
     ApplyGridStyle(*this);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setShowGrid(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setItemDelegate(new TDetailsDelegate(*this));

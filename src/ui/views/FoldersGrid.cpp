@@ -12,7 +12,6 @@ TFoldersGrid::TFoldersGrid(TFoldersModel& model, QWidget* parent)
     ApplyGridStyle(*this);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(false);
     setItemDelegate(new TNoFocusDelegate(this));
     connect(&model, &TFoldersModel::CurrentRowChanged, this, &TFoldersGrid::ShowCurrentRow);
     ShowCurrentRow(model.CurrentRow());

@@ -40,7 +40,6 @@ TFoundRowsGrid::TFoundRowsGrid(TFoundRowsModel& model, QWidget* parent)
     ApplyGridStyle(*this);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(false);
     setItemDelegate(new TFoundRowsDelegate(*this));
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(TFoundRowsModel::fcDetails, QHeaderView::Stretch);

@@ -8,6 +8,7 @@ namespace scrivello {
 
 void ApplyGridStyle(QTableView& grid) {
     grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid.setShowGrid(false);
     grid.setWordWrap(false);
     grid.setTextElideMode(Qt::ElideRight);
     grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

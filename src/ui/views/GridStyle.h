@@ -1,7 +1,8 @@
 #pragma once
-// The look both grids share: a header with the column caption, no row numbers, the one
-// column filling the width, fixed row heights (so long lists lay out at once), a selection
-// that keeps its colour when the grid loses the focus, and no focus frame around a cell.
+// The look the grids share: a header with the column caption, no row numbers, no cell lines,
+// the last column filling the width, fixed row heights (so long lists lay out at once), a
+// selection that keeps its colour when the grid loses the focus, and no focus frame around a
+// cell.
 
 #include <QStyledItemDelegate>
 
