@@ -1,7 +1,10 @@
 #include "app/Configuration.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <limits>
 
+#include "app/AppError.h"
 #include "app/ProfileFile.h"
 
 namespace scrivello {
@@ -123,6 +126,17 @@ void WriteConfiguration(const QString& configPath, const TConfiguration& c) {
     file.WriteString(kData, QStringLiteral("detail_file"), c.DetailFile);
     file.WriteString(kHelp, QStringLiteral("help_file"), c.HelpFile);
     file.Flush();
+}
+
+void WriteConfigurationCopy(const QString& fromPath, const QString& configPath,
+                            const TConfiguration& configuration) {
+    QFile from(fromPath);
+    const QByteArray lines = from.open(QIODevice::ReadOnly) ? from.readAll() : QByteArray();
+    QSaveFile file(configPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size() || !file.commit()) {
+        throw EAppError(QStringLiteral("Unable to write to %1").arg(configPath));
+    }
+    WriteConfiguration(configPath, configuration);
 }
 
 }  // namespace scrivello

@@ -74,4 +74,10 @@ TConfiguration ReadConfiguration(const QString& configPath, const QString& progr
 // %s" when the file cannot be written.
 void WriteConfiguration(const QString& configPath, const TConfiguration& configuration);
 
+// Writes the configuration into a new place, configPath, starting from the lines of the file
+// at fromPath, which all stay (unknown keys, the summon shortcut). Raises as
+// WriteConfiguration.
+void WriteConfigurationCopy(const QString& fromPath, const QString& configPath,
+                            const TConfiguration& configuration);
+
 }  // namespace scrivello

@@ -2,12 +2,39 @@
 
 #include <QDir>
 #include <cerrno>
+#include <new>
 
+#include "app/AppError.h"
 #include "app/FileCommit.h"
+#include "app/FileLocations.h"
 #include "app/FileUtils.h"
 #include "app/UserDialogs.h"
+#include "format/MemoryStream.h"
 
 namespace scrivello {
+
+namespace {
+
+const QString kSNotFound = QStringLiteral("Data file %1 not found");
+const QString kSDamaged = QStringLiteral("Cannot load data file %1. It appears to be corrput.");
+const QString kSCannotOpenData = QStringLiteral("Cannot open data file %1. %2");
+const QString kSCannotOpenBackup = QStringLiteral("Cannot open backup file %1. %2");
+const QString kSUseBackup = QStringLiteral("Would you like to use the backup file %1?");
+const QString kSIfNo = QStringLiteral("(If you choose \"No\" the program will close.)");
+const QString kSRestored = QStringLiteral(
+    "Data file was restored from backup. This will take effect after you restart the program");
+const QString kSKeptAs = QStringLiteral("The damaged file was kept as %1.");
+const QString kSBackupNotFound = QStringLiteral("Backup file %1 not found.");
+const QString kSStartEmpty = QStringLiteral("Would you like to start with %1 empty?");
+const QString kSWillKeep = QStringLiteral("The damaged file will be kept as %1.");
+const QString kSBackupDamaged = QStringLiteral(
+    "Cannot load backup file %1. It appears to be corrput. The program will now close.");
+const QString kSOfferCopy = QStringLiteral(
+    "The library cannot be saved in %1, because that folder cannot be written.\n"
+    "Would you like to save a copy of it in %2 and use that copy from now on?");
+const QString kDamagedSuffix = QStringLiteral(".damaged");
+
+}  // namespace
 
 QString BackupPath(const QString& path) {
     const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
@@ -54,84 +81,137 @@ void TDataFiles::CompleteInterruptedSave() {
     CompleteInterruptedCommit(m_fileSystem, CommitRecordPath(), OwnFiles());
 }
 
+QString TDataFiles::Target(const QString& path) {
+    QString target;
+    if (const int error = ResolveLinks(m_fileSystem, path, target)) {
+        throw EFCreateError(
+            FileErrorText(QStringLiteral("Cannot create file"), path, error).toStdString());
+    }
+    return target;
+}
+
+bool TDataFiles::ReadImage(const QString& path, const QString& cannotOpen, QByteArray& image) {
+    const int error = ReadWholeFile(m_fileSystem, path, image);
+    if (error == ENOENT) return false;
+    if (error != 0) throw EAppError(cannotOpen.arg(path, SystemErrorText(error)));
+    return true;
+}
+
+bool TDataFiles::LoadImage(TTableFile& table, const QString& path, const QString& cannotOpen,
+                           const QByteArray& image) {
+    try {
+        TMemoryStream stream(std::string_view(image.constData(), image.size()));
+        table.ReadFromStream(stream);
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Running out of memory says nothing about the file.
+        throw EAppError(cannotOpen.arg(path, SystemErrorText(ENOMEM)));
+    } catch (const std::exception&) {
+        // The whole file was read, so any other failure is the format's checks refusing it.
+        return false;
+    }
+}
+
 bool TDataFiles::LoadFile(const TEntry& entry) {
     try {
-        entry.Table.ReadFromFile(entry.Path);
-        return true;
+        QByteArray image;
+        return ReadImage(entry.Path, kSCannotOpenData, image) &&
+               LoadImage(entry.Table, entry.Path, kSCannotOpenData, image);
     } catch (const std::exception&) {
-        // Any failure of the read makes the file unreadable; recovery follows.
         return false;
     }
 }
 
 bool TDataFiles::LoadFoldersFile() {
-    return LoadFile({m_folders, m_dataFile});
+    return LoadFile(Folders());
 }
 
 bool TDataFiles::LoadDetailsFile() {
-    return LoadFile({m_details, m_detailFile});
+    return LoadFile(Details());
 }
 
-TDataFiles::TOfferResult TDataFiles::OfferBackup(const TEntry& entry, const QString& problem) {
+TDataFiles::TOfferResult TDataFiles::OfferBackup(const TEntry& entry, const QString& problem,
+                                                 bool damaged, QString& keptAs) {
     const QString backup = BackupOf(entry.Path);
-    const TModalResult answer = m_dialogs.AskUseBackup(
-        problem, QStringLiteral("Would you like to use the backup file %1?").arg(backup),
-        QStringLiteral("(If you choose \"No\" the program will close.)"));
-    // Yes, Enter and the title-bar close all count as yes.
-    if (answer == mrNo) return orEnd;
-    if (!FileExists(backup)) {
-        m_dialogs.ShowMessage(
-            QStringLiteral("Backup file %1 not found. The program will now close.").arg(backup));
+    // Yes, Enter and the title-bar close all count as yes: the damaged file is kept anyway.
+    if (m_dialogs.AskUseBackup(problem, kSUseBackup.arg(backup), kSIfNo) == mrNo) return orEnd;
+    QByteArray image;
+    if (!ReadImage(backup, kSCannotOpenBackup, image)) {
+        return OfferStartEmpty(entry, backup, damaged, keptAs);
+    }
+    // A backup that is damaged too takes nothing's place.
+    if (!LoadImage(entry.Table, backup, kSCannotOpenBackup, image)) {
+        m_dialogs.ShowMessage(kSBackupDamaged.arg(backup));
         return orEnd;
     }
-    CopyFileOrFail(backup, entry.Path);
-    if (!LoadFile(entry)) {
-        m_dialogs.ShowMessage(QStringLiteral("Cannot load backup file %1. It appears to be "
-                                             "corrput. The program will now close.")
-                                  .arg(backup));
-        return orEnd;
-    }
+    const QString target = Target(entry.Path);
+    if (damaged) keptAs = UnusedName(m_fileSystem, target + kDamagedSuffix);
+    ReplaceFile(m_fileSystem, target, entry.Path, image, keptAs);
     return orRestored;
 }
 
-bool TDataFiles::LoadEntry(const TEntry& entry) {
-    if (!FileExists(entry.Path)) {
-        const QString problem = QStringLiteral("Data file %1 not found").arg(entry.Path);
-        return OfferBackup(entry, problem) == orRestored;
+TDataFiles::TOfferResult TDataFiles::OfferStartEmpty(const TEntry& entry, const QString& backup,
+                                                     bool damaged, QString& keptAs) {
+    const QString target = Target(entry.Path);
+    const QString keepAs = damaged ? UnusedName(m_fileSystem, target + kDamagedSuffix) : QString();
+    QStringList question{kSBackupNotFound.arg(backup), kSStartEmpty.arg(entry.Path)};
+    if (damaged) question.last() += QLatin1Char(' ') + kSWillKeep.arg(keepAs);
+    question.append(kSIfNo);
+    if (m_dialogs.AskStartEmpty(question.join(QLatin1Char('\n'))) != mrYes) return orEnd;
+    if (damaged) {
+        RenameAside(m_fileSystem, target, keepAs);
+        keptAs = keepAs;
     }
-    if (LoadFile(entry)) return true;
-    const QString problem =
-        QStringLiteral("Cannot load data file %1. It appears to be corrput.").arg(entry.Path);
-    if (OfferBackup(entry, problem) == orEnd) return false;
-    m_dialogs.ShowMessage(
-        QStringLiteral("Data file was restored from backup. This will take "
-                       "effect after you restart the program"));
+    entry.Table.StartEmpty();
+    SaveFiles({entry});
+    return orStartedEmpty;
+}
+
+bool TDataFiles::LoadEntry(const TEntry& entry) {
+    QString keptAs;
+    QByteArray image;
+    if (!ReadImage(entry.Path, kSCannotOpenData, image)) {
+        return OfferBackup(entry, kSNotFound.arg(entry.Path), false, keptAs) != orEnd;
+    }
+    if (LoadImage(entry.Table, entry.Path, kSCannotOpenData, image)) return true;
+    switch (OfferBackup(entry, kSDamaged.arg(entry.Path), true, keptAs)) {
+        case orStartedEmpty:
+            return true;
+        case orRestored:
+            // The restored file is used from the next start on.
+            m_dialogs.ShowMessage(kSRestored + QLatin1Char('\n') + kSKeptAs.arg(keptAs));
+            return false;
+        case orEnd:
+            break;
+    }
     return false;
 }
 
 bool TDataFiles::LoadDataFiles() {
     CompleteInterruptedSave();
+    if (!LoadEntry(Folders()) || !LoadEntry(Details())) return false;
     RemoveTemporaryFiles(m_fileSystem, OwnFiles());
-    return LoadEntry(Folders()) && LoadEntry(Details());
+    return true;
 }
 
 bool TDataFiles::LoadOrCreateDataFiles() {
     CompleteInterruptedSave();
-    RemoveTemporaryFiles(m_fileSystem, OwnFiles());
     const bool hasFolders = FileExists(m_dataFile);
     const bool hasDetails = FileExists(m_detailFile);
-    if (hasFolders && hasDetails) return LoadEntry(Folders()) && LoadEntry(Details());
-    if (!hasFolders && !hasDetails) {
+    if (hasFolders && hasDetails) {
+        if (!LoadEntry(Folders()) || !LoadEntry(Details())) return false;
+    } else if (!hasFolders && !hasDetails) {
         SaveDataFiles();
-        return true;
+    } else {
+        const TEntry present = hasFolders ? Folders() : Details();
+        const TEntry missing = hasFolders ? Details() : Folders();
+        if (!LoadEntry(present)) return false;
+        SaveFiles({missing});
+        m_dialogs.ShowMessage(QStringLiteral("Data file %1 was not found, so it was created empty. "
+                                             "%2 was loaded as it was.")
+                                  .arg(missing.Path, present.Path));
     }
-    const TEntry present = hasFolders ? Folders() : Details();
-    const TEntry missing = hasFolders ? Details() : Folders();
-    if (!LoadEntry(present)) return false;
-    SaveFiles({missing});
-    m_dialogs.ShowMessage(QStringLiteral("Data file %1 was not found, so it was created empty. "
-                                         "%2 was loaded as it was.")
-                              .arg(missing.Path, present.Path));
+    RemoveTemporaryFiles(m_fileSystem, OwnFiles());
     return true;
 }
 
@@ -165,6 +245,38 @@ void TDataFiles::SaveDataFiles() {
     if (m_details.IsEditing()) m_details.Post();
     SaveFiles({Folders(), Details()});
     m_dataChanged = false;
+}
+
+bool TDataFiles::OfferCopyInto(const QString& copyDirectory) {
+    QString readOnly;
+    for (const QString& path : {m_dataFile, m_detailFile}) {
+        QString target;
+        ResolveLinks(m_fileSystem, path, target);
+        const QString folder = ExtractFileDir(target);
+        if (readOnly.isEmpty() && !folder.isEmpty() && !IsDirectoryWritable(folder)) {
+            readOnly = folder;
+        }
+    }
+    const QString copy = QDir::cleanPath(copyDirectory);
+    if (readOnly.isEmpty() || copyDirectory.isEmpty() || QDir::cleanPath(readOnly) == copy) {
+        return false;
+    }
+    if (m_dialogs.AskYesNo(kSOfferCopy.arg(readOnly, copy)) != mrYes) return false;
+    if (const int error = MakeFolders(copy)) {
+        throw EAppError(
+            QStringLiteral("Cannot create folder %1. %2").arg(copy, SystemErrorText(error)));
+    }
+    const QString dataFile = m_dataFile;
+    const QString detailFile = m_detailFile;
+    SetPaths(copy + QStringLiteral("/mydata.data"), copy + QStringLiteral("/mydetails.data"));
+    try {
+        SaveFiles({Folders(), Details()});
+    } catch (...) {
+        SetPaths(dataFile, detailFile);
+        throw;
+    }
+    m_dataChanged = false;
+    return true;
 }
 
 }  // namespace scrivello

@@ -2,9 +2,13 @@
 // TDataFiles: the two data files of the library (folders and detail rows), their
 // backups and the recovery at start-up, and the application-wide data-changed flag.
 // Both files and both backups are saved as one unit (TFileCommit), so the data files on
-// disk always come from one save and the backups from one earlier save. It works on two
-// TTableFile adapters, shows its questions through TUserDialogs and reaches the files
-// through a TFileSystem; the caller owns all of them. Runs on the user-interface thread.
+// disk always come from one save and the backups from one earlier save. A start reads each
+// file whole before judging it: a file that cannot be read is trouble that ends the start
+// with the file untouched; only a file read completely that fails the format's checks is
+// damaged and offered its backup. A damaged file is never overwritten: it is renamed aside
+// before its backup takes its place. It works on two TTableFile adapters, shows its questions
+// through TUserDialogs and reaches the files through a TFileSystem; the caller owns all of
+// them. Runs on the user-interface thread.
 
 #include <QString>
 #include <QStringList>
@@ -45,14 +49,17 @@ class TDataFiles {
     // Whether the data counts as changed (the flag and the folders table's pending edit).
     bool IsDataChanged() const { return scrivello::IsDataChanged(m_folders, m_dataChanged); }
 
-    // Completes a save that was cut off and removes its temporary files, then loads both
-    // tables, offering the backup of a missing or unreadable file. Returns false when the
-    // program must end. Raises when a backup cannot be copied or the save not completed.
+    // Completes a save that was cut off, loads both tables, offering the backup of a
+    // missing or damaged file, then removes the temporary files of earlier saves. Returns
+    // false when the program must end. Raises, having changed no data file, when a file
+    // cannot be read ("Cannot open data file %s. %s" with the system's reason), and raises
+    // when a restore or the completion of a save fails.
     bool LoadDataFiles();
 
     // The first start: loads what exists and creates what is missing, never overwriting a
     // data file. With one of the two files missing, its table starts empty, its file is
-    // written, and a message names it. Returns false when the program must end.
+    // written, and a message names it. Returns false when the program must end; raises as
+    // LoadDataFiles.
     bool LoadOrCreateDataFiles();
 
     // Posts pending edits, then refreshes both backups from the files on disk and writes
@@ -60,12 +67,20 @@ class TDataFiles {
     // with the file and the system's reason, leaving the previous files and backups.
     void SaveDataFiles();
 
-    // Loads one table from its file; false when the read failed (the message is not shown).
+    // After a save failed: when the folder of a data file cannot be written, asks whether to
+    // save a copy of the library in copyDirectory (created if need be) and use it from then
+    // on. On Yes both files are saved there under their usual names, become the data files
+    // and the flag is cleared; returns true. False when nothing was offered or the answer
+    // was No. Raises what the save of the copy raises, keeping the previous paths.
+    bool OfferCopyInto(const QString& copyDirectory);
+
+    // Loads one table from its file; false when the file could not be read or failed the
+    // format's checks (the message is not shown).
     bool LoadFoldersFile();
     bool LoadDetailsFile();
 
   private:
-    enum TOfferResult { orRestored, orEnd };
+    enum TOfferResult { orRestored, orStartedEmpty, orEnd };
     struct TEntry {
         TTableFile& Table;
         const QString& Path;
@@ -73,9 +88,16 @@ class TDataFiles {
 
     TEntry Folders() { return {m_folders, m_dataFile}; }
     TEntry Details() { return {m_details, m_detailFile}; }
+    bool ReadImage(const QString& path, const QString& cannotOpen, QByteArray& image);
+    bool LoadImage(TTableFile& table, const QString& path, const QString& cannotOpen,
+                   const QByteArray& image);
     bool LoadFile(const TEntry& entry);
     bool LoadEntry(const TEntry& entry);
-    TOfferResult OfferBackup(const TEntry& entry, const QString& problem);
+    TOfferResult OfferBackup(const TEntry& entry, const QString& problem, bool damaged,
+                             QString& keptAs);
+    TOfferResult OfferStartEmpty(const TEntry& entry, const QString& backup, bool damaged,
+                                 QString& keptAs);
+    QString Target(const QString& path);
     QStringList OwnFiles() const;
     void CompleteInterruptedSave();
     void RefuseReadOnly(const QString& path);

@@ -121,6 +121,25 @@ void Finish(TFile& file, const QString& shown) {
     if (const int error = file.Close()) RaiseWrite(shown, error);
 }
 
+// Creates a new temporary file beside target, named after it, with the permissions of the
+// file it will replace; shown names target in messages.
+std::unique_ptr<TFile> CreateTemporaryBeside(TFileSystem& fileSystem, const QString& target,
+                                             const QString& shown, QString& temporary) {
+    const TFileStatus status = fileSystem.Status(target);
+    if (status.IsDirectory) RaiseCreate(shown, EISDIR);
+    const int mode = status.Exists ? static_cast<int>(status.Mode) : TFileSystem::kDefaultMode;
+    std::unique_ptr<TFile> file;
+    for (int attempt = 1;; ++attempt) {
+        const QString name = Beside(target, FileName(target) + kTemporaryTag + RandomSuffix());
+        const int error = fileSystem.CreateNew(name, mode, file);
+        if (error == 0) {
+            temporary = name;
+            return file;
+        }
+        if (error != EEXIST || attempt == kCreateAttempts) RaiseCreate(shown, error);
+    }
+}
+
 }  // namespace
 
 int ResolveLinks(TFileSystem& fileSystem, const QString& path, QString& resolved) {
@@ -160,20 +179,7 @@ TFileCommit::~TFileCommit() {
 
 std::unique_ptr<TFile> TFileCommit::CreateTemporary(const QString& target, const QString& shown,
                                                     QString& temporary) {
-    const TFileStatus status = m_fileSystem.Status(target);
-    if (status.IsDirectory) RaiseCreate(shown, EISDIR);
-    // The new file keeps the permissions of the one it replaces.
-    const int mode = status.Exists ? static_cast<int>(status.Mode) : TFileSystem::kDefaultMode;
-    std::unique_ptr<TFile> file;
-    for (int attempt = 1;; ++attempt) {
-        const QString name = Beside(target, FileName(target) + kTemporaryTag + RandomSuffix());
-        const int error = m_fileSystem.CreateNew(name, mode, file);
-        if (error == 0) {
-            temporary = name;
-            return file;
-        }
-        if (error != EEXIST || attempt == kCreateAttempts) RaiseCreate(shown, error);
-    }
+    return CreateTemporaryBeside(m_fileSystem, target, shown, temporary);
 }
 
 void TFileCommit::StageFile(const QString& path, std::unique_ptr<TFile>& file) {
@@ -322,6 +328,41 @@ void RemoveTemporaryFiles(TFileSystem& fileSystem, const QStringList& targets) {
             // A file that cannot be removed is harmless: it is tried again at every start.
             if (status.Exists && !status.IsLink && !status.IsDirectory) fileSystem.Remove(path);
         }
+    }
+}
+
+QString UnusedName(TFileSystem& fileSystem, const QString& path) {
+    QString name = path;
+    for (int number = 2; fileSystem.Status(name).Exists; ++number) {
+        name = path + QLatin1Char('.') + QString::number(number);
+    }
+    return name;
+}
+
+void RenameAside(TFileSystem& fileSystem, const QString& target, const QString& keepAs) {
+    if (const int error = fileSystem.Rename(target, keepAs)) RaiseCreate(keepAs, error);
+    SyncDirectoriesOf(fileSystem, {keepAs});
+}
+
+void ReplaceFile(TFileSystem& fileSystem, const QString& target, const QString& shown,
+                 const QByteArray& content, const QString& keepAs) {
+    QString temporary;
+    bool placed = false;
+    try {
+        std::unique_ptr<TFile> file = CreateTemporaryBeside(fileSystem, target, shown, temporary);
+        if (const int error =
+                file->Write(content.constData(), static_cast<std::size_t>(content.size()))) {
+            RaiseWrite(shown, error);
+        }
+        Finish(*file, shown);
+        if (!keepAs.isEmpty()) RenameAside(fileSystem, target, keepAs);
+        if (const int error = fileSystem.Rename(temporary, target)) RaiseCreate(shown, error);
+        placed = true;
+        SyncDirectoriesOf(fileSystem, {target});
+    } catch (...) {
+        // A temporary file that never took its place goes; a start would remove it too.
+        if (!placed && !temporary.isEmpty()) fileSystem.Remove(temporary);
+        throw;
     }
 }
 

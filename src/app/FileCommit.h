@@ -83,4 +83,21 @@ void CompleteInterruptedCommit(TFileSystem& fileSystem, const QString& recordPat
 // Removes the temporary files of commits staged for targets, and nothing else.
 void RemoveTemporaryFiles(TFileSystem& fileSystem, const QStringList& targets);
 
+// path itself when nothing exists there, else the first of path.2, path.3, ... that is free.
+QString UnusedName(TFileSystem& fileSystem, const QString& path);
+
+// Renames the file target to keepAs (which must be free) and flushes the folder, so that the
+// file keeps its bytes under the new name. Raises "Cannot create file" with keepAs and the
+// system's reason.
+void RenameAside(TFileSystem& fileSystem, const QString& target, const QString& keepAs);
+
+// Puts content in the place of the file target (a path without symbolic links): content goes
+// to a flushed temporary file beside it; the file at target is first renamed aside to keepAs
+// (unless keepAs is empty); then the temporary file is renamed into place and the folder
+// flushed. A crash or a failure at any step leaves the previous file (at target or keepAs) or
+// the new one, never a part of one. Raises the failing step's error with the file (shown for
+// target) and the system's reason; a temporary file that did not take its place is removed.
+void ReplaceFile(TFileSystem& fileSystem, const QString& target, const QString& shown,
+                 const QByteArray& content, const QString& keepAs);
+
 }  // namespace scrivello

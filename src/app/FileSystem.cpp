@@ -2,15 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <cerrno>
+#include <new>
 
 namespace scrivello {
 
 namespace {
+
+constexpr qsizetype kReadChunk = 64 * 1024;
 
 QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
@@ -73,6 +77,12 @@ class TSystemFileSystem : public TFileSystem {
         const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return errno;
         file = std::make_unique<TSystemFile>(fd);
+        // A file that another program writes under its lock is not read half-written.
+        if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            const int error = errno;
+            file.reset();
+            return error;
+        }
         return 0;
     }
     int CreateNew(const QString& path, int mode, std::unique_ptr<TFile>& file) override {
@@ -140,6 +150,27 @@ class TSystemFileSystem : public TFileSystem {
 TFileSystem& SystemFileSystem() {
     static TSystemFileSystem fileSystem;
     return fileSystem;
+}
+
+int ReadWholeFile(TFileSystem& fileSystem, const QString& path, QByteArray& bytes) {
+    bytes.clear();
+    try {
+        std::unique_ptr<TFile> file;
+        if (const int error = fileSystem.OpenForReading(path, file)) return error;
+        QByteArray buffer(kReadChunk, Qt::Uninitialized);
+        for (;;) {
+            std::size_t got = 0;
+            if (const int error =
+                    file->Read(buffer.data(), static_cast<std::size_t>(buffer.size()), got))
+                return error;
+            if (got == 0) break;
+            bytes.append(buffer.constData(), static_cast<qsizetype>(got));
+        }
+        return file->Close();
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+        return ENOMEM;
+    }
 }
 
 }  // namespace scrivello

@@ -5,6 +5,7 @@
 // real one over POSIX calls. Operations return 0 or the system's error number; callers
 // turn it into their messages. A TFile belongs to whoever opened it and closes with it.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -78,7 +79,12 @@ class TFileSystem {
     static constexpr int kDefaultMode = -1;
 };
 
-// The file system of the running process.
+// The file system of the running process. A file opened for reading is shared with other
+// readers only: while another program holds it for writing, the open fails with EWOULDBLOCK.
 TFileSystem& SystemFileSystem();
+
+// Reads the whole file at path into bytes. Returns 0, or the system's error number of the
+// open or of a read (ENOMEM when the memory runs out).
+int ReadWholeFile(TFileSystem& fileSystem, const QString& path, QByteArray& bytes);
 
 }  // namespace scrivello

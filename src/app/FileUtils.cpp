@@ -55,6 +55,11 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 QString SystemErrorText(int errorNumber) {
+    // The file operations meet this error only at a file that another program holds locked.
+    if (errorNumber == EWOULDBLOCK) {
+        return QStringLiteral(
+            "The process cannot access the file because it is being used by another process");
+    }
     return QString::fromLocal8Bit(std::strerror(errorNumber));
 }
 

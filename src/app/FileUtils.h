@@ -31,7 +31,8 @@ void CopyFileOrFail(const QString& source, const QString& destination);
 // Deletes an existing file; raises when it does not exist or cannot be deleted.
 void DeleteFileOrFail(const QString& path);
 
-// The text of the system error number, as file errors show it.
+// The text of the system error number, as file errors show it; a file held locked by another
+// program (EWOULDBLOCK) is said to be in use.
 QString SystemErrorText(int errorNumber);
 
 // A file error's message: the message, the file's path in quotes and the system's reason,

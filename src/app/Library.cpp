@@ -1,10 +1,13 @@
 #include "app/Library.h"
 
 #include "app/LibraryTables.h"
+#include "app/RecoveredRows.h"
+#include "app/UserDialogs.h"
 
 namespace scrivello {
 
-TLibrary::TLibrary(TUserDialogs& dialogs) : m_dataFiles(m_cardsFile, m_memosFile, dialogs) {
+TLibrary::TLibrary(TUserDialogs& dialogs)
+    : m_dialogs(dialogs), m_dataFiles(m_cardsFile, m_memosFile, dialogs) {
     DefineFoldersTable(orbCards);
     DefineDetailsTable(orbMemos, dsCards);
     orbCards.AfterInsert = [this](TDataSet& dataSet) { orbCardsAfterInsert(dataSet); };
@@ -44,6 +47,13 @@ int TLibrary::CurrentFolderId() const {
     if (!orbCards.Active() || orbCards.IsEmpty()) return 0;
     const TField& folderId = orbCards.FieldByName("FOLDER_ID");
     return folderId.IsNull() ? 0 : folderId.AsInteger();
+}
+
+void TLibrary::RecoverRowsWithoutFolder() {
+    const int count = GatherRowsWithoutFolder(orbCards, orbMemos);
+    if (count == 0) return;
+    m_dataFiles.SetDataChanged();
+    m_dialogs.ShowMessage(RecoveredRowsMessage(count));
 }
 
 }  // namespace scrivello

@@ -8,6 +8,7 @@
 // tests make their own. Both tables are open from construction on.
 
 #include "app/DataFiles.h"
+#include "app/LibraryTables.h"
 #include "app/MemTableFile.h"
 #include "db/DataSource.h"
 #include "format/orbMemBinaryStreamFormat.h"
@@ -54,9 +55,16 @@ class TLibrary {
     // The current folder's FOLDER_ID, 0 when there is no current folder.
     int CurrentFolderId() const;
 
+    // After loading: moves the rows whose folder does not exist into the folder "Recovered
+    // rows", says how many, and counts the data as changed so that a save keeps them there.
+    void RecoverRowsWithoutFolder();
+
   private:
-    TMemTableFile m_cardsFile{orbCards, orbIO_Control};
-    TMemTableFile m_memosFile{orbMemos, orbIO_Control};
+    TUserDialogs& m_dialogs;
+    TMemTableFile m_cardsFile{orbCards, orbIO_Control,
+                              [](TorbMemTable& table) { DefineFoldersTable(table); }};
+    TMemTableFile m_memosFile{orbMemos, orbIO_Control,
+                              [this](TorbMemTable& table) { DefineDetailsTable(table, dsCards); }};
     TDataFiles m_dataFiles;
 };
 

@@ -1,18 +1,23 @@
 #include "app/MemTableFile.h"
 
-#include <QFile>
-
 #include "db/DbError.h"
 #include "store/orbMemTable.h"
 
 namespace scrivello {
 
-TMemTableFile::TMemTableFile(TorbMemTable& table, TStreamFormatBase& format)
-    : m_table(table), m_format(format) {}
+TMemTableFile::TMemTableFile(TorbMemTable& table, TStreamFormatBase& format,
+                             std::function<void(TorbMemTable&)> define)
+    : m_table(table), m_format(format), m_define(std::move(define)) {}
 
-void TMemTableFile::ReadFromFile(const QString& path) {
+void TMemTableFile::ReadFromStream(TStream& stream) {
     m_table.Close();
-    m_table.ReadFromFile(QFile::encodeName(path).toStdString(), &m_format);
+    m_table.ReadFromStream(stream, &m_format);
+}
+
+void TMemTableFile::StartEmpty() {
+    m_table.Close();
+    m_define(m_table);
+    m_table.Open();
 }
 
 void TMemTableFile::WriteToStream(TStream& stream) {

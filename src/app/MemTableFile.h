@@ -2,6 +2,8 @@
 // TMemTableFile: a memory table kept in a data file through a stream format, as the data
 // files see it (TTableFile). The main window owns the table and the format.
 
+#include <functional>
+
 #include "app/TableFile.h"
 
 namespace scrivello {
@@ -11,9 +13,12 @@ class TStreamFormatBase;
 
 class TMemTableFile : public TTableFile {
   public:
-    TMemTableFile(TorbMemTable& table, TStreamFormatBase& format);
+    // define gives the closed table the program's own field definitions.
+    TMemTableFile(TorbMemTable& table, TStreamFormatBase& format,
+                  std::function<void(TorbMemTable&)> define);
 
-    void ReadFromFile(const QString& path) override;
+    void ReadFromStream(TStream& stream) override;
+    void StartEmpty() override;
     void WriteToStream(TStream& stream) override;
     bool IsEditing() const override;
     bool IsModified() const override;
@@ -22,6 +27,7 @@ class TMemTableFile : public TTableFile {
   private:
     TorbMemTable& m_table;
     TStreamFormatBase& m_format;
+    std::function<void(TorbMemTable&)> m_define;
 };
 
 }  // namespace scrivello

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
 
 namespace scrivello {
@@ -18,6 +19,8 @@ const QByteArray kActivateRequest = QByteArrayLiteral("activate\n");
 const QByteArray kActivatedReply = QByteArrayLiteral("activated\n");
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kReplyTimeoutMs = 3000;
+// Longer than a search and the start of listening take, connect and reply waits included.
+constexpr int kGuardWaitMs = 30000;
 
 // True when the path is a socket created by this user; another account's socket is not
 // even connected to.
@@ -63,6 +66,22 @@ bool ActivateRunningInstance() {
     }
     socket.disconnectFromServer();
     return true;
+}
+
+TInstanceGuard::TInstanceGuard() {
+    const QString name = InstanceServerName();
+    if (name.isEmpty()) return;
+    auto lock = std::make_unique<QLockFile>(name + QStringLiteral(".lock"));
+    if (lock->tryLock(kGuardWaitMs)) m_lock = std::move(lock);
+}
+
+TInstanceGuard::~TInstanceGuard() {
+    Release();
+}
+
+void TInstanceGuard::Release() {
+    if (m_lock) m_lock->unlock();
+    m_lock.reset();
 }
 
 TInstanceServer::TInstanceServer(QObject* parent)

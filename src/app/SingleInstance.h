@@ -4,12 +4,16 @@
 // start connects, asks it to bring its window to the front and ends. Both sides check the
 // user id of the process at the other end of the connected socket: a socket served by
 // another account is never trusted (that start goes on as the only instance), and a
-// request from another account is dropped unread.
+// request from another account is dropped unread. The search and the start of listening are
+// one step among the starts of the user (TInstanceGuard), so two starts at the same moment
+// cannot both find nobody and both run.
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QLocalServer;
+class QLockFile;
 
 namespace scrivello {
 
@@ -28,6 +32,26 @@ bool IsPeerOfThisUser(qintptr socketDescriptor);
 // then acknowledges (or a short wait passes). Touches no file; sends nothing to a socket
 // of another account.
 bool ActivateRunningInstance();
+
+// Held from before ActivateRunningInstance until TInstanceServer listens: a lock file beside
+// the instance socket in the private runtime folder. Of two starts at the same moment, one
+// waits until the other serves its socket, then finds it. A lock left by a process that died
+// is free again.
+class TInstanceGuard {
+  public:
+    // Takes the lock, waiting while another start holds it. Without a runtime folder, or when
+    // the lock cannot be had in time, the start goes on unguarded.
+    TInstanceGuard();
+    ~TInstanceGuard();
+    TInstanceGuard(const TInstanceGuard&) = delete;
+    TInstanceGuard& operator=(const TInstanceGuard&) = delete;
+
+    // Lets the next start search.
+    void Release();
+
+  private:
+    std::unique_ptr<QLockFile> m_lock;
+};
 
 // The running instance's side: accepts activation requests of later starts of its user.
 class TInstanceServer : public QObject {

@@ -12,8 +12,12 @@ class TTableFile {
   public:
     virtual ~TTableFile() = default;
 
-    // Closes the table (emptying it) and loads it from the file; raises on any failure.
-    virtual void ReadFromFile(const QString& path) = 0;
+    // Closes the table (emptying it) and loads it from the stream, which holds a whole file's
+    // bytes; raises on any failure.
+    virtual void ReadFromStream(TStream& stream) = 0;
+
+    // Closes the table and opens it empty, with the program's own field definitions.
+    virtual void StartEmpty() = 0;
 
     // Writes the whole table image into the stream; raises on any failure.
     virtual void WriteToStream(TStream& stream) = 0;

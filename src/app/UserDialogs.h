@@ -38,6 +38,11 @@ class TUserDialogs {
     virtual TModalResult AskUseBackup(const QString& line1, const QString& line2,
                                       const QString& line3) = 0;
 
+    // The question whether to start with a data file empty when it has no backup either, with
+    // the buttons Yes and No: mrYes, or mrNo for No, the default (Enter), Escape and the
+    // title-bar close, all of which close the program.
+    virtual TModalResult AskStartEmpty(const QString& text) = 0;
+
     // The name dialog, showing name with all of it selected. Each OK runs check; the dialog
     // closes with mrOk and the accepted name in name, or with mrCancel (Cancel, Escape).
     virtual TModalResult AskFolderName(QString& name, const TFolderNameCheck& check) = 0;

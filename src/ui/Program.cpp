@@ -13,11 +13,14 @@
 namespace scrivello {
 
 int RunProgram(const QString& programDirectory) {
+    // Another start searches only once this one serves its socket, or has ended.
+    TInstanceGuard guard;
     if (ActivateRunningInstance()) return 0;
     QApplication::setApplicationName(kApplicationTitle);
 
     TInstanceServer instanceServer;
     instanceServer.Listen();
+    guard.Release();
     TUiDialogs dialogs;
     TfrmMain frmMain(dialogs, FilesDirectory(programDirectory));
     dialogs.SetOwner(&frmMain);

@@ -92,6 +92,13 @@ TModalResult TUiDialogs::AskUseBackup(const QString& line1, const QString& line2
     return result == mrYes || result == mrNo ? static_cast<TModalResult>(result) : mrCancel;
 }
 
+TModalResult TUiDialogs::AskStartEmpty(const QString& text) {
+    // Closing the program stays the default: Enter, Escape and the title-bar close say No.
+    const QMessageBox::StandardButton answer = AskMessageBox(
+        m_owner, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes ? mrYes : mrNo;
+}
+
 TModalResult TUiDialogs::AskFolderName(QString& name, const TFolderNameCheck& check) {
     TfrmName* dialog = frmName();
     dialog->edtNew->setText(name);

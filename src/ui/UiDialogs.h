@@ -34,6 +34,7 @@ class TUiDialogs : public TUserDialogs {
     TModalResult AskYesNo(const QString& text) override;
     TModalResult AskUseBackup(const QString& line1, const QString& line2,
                               const QString& line3) override;
+    TModalResult AskStartEmpty(const QString& text) override;
     TModalResult AskFolderName(QString& name, const TFolderNameCheck& check) override;
     TModalResult AskConfirmation(const QString& question) override;
     void ShowProgress(const QString& label) override;

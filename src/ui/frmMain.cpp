@@ -20,6 +20,7 @@
 #include "app/AppError.h"
 #include "app/ClipboardCommands.h"
 #include "app/DetailRows.h"
+#include "app/FileLocations.h"
 #include "app/FileUtils.h"
 #include "app/FolderCommands.h"
 #include "app/HelpDocument.h"
@@ -204,6 +205,8 @@ QString TfrmMain::ConfigurationPath() const {
 }
 
 void TfrmMain::FormCreate() {
+    // The window shows the library or the program ends: an error that stops the start is
+    // shown with its file and reason, and nothing more is written.
     try {
         m_library.DataFiles().ClearDataChanged();
         m_firstRun =
@@ -212,11 +215,12 @@ void TfrmMain::FormCreate() {
         if (m_firstRun) {
             // Loads what exists and creates what is missing; never overwrites a data file.
             m_mustEnd = !m_library.DataFiles().LoadOrCreateDataFiles();
-            if (!m_mustEnd) WriteConfiguration();
         } else {
             m_mustEnd = !LoadDataFiles();
         }
         if (m_mustEnd) return;
+        m_library.RecoverRowsWithoutFolder();
+        if (m_firstRun) WriteConfiguration();
         UpdateCommandState();
         ShowTextStyle();
         LocateCurrentFolder(orbCards);
@@ -224,6 +228,7 @@ void TfrmMain::FormCreate() {
         (grdDetails->isEnabled() ? static_cast<QWidget*>(grdDetails) : edtSearch)->setFocus();
     } catch (const std::exception& error) {
         m_dialogs.ShowError(ErrorText(error));
+        m_mustEnd = true;
     }
 }
 
@@ -306,7 +311,19 @@ bool TfrmMain::LoadDataFiles() {
 }
 
 void TfrmMain::SaveDataFiles() {
-    m_library.DataFiles().SaveDataFiles();
+    try {
+        m_library.DataFiles().SaveDataFiles();
+    } catch (const std::exception&) {
+        // A library whose folder cannot be written may go on as a copy in the user's data
+        // folder, which later starts then use.
+        TDataFiles& files = m_library.DataFiles();
+        if (!files.OfferCopyInto(LibraryCopyDirectory(m_programDirectory))) throw;
+        const QString previous = ConfigurationPath();
+        m_programDirectory = LibraryCopyDirectory(m_programDirectory);
+        m_configuration.DataFile = files.DataFilePath();
+        m_configuration.DetailFile = files.DetailFilePath();
+        WriteConfigurationCopy(previous, ConfigurationPath(), m_configuration);
+    }
 }
 
 void TfrmMain::UpdateCommandState() {

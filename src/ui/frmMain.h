@@ -73,8 +73,8 @@ class TfrmMain : public QMainWindow {
     const QString& SummonShortcut() const { return m_configuration.SummonShortcut; }
 
     // Start-up: clears the flag, reads the configuration, loads or creates the data files,
-    // writes the configuration after a first run, then sets commands and text style.
-    // An error is shown in the error box and skips the remaining steps.
+    // gathers rows without a folder, writes the configuration after a first run, then sets
+    // commands and text style. An error is shown in the error box and the program must end.
     void FormCreate();
     // A close request: writes the configuration, then asks whether to save changed data.
     void FormClose(TCloseAction& action);
@@ -90,7 +90,9 @@ class TfrmMain : public QMainWindow {
     void WriteConfiguration();
     // Loads both data files; false when the program must end.
     bool LoadDataFiles();
-    // Posts pending edits, backs up and writes both data files, clears the flag.
+    // Posts pending edits, backs up and writes both data files, clears the flag. When the
+    // library's folder cannot be written, offers to save a copy in the user's data folder and
+    // to use it from then on.
     void SaveDataFiles();
     // With folders: Print and both grids enabled; without: all three disabled.
     void UpdateCommandState();

@@ -34,6 +34,10 @@ class TScriptedDialogs : public TUserDialogs {
         BackupQuestions.append(QStringList{line1, line2, line3});
         return Next(BackupAnswers);
     }
+    TModalResult AskStartEmpty(const QString& text) override {
+        StartEmptyQuestions.append(text);
+        return StartEmptyAnswers.empty() ? mrNo : Next(StartEmptyAnswers);
+    }
     // Offers the queued names one by one (nullopt: Cancel) until check accepts one;
     // Cancel when the queue runs out. Refusals land in messages.
     TModalResult AskFolderName(QString& name, const TFolderNameCheck& check) override {
@@ -73,6 +77,9 @@ class TScriptedDialogs : public TUserDialogs {
     QStringList Messages;
     QStringList Errors;
     QList<QStringList> BackupQuestions;
+    // The question to start with a file empty (none left: No, which closes).
+    QStringList StartEmptyQuestions;
+    std::deque<TModalResult> StartEmptyAnswers;
     int SaveQuestions = 0;
     // The name dialog: the text it showed each time, and the names the user offers.
     QStringList NameDialogTexts;

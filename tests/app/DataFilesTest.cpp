@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -8,6 +11,7 @@
 #include "app/DataFiles.h"
 #include "app/DataFilesFixture.h"
 #include "app/FakeTableFile.h"
+#include "app/FaultyFileSystem.h"
 #include "app/FileUtils.h"
 
 namespace scrivello {
@@ -28,7 +32,14 @@ TEST(BackupPathTest, ExtensionOfTheFileNameIsReplaced) {
     }
 }
 
-class DataFilesTest : public TDataFilesFixture {};
+class DataFilesTest : public TDataFilesFixture {
+  protected:
+    QMap<QString, QByteArray> Snapshot() const {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : Files()) files.insert(name, ReadBytes(Dir() + name));
+        return files;
+    }
+};
 
 TEST_F(DataFilesTest, BothFilesLoadWithoutAQuestion) {
     WriteBytes(DataPath(), FakeImage("folders"));
@@ -69,10 +80,13 @@ TEST_F(DataFilesTest, NoToTheQuestionEndsAtOnceWithoutWritingOrLookingFurther) {
     EXPECT_EQ(Files(), (QStringList{"mydata.backup", "mydetails.data"}));
 }
 
-TEST_F(DataFilesTest, UnreadableFileRestoredFromItsBackupEndsWithTheRestartMessage) {
-    for (const QByteArray& damaged : {QByteArray("garbage"), QByteArray("FA"), QByteArray()}) {
-        SCOPED_TRACE(damaged.toStdString());
-        WriteBytes(DataPath(), damaged);
+TEST_F(DataFilesTest, DamagedFileRestoredFromItsBackupIsKeptAsideAndTheProgramEnds) {
+    const QByteArray damagedFiles[] = {QByteArray("garbage"), QByteArray("FA"), QByteArray()};
+    const QString keptAs[] = {DataPath() + ".damaged", DataPath() + ".damaged.2",
+                              DataPath() + ".damaged.3"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(damagedFiles[i].toStdString());
+        WriteBytes(DataPath(), damagedFiles[i]);
         WriteBytes(DataBackup(), FakeImage("old folders"));
         WriteBytes(DetailPath(), FakeImage("rows"));
         m_dialogs.BackupQuestions.clear();
@@ -86,14 +100,20 @@ TEST_F(DataFilesTest, UnreadableFileRestoredFromItsBackupEndsWithTheRestartMessa
                       DataBackup())});
         EXPECT_EQ(m_dialogs.Messages,
                   QStringList{"Data file was restored from backup. This will take effect after "
-                              "you restart the program"});
+                              "you restart the program\nThe damaged file was kept as " +
+                              keptAs[i] + "."});
         EXPECT_EQ(ReadBytes(DataPath()), FakeImage("old folders"));
+        // Each damaged file keeps its bytes beside the restored one, none over another.
+        for (int kept = 0; kept <= i; ++kept)
+            EXPECT_EQ(ReadBytes(keptAs[kept]), damagedFiles[kept]);
+        EXPECT_EQ(ReadBytes(DataBackup()), FakeImage("old folders"));
         EXPECT_EQ(m_details.Reads, 0);
     }
     // The next start loads the restored file without a question.
     m_dialogs.BackupQuestions.clear();
     EXPECT_TRUE(m_files.LoadDataFiles());
     EXPECT_TRUE(m_dialogs.BackupQuestions.isEmpty());
+    EXPECT_EQ(m_folders.Payload, "old folders");
 }
 
 TEST_F(DataFilesTest, UnreadableDetailFileIsOfferedAfterTheFoldersLoaded) {
@@ -108,44 +128,164 @@ TEST_F(DataFilesTest, UnreadableDetailFileIsOfferedAfterTheFoldersLoaded) {
                            DetailBackup())});
 }
 
-TEST_F(DataFilesTest, BackupThatIsMissingOrUnreadableEndsTheProgram) {
-    const struct {
-        const char* Name;
-        std::optional<QByteArray> Backup;
-        QString Message;
-    } cases[] = {
-        {"missing", std::nullopt,
-         "Backup file " + DataBackup() + " not found. The program will now close."},
-        {"unreadable", QByteArray("junk"),
-         "Cannot load backup file " + DataBackup() +
-             ". It appears to be corrput. The program will now close."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        QFile::remove(DataPath());
-        QFile::remove(DataBackup());
-        if (c.Backup) WriteBytes(DataBackup(), *c.Backup);
+TEST_F(DataFilesTest, BackupThatIsDamagedTooEndsTheProgramAndChangesNothing) {
+    for (const bool dataDamaged : {false, true}) {
+        SCOPED_TRACE(dataDamaged ? "damaged data file" : "missing data file");
+        for (const QString& file : Files()) QFile::remove(Dir() + file);
+        if (dataDamaged) WriteBytes(DataPath(), "garbage");
+        WriteBytes(DataBackup(), "junk");
+        WriteBytes(DetailPath(), FakeImage("rows"));
+        const auto before = Snapshot();
         m_dialogs.Messages.clear();
         m_dialogs.BackupAnswers = {mrYes};
         EXPECT_FALSE(m_files.LoadDataFiles());
-        EXPECT_EQ(m_dialogs.Messages, QStringList{c.Message});
-        // A copied backup has replaced the data file, whatever happened next.
-        EXPECT_EQ(FileExists(DataPath()), c.Backup.has_value());
+        EXPECT_EQ(m_dialogs.Messages,
+                  QStringList{"Cannot load backup file " + DataBackup() +
+                              ". It appears to be corrput. The program will now close."});
+        EXPECT_EQ(Snapshot(), before);
     }
 }
 
-TEST_F(DataFilesTest, BackupThatCannotBeCopiedRaises) {
-    // A folder where the data file should be: the copy of the backup cannot create it.
-    QDir(m_dir.path()).mkdir("mydata.data");
+// Without a backup the user may start with that file empty; closing stays the default. A
+// damaged file is kept aside first; the other file loads as it is.
+TEST_F(DataFilesTest, MissingBackupOffersToStartWithTheFileEmpty) {
+    const struct {
+        const char* Name;
+        bool Damaged;
+        bool Details;  // the detail file is the one in trouble, else the data file
+        std::optional<TModalResult> Answer;  // none: the box closed without an answer
+    } cases[] = {
+        {"missing, closed", false, false, std::nullopt},
+        {"missing, No", false, false, mrNo},
+        {"missing, Yes", false, false, mrYes},
+        {"damaged, No", true, false, mrNo},
+        {"damaged, Yes", true, false, mrYes},
+        {"damaged details, Yes", true, true, mrYes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QString& file : Files()) QFile::remove(Dir() + file);
+        const QString path = c.Details ? DetailPath() : DataPath();
+        const QString backup = c.Details ? DetailBackup() : DataBackup();
+        WriteBytes(DataPath(), FakeImage("folders"));
+        WriteBytes(DetailPath(), FakeImage("rows"));
+        QFile::remove(path);
+        if (c.Damaged) WriteBytes(path, "garbage");
+        const auto before = Snapshot();
+        m_dialogs.StartEmptyQuestions.clear();
+        m_dialogs.BackupAnswers = {mrYes};
+        m_dialogs.StartEmptyAnswers.clear();
+        if (c.Answer) m_dialogs.StartEmptyAnswers = {*c.Answer};
+        TFakeTableFile& table = c.Details ? m_details : m_folders;
+        table.StartsEmpty = 0;
+
+        const bool started = m_files.LoadDataFiles();
+        QString question = "Backup file " + backup + " not found.\nWould you like to start with " +
+                           path + " empty?";
+        if (c.Damaged) question += " The damaged file will be kept as " + path + ".damaged.";
+        question += "\n(If you choose \"No\" the program will close.)";
+        EXPECT_EQ(m_dialogs.StartEmptyQuestions, QStringList{question});
+        if (c.Answer != mrYes) {
+            EXPECT_FALSE(started);
+            EXPECT_EQ(Snapshot(), before);
+            continue;
+        }
+        EXPECT_TRUE(started);
+        EXPECT_EQ(table.StartsEmpty, 1);
+        EXPECT_EQ(ReadBytes(path), FakeImage(""));
+        EXPECT_EQ(ReadBytes(path + ".damaged"), c.Damaged ? "garbage" : "<missing>");
+        EXPECT_EQ(m_folders.Payload, c.Details ? "folders" : "");
+        EXPECT_EQ(m_details.Payload, c.Details ? "" : "rows");
+        EXPECT_FALSE(QFile::exists(backup));
+    }
+}
+
+// A file that cannot be read is no damaged file: the start says which file and why, and
+// ends having asked nothing and changed nothing.
+TEST_F(DataFilesTest, FileThatCannotBeReadIsNotDamagedAndStaysUntouched) {
+    const struct {
+        const char* Name;
+        bool Details;
+        int Step;  // the failing step of reading the file: 1 open, 2 read
+        int Error;
+    } cases[] = {
+        {"data file not permitted", false, 1, EACCES}, {"data file I/O error", false, 2, EIO},
+        {"detail file I/O error", true, 2, EIO},       {"network folder gone", false, 1, ENOTCONN},
+        {"detail file too large", true, 2, ENOMEM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QString& file : Files()) QFile::remove(Dir() + file);
+        WriteBytes(DataPath(), FakeImage("folders"));
+        WriteBytes(DetailPath(), FakeImage("rows"));
+        WriteBytes(DataBackup(), FakeImage("old folders"));
+        WriteBytes(DetailBackup(), FakeImage("old rows"));
+        const auto before = Snapshot();
+        TFaultyFileSystem fileSystem;
+        // Reading the folders file takes steps 1 to 4: open, read, read at the end, close.
+        fileSystem.FailAt(c.Step + (c.Details ? 4 : 0), c.Error);
+        TScriptedDialogs dialogs;
+        TDataFiles files(m_folders, m_details, dialogs, fileSystem);
+        files.SetPaths(DataPath(), DetailPath());
+        const QString path = c.Details ? DetailPath() : DataPath();
+        try {
+            files.LoadDataFiles();
+            ADD_FAILURE() << "no error";
+        } catch (const EAppError& error) {
+            EXPECT_EQ(ErrorText(error),
+                      "Cannot open data file " + path + ". " + SystemErrorText(c.Error));
+        }
+        EXPECT_TRUE(dialogs.BackupQuestions.isEmpty());
+        EXPECT_TRUE(dialogs.Messages.isEmpty());
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+TEST_F(DataFilesTest, FileHeldByAnotherProgramOrAFolderInItsPlaceIsNotDamaged) {
+    WriteBytes(DataPath(), FakeImage("folders"));
     WriteBytes(DataBackup(), FakeImage("old folders"));
-    m_dialogs.BackupAnswers = {mrYes};
+    QDir(m_dir.path()).mkdir("mydetails.data");
+    const auto before = Snapshot();
+    const struct {
+        const char* Name;
+        QString Message;
+    } cases[] = {
+        {"folder", "Cannot open data file " + DetailPath() + ". " + SystemErrorText(EISDIR)},
+        {"held", "Cannot open data file " + DataPath() +
+                     ". The process cannot access the file because it is being used by another "
+                     "process"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Another program writes the data file under its lock.
+        const int writer = ::open(QFile::encodeName(DataPath()).constData(), O_RDWR);
+        if (std::string(c.Name) == "held") {
+            ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+        }
+        try {
+            m_files.LoadDataFiles();
+            ADD_FAILURE() << "no error";
+        } catch (const EAppError& error) {
+            EXPECT_EQ(ErrorText(error), c.Message);
+        }
+        ::close(writer);
+        EXPECT_TRUE(m_dialogs.BackupQuestions.isEmpty());
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+TEST_F(DataFilesTest, MemoryRunningOutWhileLoadingIsNotDamage) {
+    WriteBytes(DataPath(), FakeImage("folders"));
+    WriteBytes(DetailPath(), FakeImage("rows"));
+    m_folders.OutOfMemory = true;
     try {
         m_files.LoadDataFiles();
         ADD_FAILURE() << "no error";
-    } catch (const std::exception& error) {
-        EXPECT_TRUE(ErrorText(error).startsWith("Cannot create file \"" + DataPath() + "\". "))
-            << error.what();
+    } catch (const EAppError& error) {
+        EXPECT_EQ(ErrorText(error),
+                  "Cannot open data file " + DataPath() + ". " + SystemErrorText(ENOMEM));
     }
+    EXPECT_TRUE(m_dialogs.BackupQuestions.isEmpty());
 }
 
 TEST_F(DataFilesTest, FirstSaveMakesNoBackupAndTwoSavesKeepTheFirstInTheBackup) {

@@ -1,10 +1,10 @@
 #pragma once
 // A stand-in for a data table that keeps its image as bytes: the file is a signature
-// followed by the payload. Writes can be made to fail after a number of bytes (a full
-// disk), and the pending edit's post can be refused.
+// followed by the payload; an image without the signature fails the format's checks. Writes can be
+// made to fail after a number of bytes (a full disk), and the pending edit's post can be refused.
 
-#include <QFile>
 #include <QString>
+#include <new>
 #include <optional>
 
 #include "app/TableFile.h"
@@ -37,14 +37,18 @@ class TFullDiskStream : public TStream {
 
 class TFakeTableFile : public TTableFile {
   public:
-    void ReadFromFile(const QString& path) override {
+    void ReadFromStream(TStream& stream) override {
         ++Reads;
         Payload.clear();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) throw EFOpenError("Cannot open file");
-        const QByteArray bytes = file.readAll();
+        if (OutOfMemory) throw std::bad_alloc();
+        QByteArray bytes(static_cast<qsizetype>(stream.Size()), '\0');
+        stream.ReadBuffer(bytes.data(), static_cast<std::size_t>(bytes.size()));
         if (!bytes.startsWith(kFakeSignature)) throw EReadError(kInvalidStreamFormat);
         Payload = bytes.mid(kFakeSignature.size());
+    }
+    void StartEmpty() override {
+        ++StartsEmpty;
+        Payload.clear();
     }
     void WriteToStream(TStream& stream) override {
         std::optional<TFullDiskStream> fullDisk;
@@ -71,6 +75,9 @@ class TFakeTableFile : public TTableFile {
     QString PostError;
     std::optional<std::size_t> FailAfterBytes;
     int Reads = 0;
+    int StartsEmpty = 0;
+    // Loading runs out of memory.
+    bool OutOfMemory = false;
 
   private:
     static constexpr qsizetype kChunk = 64 * 1024;

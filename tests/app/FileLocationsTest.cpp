@@ -14,24 +14,62 @@
 namespace scrivello {
 namespace {
 
-TEST(FileLocationsTest, ProgramFolderWhenWritableElseTheUserDataFolder) {
+TEST(FileLocationsTest, CopyThenOwnConfigurationThenWritableProgramFolderElseUserData) {
+    const QString copy = LibraryCopyDirectory("/media/stick/", "/home/u/.local/share/Scrivello");
     const struct {
         const char* Name;
         const char* Program;
-        bool Writable;
+        TFilesPlaceFacts Facts;
         const char* UserData;
-        const char* Expected;
+        QString Expected;
     } cases[] = {
-        {"writable program folder", "/opt/s/", true, "/home/u/.local/share/Scrivello", "/opt/s/"},
-        {"read-only program folder", "/usr/bin/", false, "/home/u/.local/share/Scrivello",
+        {"writable program folder", "/opt/s/", {false, false, true}, "/home/u/d", "/opt/s/"},
+        {"read-only program folder",
+         "/usr/bin/",
+         {false, false, false},
+         "/home/u/.local/share/Scrivello",
          "/home/u/.local/share/Scrivello/"},
-        {"user data folder with separator", "/usr/bin/", false, "/home/u/data/", "/home/u/data/"},
-        {"no user data folder", "/usr/bin/", false, "", "/usr/bin/"},
+        {"user data folder with separator",
+         "/usr/bin/",
+         {false, false, false},
+         "/home/u/data/",
+         "/home/u/data/"},
+        {"no user data folder", "/usr/bin/", {false, false, false}, "", "/usr/bin/"},
+        {"read-only program folder with its own configuration",
+         "/media/stick/",
+         {false, true, false},
+         "/home/u/.local/share/Scrivello",
+         "/media/stick/"},
+        {"library copy made from a read-only folder",
+         "/media/stick/",
+         {true, true, false},
+         "/home/u/.local/share/Scrivello",
+         copy},
+        {"library copy without a user data folder",
+         "/media/stick/",
+         {true, true, false},
+         "",
+         "/media/stick/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(ChooseFilesDirectory(c.Program, c.Writable, c.UserData), c.Expected);
+        EXPECT_EQ(ChooseFilesDirectory(c.Program, c.UserData, c.Facts), c.Expected);
     }
+}
+
+TEST(FileLocationsTest, LibraryCopyFolderIsNamedAfterTheProgramFolderAndItsPath) {
+    const QString userData = "/home/u/.local/share/Scrivello";
+    const QString stick = LibraryCopyDirectory("/media/stick/", userData);
+    EXPECT_TRUE(stick.startsWith(userData + "/copies/stick-")) << stick.toStdString();
+    EXPECT_TRUE(stick.endsWith("/"));
+    EXPECT_EQ(stick.size(), (userData + "/copies/stick-12345678/").size());
+    // The same folder name elsewhere has a copy of its own; a trailing separator is the same.
+    EXPECT_NE(LibraryCopyDirectory("/media/other/stick/", userData), stick);
+    EXPECT_EQ(LibraryCopyDirectory("/media/stick", userData + "/"), stick);
+    // Files in the user data folder already have no copy place.
+    EXPECT_EQ(LibraryCopyDirectory(userData + "/", userData), "");
+    EXPECT_EQ(LibraryCopyDirectory(stick, userData), "");
+    EXPECT_EQ(LibraryCopyDirectory("/media/stick/", ""), "");
 }
 
 // The running program's choice, with the user data folder in a temporary folder.

@@ -1,23 +1,25 @@
 // A real save process killed at each step of the save: the child stops itself at a chosen
 // step and is killed there, without any timing. The next start finds the data files of one
 // save (the new one once the commit record was in place) and the backups of the save
-// before, and no other file.
+// before, and no other file. A start restoring a damaged file killed at each step leaves
+// no half-written file, and the next start restores it and keeps the damaged one.
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "app/DamagedLibrary.h"
 #include "app/SavedLibrary.h"
 
 namespace scrivello {
 namespace {
 
-// Runs the save child for save number save up to step, kills it there and returns the line
-// it printed.
-QString RunChildTo(const QString& directory, int save, int step) {
+// Runs the save child for a save number (or "restore") up to step, kills it there and
+// returns the line it printed.
+QString RunChildTo(const QString& directory, const QString& work, int step) {
     QProcess child;
-    child.start(SCRIVELLO_SAVE_CHILD, {directory, QString::number(save), QString::number(step)});
+    child.start(SCRIVELLO_SAVE_CHILD, {directory, work, QString::number(step)});
     if (!child.waitForStarted()) return QStringLiteral("did not start");
     while (!child.canReadLine() && child.waitForReadyRead(60000)) {
     }
@@ -33,7 +35,7 @@ TEST(SaveCrashTest, SaveKilledAtAnyStepLeavesOneSaveAndTheBackupsOfTheOneBefore)
         QTemporaryDir dir;
         TSavedLibrary library(dir.path());
         library.WriteSavesUpTo(2);
-        const QString line = RunChildTo(dir.path(), 3, step);
+        const QString line = RunChildTo(dir.path(), "3", step);
         SCOPED_TRACE(line.toStdString());
         int save = 0, backups = 0;
         if (line == "saved") {
@@ -53,6 +55,19 @@ TEST(SaveCrashTest, SaveKilledAtAnyStepLeavesOneSaveAndTheBackupsOfTheOneBefore)
         EXPECT_EQ(backups, save - 1);
     }
     ADD_FAILURE() << "the save never finished";
+}
+
+TEST(SaveCrashTest, RestoreKilledAtAnyStepLeavesNoHalfWrittenFile) {
+    for (int step = 1; step < 1000; ++step) {
+        TDamagedLibrary library;
+        const QString line = RunChildTo(library.Dir.path(), "restore", step);
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_TRUE(library.NothingIsHalfWritten());
+        EXPECT_TRUE(library.LaterStartsRecover());
+        if (line == "restored") return;
+        ASSERT_TRUE(line.startsWith(QStringLiteral("stopped %1: ").arg(step)));
+    }
+    ADD_FAILURE() << "the restore never finished";
 }
 
 }  // namespace

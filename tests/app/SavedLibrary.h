@@ -45,6 +45,18 @@ class TSavedLibrary {
         files.SaveDataFiles();
     }
 
+    // Starts as the program does through fileSystem, answering Yes to every backup question;
+    // returns what the start returns and raises what it raises.
+    bool StartRestoring(TFileSystem& fileSystem = SystemFileSystem()) {
+        TFakeTableFile folders;
+        TFakeTableFile details;
+        TScriptedDialogs dialogs;
+        dialogs.BackupAnswers = {mrYes, mrYes};
+        TDataFiles files(folders, details, dialogs, fileSystem);
+        files.SetPaths(DataPath(), DetailPath());
+        return files.LoadDataFiles();
+    }
+
     // Starts as the program does and checks what it finds: both data files of one save,
     // both backups of one earlier save (none after a single save), and no other file.
     // Sets save and backups to the numbers of the saves found (backups 0 for none).

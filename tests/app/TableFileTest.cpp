@@ -9,7 +9,8 @@ namespace {
 class TStateTable : public TTableFile {
   public:
     TStateTable(bool modified, bool editing) : m_modified(modified), m_editing(editing) {}
-    void ReadFromFile(const QString&) override {}
+    void ReadFromStream(TStream&) override {}
+    void StartEmpty() override {}
     void WriteToStream(TStream&) override {}
     bool IsEditing() const override { return m_editing; }
     bool IsModified() const override { return m_modified; }

@@ -1,8 +1,9 @@
-// A program that saves a test's library and stops itself at a chosen step of the save
-// (numbered as TFaultyFileSystem numbers them), so that the test can kill it right there.
-// Usage: scrivello_save_child <directory> <save number> <step>
-// At the step it prints "stopped <step>: <description>" and stops (SIGSTOP); a save with
-// fewer steps goes through and prints "saved".
+// A program that saves a test's library, or starts on it restoring a damaged file from its
+// backup, and stops itself at a chosen step (numbered as TFaultyFileSystem numbers them), so
+// that the test can kill it right there.
+// Usage: scrivello_save_child <directory> <save number | "restore"> <step>
+// At the step it prints "stopped <step>: <description>" and stops (SIGSTOP); a run with
+// fewer steps goes through and prints "saved" (or "restored").
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 4) return 2;
+    const bool restore = arguments.at(2) == QStringLiteral("restore");
     const int save = arguments.at(2).toInt();
     const int stop = arguments.at(3).toInt();
 
@@ -29,11 +31,15 @@ int main(int argc, char** argv) {
         std::raise(SIGSTOP);
     };
     try {
-        library.Save(save, fileSystem);
+        if (restore) {
+            library.StartRestoring(fileSystem);
+        } else {
+            library.Save(save, fileSystem);
+        }
     } catch (const std::exception& error) {
         std::printf("failed: %s\n", error.what());
         return 3;
     }
-    std::printf("saved\n");
+    std::printf(restore ? "restored\n" : "saved\n");
     return 0;
 }

@@ -1,0 +1,120 @@
+#include "app/RecoveredRows.h"
+
+#include <QDateTime>
+#include <set>
+#include <vector>
+
+#include "db/DateTime.h"
+#include "db/Fields.h"
+#include "store/orbMemTable.h"
+
+namespace scrivello {
+
+namespace {
+
+// A stored record that the tables show (a record kept only as a deleted version is not).
+bool IsShownRecord(const TRecord* record) {
+    return record != nullptr && record->ChangeStatus != csDeleted;
+}
+
+double LocalNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return EncodeDate(date.year(), date.month(), date.day()) +
+           EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
+}
+
+// The FOLDER_ID of the first folder named kRecoveredRowsFolder, read from the stored records
+// without moving the cursor; 0 when there is none. folderIds receives every folder's key.
+int ReadFolders(TorbMemTable& orbCards, std::set<int>& folderIds) {
+    const TField& id = orbCards.FieldByName("FOLDER_ID");
+    const TField& name = orbCards.FieldByName("NAME");
+    const std::string recoveredName = kRecoveredRowsFolder.toStdString();
+    int recovered = 0;
+    TStoreLock lock(orbCards.Common());
+    for (const TRecord* record : orbCards.Common().Slots()) {
+        if (!IsShownRecord(record)) continue;
+        const TVariant folderId = orbCards.GetRecordFieldValue(record, id);
+        if (folderId.IsNull()) continue;
+        folderIds.insert(folderId.AsInteger());
+        if (recovered == 0 &&
+            orbCards.GetRecordFieldValue(record, name).AsString() == recoveredName) {
+            recovered = folderId.AsInteger();
+        }
+    }
+    return recovered;
+}
+
+// The ID of every row whose FOLDER_ID is empty or names none of folderIds.
+std::vector<TVariant> RowsWithoutFolder(TorbMemTable& orbMemos, const std::set<int>& folderIds) {
+    const TField& id = orbMemos.FieldByName("ID");
+    const TField& folderId = orbMemos.FieldByName("FOLDER_ID");
+    std::vector<TVariant> rows;
+    TStoreLock lock(orbMemos.Common());
+    for (const TRecord* record : orbMemos.Common().Slots()) {
+        if (!IsShownRecord(record)) continue;
+        const TVariant folder = orbMemos.GetRecordFieldValue(record, folderId);
+        if (folder.IsNull() || !folderIds.contains(folder.AsInteger())) {
+            rows.push_back(orbMemos.GetRecordFieldValue(record, id));
+        }
+    }
+    return rows;
+}
+
+int AppendRecoveredFolder(TorbMemTable& orbCards) {
+    orbCards.SetAutoIncMinValue(1);
+    orbCards.Append();
+    orbCards.FieldByName("NAME").SetAsString(kRecoveredRowsFolder.toStdString());
+    orbCards.FieldByName("DATE_CREATED").SetAsDateTime(LocalNow());
+    orbCards.Post();
+    return orbCards.FieldByName("FOLDER_ID").AsInteger();
+}
+
+}  // namespace
+
+int GatherRowsWithoutFolder(TorbMemTable& orbCards, TorbMemTable& orbMemos) {
+    std::set<int> folderIds;
+    int recovered = ReadFolders(orbCards, folderIds);
+    const std::vector<TVariant> rows = RowsWithoutFolder(orbMemos, folderIds);
+    if (rows.empty()) return 0;
+
+    const bool hadFolder = !orbCards.IsEmpty();
+    const TVariant current = hadFolder ? orbCards.FieldByName("FOLDER_ID").AsVariant() : TVariant();
+    if (recovered == 0) recovered = AppendRecoveredFolder(orbCards);
+    // The rows are reached past the folder link, which shows only the current folder's.
+    orbMemos.SetMasterLinkInUse(false);
+    try {
+        orbMemos.First();
+        for (const TVariant& row : rows) {
+            if (!orbMemos.Locate("ID", row, {})) continue;
+            orbMemos.Edit();
+            orbMemos.FieldByName("FOLDER_ID").SetAsInteger(recovered);
+            orbMemos.Post();
+        }
+    } catch (...) {
+        orbMemos.SetMasterLinkInUse(true);
+        orbMemos.MasterChanged();
+        throw;
+    }
+    orbMemos.SetMasterLinkInUse(true);
+    if (hadFolder && !current.IsNull()) orbCards.Locate("FOLDER_ID", current, {});
+    orbMemos.MasterChanged();
+    return static_cast<int>(rows.size());
+}
+
+QString RecoveredRowsMessage(int count) {
+    if (count == 1) {
+        return QStringLiteral(
+                   "1 row whose folder no longer exists was recovered into the folder "
+                   "\"%1\".")
+            .arg(kRecoveredRowsFolder);
+    }
+    return QStringLiteral(
+               "%1 rows whose folder no longer exists were recovered into the folder "
+               "\"%2\".")
+        .arg(count)
+        .arg(kRecoveredRowsFolder);
+}
+
+}  // namespace scrivello
