@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
+#include <memory>
 
 #include "app/SingleInstance.h"
 
@@ -32,15 +34,19 @@ class TProgramDirectory {
 
     // Starts the program; the caller waits for it.
     std::unique_ptr<QProcess> Start() const {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_RUNTIME_DIR", RuntimeDir());
-        process->setProcessEnvironment(environment);
-        process->setWorkingDirectory(m_root.path());
-        process->start(Program(), {});
+        auto process = Prepared();
+        process->start();
         process->waitForStarted();
         return process;
+    }
+
+    // Starts the program twice at the same moment: both are launched before either is
+    // waited for.
+    std::array<std::unique_ptr<QProcess>, 2> StartTwice() const {
+        std::array<std::unique_ptr<QProcess>, 2> processes{Prepared(), Prepared()};
+        for (auto& process : processes) process->start();
+        for (auto& process : processes) process->waitForStarted();
+        return processes;
     }
 
     // Waits until a running program accepts connections on its instance socket.
@@ -71,6 +77,17 @@ class TProgramDirectory {
     }
 
   private:
+    std::unique_ptr<QProcess> Prepared() const {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_RUNTIME_DIR", RuntimeDir());
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(m_root.path());
+        process->setProgram(Program());
+        return process;
+    }
+
     QTemporaryDir m_root;
 };
 

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "WaitFor.h"
 #include "app/AnotherUser.h"
@@ -32,6 +39,65 @@ TEST(SingleInstanceProcessTest, SecondStartEndsAtOnceAndTouchesNoFile) {
     EXPECT_EQ(first->state(), QProcess::Running);
     first->kill();
     first->waitForFinished();
+}
+
+// A socket at the instance's name whose owner hangs: it takes no connection, so a start's
+// search of it lasts until the search gives up, which leaves two starts plenty of time to
+// meet between their search and their listening.
+class THungInstance {
+  public:
+    explicit THungInstance(const QString& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(),
+                    std::min<std::size_t>(name.size(), sizeof address.sun_path - 1));
+        const auto* generic = reinterpret_cast<const sockaddr*>(&address);
+        m_fds.push_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+        if (::bind(m_fds[0], generic, sizeof address) != 0 || ::listen(m_fds[0], 0) != 0) return;
+        // Its queue of connections not taken fills up.
+        for (;;) {
+            const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            m_fds.push_back(client);
+            if (::connect(client, generic, sizeof address) != 0) break;
+        }
+    }
+    ~THungInstance() {
+        for (const int fd : m_fds) ::close(fd);
+    }
+    THungInstance(const THungInstance&) = delete;
+    THungInstance& operator=(const THungInstance&) = delete;
+
+  private:
+    std::vector<int> m_fds;
+};
+
+// Two starts at the same moment, again and again, also while the socket of an instance that
+// hangs is in the way: each time exactly one runs, the other finds it and ends; never do
+// both run and save over each other.
+TEST(SingleInstanceProcessTest, TwoStartsAtTheSameMomentRunOneProgram) {
+    TProgramDirectory directory;
+    const QString socket =
+        directory.RuntimeDir() + "/" + QFileInfo(InstanceServerName()).fileName();
+    for (int round = 0; round < 24; ++round) {
+        const bool hung = round % 2 == 1;
+        SCOPED_TRACE(testing::Message() << "round " << round << (hung ? ", hung instance" : ""));
+        QFile::remove(socket);
+        std::optional<THungInstance> hungInstance;
+        if (hung) hungInstance.emplace(socket);
+        auto starts = directory.StartTwice();
+        WAIT_FOR_TIMEOUT(starts[0]->state() == QProcess::NotRunning ||
+                             starts[1]->state() == QProcess::NotRunning,
+                         30000);
+        const int ended = starts[0]->state() == QProcess::NotRunning ? 0 : 1;
+        QProcess& runner = *starts[1 - ended];
+        EXPECT_EQ(starts[ended]->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(starts[ended]->exitCode(), 0);
+        EXPECT_TRUE(directory.WaitUntilServing());
+        EXPECT_EQ(runner.state(), QProcess::Running);
+        runner.kill();
+        runner.waitForFinished();
+    }
 }
 
 // The real program started as an ordinary account: as "nobody" when this test runs with
