@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""The desktop tier: the real program under Xvfb and openbox, driven from outside.
+
+  desktop_tests.py PROGRAMS scripted [CASE...]   the scripted daily paths
+  desktop_tests.py PROGRAMS soak STEPS [SEED]    a randomized soak (a random seed when none
+                                                 is given; a failure prints it)
+
+PROGRAMS: --build DIR (a build folder holding scrivello and the helpers built from
+tests/desktop), or each one by --program, --dump and --probe. Exits with 0 when everything
+passed.
+"""
+
+import argparse
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop import TDisplay  # noqa: E402
+import scripted  # noqa: E402
+import soak  # noqa: E402
+
+
+class TContext:
+    def __init__(self, arguments):
+        build = arguments.build or ""
+        self.ProgramFile = arguments.program or os.path.join(build, "scrivello")
+        self.Dump = arguments.dump or os.path.join(build, "tests", "desktop",
+                                                   "scrivello_dump_library")
+        self.Probe = arguments.probe or os.path.join(build, "tests", "desktop",
+                                                     "scrivello_layout_probe")
+        self.Command = "%s --program %s --dump %s --probe %s" % (
+            os.path.abspath(__file__), self.ProgramFile, self.Dump, self.Probe)
+        for path in (self.ProgramFile, self.Dump, self.Probe):
+            if not os.access(path, os.X_OK):
+                sys.exit("missing %s: build the targets scrivello, scrivello_dump_library "
+                         "and scrivello_layout_probe first" % path)
+        self.Display = None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build")
+    parser.add_argument("--program")
+    parser.add_argument("--dump")
+    parser.add_argument("--probe")
+    commands = parser.add_subparsers(dest="command", required=True)
+    scriptedCommand = commands.add_parser("scripted")
+    scriptedCommand.add_argument("cases", nargs="*")
+    soakCommand = commands.add_parser("soak")
+    soakCommand.add_argument("steps", type=int)
+    soakCommand.add_argument("seed", type=int, nargs="?")
+    arguments = parser.parse_args()
+
+    context = TContext(arguments)
+    context.Display = TDisplay()
+    try:
+        if arguments.command == "scripted":
+            failed = scripted.RunScripted(context, arguments.cases)
+            print("%d scripted case(s) failed: %s" % (len(failed), " ".join(failed))
+                  if failed else "all scripted cases passed", flush=True)
+            return 1 if failed else 0
+        seed = arguments.seed if arguments.seed is not None else random.randrange(1, 10**6)
+        return 0 if soak.RunSoak(context, arguments.steps, seed) else 1
+    finally:
+        context.Display.Close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
