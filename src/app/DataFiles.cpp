@@ -9,6 +9,7 @@
 #include "app/FileLocations.h"
 #include "app/FileUtils.h"
 #include "app/UserDialogs.h"
+#include "db/DbError.h"
 #include "format/MemoryStream.h"
 
 namespace scrivello {
@@ -30,8 +31,8 @@ const QString kSWillKeep = QStringLiteral("The damaged file will be kept as %1."
 const QString kSBackupDamaged = QStringLiteral(
     "Cannot load backup file %1. It appears to be corrput. The program will now close.");
 const QString kSOfferCopy = QStringLiteral(
-    "The library cannot be saved in %1, because that folder cannot be written.\n"
-    "Would you like to save a copy of it in %2 and use that copy from now on?");
+    "%1\nThe folder %2 cannot be written. Would you like to save a copy of the library in %3 "
+    "and use that copy from now on?");
 const QString kDamagedSuffix = QStringLiteral(".damaged");
 
 }  // namespace
@@ -247,7 +248,7 @@ void TDataFiles::SaveDataFiles() {
     m_dataChanged = false;
 }
 
-bool TDataFiles::OfferCopyInto(const QString& copyDirectory) {
+bool TDataFiles::OfferCopyInto(const QString& copyDirectory, const QString& failure) {
     QString readOnly;
     for (const QString& path : {m_dataFile, m_detailFile}) {
         QString target;
@@ -261,7 +262,8 @@ bool TDataFiles::OfferCopyInto(const QString& copyDirectory) {
     if (readOnly.isEmpty() || copyDirectory.isEmpty() || QDir::cleanPath(readOnly) == copy) {
         return false;
     }
-    if (m_dialogs.AskYesNo(kSOfferCopy.arg(readOnly, copy)) != mrYes) return false;
+    // The question shows the failure; No leaves it at that.
+    if (m_dialogs.AskYesNo(kSOfferCopy.arg(failure, readOnly, copy)) != mrYes) throw EAbort();
     if (const int error = MakeFolders(copy)) {
         throw EAppError(
             QStringLiteral("Cannot create folder %1. %2").arg(copy, SystemErrorText(error)));

@@ -67,12 +67,13 @@ class TDataFiles {
     // with the file and the system's reason, leaving the previous files and backups.
     void SaveDataFiles();
 
-    // After a save failed: when the folder of a data file cannot be written, asks whether to
-    // save a copy of the library in copyDirectory (created if need be) and use it from then
-    // on. On Yes both files are saved there under their usual names, become the data files
-    // and the flag is cleared; returns true. False when nothing was offered or the answer
-    // was No. Raises what the save of the copy raises, keeping the previous paths.
-    bool OfferCopyInto(const QString& copyDirectory);
+    // After a save failed with the message failure: when the folder of a data file cannot be
+    // written, shows failure and asks whether to save a copy of the library in copyDirectory
+    // (created if need be) and use it from then on. On Yes both files are saved there under
+    // their usual names and become the data files, the flag is cleared, and it returns true;
+    // on No it raises EAbort (a silent stop: the failure was shown). False when it offered
+    // nothing. Raises what the save of the copy raises, keeping the previous paths.
+    bool OfferCopyInto(const QString& copyDirectory, const QString& failure);
 
     // Loads one table from its file; false when the file could not be read or failed the
     // format's checks (the message is not shown).

@@ -247,6 +247,9 @@ void TfrmMain::FormClose(TCloseAction& action) {
         case mrYes:
             try {
                 SaveDataFiles();
+            } catch (const EAbort&) {
+                // The failure was shown with what it offered, which the user declined.
+                action = caNone;
             } catch (const std::exception& error) {
                 m_dialogs.ShowError(ErrorText(error));
                 action = caNone;
@@ -313,11 +316,13 @@ bool TfrmMain::LoadDataFiles() {
 void TfrmMain::SaveDataFiles() {
     try {
         m_library.DataFiles().SaveDataFiles();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A library whose folder cannot be written may go on as a copy in the user's data
         // folder, which later starts then use.
         TDataFiles& files = m_library.DataFiles();
-        if (!files.OfferCopyInto(LibraryCopyDirectory(m_programDirectory))) throw;
+        if (!files.OfferCopyInto(LibraryCopyDirectory(m_programDirectory), ErrorText(error))) {
+            throw;
+        }
         const QString previous = ConfigurationPath();
         m_programDirectory = LibraryCopyDirectory(m_programDirectory);
         m_configuration.DataFile = files.DataFilePath();

@@ -91,8 +91,8 @@ class TfrmMain : public QMainWindow {
     // Loads both data files; false when the program must end.
     bool LoadDataFiles();
     // Posts pending edits, backs up and writes both data files, clears the flag. When the
-    // library's folder cannot be written, offers to save a copy in the user's data folder and
-    // to use it from then on.
+    // library's folder cannot be written, shows why and offers to save a copy in the user's
+    // data folder and to use it from then on; declined, it raises EAbort.
     void SaveDataFiles();
     // With folders: Print and both grids enabled; without: all three disabled.
     void UpdateCommandState();

@@ -8,6 +8,7 @@
 #include "app/AppError.h"
 #include "app/DataFilesFixture.h"
 #include "app/FileUtils.h"
+#include "db/DbError.h"
 
 namespace scrivello {
 namespace {
@@ -15,11 +16,10 @@ namespace {
 class LibraryCopyTest : public TDataFilesFixture {
   protected:
     QString CopyDir() const { return m_copyRoot.path() + "/copies/program-12345678"; }
-    QString Question() const {
-        return "The library cannot be saved in " + m_dir.path() +
-               ", because that folder cannot be written.\nWould you like to save a copy of it "
-               "in " +
-               CopyDir() + " and use that copy from now on?";
+    QString Question(const QString& failure) const {
+        return failure + "\nThe folder " + m_dir.path() +
+               " cannot be written. Would you like to save a copy of the library in " + CopyDir() +
+               " and use that copy from now on?";
     }
 
     QTemporaryDir m_copyRoot;
@@ -44,24 +44,26 @@ TEST_F(LibraryCopyTest, SaveRefusedByAReadOnlyFolderOffersACopyThatIsUsedFromThe
     ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     m_folders.Payload = "newer folders";
     m_files.SetDataChanged();
+    QString failure;
     try {
         m_files.SaveDataFiles();
         ADD_FAILURE() << "no error";
     } catch (const std::exception& error) {
-        EXPECT_EQ(ErrorText(error), FileErrorText("Cannot create file", DataBackup(), EACCES));
+        failure = ErrorText(error);
     }
+    EXPECT_EQ(failure, FileErrorText("Cannot create file", DataBackup(), EACCES));
 
-    // No: nothing changes, the caller shows the save's error.
+    // No: a silent stop, since the question showed the failure; nothing changes.
     m_dialogs.YesNoAnswers = {mrNo};
-    EXPECT_FALSE(m_files.OfferCopyInto(CopyDir()));
-    EXPECT_EQ(m_dialogs.Questions, QStringList{Question()});
+    EXPECT_THROW(m_files.OfferCopyInto(CopyDir(), failure), EAbort);
+    EXPECT_EQ(m_dialogs.Questions, QStringList{Question(failure)});
     EXPECT_EQ(m_files.DataFilePath(), DataPath());
     EXPECT_TRUE(m_files.DataChanged());
     EXPECT_FALSE(QFile::exists(CopyDir()));
 
     // Yes: the copy holds the library and its files are the data files from then on.
     m_dialogs.YesNoAnswers = {mrYes};
-    EXPECT_TRUE(m_files.OfferCopyInto(CopyDir()));
+    EXPECT_TRUE(m_files.OfferCopyInto(CopyDir(), failure));
     EXPECT_EQ(m_files.DataFilePath(), CopyDir() + "/mydata.data");
     EXPECT_EQ(m_files.DetailFilePath(), CopyDir() + "/mydetails.data");
     EXPECT_EQ(ReadBytes(CopyDir() + "/mydata.data"), FakeImage("newer folders"));
@@ -79,7 +81,7 @@ TEST_F(LibraryCopyTest, FailureInAFolderThatCanBeWrittenOffersNothing) {
     m_folders.Payload = "folders";
     m_folders.FailAfterBytes = 2;
     EXPECT_THROW(m_files.SaveDataFiles(), EWriteError);
-    EXPECT_FALSE(m_files.OfferCopyInto(CopyDir()));
+    EXPECT_FALSE(m_files.OfferCopyInto(CopyDir(), "Stream write error"));
     EXPECT_TRUE(m_dialogs.Questions.isEmpty());
     EXPECT_FALSE(QFile::exists(CopyDir()));
 }

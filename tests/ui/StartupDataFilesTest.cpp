@@ -375,19 +375,19 @@ TEST_F(StartupDataFilesTest, LibraryInAReadOnlyProgramFolderOpensAndCanGoOnAsACo
     window->orbCards.FieldByName("NAME").SetAsString("Renamed");
     window->orbCards.Post();
 
-    // No: the save's error, with its file and reason; the window stays open.
+    // The close shows that the configuration cannot be written, then the save's failure with
+    // its file and reason and the offer of a copy. No: the window stays open.
     m_dialogs.Errors.clear();
     m_dialogs.SaveAnswers = {mrYes, mrYes};
     m_dialogs.YesNoAnswers = {mrNo, mrYes};
     TCloseAction action = caFree;
     window->FormClose(action);
     EXPECT_EQ(action, caNone);
-    ASSERT_EQ(m_dialogs.Errors.size(), 2);
-    EXPECT_EQ(m_dialogs.Errors[0], "Unable to write to " + File("quorvel.config"));
-    EXPECT_EQ(m_dialogs.Errors[1],
-              FileErrorText("Cannot create file", File("mydata.backup"), EACCES));
+    EXPECT_EQ(m_dialogs.Errors, QStringList{"Unable to write to " + File("quorvel.config")});
     const QString copy = LibraryCopyDirectory(Dir());
     ASSERT_EQ(m_dialogs.Questions.size(), 1);
+    EXPECT_TRUE(m_dialogs.Questions[0].startsWith(
+        FileErrorText("Cannot create file", File("mydata.backup"), EACCES) + "\n"));
     EXPECT_TRUE(m_dialogs.Questions[0].contains(QDir::cleanPath(copy)));
 
     // Yes: the copy is saved and used from then on; the program folder stays as it was.
