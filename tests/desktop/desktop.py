@@ -136,8 +136,12 @@ class TDisplay:
     # ---------------------------------------------------------------- running X tools
 
     def Run(self, arguments, stdin=None, check=True):
-        result = subprocess.run(arguments, env=self.Environment, input=stdin,
-                                capture_output=True, timeout=DEADLINE)
+        try:
+            result = subprocess.run(arguments, env=self.Environment, input=stdin,
+                                    capture_output=True, timeout=DEADLINE)
+        except subprocess.TimeoutExpired:
+            # xclip waits for the clipboard's owner: a program that takes no events.
+            raise TDesktopError("%s got no answer in %.0f s" % (" ".join(arguments), DEADLINE))
         if check and result.returncode != 0:
             raise TDesktopError("%s failed: %s" % (" ".join(arguments),
                                                    result.stderr.decode(errors="replace")))
@@ -346,8 +350,11 @@ class TProgram:
         result = subprocess.run(["gdb", "-p", str(self.Process.pid), "-batch", "-nx", "-ex",
                                  "thread 1", "-ex", "bt 30"], capture_output=True,
                                 timeout=120, stdin=subprocess.DEVNULL)
-        frames = [line for line in result.stdout.decode(errors="replace").splitlines()
-                  if line.startswith("#")]
+        frames = []
+        for line in result.stdout.decode(errors="replace").splitlines():
+            # "thread 1" shows the innermost frame once more before the stack.
+            if line.startswith("#") and line not in frames:
+                frames.append(line)
         return "\n".join(frames)
 
     def Alive(self):

@@ -15,6 +15,8 @@ import os
 import random
 import sys
 
+# The tier leaves no compiled files in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import TDisplay  # noqa: E402

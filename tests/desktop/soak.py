@@ -22,6 +22,7 @@ from user import Contains, DetailsOrderKey, InDetailsOrder, TUser
 
 MAX_FOLDERS = 7
 MAX_ROWS = 14
+FONT_SIZES = [8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72]
 WORDS = ["alpha", "Bravo", "charlie", "DELTA", "echo", "Foxtrot", "golf", "hotel", "India",
          "juliet", "kilo", "Lima", "mike", "November", "oscar", "papa"]
 
@@ -38,6 +39,7 @@ class TModel:
         self.AllFolders = False  # the "All folders" switch
         self.Found = None  # the results of every folder shown, or None
         self.StayOnTop = False
+        self.FontSize = 10  # the rows' font size, kept in the configuration
 
     def Restarted(self):
         self.Folders = {name: list(rows) for name, rows in self.Saved.items()}
@@ -174,6 +176,7 @@ class TSoak:
             (self.Search, 4 if folders else 1),
             (self.EndSearch, 2),
             (self.SwitchAllFolders, 2),
+            (self.ChooseFontSize, 1),
         ]
         if not folders:
             actions += [(self.PasteWithoutFolder, 1), (self.NewRowWithoutFolder, 1)]
@@ -466,9 +469,11 @@ class TSoak:
             fragment = self.Pick("", "a", "o", "zz", "w1")
         if self.Random.random() < 0.5:
             fragment = fragment.swapcase()
-        self.Describe("search %r%s" % (fragment, " in all folders" if model.AllFolders else ""))
-        self.User.WaitMainActive("the previous step")
-        self.Display.Key("F3", "ctrl+a", "BackSpace")
+        click = self.Pick(False, True)
+        self.Describe("search %r%s (%s)" % (fragment, " in all folders" if model.AllFolders
+                                            else "", "Find clicked" if click else "F3"))
+        self.User.Command("F3", "btnFind", click=click)
+        self.Display.Key("ctrl+a", "BackSpace")
         if fragment:
             self.Display.Type(fragment)
         self.Display.Key("Return")
@@ -529,6 +534,25 @@ class TSoak:
         model.StayOnTop = not model.StayOnTop
         self.User.ToggleStayOnTop(model.StayOnTop)
 
+    def ChooseFontSize(self):
+        """Opens the Size box with a click and moves in its list by keys: Enter picks the
+        size, Escape leaves it; the configuration keeps the size from the next close on."""
+        model = self.Model
+        index = FONT_SIZES.index(model.FontSize)
+        moves = self.Random.randint(-2, 2)
+        target = min(max(index + moves, 0), len(FONT_SIZES) - 1)
+        pick = self.Random.random() < 0.8
+        self.Describe("Size box: %s from %d (%s)" % (
+            "%+d" % moves, model.FontSize, "Enter" if pick else "Escape"))
+        self.User.WaitMainActive("the previous step")
+        self.Program.ClickControl("comboSize")
+        keys = ["Down"] * max(moves, 0) + ["Up"] * max(-moves, 0)
+        # The click opens the list on the size in force; the keys that follow go to it.
+        self.Display.Key(*(keys + ["Return" if pick else "Escape"]))
+        if pick:
+            model.FontSize = FONT_SIZES[target]
+        self.User.WaitMainActive("the Size box")
+
     def About(self):
         click = self.Pick(False, True)
         self.Describe("About (%s)" % ("click" if click else "Ctrl+I"))
@@ -570,10 +594,14 @@ class TSoak:
         self.Expect(code == 0, "the program ended with %s on close" %
                     ("signal %d" % -code if code < 0 else "status %d" % code))
         self.ExpectSavedLibrary("closing")
-        form = program.ReadConfiguration().get("form", {})
+        configuration = program.ReadConfiguration()
+        form = configuration.get("form", {})
         written = (int(form.get("left", -99999)), int(form.get("top", -99999)))
         self.Expect(written == place, "close wrote left, top %r; the window was at %r" %
                     (written, place))
+        size = configuration.get("font", {}).get("size")
+        self.Expect(size == str(model.FontSize), "close wrote the font size %r, chosen was %d"
+                    % (size, model.FontSize))
         model.Restarted()
         program.Start()
 
