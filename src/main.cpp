@@ -7,11 +7,10 @@
 #include "app/FileUtils.h"
 #include "ui/Application.h"
 #include "ui/Program.h"
+#include "ui/QuietMessages.h"
 
 int main(int argc, char* argv[]) {
-    // The program writes no diagnostic output; Qt's own notes (a missing XDG_RUNTIME_DIR,
-    // a platform plugin's remarks) are dropped too. Fatal errors still end the program.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    scrivello::InstallQuietMessageHandler();
     scrivello::TApplication application(argc, argv);
     // The menu entry scrivello.desktop names this program; its windows carry its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("scrivello"));

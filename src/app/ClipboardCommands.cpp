@@ -23,6 +23,18 @@ bool HasFolderToPasteInto(TCommandContext& context) {
     return false;
 }
 
+// Takes the clipboard's text and empties the clipboard. A clipboard without text (an
+// image, nothing at all) is left as it is, and the user is told; returns false then.
+bool TakeClipboardText(TCommandContext& context, QString& text) {
+    text = context.Window.ClipboardText();
+    if (text.isEmpty()) {
+        context.Dialogs.ShowMessage(kSNoTextToPaste);
+        return false;
+    }
+    context.Window.ClearClipboard();
+    return true;
+}
+
 }  // namespace
 
 QString CopiedRowsText(const QStringList& rowTexts) {
@@ -66,16 +78,14 @@ bool PasteLines(TCommandContext& context, const QString& text) {
 }
 
 void PasteCommand(TCommandContext& context) {
-    if (!HasFolderToPasteInto(context)) return;
-    const QString text = context.Window.ClipboardText();
-    context.Window.ClearClipboard();
+    QString text;
+    if (!HasFolderToPasteInto(context) || !TakeClipboardText(context, text)) return;
     if (!PasteLines(context, text)) AppendRow(context.Memos, text);
 }
 
 bool PasteKey(TCommandContext& context) {
-    if (!HasFolderToPasteInto(context)) return false;
-    const QString text = context.Window.ClipboardText();
-    context.Window.ClearClipboard();
+    QString text;
+    if (!HasFolderToPasteInto(context) || !TakeClipboardText(context, text)) return false;
     if (PasteLines(context, text)) return false;
     context.Window.SetClipboardText(text);
     return true;

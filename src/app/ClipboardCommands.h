@@ -1,8 +1,8 @@
 #pragma once
 // Rows leave and enter the program through the plain-text clipboard: the copied text of
 // selected rows, and pasting lines as rows of the current folder (the Paste command and
-// Ctrl+V in the details grid). Rows are pasted only into a current folder; without one
-// nothing is added and the clipboard stays as it was.
+// Ctrl+V in the details grid). Rows are pasted only into a current folder and only from a
+// clipboard holding text; otherwise nothing is added and the clipboard stays as it was.
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +14,9 @@ namespace scrivello {
 // The message when there is no folder to paste into.
 inline const QString kSPasteNeedsFolder =
     QStringLiteral("Create a folder first, then paste the rows into it.");
+
+// The message when the clipboard holds no text (an image, or nothing at all).
+inline const QString kSNoTextToPaste = QStringLiteral("The clipboard holds no text to paste.");
 
 // The copied text of rows: the caption line "Details", then each row's text in the given
 // order, lines separated by CR LF, without a final line break.
@@ -31,8 +34,10 @@ QStringList SplitPastedLines(const QString& text);
 bool PasteLines(TCommandContext& context, const QString& text);
 
 // The Paste command: takes the clipboard's text and empties the clipboard; appends its lines,
-// or one row with the whole text when it holds no line break (also the empty text).
+// or one row with the whole text when it holds no line break.
 void PasteCommand(TCommandContext& context);
+
+// Both paste commands leave a clipboard without text as it is, add nothing and say so.
 
 // Ctrl+V in the details grid or its cell editor: takes the clipboard's text and empties the
 // clipboard; appends its lines, or puts a text without line break back on the clipboard

@@ -7,8 +7,8 @@
 namespace scrivello {
 
 // Asks the desktop to open the file path (a relative path is taken from the current
-// directory) with its associated program. Whatever follows (the document opens, the
-// desktop reports a missing file on its own, or nothing happens) is not examined.
-void OpenDocument(const QString& path);
+// directory) with its associated program. False when the desktop could not be asked (no
+// program to hand documents to); what the started program then does is not examined.
+bool OpenDocument(const QString& path);
 
 }  // namespace scrivello

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 
 #include "app/SingleInstance.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/dialogs/FixedDialog.h"
 #include "ui/dialogs/dlgClose.h"
 #include "ui/dialogs/dlgConfirm.h"
@@ -131,7 +132,12 @@ void TUiDialogs::SetProgress(int percent) {
 }
 
 void TUiDialogs::CloseProgress() {
-    if (m_frmDlgProgress) m_frmDlgProgress->hide();
+    if (!m_frmDlgProgress) return;
+    m_frmDlgProgress->hide();
+    // Let the window system's news of the hidden dialog arrive, then make sure the keys
+    // are back with the owner.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ReclaimKeyboard(m_owner);
 }
 
 }  // namespace scrivello

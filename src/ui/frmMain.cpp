@@ -1,5 +1,6 @@
 #include "ui/frmMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/AppError.h"
 #include "app/ClipboardCommands.h"
@@ -33,6 +35,7 @@
 #include "ui/TextStyle.h"
 #include "ui/commands/CommandBar.h"
 #include "ui/commands/CommandIcons.h"
+#include "ui/commands/CommandTable.h"
 #include "ui/dialogs/dlgAbout.h"
 #include "ui/models/DetailsModel.h"
 #include "ui/models/FoldersModel.h"
@@ -131,8 +134,6 @@ void TfrmMain::CreateControls() {
     SplitterSearch->setStretchFactor(0, 0);
     SplitterSearch->setStretchFactor(1, 1);
     SplitterSearch->setSizes({kSearchStripHeight, height()});
-    setTabOrder(edtSearch, grdDetails);
-    setTabOrder(grdDetails, gridNames);
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("WorkArea"));
@@ -143,11 +144,23 @@ void TfrmMain::CreateControls() {
     layout->addWidget(SplitterSearch, 1);
     setCentralWidget(body);
     CreateStatusBar();
+    SetTabOrder();
     setStyleSheet(
         QStringLiteral("QSplitter::handle { background: #d9dde3; }"
                        "QSplitter::handle:hover { background: #c3cad3; }"
                        "QStatusBar { background: #202020; color: #e0e0e0; }"
                        "QStatusBar::item { border: none; }"));
+}
+
+void TfrmMain::SetTabOrder() {
+    // The search box, the rows (or the results in their place), the folders, then the
+    // command bar in the order of its groups, Stay On Top and the search's "All folders".
+    QList<QWidget*> chain{edtSearch, grdDetails, grdFound, gridNames};
+    for (const TCommand& command : MainCommands()) {
+        if (QWidget* widget = dxRibbon1->CommandWidget(command)) chain.append(widget);
+    }
+    chain << btnStayOnTop << chkAllFolders;
+    for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 QWidget* TfrmMain::CreateSearchStrip() {
@@ -187,16 +200,27 @@ void TfrmMain::CreateStatusBar() {
     dxRibbonStatusBar1->setSizeGripEnabled(false);
     KeyboardState = new TKeyboardStatePanel;
     dxRibbonStatusBar1->addWidget(KeyboardState);
+    // A command of the window like the others, so that Ctrl+T works wherever the keys are;
+    // the button shows its state: lit while the window stays on top.
+    auto* stayOnTop = new QAction(QStringLiteral("Stay On Top"), this);
+    stayOnTop->setObjectName(QStringLiteral("actStayOnTop"));
+    stayOnTop->setCheckable(true);
+    stayOnTop->setShortcut(QKeySequence(QStringLiteral("Ctrl+T"), QKeySequence::PortableText));
+    stayOnTop->setShortcutContext(Qt::WindowShortcut);
+    stayOnTop->setToolTip(QStringLiteral("Stay On Top (Ctrl+T)"));
+    connect(stayOnTop, &QAction::triggered, this, &TfrmMain::btnStayOnTopClick);
+    addAction(stayOnTop);
     btnStayOnTop = new QToolButton;
     btnStayOnTop->setObjectName(QStringLiteral("btnStayOnTop"));
-    btnStayOnTop->setText(QStringLiteral("Stay On Top"));
-    btnStayOnTop->setToolTip(QStringLiteral("Stay On Top"));
-    btnStayOnTop->setFocusPolicy(Qt::NoFocus);
+    btnStayOnTop->setDefaultAction(stayOnTop);
+    btnStayOnTop->setFocusPolicy(Qt::TabFocus);
     btnStayOnTop->setStyleSheet(QStringLiteral(
         "QToolButton { color: #f0f0f0; background: transparent; border: 1px solid #505050;"
         " border-radius: 2px; padding: 0px 8px; }"
-        "QToolButton:hover { background: #f5b848; color: #202020; border-color: #c28a30; }"));
-    connect(btnStayOnTop, &QToolButton::clicked, this, &TfrmMain::btnStayOnTopClick);
+        "QToolButton:checked { background: #3d8b3d; color: #ffffff; border-color: #7ccf7c;"
+        " font-weight: bold; }"
+        "QToolButton:hover { background: #f5b848; color: #202020; border-color: #c28a30; }"
+        "QToolButton:focus { border: 1px dotted #ffffff; }"));
     dxRibbonStatusBar1->addWidget(btnStayOnTop);
 }
 
@@ -276,6 +300,7 @@ void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers) {
                 LeaveFoundRows();
                 edtSearch->clear();
                 orbMemos.SetFiltered(false);
+                ShowEmptyHint();
             });
             break;
         default:
@@ -349,6 +374,18 @@ void TfrmMain::UpdateCommandState() {
     grdDetails->setEnabled(withFolders);
     gridNames->setEnabled(withFolders);
     if (gridFocused && !withFolders) edtSearch->setFocus(Qt::OtherFocusReason);
+    ShowEmptyHint();
+}
+
+void TfrmMain::ShowEmptyHint() {
+    // A search that finds nothing in a folder with rows gets no hint: there are rows.
+    QString hint;
+    if (orbCards.RecordCount() == 0) {
+        hint = QStringLiteral("Create a folder first: New Folder (Ctrl+E)");
+    } else if (!orbMemos.Filtered()) {
+        hint = QStringLiteral("No rows yet: New Row (Ctrl+N) or Paste (Ctrl+V)");
+    }
+    grdDetails->SetEmptyHint(hint);
 }
 
 void TfrmMain::ShowTextStyle() {
@@ -478,9 +515,18 @@ void TfrmMain::dxBarButton5Click() {
 }
 
 void TfrmMain::btnHelpClick() {
-    // Without a help file of one's own, the user guide installed with the program.
-    OpenDocument(HelpDocument(HelpFilePath(), DefaultConfiguration(m_programDirectory).HelpFile,
-                              InstalledGuidePath(ProgramDirectory())));
+    RunCommand([this] {
+        const THelpSearch help = FindHelpDocument(
+            HelpFilePath(), DefaultConfiguration(m_programDirectory).HelpFile, ProgramDirectory());
+        if (help.Document.isEmpty()) {
+            m_dialogs.ShowMessage(NoHelpText(help.Tried));
+        } else if (!OpenDocument(help.Document)) {
+            m_dialogs.ShowMessage(
+                QStringLiteral("The help file %1 could not be opened: the desktop has no "
+                               "program that shows it.")
+                    .arg(help.Document));
+        }
+    });
 }
 
 void TfrmMain::dxBarLargeButton8Click() {
@@ -489,21 +535,15 @@ void TfrmMain::dxBarLargeButton8Click() {
 }
 
 void TfrmMain::btnStayOnTopClick() {
-    const bool visible = isVisible();
-    const Qt::WindowStates states = windowState();
-    const QPoint position = pos();
-    const QSize extent = size();
-    const QRect normal = normalGeometry();
-    // Changing the flags hides the window; it comes back in its place, size and state.
-    setWindowFlag(Qt::WindowStaysOnTopHint, !(windowFlags() & Qt::WindowStaysOnTopHint));
-    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        setGeometry(normal);
-    } else {
-        move(position);
-        resize(extent);
-    }
-    setWindowState(states);
-    if (visible) show();
+    const bool onTop = !(windowFlags() & Qt::WindowStaysOnTopHint);
+    const Qt::WindowFlags flags = onTop ? windowFlags() | Qt::WindowStaysOnTopHint
+                                        : windowFlags() & ~Qt::WindowStaysOnTopHint;
+    // The window system is told directly, so the window stays shown where it is: changing
+    // the widget's flags would hide it and make a new native window, which comes back
+    // without its frame taken into account and creeps at every close.
+    overrideWindowFlags(flags);
+    if (QWindow* native = windowHandle()) native->setFlags(flags);
+    btnStayOnTop->defaultAction()->setChecked(onTop);
 }
 
 void TfrmMain::edtSearchKeyPress(QKeyEvent* key) {
@@ -516,6 +556,7 @@ void TfrmMain::edtSearchKeyPress(QKeyEvent* key) {
         }
         LeaveFoundRows();
         ApplySearch(m_commands, edtSearch->text());
+        ShowEmptyHint();
     });
 }
 

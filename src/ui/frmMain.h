@@ -190,6 +190,9 @@ class TfrmMain : public QMainWindow {
     void CreateControls();
     QWidget* CreateSearchStrip();
     void CreateStatusBar();
+    void SetTabOrder();
+    // The details grid's hint of what to do first, for the folders and search there are.
+    void ShowEmptyHint();
     void ShowError(const QString& text);
     // Draws the detail rows in the current text style.
     void ApplyTextStyle();

@@ -65,13 +65,24 @@ TEST_F(ClipboardCommandsTest, PasteAddsOneRowPerLineAndLeavesTheClipboardEmpty) 
     orbCards.First();
     EXPECT_EQ(ShownTexts(), QStringList{});
 
-    // Without a line break: one row with the whole text, then one with the empty text.
+    // Without a line break: one row with the whole text.
     orbCards.Locate("FOLDER_ID", TVariant(notes), {});
     m_window.Clipboard = " one line ";
     PasteCommand(m_context);
-    PasteCommand(m_context);
-    EXPECT_EQ(ShownTexts(), (QStringList{"a", "b", "c", " one line ", ""}));
+    EXPECT_EQ(ShownTexts(), (QStringList{"a", "b", "c", " one line "}));
     EXPECT_EQ(m_dialogs.ProgressLabels.size(), 1);
+}
+
+TEST_F(ClipboardCommandsTest, AClipboardWithoutTextAddsNothingAndIsLeftAsItIs) {
+    // An image or nothing at all reads as no text; the clipboard must not be emptied.
+    AddFolder("Letters");
+    m_window.Clipboard = "";
+    PasteCommand(m_context);
+    EXPECT_FALSE(PasteKey(m_context));
+    EXPECT_EQ(StoredRows(), 0);
+    EXPECT_EQ(m_dialogs.Messages, QStringList(2, kSNoTextToPaste));
+    EXPECT_TRUE(m_window.Calls.isEmpty());
+    EXPECT_TRUE(m_dialogs.ProgressLabels.isEmpty());
 }
 
 TEST_F(ClipboardCommandsTest, PastingManyLinesMovesTheProgressEvery100Lines) {
@@ -96,7 +107,6 @@ TEST_F(ClipboardCommandsTest, PasteKeyAddsLinesOrHandsOneLineToTheEditor) {
     const TCase cases[] = {
         {"three lines", "a\nb\nc", {"a", "b", "c"}, "", false},
         {"one line", "one line", {}, "one line", true},
-        {"empty clipboard", "", {}, "", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

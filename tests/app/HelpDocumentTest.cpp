@@ -13,35 +13,55 @@ TEST(HelpDocumentTest, InstalledGuideLiesInTheSharedFolderOfTheProgramsPrefix) {
     EXPECT_EQ(InstalledGuidePath("/opt/s/bin/"), "/opt/s/share/scrivello/user-guide.html");
 }
 
-TEST(HelpDocumentTest, InstalledGuideStandsInOnlyForAMissingDefaultHelpFile) {
-    QTemporaryDir dir;
-    const QString defaultHelp = dir.filePath("quorvel.chm");
-    const QString otherHelp = dir.filePath("manual.html");
-    const QString guide = dir.filePath("user-guide.html");
-    const QString missingGuide = dir.filePath("none.html");
+TEST(HelpDocumentTest, TheGuideStandsInOnlyForAMissingDefaultHelpFile) {
+    // A prefix with the program in bin/ and the installed guide in share/scrivello/.
+    QTemporaryDir prefix;
+    QDir(prefix.path()).mkpath("bin");
+    QDir(prefix.path()).mkpath("share/scrivello");
+    const QString program = prefix.filePath("bin/");
+    const QString defaultHelp = program + "quorvel.chm";
+    const QString ownHelp = program + "manual.html";
+    const QString besideGuide = program + "user-guide.html";
+    const QString installedGuide = prefix.filePath("share/scrivello/user-guide.html");
+    const QStringList defaultTried{defaultHelp, besideGuide, installedGuide};
     const struct {
         const char* Name;
-        bool DefaultExists;
-        bool OtherExists;
         QString HelpFile;
-        QString Guide;
+        QStringList Present;
         QString Expected;
+        QStringList Tried;
     } cases[] = {
-        {"default file present", true, false, defaultHelp, guide, defaultHelp},
-        {"default file missing", false, false, defaultHelp, guide, guide},
-        {"default file and guide missing", false, false, defaultHelp, missingGuide, defaultHelp},
-        {"configured file present", false, true, otherHelp, guide, otherHelp},
-        {"configured file missing", false, false, otherHelp, guide, otherHelp},
+        {"default file present",
+         defaultHelp,
+         {defaultHelp, besideGuide},
+         defaultHelp,
+         defaultTried},
+        {"guide beside the program",
+         defaultHelp,
+         {besideGuide, installedGuide},
+         besideGuide,
+         defaultTried},
+        {"installed guide", defaultHelp, {installedGuide}, installedGuide, defaultTried},
+        {"nothing at all", defaultHelp, {}, "", defaultTried},
+        {"own file present", ownHelp, {ownHelp, besideGuide}, ownHelp, {ownHelp}},
+        {"own file missing", ownHelp, {besideGuide, installedGuide}, "", {ownHelp}},
     };
-    WriteBytes(guide, "<html></html>");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        QFile::remove(defaultHelp);
-        QFile::remove(otherHelp);
-        if (c.DefaultExists) WriteBytes(defaultHelp, "help");
-        if (c.OtherExists) WriteBytes(otherHelp, "help");
-        EXPECT_EQ(HelpDocument(c.HelpFile, defaultHelp, c.Guide), c.Expected);
+        for (const QString& path : {defaultHelp, ownHelp, besideGuide, installedGuide}) {
+            QFile::remove(path);
+        }
+        for (const QString& path : c.Present) WriteBytes(path, "help");
+        const THelpSearch search = FindHelpDocument(c.HelpFile, defaultHelp, program);
+        EXPECT_EQ(search.Document, c.Expected);
+        EXPECT_EQ(search.Tried, c.Tried);
     }
+}
+
+TEST(HelpDocumentTest, NoHelpTextNamesEveryPlaceTried) {
+    EXPECT_EQ(NoHelpText({"/p/quorvel.chm", "/p/user-guide.html"}),
+              "No help could be opened. Scrivello looked for:\n/p/quorvel.chm\n"
+              "/p/user-guide.html");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -390,6 +391,56 @@ TEST_F(FolderClipboardWindowTest, CtrlVWithLinesAddsThemAlsoWhileACellIsEdited) 
     EXPECT_EQ(Window().orbMemos.State(), dsBrowse);
     ASSERT_TRUE(WaitUntilActive(&Window()));
     EXPECT_EQ(QApplication::focusWidget(), &Details());
+}
+
+TEST_F(FolderClipboardWindowTest, DeletingTheEditedRowKeepsTheKeysInTheGridForCtrlV) {
+    // The row's editor goes with the row; the paste that follows must neither reach for it
+    // nor find the keys gone to another control.
+    Fill({{"Letters", {"alpha", "beta"}}});
+    ClickRow(Details(), 1);
+    Key(Qt::Key_F2);
+    ASSERT_NE(Details().CellEditor(), nullptr);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(ShownRows(), QStringList{"beta"});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == &Details(); }));
+
+    Clipboard().setText("d\ne");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ShownRows(), (QStringList{"beta", "d", "e"}));
+    EXPECT_EQ(ClipboardContent(), "<empty>");
+    ASSERT_TRUE(WaitUntilActive(&Window()));
+    EXPECT_EQ(QApplication::focusWidget(), &Details());
+}
+
+TEST_F(FolderClipboardWindowTest, AClipboardWithoutTextIsLeftAsItIsAndNothingIsAdded) {
+    Fill({{"Letters", {"alpha"}}});
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const struct {
+        const char* Name;
+        std::function<void()> Fill;
+        bool HasImage;
+    } clipboards[] = {
+        {"an image", [&] { Clipboard().setImage(picture); }, true},
+        {"nothing", [] { Clipboard().clear(); }, false},
+    };
+    for (const auto& clipboard : clipboards) {
+        SCOPED_TRACE(clipboard.Name);
+        clipboard.Fill();
+        const QString before = ClipboardContent();
+        WhenMessageShown();
+        Window().Command("dxBarLargeButton2")->trigger();
+        ASSERT_TRUE(WaitUntilActive(&Window()));
+        ClickRow(Details(), 1);
+        WhenMessageShown();
+        Key(&Details(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(ShownRows(), QStringList{"alpha"});
+        EXPECT_EQ(ClipboardContent(), before);
+        const QMimeData* data = Clipboard().mimeData();
+        EXPECT_EQ(data && data->hasImage(), clipboard.HasImage);
+        EXPECT_EQ(Details().CellEditor(), nullptr);
+    }
+    EXPECT_EQ(m_messages, QStringList(4, kSNoTextToPaste));
 }
 
 TEST_F(FolderClipboardWindowTest, WithoutFoldersPasteSaysSoAndKeepsTheClipboard) {

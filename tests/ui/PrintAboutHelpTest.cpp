@@ -136,13 +136,15 @@ TEST_F(PrintAboutHelpTest, StayOnTopKeepsAMaximisedWindowMaximised) {
     EXPECT_TRUE(Window().isVisible());
 }
 
-TEST_F(PrintAboutHelpTest, HelpWithAMissingFileShowsNothing) {
+TEST_F(PrintAboutHelpTest, HelpWithoutAnyHelpFileSaysWhereItLooked) {
     ASSERT_FALSE(QFile::exists(Window().HelpFilePath()));
     QTest::keyClick(&Window(), Qt::Key_F1);
-    QApplication::processEvents();
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(m_dialogs.Messages.size(), 1);
+    const QString message = m_dialogs.Messages.first();
+    EXPECT_TRUE(message.startsWith("No help could be opened.")) << message.toStdString();
+    EXPECT_TRUE(message.contains(Window().HelpFilePath())) << message.toStdString();
+    EXPECT_TRUE(message.contains("user-guide.html")) << message.toStdString();
     EXPECT_TRUE(m_dialogs.Errors.isEmpty());
-    EXPECT_TRUE(m_dialogs.Messages.isEmpty());
     EXPECT_FALSE(Window().IsDataChanged());
 }
 

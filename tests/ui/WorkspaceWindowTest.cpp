@@ -350,10 +350,12 @@ TEST_F(WorkspaceWindowTest, AltShowsKeyTipsThenMOpensHomeAndSSaves) {
     focus->setFocus();
     Key(focus, Qt::Key_Alt);
     EXPECT_EQ(bar.KeyTipLevel(), 1);
-    EXPECT_EQ(bar.KeyTipsShown(), QStringList{"M"});
+    EXPECT_EQ(bar.KeyTipsShown(), (QStringList{"F", "M", "H"}));
     Key(focus, Qt::Key_M);
     EXPECT_EQ(bar.Tabs()->currentIndex(), 0);
-    EXPECT_EQ(bar.KeyTipsShown(), QStringList{"S"});
+    // Every command of the tab has a tip of its own, the Font group's boxes too.
+    EXPECT_EQ(bar.KeyTipsShown(),
+              (QStringList{"S", "P", "F", "N", "D", "V", "C", "O", "L", "Z", "E", "W", "R"}));
     EXPECT_TRUE(Window().edtSearch->text().isEmpty());
     Key(focus, Qt::Key_S);
     EXPECT_EQ(bar.KeyTipLevel(), 0);

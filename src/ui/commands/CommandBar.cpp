@@ -25,6 +25,8 @@ namespace scrivello {
 namespace {
 
 constexpr int kTabRowHeight = 24;
+// The application menu's key tip, beside the tabs' own.
+const QString kApplicationMenuKeyTip = QStringLiteral("F");
 constexpr int kGroupCaptionHeight = 17;
 const QColor kTabRowColor(0x16, 0x16, 0x16);
 const QColor kPageTop(0x55, 0x55, 0x55);
@@ -79,8 +81,9 @@ TCommandBar::TCommandBar(TfrmMain& window) : QWidget(&window), m_window(window) 
         auto* action = new QAction(CommandIcon(command.Picture),
                                    QString::fromLatin1(command.Caption), &window);
         action->setObjectName(QString::fromLatin1(command.Name));
+        // The hint is the tooltip only: shown in the status bar, it would hide the
+        // keyboard state and Stay On Top while the pointer rests on the command.
         action->setToolTip(Hint(command.Caption));
-        action->setStatusTip(Hint(command.Caption));
         if (*command.Shortcut) {
             action->setShortcut(
                 QKeySequence(QString::fromLatin1(command.Shortcut), QKeySequence::PortableText));
@@ -255,8 +258,9 @@ QWidget* TCommandBar::MakeBox(const TCommand& command) {
         widget = size;
     }
     widget->setObjectName(name);
-    // Like the buttons, the boxes are reached by the mouse, not by the Tab key.
-    widget->setFocusPolicy(Qt::ClickFocus);
+    // Like the buttons, the boxes are reached by Tab after the grids (and by their key tips);
+    // taking the keys changes nothing, only a choice in the box does.
+    widget->setFocusPolicy(Qt::StrongFocus);
     widget->setToolTip(Hint(command.Caption));
     widget->setFixedHeight(22);
     m_boxes.insert(name, widget);
@@ -269,11 +273,17 @@ QStringList TCommandBar::KeyTipsShown() const {
     return texts;
 }
 
+QWidget* TCommandBar::CommandWidget(const TCommand& command) const {
+    const QString name = QString::fromLatin1(command.Name);
+    return command.Kind == ckBox ? Box(name) : static_cast<QWidget*>(Button(name));
+}
+
 void TCommandBar::ShowKeyTips(int level) {
     qDeleteAll(m_keyTips);
     m_keyTips.clear();
     m_keyTipLevel = level;
     if (level == 1) {
+        AddKeyTip(kApplicationMenuKeyTip, m_applicationButton->geometry());
         for (int i = 0; i < m_tabs->count(); ++i) {
             const QString tip = QString::fromLatin1(MainTabs()[static_cast<std::size_t>(i)].KeyTip);
             if (tip.isEmpty()) continue;
@@ -284,9 +294,9 @@ void TCommandBar::ShowKeyTips(int level) {
         const QString tab = m_tabs->tabText(m_tabs->currentIndex());
         for (const TCommand& command : MainCommands()) {
             if (!*command.KeyTip || tab != QLatin1String(command.Tab)) continue;
-            if (QWidget* button = Button(QString::fromLatin1(command.Name))) {
+            if (QWidget* widget = CommandWidget(command)) {
                 AddKeyTip(QString::fromLatin1(command.KeyTip),
-                          QRect(button->mapTo(this, QPoint(0, 0)), button->size()));
+                          QRect(widget->mapTo(this, QPoint(0, 0)), widget->size()));
             }
         }
     }
@@ -314,10 +324,17 @@ bool TCommandBar::KeyTipKey(int key) {
         return true;
     }
     const QString letter = QKeySequence(key).toString(QKeySequence::PortableText);
+    const auto is = [&letter](const char* tip) {
+        return *tip && letter.compare(QLatin1String(tip), Qt::CaseInsensitive) == 0;
+    };
     if (m_keyTipLevel == 1) {
+        if (letter.compare(kApplicationMenuKeyTip, Qt::CaseInsensitive) == 0) {
+            ShowKeyTips(0);
+            m_applicationButton->showMenu();
+            return true;
+        }
         for (int i = 0; i < m_tabs->count(); ++i) {
-            if (letter.compare(QLatin1String(MainTabs()[static_cast<std::size_t>(i)].KeyTip),
-                               Qt::CaseInsensitive) == 0) {
+            if (is(MainTabs()[static_cast<std::size_t>(i)].KeyTip)) {
                 m_tabs->setCurrentIndex(i);
                 ShowKeyTips(2);
                 return true;
@@ -327,13 +344,17 @@ bool TCommandBar::KeyTipKey(int key) {
     }
     const QString tab = m_tabs->tabText(m_tabs->currentIndex());
     for (const TCommand& command : MainCommands()) {
-        if (tab == QLatin1String(command.Tab) &&
-            letter.compare(QLatin1String(command.KeyTip), Qt::CaseInsensitive) == 0 &&
-            *command.KeyTip) {
-            ShowKeyTips(0);
-            if (QAction* action = Action(QString::fromLatin1(command.Name))) action->trigger();
-            return true;
+        if (tab != QLatin1String(command.Tab) || !is(command.KeyTip)) continue;
+        ShowKeyTips(0);
+        if (command.Kind == ckBox) {
+            // A box takes the keys; its arrows then choose, Escape leaves it as it was.
+            if (QWidget* box = Box(QString::fromLatin1(command.Name))) {
+                box->setFocus(Qt::ShortcutFocusReason);
+            }
+        } else if (QAction* action = Action(QString::fromLatin1(command.Name))) {
+            action->trigger();
         }
+        return true;
     }
     return true;
 }

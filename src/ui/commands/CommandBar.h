@@ -40,6 +40,8 @@ class TCommandBar : public QWidget {
     QToolButton* Button(const QString& name) const { return m_buttons.value(name); }
     QTabBar* Tabs() const { return m_tabs; }
     QToolButton* ApplicationButton() const { return m_applicationButton; }
+    // The button or box that shows a command in its group.
+    QWidget* CommandWidget(const TCommand& command) const;
     QMenu* ApplicationMenu() const { return m_applicationMenu; }
 
     // The key tips shown now: 0 none, 1 the tabs', 2 the current tab's commands'.

@@ -26,7 +26,8 @@ TRibbonButton::TRibbonButton(QAction* action, bool large, QWidget* parent)
     : QToolButton(parent), m_large(large) {
     setDefaultAction(action);
     setAutoRaise(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab after the grids, never by a click, which leaves the keys where they were.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setObjectName(action->objectName());
 }
@@ -70,6 +71,11 @@ void TRibbonButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(QColor(0xC2, 0x8A, 0x30), 1));
         painter.setBrush(fill);
         painter.drawRoundedRect(frame, 3, 3);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(0xFF, 0xFF, 0xFF), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 3, 3);
     }
     const QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
     const QColor textColor = !enabled        ? QColor(0x85, 0x85, 0x85)

@@ -47,7 +47,9 @@ QString ZoomText(double factor) {
 }  // namespace
 
 TfrmPrintPreview::TfrmPrintPreview(const QStringList& rows, TUserDialogs& dialogs, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A dialog of the main window, with minimise and maximise buttons: the window manager
+    // keeps it above the main window, also while that one stays on top of all others.
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_dialogs(dialogs),
       m_report(LayoutReport(rows, TPageSetup{}, ReportFont(), kReportDpi)) {

@@ -18,6 +18,18 @@ namespace {
 // The 3,000 characters of a row's TEXT.
 constexpr int kTextMaxLength = 3000;
 
+// Draws one of the grid's own hints: in the window's font rather than the rows', in italics
+// and the placeholder colour, so that it never reads as a row.
+void DrawHint(QPainter& painter, const QWidget& grid, const QRect& area, const QString& hint) {
+    painter.save();
+    QFont font = QApplication::font(&grid);
+    font.setItalic(true);
+    painter.setFont(font);
+    painter.setPen(grid.palette().color(QPalette::PlaceholderText));
+    painter.drawText(area.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, hint);
+    painter.restore();
+}
+
 }  // namespace
 
 // The cell editor (a frameless one-line text box) and the new-item row's look.
@@ -60,16 +72,7 @@ class TDetailsDelegate : public QStyledItemDelegate {
             QStyledItemDelegate::paint(painter, cell, index);
             return;
         }
-        painter->save();
-        // The hint is the grid's own text, in the window's font rather than the rows'.
-        QFont hint = QApplication::font(&m_grid);
-        hint.setItalic(true);
-        painter->setFont(hint);
-        painter->setPen(option.palette.color(QPalette::PlaceholderText));
-        const QRect text = option.rect.adjusted(4, 0, -4, 0);
-        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                          QStringLiteral("Click here to add a new row"));
-        painter->restore();
+        DrawHint(*painter, m_grid, option.rect, QStringLiteral("Click here to add a new row"));
     }
 
   private:
@@ -95,6 +98,22 @@ void TDetailsGrid::SetContentStyle(const QFont& font, const QColor& color) {
     m_contentColor = color;
     // The rows and the cell editor take the style's font.
     SetRowFont(*this, font);
+}
+
+void TDetailsGrid::SetEmptyHint(const QString& hint) {
+    if (hint == m_emptyHint) return;
+    m_emptyHint = hint;
+    viewport()->update();
+}
+
+void TDetailsGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (m_emptyHint.isEmpty() || m_model.rowCount() > m_model.FirstRecordRow()) return;
+    const int newItemHeight = rowHeight(TDetailsModel::kNewItemRow);
+    const QRect area(0, rowViewportPosition(TDetailsModel::kNewItemRow) + newItemHeight,
+                     viewport()->width(), QFontMetrics(QApplication::font(this)).height() + 12);
+    QPainter painter(viewport());
+    DrawHint(painter, *this, area, m_emptyHint);
 }
 
 void TDetailsGrid::BeginUpdate() {
@@ -136,6 +155,13 @@ void TDetailsGrid::selectAll() {
     selectionModel()->select(
         QItemSelection(m_model.index(m_model.FirstRecordRow(), 0), m_model.index(rows - 1, 0)),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TDetailsGrid::reset() {
+    // Re-reading the rows destroys an open cell editor; when it had the keys, they stay in
+    // the grid rather than passing on to the next control, so that Ctrl+V still pastes.
+    if (m_editor && m_editor->hasFocus()) setFocus(Qt::OtherFocusReason);
+    QTableView::reset();
 }
 
 void TDetailsGrid::keyPressEvent(QKeyEvent* event) {

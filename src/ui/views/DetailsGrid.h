@@ -9,11 +9,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <functional>
 #include <vector>
-
-class QLineEdit;
 
 namespace scrivello {
 
@@ -44,6 +44,11 @@ class TDetailsGrid : public QTableView {
     // The open cell editor, or null.
     QLineEdit* CellEditor() const;
 
+    // What to do first, drawn under the new-item row while the grid shows no rows (empty:
+    // nothing); a hint, never a row.
+    void SetEmptyHint(const QString& hint);
+    const QString& EmptyHint() const { return m_emptyHint; }
+
     // Key hooks of the window: the grid's key-down and its cell editor's key-down. A hook
     // that accepts the event consumes it.
     std::function<void(QKeyEvent*)> OnKeyDown;
@@ -57,9 +62,11 @@ class TDetailsGrid : public QTableView {
 
   public slots:
     void selectAll() override;
+    void reset() override;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -74,7 +81,10 @@ class TDetailsGrid : public QTableView {
     TDetailsModel& m_model;
     QFont m_contentFont;
     QColor m_contentColor;
-    QLineEdit* m_editor = nullptr;
+    QString m_emptyHint;
+    // Guarded: the view destroys an editor by itself when its row goes away (a delete or a
+    // paste re-reads the rows), without passing through closeEditor.
+    QPointer<QLineEdit> m_editor;
     int m_updateDepth = 0;
     bool m_following = false;
 };

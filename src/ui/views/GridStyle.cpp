@@ -8,6 +8,13 @@ namespace scrivello {
 
 void ApplyGridStyle(QTableView& grid) {
     grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab leaves the grid for the next control instead of walking its rows (and, in the
+    // folders grid, changing the current folder on the way).
+    grid.setTabKeyNavigation(false);
+    // The grid that has the keys says so by its frame.
+    grid.setStyleSheet(
+        QStringLiteral("QTableView { border: 2px solid #c9ced6; }"
+                       "QTableView:focus { border: 2px solid #2f74d0; }"));
     grid.setShowGrid(false);
     grid.setWordWrap(false);
     grid.setTextElideMode(Qt::ElideRight);
