@@ -32,6 +32,8 @@ class TContext:
                                                    "scrivello_dump_library")
         self.Probe = arguments.probe or os.path.join(build, "tests", "desktop",
                                                      "scrivello_layout_probe")
+        self.ProgramFile, self.Dump, self.Probe = (
+            os.path.abspath(path) for path in (self.ProgramFile, self.Dump, self.Probe))
         self.Command = "%s --program %s --dump %s --probe %s" % (
             os.path.abspath(__file__), self.ProgramFile, self.Dump, self.Probe)
         for path in (self.ProgramFile, self.Dump, self.Probe):

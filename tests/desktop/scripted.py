@@ -5,11 +5,12 @@ and what the data files hold; the program is ended after each case, whatever hap
 """
 
 import struct
+import subprocess
 import time
 import traceback
 import zlib
 
-from desktop import TDesktopError, TProgram, ReadLibrary, WaitFor
+from desktop import DEADLINE, TDesktopError, TProgram, ReadLibrary, WaitFor
 from user import InDetailsOrder, TUser
 
 
@@ -221,6 +222,23 @@ def DailyPath(case):
     case.ExpectRows(lines, "choosing the folder letters after the restart")
 
 
+def NoDisplay(case):
+    """Started without a display, the program ends and says why on standard error."""
+    environment = {key: value for key, value in case.Display.Environment.items()
+                   if key != "DISPLAY"}
+    environment["XDG_RUNTIME_DIR"] = case.Program.Runtime
+    try:
+        result = subprocess.run([case.Program.Path], env=environment, capture_output=True,
+                                stdin=subprocess.DEVNULL, timeout=DEADLINE)
+    except subprocess.TimeoutExpired:
+        raise TDesktopError("without a display the program did not end")
+    error = result.stderr.decode(errors="replace")
+    case.Expect(result.returncode != 0, "without a display the program ended with status 0")
+    case.Expect("could not connect to display" in error,
+                "without a display the program ended with status %d and said %r" %
+                (result.returncode, error))
+
+
 CASES = [
     ("paste_keys_after_deleting_edited_row", lambda case: PasteAfterDeletingEditedRow(case, "keys")),
     ("paste_button_after_deleting_edited_row",
@@ -232,6 +250,7 @@ CASES = [
     ("stay_on_top_dialogs", StayOnTopDialogs),
     ("no_creep", NoCreep),
     ("daily_path", DailyPath),
+    ("no_display", NoDisplay),
 ]
 
 

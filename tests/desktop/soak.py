@@ -82,6 +82,7 @@ class TSoak:
         self.User = TUser(context.Display, self.Program)
         self.m_serial = 0
         self.Log = []
+        self.Counts = {}  # steps taken of each action
 
     # ---------------------------------------------------------------- helpers
 
@@ -196,8 +197,8 @@ class TSoak:
                 (self.PrintPreview, 2),
             ]
         if known and rowsShown and visible:
-            actions += [(self.PasteIntoRow, 2), (self.EditRow, 3), (self.DeleteRows, 5),
-                        (self.CopyRows, 3)]
+            actions += [(self.PasteIntoRow, 3), (self.EditRow, 4), (self.DeleteRows, 6),
+                        (self.CopyRows, 3), (self.DeleteEditedRowThenPaste, 2)]
         if model.Found:
             actions += [(self.ChooseFound, 4), (self.CopyRows, 1)]
         return actions
@@ -328,6 +329,24 @@ class TSoak:
             for text in chosen:
                 rows.remove(text)
         self.CheckRows("deleting rows")
+
+    def DeleteEditedRowThenPaste(self):
+        """A row's editor open (F2), the row deleted (Ctrl+D) under it, then lines pasted:
+        the row goes, the lines come."""
+        model = self.Model
+        visible = model.Visible()
+        index = self.Random.randrange(len(visible))
+        lines = [self.RowText() for _ in range(2)]
+        how = self.Pick("button", "keys")
+        self.Describe("F2 on row %r, Ctrl+D, paste %r (%s)" % (visible[index], lines, how))
+        self.User.WaitMainActive("the previous step")
+        self.User.SelectRows(index)
+        self.Display.Key("F2", "ctrl+d")
+        rows = model.Folders[model.Current]
+        rows.remove(visible[index])
+        self.PasteText("\r\n".join(lines), how)
+        rows.extend(lines)
+        self.CheckRows("pasting over a deleted row's editor")
 
     def PasteText(self, text, how):
         self.Display.OwnClipboard(text.encode(), "UTF8_STRING")
@@ -604,6 +623,11 @@ class TSoak:
                     % (size, model.FontSize))
         model.Restarted()
         program.Start()
+        opened = self.Display.FramePosition(program.Main)
+        self.Expect(opened == place, "the window opened at %r; it was at %r when closed" %
+                    (opened, place))
+        self.Expect("_NET_WM_STATE_ABOVE" not in self.Display.WindowStates(program.Main),
+                    "the window starts with Stay On Top on")
 
     # ---------------------------------------------------------------- the run
 
@@ -617,6 +641,7 @@ class TSoak:
             actions = self.Actions()
             action = self.Random.choices([a for a, _ in actions], [w for _, w in actions])[0]
             self.m_step_text = action.__name__
+            self.Counts[action.__name__] = self.Counts.get(action.__name__, 0) + 1
             self.Step = step
             action()
             self.CheckKeys("step %d (%s)" % (step, self.m_step_text))
@@ -642,6 +667,8 @@ def RunSoak(context, steps, seed):
         print("soak passed: %d steps, seed %d, %d folders and %d rows at the end (%.0f s)" %
               (steps, seed, len(soak.Model.Folders), len(soak.Model.AllRows()),
                time.monotonic() - started), flush=True)
+        print("steps: " + ", ".join("%s %d" % item for item in sorted(soak.Counts.items())),
+              flush=True)
         return True
     except Exception as error:
         print("SOAK FAILED at step %d of seed %d: %s" % (soak.Step, seed, error), flush=True)
