@@ -77,6 +77,8 @@ def PasteAfterDeletingEditedRow(case, how):
     clipboard, paste: the program goes on, with the rows it should have."""
     rows = ["apple", "banana", "cherry"]
     case.FolderWithRows("fruit", rows)
+    # Looking at the rows selected them all; the user starts from one selected row.
+    case.User.SelectRows(0)
     grid = case.Program.Layout()["details"]
     x, y, width, _ = grid["rows"]
     # Row 0 is the new-item row; the first stored row ("apple") is row 1.
