@@ -13,6 +13,7 @@ passed.
 import argparse
 import os
 import random
+import signal
 import sys
 
 # The tier leaves no compiled files in the source tree.
@@ -58,6 +59,8 @@ def main():
     soakCommand.add_argument("seed", type=int, nargs="?")
     arguments = parser.parse_args()
 
+    # A stop from outside (a test timeout, Ctrl+C) still ends the display and the program.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     context = TContext(arguments)
     context.Display = TDisplay()
     try:

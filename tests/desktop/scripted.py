@@ -230,6 +230,16 @@ def DailyPath(case):
     case.ExpectRows(lines, "choosing the folder letters after the restart")
 
 
+def ClickAfterSelectAll(case):
+    """All rows selected, then a click on one row: that row alone is selected, so Delete
+    Row(s) deletes it alone."""
+    case.FolderWithRows("chosen", ["apple", "banana", "cherry"])
+    case.Display.Key("F4", "ctrl+a")
+    case.User.ClickRow(1)
+    case.Display.Key("ctrl+d")
+    case.ExpectRows(["apple", "cherry"], "Ctrl+A, a click on banana and Ctrl+D")
+
+
 def NoDisplay(case):
     """Started without a display, the program ends and says why on standard error."""
     environment = {key: value for key, value in case.Display.Environment.items()
@@ -259,6 +269,7 @@ CASES = [
     ("no_creep", NoCreep),
     ("daily_path", DailyPath),
     ("no_display", NoDisplay),
+    ("click_after_select_all", ClickAfterSelectAll),
 ]
 
 

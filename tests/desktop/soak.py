@@ -306,6 +306,8 @@ class TSoak:
             first = self.Random.randrange(len(visible))
             count = self.Random.randint(1, len(visible) - first)
             how = "keys"
+        if count == 1 and self.CanClickRows() and self.Random.random() < 0.4:
+            how = "click"
         command = self.Random.choices(["Ctrl+D", "click", "Delete yes", "Delete no"],
                                       [3, 2, 1, 1])[0]
         chosen = visible[first:first + count]
@@ -313,6 +315,8 @@ class TSoak:
         self.User.WaitMainActive("the previous step")
         if how == "Ctrl+A":
             self.Display.Key("F4", "ctrl+a")
+        elif how == "click":
+            self.ClickRow(first)
         else:
             self.User.SelectRows(first, count)
         if command == "Ctrl+D":
@@ -347,6 +351,18 @@ class TSoak:
         self.PasteText("\r\n".join(lines), how)
         rows.extend(lines)
         self.CheckRows("pasting over a deleted row's editor")
+
+    def ClickRow(self, index):
+        """Selects one row by a click. The new-item row is made current first, so the click
+        falls on a row that is not selected yet (a click on a selected row opens its editor
+        a moment later)."""
+        self.Display.Key("F4", "ctrl+Home")
+        self.User.ClickRow(index)
+
+    def CanClickRows(self):
+        """Whether the layout probe's rows stand where the grid draws them: in the first
+        text size, and all rows in view."""
+        return self.Model.FontSize == 10 and len(self.Model.Visible()) <= MAX_ROWS
 
     def PasteText(self, text, how):
         self.Display.OwnClipboard(text.encode(), "UTF8_STRING")
@@ -461,11 +477,18 @@ class TSoak:
         visible = model.Visible()
         first = self.Random.randrange(len(visible))
         count = self.Random.randint(1, len(visible) - first)
-        self.Describe("copy rows %r (%s)" % (visible[first:first + count],
-                                             "click" if click else "Ctrl+C"))
+        rowClick = count == 1 and self.CanClickRows() and self.Random.random() < 0.4
+        self.Describe("copy rows %r (%s%s)" % (visible[first:first + count],
+                                               "row clicked, " if rowClick else "",
+                                               "click" if click else "Ctrl+C"))
         self.Display.OwnClipboard(b"none", "UTF8_STRING")
         self.User.WaitMainActive("the previous step")
-        self.User.SelectRows(first, count)
+        if rowClick:
+            self.ClickRow(first)
+            # The click leaves the keys where they were; Ctrl+C copies from the grid.
+            self.Display.Key("F4")
+        else:
+            self.User.SelectRows(first, count)
         if click:
             self.Program.ClickControl("dxBarLargeButton1")
         else:
