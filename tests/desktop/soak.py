@@ -353,11 +353,11 @@ class TSoak:
         self.CheckRows("pasting over a deleted row's editor")
 
     def ClickRow(self, index):
-        """Selects one row by a click. The new-item row is made current first, so the click
-        falls on a row that is not selected yet (a click on a selected row opens its editor
-        a moment later)."""
-        self.Display.Key("F4", "ctrl+Home")
-        self.User.ClickRow(index)
+        """Selects one row by the mouse: a double click, whose editor Escape closes again. (A
+        single click on a selected row opens its editor a moment later, by a timer, which
+        would take the keys of the next step.)"""
+        self.User.ClickRow(index, count=2)
+        self.Display.Key("Escape")
 
     def CanClickRows(self):
         """Whether the layout probe's rows stand where the grid draws them: in the first

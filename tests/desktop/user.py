@@ -259,13 +259,13 @@ class TUser:
         if count > 1:
             self.Display.Key(*(["shift+Down"] * (count - 1)))
 
-    def ClickRow(self, index):
-        """Clicks the index'th row (from 0, in the grid's order) of the details grid, drawn in
-        the window's first text style; the new-item row stands above the rows."""
+    def ClickRow(self, index, count=1):
+        """Clicks (count times) the index'th row (from 0, in the grid's order) of the details
+        grid, drawn in the window's first text style; the new-item row stands above."""
         grid = self.Program.Layout()["details"]
         x, y, width, _ = grid["rows"]
         self.Program.ClickInWindow(x + width // 2, y + grid["row"] * (index + 1) +
-                                   grid["row"] // 2)
+                                   grid["row"] // 2, count)
 
     def SelectFolder(self, index, click=False):
         """Makes the index'th folder (from 0, in the folders grid's order) current."""
