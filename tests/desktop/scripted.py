@@ -231,12 +231,14 @@ def DailyPath(case):
 
 
 def ClickAfterSelectAll(case):
-    """All rows selected, then a click on one row: that row alone is selected, so Delete
-    Row(s) deletes it alone."""
+    """All rows selected, then a (double) click on one row: that row alone is selected, so
+    Delete Row(s) deletes it alone."""
     case.FolderWithRows("chosen", ["apple", "banana", "cherry"])
     case.Display.Key("F4", "ctrl+a")
-    case.User.ClickRow(1)
-    case.Display.Key("ctrl+d")
+    # A double click: a single click on a selected row opens its editor a moment later, by a
+    # timer; Escape closes the editor that the double click opens at once.
+    case.User.ClickRow(1, count=2)
+    case.Display.Key("Escape", "ctrl+d")
     case.ExpectRows(["apple", "cherry"], "Ctrl+A, a click on banana and Ctrl+D")
 
 
