@@ -345,11 +345,10 @@ void TfrmMain::SaveDataFiles() {
         // A library whose folder cannot be written may go on as a copy in the user's data
         // folder, which later starts then use.
         TDataFiles& files = m_library.DataFiles();
-        if (!files.OfferCopyInto(LibraryCopyDirectory(m_programDirectory), ErrorText(error))) {
-            throw;
-        }
+        const QString copy = LibraryCopyDirectory(m_programDirectory);
+        if (!files.OfferCopyInto(copy, ErrorText(error))) throw;
         const QString previous = ConfigurationPath();
-        m_programDirectory = LibraryCopyDirectory(m_programDirectory);
+        m_programDirectory = copy;
         m_configuration.DataFile = files.DataFilePath();
         m_configuration.DetailFile = files.DetailFilePath();
         WriteConfigurationCopy(previous, ConfigurationPath(), m_configuration);
