@@ -188,7 +188,7 @@ def NoCreep(case):
         if start % 2:
             case.User.ToggleStayOnTop(False)
         place = case.Display.FramePosition(case.Program.Main)
-        case.User.Close()
+        case.Expect(not case.User.Close()[0], "the program asked to save unchanged data")
         form = case.Program.ReadConfiguration().get("form", {})
         written = (int(form.get("left", -99999)), int(form.get("top", -99999)))
         case.Expect(written == place, "close %d wrote left, top %r; the window was at %r" %
@@ -222,7 +222,7 @@ def DailyPath(case):
     case.User.Save(click=True)
     WaitFor(lambda: case.Library() == {"letters": sorted(lines), "empty": []},
             "the saved files to hold the library")
-    case.User.Close()
+    case.Expect(not case.User.Close()[0], "the program asked to save after Save")
     case.Program.Start()
     case.Expect(case.Library() == {"letters": sorted(lines), "empty": []},
                 "the library changed over a restart: %r" % case.Library())

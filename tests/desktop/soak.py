@@ -612,29 +612,16 @@ class TSoak:
         answer = self.Random.choices(["yes", "no", "cancel"], [3, 2, 1])[0]
         self.Describe("close (Alt+F4), answering %s if asked, then start again" % answer)
         place = self.Display.FramePosition(self.Program.Main)
-        self.User.WaitMainActive("the previous step")
-        self.Display.Key("alt+F4")
         program = self.Program
-        outcome = WaitFor(lambda: "ended" if not program.Alive() else
-                          "asked" if program.OtherWindows() else None,
-                          "the program to end or ask on close")
-        if outcome == "asked":
-            dialog = self.User.WaitDialog("the save question")
-            self.User.ExpectAbove(dialog, "the save question")
-            self.Display.Key({"yes": "Return", "no": "alt+n", "cancel": "Escape"}[answer])
-            if answer == "cancel":
-                self.User.WaitDialogGone(dialog, "cancelling the close")
-                return
-            program.WaitExit("the program to end after the save question")
-            if answer == "yes":
-                model.Saved = {name: list(rows) for name, rows in model.Folders.items()}
-        else:
+        asked, ended = self.User.Close(answer)
+        if not ended:
+            return
+        if not asked:
             self.Expect(model.Library() == model.SavedLibrary(),
                         "the program closed without asking, but the library changed since "
                         "the last save")
-        code = program.Process.returncode
-        self.Expect(code == 0, "the program ended with %s on close" %
-                    ("signal %d" % -code if code < 0 else "status %d" % code))
+        elif answer == "yes":
+            model.Saved = {name: list(rows) for name, rows in model.Folders.items()}
         self.ExpectSavedLibrary("closing")
         configuration = program.ReadConfiguration()
         form = configuration.get("form", {})
@@ -673,7 +660,7 @@ class TSoak:
         self.User.Save()
         self.Model.Saved = {name: list(rows) for name, rows in self.Model.Folders.items()}
         self.ExpectSavedLibrary("the final save")
-        self.User.Close()
+        self.Expect(not self.User.Close()[0], "the program asked to save after Save")
         self.ExpectSavedLibrary("the final close")
         self.Model.Restarted()
         self.Program.Start()

@@ -8,7 +8,7 @@ search box's text copied back) and the data files (read by the dump helper).
 
 import itertools
 
-from desktop import APPLICATION_TITLE, DEADLINE, TDesktopError, WaitFor
+from desktop import APPLICATION_TITLE, TDesktopError, WaitFor
 
 # The first line of copied rows: the grid's column caption.
 COPY_CAPTION = "Details"
@@ -279,10 +279,10 @@ class TUser:
             if index:
                 self.Display.Key(*(["Down"] * index))
 
-    def Close(self, answer=None):
-        """Closes the main window as a user does (Alt+F4 through the window manager).
-        answer: None when no save question is expected, else "yes", "no" or "cancel".
-        Returns True when the program ended."""
+    def Close(self, answer="yes"):
+        """Closes the main window as a user does (Alt+F4 through the window manager) and
+        answers the save question, when it comes, with answer: "yes", "no" or "cancel".
+        Returns (asked, ended): whether the question came and whether the program ended."""
         self.WaitMainActive("the previous step")
         self.Display.Key("alt+F4")
         program = self.Program
@@ -292,26 +292,17 @@ class TUser:
                 return "ended"
             return "asked" if program.OtherWindows() else None
 
-        outcome = WaitFor(Outcome, "the program to end or ask on close")
-        if outcome == "ended":
-            code = program.Process.returncode
-            if code != 0:
-                raise TDesktopError("the program ended with %s on close" % (
-                    "signal %d" % -code if code < 0 else "status %d" % code))
-            if answer is not None:
-                raise TDesktopError("the program closed without asking to save")
-            return True
-        if answer is None:
-            raise TDesktopError("the program asked on close, though nothing changed; %s" %
-                                program.DescribeWindows())
-        dialog = self.WaitDialog("the save question")
-        self.ExpectAbove(dialog, "the save question")
-        self.Display.Key({"yes": "Return", "no": "alt+n", "cancel": "Escape"}[answer])
-        if answer == "cancel":
-            self.WaitDialogGone(dialog, "cancelling the close")
-            return False
-        code = program.WaitExit("the program to end after the save question")
+        asked = WaitFor(Outcome, "the program to end or ask on close") == "asked"
+        if asked:
+            dialog = self.WaitDialog("the save question")
+            self.ExpectAbove(dialog, "the save question")
+            self.Display.Key({"yes": "Return", "no": "alt+n", "cancel": "Escape"}[answer])
+            if answer == "cancel":
+                self.WaitDialogGone(dialog, "cancelling the close")
+                return True, False
+            program.WaitExit("the program to end after the save question")
+        code = program.Process.returncode
         if code != 0:
-            raise TDesktopError("the program ended with %s after the save question" % (
+            raise TDesktopError("the program ended with %s on close" % (
                 "signal %d" % -code if code < 0 else "status %d" % code))
-        return True
+        return asked, True
