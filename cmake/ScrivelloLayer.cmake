@@ -23,11 +23,12 @@ function(scrivello_layer name)
   endif()
 endfunction()
 
-# scrivello_tests(<name> [RECURSE] DEPS <libs...> [ENV <VAR=value...>]): one GoogleTest
-# executable of every .cpp in the calling folder (and its subfolders with RECURSE), each
-# test registered with CTest.
+# scrivello_tests(<name> [RECURSE] DEPS <libs...> [ENV <VAR=value...>]
+#                 [PRECOMPILE <headers...>]): one GoogleTest executable of every .cpp in the
+# calling folder (and its subfolders with RECURSE), each test registered with CTest; the
+# headers most of its files include can be precompiled once for all of them.
 function(scrivello_tests name)
-  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;ENV;PRECOMPILE" ${ARGN})
   set(glob GLOB)
   if(ARG_RECURSE)
     set(glob GLOB_RECURSE)
@@ -40,6 +41,9 @@ function(scrivello_tests name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE SCRIVELLO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
+  if(ARG_PRECOMPILE)
+    target_precompile_headers(${name} PRIVATE ${ARG_PRECOMPILE})
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)

@@ -20,9 +20,9 @@ void PrintTo(const TCollationCase& c, std::ostream* os) {
     *os << c.LocaleId << " \"" << c.A << "\" vs \"" << c.B << "\"";
 }
 
-class LocaleStringOrder : public ::testing::TestWithParam<TCollationCase> {};
+class LocaleStringOrderTest : public ::testing::TestWithParam<TCollationCase> {};
 
-TEST_P(LocaleStringOrder, ComparesThreeWay) {
+TEST_P(LocaleStringOrderTest, ComparesThreeWay) {
     const TCollationCase& c = GetParam();
     EXPECT_EQ(CompareLocaleString(c.LocaleId, c.Flags, c.A, c.B), c.Expected)
         << c.A << " vs " << c.B << " in locale " << c.LocaleId;
@@ -30,7 +30,7 @@ TEST_P(LocaleStringOrder, ComparesThreeWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LocaleStringOrder,
+    Cases, LocaleStringOrderTest,
     ::testing::Values(
         TCollationCase{1024, 0, "apple", "banana", -1},
         TCollationCase{1024, 0, "notes", "Notes", -1},  // case decides last, lower first
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCollationCase{0x10407, 0, "M\xc3\xbcller", "Muf", -1},  // phone book sort: as ue
         TCollationCase{0x007F, kNormIgnoreCase, "ABC", "abc", 0}));
 
-TEST(TCollation, WideTextComparesLikeUtf8) {
+TEST(CollationTest, WideTextComparesLikeUtf8) {
     EXPECT_EQ(CompareLocaleString(1024, 0, std::u16string_view(u"apple"), u"Apple"), -1);
     EXPECT_EQ(CompareLocaleString(1024, kNormIgnoreCase, std::u16string_view(u"\u00e9t\u00e9"),
                                   u"\u00c9T\u00c9"),
@@ -53,7 +53,7 @@ TEST(TCollation, WideTextComparesLikeUtf8) {
     EXPECT_EQ(CompareLocaleString(0x041D, 0, std::u16string_view(u"\u00e4"), u"z"), 1);
 }
 
-TEST(TCollation, UnknownLocaleIdentifierIsInvalidLocale) {
+TEST(CollationTest, UnknownLocaleIdentifierIsInvalidLocale) {
     for (std::uint32_t localeId : {0x1234u, 0xFFFFu, 0x12345678u}) {
         EXPECT_EQ(TCollation::Find(localeId, false), nullptr) << localeId;
         try {
@@ -65,7 +65,7 @@ TEST(TCollation, UnknownLocaleIdentifierIsInvalidLocale) {
     }
 }
 
-TEST(TCollation, CollatorsAreCachedPerLocaleAndCaseMode) {
+TEST(CollationTest, CollatorsAreCachedPerLocaleAndCaseMode) {
     const TCollation* sensitive = TCollation::Find(0x0409, false);
     const TCollation* insensitive = TCollation::Find(0x0409, true);
     ASSERT_NE(sensitive, nullptr);
@@ -77,7 +77,7 @@ TEST(TCollation, CollatorsAreCachedPerLocaleAndCaseMode) {
     EXPECT_TRUE(insensitive->IgnoresCase());
 }
 
-TEST(TCollation, LocaleIdentifierParts) {
+TEST(CollationTest, LocaleIdentifierParts) {
     EXPECT_EQ(MakeLocaleId(0, 1, 0), 1024u);
     EXPECT_EQ(MakeLocaleId(0x07, 1, 1), 0x10407u);
     EXPECT_EQ(LanguageOfLocale(0x10407), 0x07u);

@@ -9,7 +9,7 @@ namespace {
 
 // Sound UTF-8 passes unchanged; the first byte of each broken sequence becomes '?' and the
 // bytes after it are read afresh.
-TEST(TextCodec, SanitizingKeepsSoundCharactersAndMarksEachBrokenSequence) {
+TEST(TextCodecTest, SanitizingKeepsSoundCharactersAndMarksEachBrokenSequence) {
     const struct {
         std::string In;
         std::string Out;
@@ -47,7 +47,7 @@ std::string RepairedOneByOne(std::string_view text) {
     return out;
 }
 
-TEST(TextCodec, RepairInPlaceFindsBrokenBytesAtEveryPlaceOfABlock) {
+TEST(TextCodecTest, RepairInPlaceFindsBrokenBytesAtEveryPlaceOfABlock) {
     // Sound and broken pieces at every offset of the sixteen-byte blocks the repair reads at
     // once, between accented letters and plain ones.
     const std::string pieces[] = {
@@ -72,7 +72,7 @@ TEST(TextCodec, RepairInPlaceFindsBrokenBytesAtEveryPlaceOfABlock) {
     }
 }
 
-TEST(TextCodec, SevenBitTextIsRecognisedAtAnyLength) {
+TEST(TextCodecTest, SevenBitTextIsRecognisedAtAnyLength) {
     EXPECT_TRUE(IsSevenBit(""));
     EXPECT_TRUE(IsSevenBit(std::string(1000, 'a')));
     EXPECT_FALSE(IsSevenBit(std::string(999, 'a') + "\x80"));
@@ -81,7 +81,7 @@ TEST(TextCodec, SevenBitTextIsRecognisedAtAnyLength) {
 
 // Every byte of the code page survives the trip to UTF-8 and back, the five undefined ones
 // included; characters the code page lacks and broken bytes come back as '?'.
-TEST(TextCodec, CodePageTextMakesTheRoundTripAndLackingCharactersBecomeQuestionMarks) {
+TEST(TextCodecTest, CodePageTextMakesTheRoundTripAndLackingCharactersBecomeQuestionMarks) {
     std::string everyByte;
     for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
     EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(everyByte)), everyByte);
@@ -91,7 +91,7 @@ TEST(TextCodec, CodePageTextMakesTheRoundTripAndLackingCharactersBecomeQuestionM
 }
 
 // The same rule holds between UTF-8 and UTF-16: one '?' per broken byte or unpaired half.
-TEST(TextCodec, WideTextFollowsTheSameRuleForBrokenCharacters) {
+TEST(TextCodecTest, WideTextFollowsTheSameRuleForBrokenCharacters) {
     const std::string sound = "\xF0\x9F\x98\x80 \xC3\xA4 \xE2\x82\xAC";
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(sound)), sound);
     EXPECT_EQ(Utf8ToUtf16(sound), std::u16string(u"\U0001F600 \u00E4 \u20AC"));
@@ -104,7 +104,7 @@ TEST(TextCodec, WideTextFollowsTheSameRuleForBrokenCharacters) {
 
 // Counting and cutting agree with the rule: a sound character is one, a broken byte is one, and
 // no cut splits a sound character.
-TEST(TextCodec, CountsAndCutsKeepCharactersWhole) {
+TEST(TextCodecTest, CountsAndCutsKeepCharactersWhole) {
     const struct {
         std::string Text;
         std::size_t Count;

@@ -62,9 +62,9 @@ std::vector<TVersionCase> VersionCases() {
     };
 }
 
-class BinaryFormatVersion : public ::testing::TestWithParam<TVersionCase> {};
+class BinaryFormatVersionTest : public ::testing::TestWithParam<TVersionCase> {};
 
-TEST_P(BinaryFormatVersion, OlderFilesAreRead) {
+TEST_P(BinaryFormatVersionTest, OlderFilesAreRead) {
     const TVersionCase& c = GetParam();
     TFakeStreamTable table;
     TorbBinaryStreamFormat format;
@@ -81,7 +81,7 @@ TEST_P(BinaryFormatVersion, OlderFilesAreRead) {
     EXPECT_EQ(stream.Position(), stream.Size());
 }
 
-INSTANTIATE_TEST_SUITE_P(All, BinaryFormatVersion, ::testing::ValuesIn(VersionCases()),
+INSTANTIATE_TEST_SUITE_P(All, BinaryFormatVersionTest, ::testing::ValuesIn(VersionCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 std::string ThreeRecordFile() {
@@ -96,7 +96,7 @@ std::string ThreeRecordFile() {
     return std::string(stream.View());
 }
 
-TEST(BinaryFormatRead, LoadLimitStopsQuietlyAndMarksTheLoadIncomplete) {
+TEST(BinaryFormatReadTest, LoadLimitStopsQuietlyAndMarksTheLoadIncomplete) {
     TFakeStreamTable table;
     table.LoadLimitSetting = 1;
     TorbBinaryStreamFormat format;
@@ -107,7 +107,7 @@ TEST(BinaryFormatRead, LoadLimitStopsQuietlyAndMarksTheLoadIncomplete) {
     EXPECT_FALSE(table.LoadedCompletely);
 }
 
-TEST(BinaryFormatRead, StringsLongerThanTheFieldAreCutOnAssignment) {
+TEST(BinaryFormatReadTest, StringsLongerThanTheFieldAreCutOnAssignment) {
     TFakeStreamTable table;
     TorbBinaryStreamFormat format;
     TMemoryStream stream(ThreeRecordFile());
@@ -116,7 +116,7 @@ TEST(BinaryFormatRead, StringsLongerThanTheFieldAreCutOnAssignment) {
     EXPECT_EQ(table.Row(2), (TFakeRow{std::int32_t{3}, std::string("ddd")}));
 }
 
-TEST(BinaryFormatRead, WithoutLoadDefRecordsGoToTheExistingFieldsByPosition) {
+TEST(BinaryFormatReadTest, WithoutLoadDefRecordsGoToTheExistingFieldsByPosition) {
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("A", ftInteger, 0, 10, false));
     table.AddFieldInfo(test::FieldOf("B", ftString, 2, 2, false));
@@ -130,7 +130,7 @@ TEST(BinaryFormatRead, WithoutLoadDefRecordsGoToTheExistingFieldsByPosition) {
     EXPECT_EQ(table.Row(1), (TFakeRow{std::int32_t{1}, std::string("bb")}));
 }
 
-TEST(BinaryFormatRead, RejectedRecordsAreNotStored) {
+TEST(BinaryFormatReadTest, RejectedRecordsAreNotStored) {
     TFakeStreamTable table;
     int seen = 0;
     table.OnLoadRecord = [&] { return ++seen != 2; };
@@ -142,7 +142,7 @@ TEST(BinaryFormatRead, RejectedRecordsAreNotStored) {
     EXPECT_EQ(table.LoadedRecordCount, 2);
 }
 
-TEST(BinaryFormatRead, PositionsThatAreNotLoadedAreSkippedWithOrWithoutHeader) {
+TEST(BinaryFormatReadTest, PositionsThatAreNotLoadedAreSkippedWithOrWithoutHeader) {
     for (const bool header : {true, false}) {
         TFakeStreamTable source;
         source.AddFieldInfo(test::FieldOf("A", ftString, 10, 10, false));
@@ -165,7 +165,7 @@ TEST(BinaryFormatRead, PositionsThatAreNotLoadedAreSkippedWithOrWithoutHeader) {
     }
 }
 
-TEST(BinaryFormatRead, IndexDefinitionsAreAppliedWithTheDisplayNameAndRebuilt) {
+TEST(BinaryFormatReadTest, IndexDefinitionsAreAppliedWithTheDisplayNameAndRebuilt) {
     TFakeStreamTable source;
     source.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     source.IndexDefs.push_back({"", "", "N", true, false, false, false, true});
@@ -186,7 +186,7 @@ TEST(BinaryFormatRead, IndexDefinitionsAreAppliedWithTheDisplayNameAndRebuilt) {
               table.Log.end());
 }
 
-TEST(BinaryFormatRead, AFailedLoadKeepsTheDefinitionsAndTheCompleteRecords) {
+TEST(BinaryFormatReadTest, AFailedLoadKeepsTheDefinitionsAndTheCompleteRecords) {
     const std::string file = ThreeRecordFile();
     // Cut inside the third record.
     TFakeStreamTable table;
@@ -206,7 +206,7 @@ TEST(BinaryFormatRead, AFailedLoadKeepsTheDefinitionsAndTheCompleteRecords) {
     EXPECT_FALSE(table.Loading);
 }
 
-TEST(BinaryFormatRead, VersionAndBufferSize) {
+TEST(BinaryFormatReadTest, VersionAndBufferSize) {
     TorbBinaryStreamFormat format;
     TorbCustomStreamFormat framework;
     EXPECT_EQ(format.Version(), "3.00");

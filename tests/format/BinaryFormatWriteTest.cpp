@@ -29,7 +29,7 @@ std::string Save(TorbCustomBinaryStreamFormat& format, TFakeStreamTable& table) 
     return std::string(stream.View());
 }
 
-TEST(BinaryFormatWrite, FoldersExampleIsWrittenByteForByte) {
+TEST(BinaryFormatWriteTest, FoldersExampleIsWrittenByteForByte) {
     TFakeStreamTable table;
     test::MakeFoldersTable(table);
     table.AddRow({std::int32_t{1}, std::string("General"), 40252.75});
@@ -41,7 +41,7 @@ TEST(BinaryFormatWrite, FoldersExampleIsWrittenByteForByte) {
     EXPECT_TRUE(table.SavedCompletely);
 }
 
-TEST(BinaryFormatWrite, FoldersExampleReadsBackToTheSameTable) {
+TEST(BinaryFormatWriteTest, FoldersExampleReadsBackToTheSameTable) {
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("OLD", ftInteger, 0, 10, false));
     table.AddRow({std::int32_t{7}});
@@ -62,7 +62,7 @@ TEST(BinaryFormatWrite, FoldersExampleReadsBackToTheSameTable) {
     EXPECT_EQ(stream.Position(), 189);
 }
 
-TEST(BinaryFormatWrite, DetailRowsFileHasItsShape) {
+TEST(BinaryFormatWriteTest, DetailRowsFileHasItsShape) {
     TFakeStreamTable table;
     test::MakeDetailsTable(table);
     table.AddRow({std::int32_t{0}, std::int32_t{1}, std::string(300, 'x')});
@@ -77,7 +77,7 @@ TEST(BinaryFormatWrite, DetailRowsFileHasItsShape) {
     EXPECT_NE(bytes.find(Bytes("08 14 05 00 00 00 63 61 66 C3 A9 00")), std::string::npos);
 }
 
-TEST(BinaryFormatWrite, EmptyTableIsDefinitionsAndAnEmptyRecordList) {
+TEST(BinaryFormatWriteTest, EmptyTableIsDefinitionsAndAnEmptyRecordList) {
     TFakeStreamTable table;
     test::MakeFoldersTable(table);
     TorbBinaryStreamFormat format;
@@ -108,9 +108,9 @@ void PrintTo(const TValueCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class BinaryFormatValue : public ::testing::TestWithParam<TValueCase> {};
+class BinaryFormatValueTest : public ::testing::TestWithParam<TValueCase> {};
 
-TEST_P(BinaryFormatValue, IsWrittenAndReadAsSpecified) {
+TEST_P(BinaryFormatValueTest, IsWrittenAndReadAsSpecified) {
     const TValueCase& c = GetParam();
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("F", c.Type, c.size, 10, false));
@@ -132,7 +132,7 @@ const std::string kText255(255, 'a');
 const std::string kText256(256, 'b');
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BinaryFormatValue,
+    Cases, BinaryFormatValueTest,
     ::testing::Values(
         TValueCase{"IntegerMinus129", ftInteger, 0, std::int32_t{-129}, "08 03 7F FF",
                    std::int32_t{-129}},
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "08 14 04 00 00 00 00 C3 A9 01", std::string("\x00\xE9\x01", 3)}),
     [](const ::testing::TestParamInfo<TValueCase>& info) { return std::string(info.param.Name); });
 
-TEST(BinaryFormatWrite, LongStringUsesTheLongItem) {
+TEST(BinaryFormatWriteTest, LongStringUsesTheLongItem) {
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("F", ftString, 3000, 10, false));
     table.AddRow({kText256});
@@ -168,7 +168,7 @@ TEST(BinaryFormatWrite, LongStringUsesTheLongItem) {
               std::string::npos);
 }
 
-TEST(BinaryFormatWrite, ModifiedStatusAndOlderVersionsUnderDeltas) {
+TEST(BinaryFormatWriteTest, ModifiedStatusAndOlderVersionsUnderDeltas) {
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     TRecord* modified = table.AddRow({std::int32_t{5}}, csModified);
@@ -198,7 +198,7 @@ TEST(BinaryFormatWrite, ModifiedStatusAndOlderVersionsUnderDeltas) {
 }
 
 // Without sfSaveData the data fields are left out too: only the statuses remain.
-TEST(BinaryFormatWrite, WithoutSaveDataOnlyChangedRecordsAreWritten) {
+TEST(BinaryFormatWriteTest, WithoutSaveDataOnlyChangedRecordsAreWritten) {
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     table.AddRow({std::int32_t{1}});
@@ -209,7 +209,7 @@ TEST(BinaryFormatWrite, WithoutSaveDataOnlyChangedRecordsAreWritten) {
     EXPECT_EQ(Hex(bytes.substr(bytes.size() - 6)), Hex(Bytes("01 01 02 01 00 00")));
 }
 
-TEST(BinaryFormatWrite, RecordsFollowTheCurrentIndexUnlessUsingIndexIsOff) {
+TEST(BinaryFormatWriteTest, RecordsFollowTheCurrentIndexUnlessUsingIndexIsOff) {
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     table.AddRow({std::int32_t{1}});
@@ -225,7 +225,7 @@ TEST(BinaryFormatWrite, RecordsFollowTheCurrentIndexUnlessUsingIndexIsOff) {
               Hex(Bytes("01 01 02 00 08 02 01 00 01 02 00 08 02 02 00 00")));
 }
 
-TEST(BinaryFormatWrite, SaveLimitStopsAndMarksTheSaveIncomplete) {
+TEST(BinaryFormatWriteTest, SaveLimitStopsAndMarksTheSaveIncomplete) {
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     for (int i = 0; i < 3; ++i) table.AddRow({std::int32_t{i}});
@@ -236,7 +236,7 @@ TEST(BinaryFormatWrite, SaveLimitStopsAndMarksTheSaveIncomplete) {
     EXPECT_FALSE(table.SavedCompletely);
 }
 
-TEST(BinaryFormatWrite, IndexDefinitionsAndOptionalSections) {
+TEST(BinaryFormatWriteTest, IndexDefinitionsAndOptionalSections) {
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     table.IndexDefs.push_back({"", "", "N", true, true, false, false, true});
@@ -252,7 +252,7 @@ TEST(BinaryFormatWrite, IndexDefinitionsAndOptionalSections) {
     EXPECT_EQ(Hex(bytes), Hex(Bytes("54 50 46 30 03 FB 00 01 00 01 00 01 00")));
 }
 
-TEST(BinaryFormatWrite, KindNamesAreWrittenOnlyWithSaveFieldKind) {
+TEST(BinaryFormatWriteTest, KindNamesAreWrittenOnlyWithSaveFieldKind) {
     TFakeStreamTable table;
     auto info = test::FieldOf("C", ftInteger, 0, 10, false);
     info.Kind = fkInternalCalc;

@@ -39,7 +39,7 @@ std::string LoadMessage(const std::string& bytes, bool header = true) {
     return message;
 }
 
-TEST(DamagedFiles, EachFailsWithItsMessage) {
+TEST(DamagedFilesTest, EachFailsWithItsMessage) {
     std::ifstream manifest(kTestData / "damaged" / "expected.txt");
     ASSERT_TRUE(manifest.good());
     std::string line;
@@ -56,7 +56,7 @@ TEST(DamagedFiles, EachFailsWithItsMessage) {
     EXPECT_GT(checked, 0);
 }
 
-TEST(DamagedFiles, TheExampleCutAtEveryByteFailsWithStreamReadError) {
+TEST(DamagedFilesTest, TheExampleCutAtEveryByteFailsWithStreamReadError) {
     const std::string whole = ReadFile(kTestData / "example-folders.data");
     ASSERT_EQ(whole.size(), 189u);
     EXPECT_EQ(LoadMessage(whole), "");
@@ -65,7 +65,7 @@ TEST(DamagedFiles, TheExampleCutAtEveryByteFailsWithStreamReadError) {
 }
 
 // Every input the fuzzer ever found stays here; each must load or fail cleanly.
-TEST(DamagedFiles, FuzzerFindingsFailCleanly) {
+TEST(DamagedFilesTest, FuzzerFindingsFailCleanly) {
     const auto corpus = kTestData / "corpus";
     if (!std::filesystem::exists(corpus)) GTEST_SKIP();
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {

@@ -24,7 +24,7 @@ std::uint64_t Bits(double d) {
     return std::bit_cast<std::uint64_t>(d);
 }
 
-TEST(ExtendedFloat, KnownValuesHaveTheirBytes) {
+TEST(ExtendedFloatTest, KnownValuesHaveTheirBytes) {
     struct TCase {
         double Value;
         std::uint64_t Significand;
@@ -45,12 +45,12 @@ TEST(ExtendedFloat, KnownValuesHaveTheirBytes) {
     }
 }
 
-TEST(ExtendedFloat, NegativeZeroKeepsItsSign) {
+TEST(ExtendedFloatTest, NegativeZeroKeepsItsSign) {
     EXPECT_EQ(DoubleToExtended(-0.0), Make(0, 0x8000));
     EXPECT_EQ(Bits(ExtendedToDouble(Make(0, 0x8000))), Bits(-0.0));
 }
 
-TEST(ExtendedFloat, EveryExponentAndManyMantissasRoundTripExactly) {
+TEST(ExtendedFloatTest, EveryExponentAndManyMantissasRoundTripExactly) {
     std::mt19937_64 random(42);
     for (std::uint64_t exponent = 0; exponent < 0x7FF; ++exponent) {
         for (int k = 0; k < 200; ++k) {
@@ -70,12 +70,12 @@ TEST(ExtendedFloat, EveryExponentAndManyMantissasRoundTripExactly) {
     }
 }
 
-TEST(ExtendedFloat, NaNStaysNaN) {
+TEST(ExtendedFloatTest, NaNStaysNaN) {
     const TExtendedBytes e = DoubleToExtended(std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(std::isnan(ExtendedToDouble(e)));
 }
 
-TEST(ExtendedFloat, ReadingRoundsToNearestEven) {
+TEST(ExtendedFloatTest, ReadingRoundsToNearestEven) {
     // 1 + half an ulp of a double: ties go to even (down), above half goes up.
     const std::uint64_t one = 0x8000000000000000ull;
     EXPECT_EQ(ExtendedToDouble(Make(one | 0x400, 0x3FFF)), 1.0);
@@ -95,7 +95,7 @@ TEST(ExtendedFloat, ReadingRoundsToNearestEven) {
 
 // On a platform whose long double is the x87 extended type the hardware conversion is the
 // reference: random extended values (all normal) must round the same way.
-TEST(ExtendedFloat, ReadingAgreesWithHardwareRounding) {
+TEST(ExtendedFloatTest, ReadingAgreesWithHardwareRounding) {
     if constexpr (LDBL_MANT_DIG != 64) {
         GTEST_SKIP() << "long double is not the 80-bit extended type here";
     } else {

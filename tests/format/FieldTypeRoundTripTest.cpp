@@ -35,7 +35,7 @@ const std::vector<TTypeCase> kTypes = {
     {ftGuid, 38, "{01234567-89AB-CDEF-0123-456789ABCDEF}"},
 };
 
-TEST(FieldTypeRoundTrip, EveryTypeReadsBackItsValue) {
+TEST(FieldTypeRoundTripTest, EveryTypeReadsBackItsValue) {
     TorbMemTable table;
     for (std::size_t i = 0; i < kTypes.size(); ++i)
         table.GetFieldDefs().Add("F" + std::to_string(i), kTypes[i].Type, kTypes[i].size);

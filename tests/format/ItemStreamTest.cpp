@@ -19,7 +19,7 @@ std::string Written(const std::function<void(TItemWriter&)>& write) {
     return std::string(stream.View());
 }
 
-TEST(ItemWriter, IntegersTakeTheSmallestTag) {
+TEST(ItemWriterTest, IntegersTakeTheSmallestTag) {
     const struct {
         std::int32_t Value;
         const char* Hex;
@@ -44,7 +44,7 @@ TEST(ItemWriter, IntegersTakeTheSmallestTag) {
     }
 }
 
-TEST(ItemWriter, StringsChooseShortLongOrUtf8Items) {
+TEST(ItemWriterTest, StringsChooseShortLongOrUtf8Items) {
     const std::string s255(255, 'a');
     const std::string s256(256, 'a');
     EXPECT_EQ(Written([&](TItemWriter& w) { w.WriteString(s255); }).substr(0, 2), Bytes("06 FF"));
@@ -58,7 +58,7 @@ TEST(ItemWriter, StringsChooseShortLongOrUtf8Items) {
               "14 02 00 00 00 C3 A9");
 }
 
-TEST(ItemReader, StringItemsOfEveryKindReadAsUtf8) {
+TEST(ItemReaderTest, StringItemsOfEveryKindReadAsUtf8) {
     const struct {
         const char* Hex;
         std::string Text;
@@ -82,7 +82,7 @@ TEST(ItemReader, StringItemsOfEveryKindReadAsUtf8) {
     }
 }
 
-TEST(ItemReader, FloatsAcceptExtendedAndIntegerItems) {
+TEST(ItemReaderTest, FloatsAcceptExtendedAndIntegerItems) {
     const struct {
         const char* Hex;
         double Value;
@@ -100,7 +100,7 @@ TEST(ItemReader, FloatsAcceptExtendedAndIntegerItems) {
     }
 }
 
-TEST(ItemReader, BooleansNeverFail) {
+TEST(ItemReaderTest, BooleansNeverFail) {
     TMemoryStream in(Bytes("09 08 07"));
     TItemReader reader(in, 0);
     EXPECT_TRUE(reader.ReadBoolean());
@@ -108,7 +108,7 @@ TEST(ItemReader, BooleansNeverFail) {
     EXPECT_FALSE(reader.ReadBoolean());
 }
 
-TEST(ItemReader, WrongTagsAndShortDataFailWithTheirMessages) {
+TEST(ItemReaderTest, WrongTagsAndShortDataFailWithTheirMessages) {
     using TReadStep = std::function<void(TItemReader&)>;
     const struct {
         const char* Hex;
@@ -147,7 +147,7 @@ TEST(ItemReader, WrongTagsAndShortDataFailWithTheirMessages) {
     }
 }
 
-TEST(ItemReader, ListEndIsPeekedWithoutConsumingAndSkipHandlesNesting) {
+TEST(ItemReaderTest, ListEndIsPeekedWithoutConsumingAndSkipHandlesNesting) {
     TMemoryStream in(Bytes("01 02 05 01 06 01 41 00 00 00 09"));
     TItemReader reader(in, 0);
     EXPECT_FALSE(reader.EndOfList());
@@ -157,7 +157,7 @@ TEST(ItemReader, ListEndIsPeekedWithoutConsumingAndSkipHandlesNesting) {
     EXPECT_TRUE(reader.ReadBoolean());
 }
 
-TEST(ItemReader, ReleasingLeavesTheStreamJustAfterTheLastByteConsumed) {
+TEST(ItemReaderTest, ReleasingLeavesTheStreamJustAfterTheLastByteConsumed) {
     TMemoryStream in(Bytes("AA 02 05 02 06"));
     in.SetPosition(1);
     {
@@ -167,7 +167,7 @@ TEST(ItemReader, ReleasingLeavesTheStreamJustAfterTheLastByteConsumed) {
     EXPECT_EQ(in.Position(), 3);
 }
 
-TEST(ItemWriterReader, LongContentCrossesBufferBoundariesUnchanged) {
+TEST(ItemWriterReaderTest, LongContentCrossesBufferBoundariesUnchanged) {
     TMemoryStream stream;
     {
         TItemWriter writer(stream, 100);  // counts as 16384
@@ -182,7 +182,7 @@ TEST(ItemWriterReader, LongContentCrossesBufferBoundariesUnchanged) {
     EXPECT_EQ(reader.BytesLeft(), 0);
 }
 
-TEST(ItemWriter, AFullDiskFailsWithTheStreamWriteError) {
+TEST(ItemWriterTest, AFullDiskFailsWithTheStreamWriteError) {
     test::TFullDiskStream stream(20000);
     TItemWriter writer(stream, 0);
     EXPECT_THROW(

@@ -29,7 +29,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // The window's two tables linked on FOLDER_ID, the one format, and a scratch folder.
-class MemTableStreaming : public ::testing::Test {
+class MemTableStreamingTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
@@ -50,7 +50,7 @@ class MemTableStreaming : public ::testing::Test {
     std::filesystem::path m_dir;
 };
 
-TEST_F(MemTableStreaming, FoldersFileIsTheExampleByteForByteAndReadsBack) {
+TEST_F(MemTableStreamingTest, FoldersFileIsTheExampleByteForByteAndReadsBack) {
     AppendFolder(m_cards, "General", 40252.75);
     const std::string path = Path("mydata.data");
     m_cards.WriteToFile(path, &orbIO_Control);
@@ -77,7 +77,7 @@ TEST_F(MemTableStreaming, FoldersFileIsTheExampleByteForByteAndReadsBack) {
     loaded.Cancel();
 }
 
-TEST_F(MemTableStreaming, SavingDetailsWritesEveryRowAndPutsTheViewBack) {
+TEST_F(MemTableStreamingTest, SavingDetailsWritesEveryRowAndPutsTheViewBack) {
     AppendFolder(m_cards, "Letters");
     AppendFolder(m_cards, "Reports");
     AppendRow(m_memos, 2, "b1");
@@ -101,7 +101,7 @@ TEST_F(MemTableStreaming, SavingDetailsWritesEveryRowAndPutsTheViewBack) {
     EXPECT_EQ(Column(loaded, "ID"), (std::vector<std::string>{"0", "1", "2"}));
 }
 
-TEST_F(MemTableStreaming, WithoutTheIgnoreOptionsOnlyVisibleRowsAreSaved) {
+TEST_F(MemTableStreamingTest, WithoutTheIgnoreOptionsOnlyVisibleRowsAreSaved) {
     AppendFolder(m_cards, "Letters");
     AppendRow(m_memos, 1, "a1");
     AppendRow(m_memos, 1, "a2");
@@ -122,7 +122,7 @@ TEST_F(MemTableStreaming, WithoutTheIgnoreOptionsOnlyVisibleRowsAreSaved) {
     EXPECT_EQ(m_memos.SavedRecordCount(), 0);  // both restrictions apply
 }
 
-TEST_F(MemTableStreaming, WriteToFileChecksTableAndFormatBeforeTouchingTheFile) {
+TEST_F(MemTableStreamingTest, WriteToFileChecksTableAndFormatBeforeTouchingTheFile) {
     const std::string path = Path("never.data");
     TorbMemTable closed;
     DefineCards(closed);
@@ -144,7 +144,7 @@ TEST_F(MemTableStreaming, WriteToFileChecksTableAndFormatBeforeTouchingTheFile) 
     EXPECT_THROW(m_cards.RunLoad(stream, nullptr), EMemTableError);
 }
 
-TEST_F(MemTableStreaming, ReadFromFileReportsAMissingFile) {
+TEST_F(MemTableStreamingTest, ReadFromFileReportsAMissingFile) {
     const std::string path = Path("missing.data");
     try {
         m_cards.ReadFromFile(path, &orbIO_Control);
@@ -155,7 +155,7 @@ TEST_F(MemTableStreaming, ReadFromFileReportsAMissingFile) {
     }
 }
 
-TEST_F(MemTableStreaming, AppendingTwiceToAFileThenLoadingReadsTheFirstImage) {
+TEST_F(MemTableStreamingTest, AppendingTwiceToAFileThenLoadingReadsTheFirstImage) {
     const std::string path = Path("twice.data");
     AppendFolder(m_cards, "One");
     orbIO_Control.sfAppend = {sfSaveAppend};
@@ -169,7 +169,7 @@ TEST_F(MemTableStreaming, AppendingTwiceToAFileThenLoadingReadsTheFirstImage) {
     EXPECT_EQ(Column(loaded, "NAME"), (std::vector<std::string>{"One"}));
 }
 
-TEST_F(MemTableStreaming, ADamagedFileLeavesTheRecordsReadSoFarAndAnUnlockedTable) {
+TEST_F(MemTableStreamingTest, ADamagedFileLeavesTheRecordsReadSoFarAndAnUnlockedTable) {
     for (int i = 0; i < 5; ++i) AppendFolder(m_cards, "F" + std::to_string(i));
     TMemoryStream stream;
     m_cards.RunSave(stream, &orbIO_Control);
@@ -188,7 +188,7 @@ TEST_F(MemTableStreaming, ADamagedFileLeavesTheRecordsReadSoFarAndAnUnlockedTabl
     EXPECT_EQ(loaded.RecordCount(), 5);
 }
 
-TEST_F(MemTableStreaming, LoadLimitLoadsOneRecordAndSaysSo) {
+TEST_F(MemTableStreamingTest, LoadLimitLoadsOneRecordAndSaysSo) {
     for (int i = 0; i < 3; ++i) AppendFolder(m_cards, "F" + std::to_string(i));
     TMemoryStream stream;
     m_cards.RunSave(stream, &orbIO_Control);
@@ -200,7 +200,7 @@ TEST_F(MemTableStreaming, LoadLimitLoadsOneRecordAndSaysSo) {
     EXPECT_FALSE(loaded.LoadedCompletely());
 }
 
-TEST_F(MemTableStreaming, ModifiedStatusSurvivesSaveAndLoad) {
+TEST_F(MemTableStreamingTest, ModifiedStatusSurvivesSaveAndLoad) {
     AppendFolder(m_cards, "A");
     m_cards.Edit();
     m_cards.FieldByName("NAME").SetAsString("B");
@@ -213,7 +213,7 @@ TEST_F(MemTableStreaming, ModifiedStatusSurvivesSaveAndLoad) {
     EXPECT_EQ(loaded.Common().Slots()[0]->ChangeStatus, csModified);
 }
 
-TEST_F(MemTableStreaming, EventsSeeEveryRecordAndField) {
+TEST_F(MemTableStreamingTest, EventsSeeEveryRecordAndField) {
     AppendFolder(m_cards, "A");
     AppendFolder(m_cards, "B");
     int fields = 0;
@@ -238,7 +238,7 @@ TEST_F(MemTableStreaming, EventsSeeEveryRecordAndField) {
 namespace scrivello {
 namespace {
 
-TEST_F(MemTableStreaming, PersistentTableSavesOnCloseAndLoadsOnOpen) {
+TEST_F(MemTableStreamingTest, PersistentTableSavesOnCloseAndLoadsOnOpen) {
     const std::string path = Path("persist.data");
     TorbMemTable table;
     DefineCards(table);
@@ -269,7 +269,7 @@ TEST_F(MemTableStreaming, PersistentTableSavesOnCloseAndLoadsOnOpen) {
 namespace scrivello {
 namespace {
 
-TEST_F(MemTableStreaming, LoadedRecordsAreAppendedAfterFreedSlots) {
+TEST_F(MemTableStreamingTest, LoadedRecordsAreAppendedAfterFreedSlots) {
     AppendFolder(m_cards, "A");
     TMemoryStream stream;
     m_cards.RunSave(stream, &orbIO_Control);

@@ -67,7 +67,7 @@ std::string OneFieldFile(std::string_view typeName, int size, int valueKind) {
 
 // Every type the reader accepts, with odd sizes and values of every item kind, loads into
 // a memory table or fails with an error: never a crash, and the table stays usable.
-TEST(OddDefinitions, EveryTypeSizeAndValueKindLoadsOrFailsCleanly) {
+TEST(OddDefinitionsTest, EveryTypeSizeAndValueKindLoadsOrFailsCleanly) {
     for (int t = 0; t < kFieldTypeCount; ++t) {
         const auto type = static_cast<TFieldType>(t);
         if (!AcceptedBinaryType(BinaryTypeName(type))) continue;

@@ -15,7 +15,7 @@ using test::TFakeStreamTable;
 
 // A detail-rows table of two folders (1 and 2) whose current folder is 1 and whose search
 // filter lets only the text "keep" through.
-class RestrictedDetails : public ::testing::Test {
+class RestrictedDetailsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::MakeDetailsTable(m_table);
@@ -41,7 +41,7 @@ class RestrictedDetails : public ::testing::Test {
     TorbBinaryStreamFormat m_format;
 };
 
-TEST_F(RestrictedDetails, EveryRowOfEveryFolderIsSavedAndTheRestrictionsComeBack) {
+TEST_F(RestrictedDetailsTest, EveryRowOfEveryFolderIsSavedAndTheRestrictionsComeBack) {
     EXPECT_EQ(SavedRows(), 3);
     EXPECT_TRUE(m_table.FilterOn);
     EXPECT_TRUE(m_table.MasterDetail);
@@ -49,7 +49,7 @@ TEST_F(RestrictedDetails, EveryRowOfEveryFolderIsSavedAndTheRestrictionsComeBack
     EXPECT_EQ(m_table.ControlsDisabled, 0);
 }
 
-TEST_F(RestrictedDetails, FilterAndMasterDetailApplyWhenTheirOptionsAreRemoved) {
+TEST_F(RestrictedDetailsTest, FilterAndMasterDetailApplyWhenTheirOptionsAreRemoved) {
     m_format.sfFiltered = {};
     EXPECT_EQ(SavedRows(), 2);  // filter on, master/detail off
     m_format.sfIgnoreMasterDetail = {};
@@ -60,7 +60,7 @@ TEST_F(RestrictedDetails, FilterAndMasterDetailApplyWhenTheirOptionsAreRemoved) 
     EXPECT_TRUE(m_table.MasterDetail);
 }
 
-TEST_F(RestrictedDetails, ARangeIsIgnoredUnlessAsked) {
+TEST_F(RestrictedDetailsTest, ARangeIsIgnoredUnlessAsked) {
     m_table.RangeOn = true;
     m_table.RangePredicate = [](const TFakeRow& row) {
         return std::get<std::int32_t>(*row[0]) == 2;
@@ -71,7 +71,7 @@ TEST_F(RestrictedDetails, ARangeIsIgnoredUnlessAsked) {
     EXPECT_TRUE(m_table.RangeOn);
 }
 
-TEST_F(RestrictedDetails, AFailedWriteLeavesTheFileAsWrittenAndTheTableGivenBack) {
+TEST_F(RestrictedDetailsTest, AFailedWriteLeavesTheFileAsWrittenAndTheTableGivenBack) {
     test::TFullDiskStream disk(100);
     for (int i = 0; i < 2000; ++i)
         m_table.AddRow({std::int32_t{i + 3}, std::int32_t{1}, std::string(50, 'x')});
@@ -89,7 +89,7 @@ class TNoTruncateStream : public TMemoryStream {
     void SetSize(std::int64_t) override { throw EWriteError("Stream write error"); }
 };
 
-TEST_F(RestrictedDetails, ASaveThatCannotBeginGivesTheTableBack) {
+TEST_F(RestrictedDetailsTest, ASaveThatCannotBeginGivesTheTableBack) {
     TNoTruncateStream stream;
     EXPECT_THROW(m_format.RunSave(m_table, stream), EWriteError);
     EXPECT_TRUE(m_table.FilterOn);
@@ -98,7 +98,7 @@ TEST_F(RestrictedDetails, ASaveThatCannotBeginGivesTheTableBack) {
     EXPECT_EQ(m_table.ControlsDisabled, 0);
 }
 
-TEST_F(RestrictedDetails, AFailingCompressHandlerStillGivesTheTableBack) {
+TEST_F(RestrictedDetailsTest, AFailingCompressHandlerStillGivesTheTableBack) {
     m_format.OnCompress = [](TStreamTable&, TStream&, TStream&) {
         throw EWriteError("Stream write error");
     };
@@ -109,7 +109,7 @@ TEST_F(RestrictedDetails, AFailingCompressHandlerStillGivesTheTableBack) {
     EXPECT_EQ(m_table.ControlsDisabled, 0);
 }
 
-TEST(StreamFormatFramework, SaveStepsRunInOrder) {
+TEST(StreamFormatFrameworkTest, SaveStepsRunInOrder) {
     TFakeStreamTable table;
     test::MakeFoldersTable(table);
     table.FilterOn = true;
@@ -125,7 +125,7 @@ TEST(StreamFormatFramework, SaveStepsRunInOrder) {
     EXPECT_EQ(table.Log, expected);
 }
 
-TEST(StreamFormatFramework, LoadStepsRunInOrder) {
+TEST(StreamFormatFrameworkTest, LoadStepsRunInOrder) {
     TFakeStreamTable source;
     test::MakeFoldersTable(source);
     TorbBinaryStreamFormat format;
@@ -155,7 +155,7 @@ TEST(StreamFormatFramework, LoadStepsRunInOrder) {
     EXPECT_FALSE(table.Loading);
 }
 
-TEST(StreamFormatFramework, TheBareFrameworkCannotLoad) {
+TEST(StreamFormatFrameworkTest, TheBareFrameworkCannotLoad) {
     TFakeStreamTable table;
     test::MakeFoldersTable(table);
     TorbCustomStreamFormat format;
@@ -169,7 +169,7 @@ TEST(StreamFormatFramework, TheBareFrameworkCannotLoad) {
     EXPECT_EQ(table.LockDepth, 0);
 }
 
-TEST(StreamFormatFramework, AppendingTwiceKeepsTwoImagesAndLoadingReadsTheFirst) {
+TEST(StreamFormatFrameworkTest, AppendingTwiceKeepsTwoImagesAndLoadingReadsTheFirst) {
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     table.AddRow({std::int32_t{1}});
@@ -196,7 +196,7 @@ TEST(StreamFormatFramework, AppendingTwiceKeepsTwoImagesAndLoadingReadsTheFirst)
     EXPECT_EQ(second.StoredCount(), 2u);
 }
 
-TEST(StreamFormatFramework, InsertWritesAtThePositionWithoutTruncating) {
+TEST(StreamFormatFrameworkTest, InsertWritesAtThePositionWithoutTruncating) {
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     TorbBinaryStreamFormat format;
@@ -212,7 +212,7 @@ TEST(StreamFormatFramework, InsertWritesAtThePositionWithoutTruncating) {
     EXPECT_LT(stream.Size(), 200);
 }
 
-TEST(StreamFormatFramework, CompressHooksSeeTheWorkStream) {
+TEST(StreamFormatFrameworkTest, CompressHooksSeeTheWorkStream) {
     TFakeStreamTable table;
     table.AddFieldInfo(test::FieldOf("N", ftInteger, 0, 10, false));
     table.AddRow({std::int32_t{77}});
@@ -243,7 +243,7 @@ TEST(StreamFormatFramework, CompressHooksSeeTheWorkStream) {
     EXPECT_EQ(loaded.Row(0), (TFakeRow{std::int32_t{77}}));
 }
 
-TEST(StreamFormatFramework, AssignCopiesTheOptionSetsOnly) {
+TEST(StreamFormatFrameworkTest, AssignCopiesTheOptionSetsOnly) {
     TorbBinaryStreamFormat source;
     source.sfData = {};
     source.sfFromStart = {};
@@ -261,7 +261,7 @@ TEST(StreamFormatFramework, AssignCopiesTheOptionSetsOnly) {
     EXPECT_FALSE(target.OnBeforeSave);
 }
 
-TEST(StreamFormatFramework, FieldSelectionFollowsKindsVisibilityAndBlobs) {
+TEST(StreamFormatFrameworkTest, FieldSelectionFollowsKindsVisibilityAndBlobs) {
     TFakeStreamTable table;
     auto data = test::FieldOf("D", ftInteger, 0, 10, false);
     auto calc = test::FieldOf("C", ftInteger, 0, 10, false);

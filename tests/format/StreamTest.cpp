@@ -95,7 +95,7 @@ TEST_F(FileStreamTest, SeekSizeAndTruncate) {
     EXPECT_THROW(f.ReadBuffer(c, 2), EReadError);
 }
 
-TEST(TMemoryStream, ReadWriteSeekAndSize) {
+TEST(MemoryStreamTest, ReadWriteSeekAndSize) {
     TMemoryStream m;
     m.WriteBuffer("hello", 5);
     m.SetPosition(8);

@@ -12,7 +12,7 @@ namespace {
 
 // Every filter text the filter fuzzer ever found stays in filter-corpus/; each must compile
 // and evaluate, or fail with a clean error, and leave the table usable.
-TEST(FilterFuzzFindings, EveryFindingFailsCleanly) {
+TEST(FilterFuzzFindingsTest, EveryFindingFailsCleanly) {
     const std::filesystem::path corpus =
         std::filesystem::path(SCRIVELLO_TEST_DATA) / "filter-corpus";
     int replayed = 0;

@@ -21,7 +21,7 @@ void ExpectSame(TRecordList& list, const std::vector<TRecord*>& model) {
         ASSERT_EQ(list.At(i), model[static_cast<std::size_t>(i)]) << i;
 }
 
-TEST(TRecordList, MatchesAPlainListUnderMixedEdits) {
+TEST(RecordListTest, MatchesAPlainListUnderMixedEdits) {
     std::mt19937 random(7);
     TRecordList list;
     std::vector<TRecord*> model;
@@ -54,7 +54,7 @@ TEST(TRecordList, MatchesAPlainListUnderMixedEdits) {
     EXPECT_EQ(list.Count(), 0);
 }
 
-TEST(TRecordList, RemovingAtOnePlaceRepeatedlyKeepsOrder) {
+TEST(RecordListTest, RemovingAtOnePlaceRepeatedlyKeepsOrder) {
     TRecordList list;
     for (std::uintptr_t i = 1; i <= 100; ++i) list.Append(Ref(i));
     for (int i = 0; i < 50; ++i) list.RemoveAt(10);
@@ -79,7 +79,7 @@ struct TKeyedRecord {
 
 // Tracked keys stay in step with the references under every kind of change: each seek from
 // each position, both ways, finds what a plain scan of the records finds.
-TEST(TRecordList, TrackedKeysFindWhatAScanOfTheRecordsFinds) {
+TEST(RecordListTest, TrackedKeysFindWhatAScanOfTheRecordsFinds) {
     std::mt19937 random(11);
     std::vector<std::unique_ptr<TKeyedRecord>> records;
     auto make = [&] {

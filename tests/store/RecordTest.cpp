@@ -21,7 +21,7 @@ struct TLayoutCase {
     int DataSize;
 };
 
-TEST(RecordLayout, ApplicationTablesKeepEveryFieldInsideTheRecord) {
+TEST(RecordLayoutTest, ApplicationTablesKeepEveryFieldInsideTheRecord) {
     const TLayoutCase cases[] = {
         {"folders",
          {Def("FOLDER_ID", ftAutoInc), Def("NAME", ftString, 50), Def("DATE_CREATED", ftDateTime)},
@@ -49,7 +49,7 @@ TEST(RecordLayout, ApplicationTablesKeepEveryFieldInsideTheRecord) {
     }
 }
 
-TEST(RecordLayout, StorageSizesFollowTypeAndSize) {
+TEST(RecordLayoutTest, StorageSizesFollowTypeAndSize) {
     struct TCase {
         TFieldType Type;
         int size;
@@ -67,7 +67,7 @@ TEST(RecordLayout, StorageSizesFollowTypeAndSize) {
         EXPECT_EQ(FieldStorageSize(c.Type, c.size), c.Bytes) << FieldTypeName(c.Type);
 }
 
-TEST(RecordLayout, LongStringsMoveToBlocksOnlyUnderBalancedAndSmall) {
+TEST(RecordLayoutTest, LongStringsMoveToBlocksOnlyUnderBalancedAndSmall) {
     for (TorbPerformance policy : {mtpfFast, mtpfBalanced, mtpfSmall}) {
         SCOPED_TRACE(static_cast<int>(policy));
         TRecordLayout layout;
@@ -84,7 +84,7 @@ TEST(RecordLayout, LongStringsMoveToBlocksOnlyUnderBalancedAndSmall) {
     }
 }
 
-TEST(RecordLayout, SetupHookMayKeepALongStringInsideTheRecord) {
+TEST(RecordLayoutTest, SetupHookMayKeepALongStringInsideTheRecord) {
     TRecordLayout layout;
     layout.ComputeLayout({Def("A", ftString, 40), Def("B", ftBlob)}, 0, 1, mtpfBalanced,
                          [](int index, std::uint8_t& flags) {
@@ -96,7 +96,7 @@ TEST(RecordLayout, SetupHookMayKeepALongStringInsideTheRecord) {
     EXPECT_TRUE(layout.IsVarField(2));
 }
 
-TEST(RecordLayout, RefusedLayoutsFailWithTheirMessages) {
+TEST(RecordLayoutTest, RefusedLayoutsFailWithTheirMessages) {
     auto message = [](std::vector<TLayoutField> fields) {
         TRecordLayout layout;
         try {
@@ -116,7 +116,7 @@ TEST(RecordLayout, RefusedLayoutsFailWithTheirMessages) {
               "Too many fielddefs. Please raise ORB_MAX_FIELDS value.");
 }
 
-class RecordBlocks : public ::testing::Test {
+class RecordBlocksTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_layout.ComputeLayout({Def("N", ftInteger), Def("S", ftString, 30), Def("B", ftBlob)}, 0,
@@ -140,7 +140,7 @@ class RecordBlocks : public ::testing::Test {
     TRecordLayout m_layout;
 };
 
-TEST_F(RecordBlocks, FreshRecordHasInitialHeaderAndEveryFieldNull) {
+TEST_F(RecordBlocksTest, FreshRecordHasInitialHeaderAndEveryFieldNull) {
     TRecordPtr r = New();
     EXPECT_EQ(r->CursorPos, -1);
     EXPECT_EQ(r->SlotNo, -1);
@@ -153,7 +153,7 @@ TEST_F(RecordBlocks, FreshRecordHasInitialHeaderAndEveryFieldNull) {
     EXPECT_EQ(m_layout.BookmarkRecord(r.get(), 1), nullptr);
 }
 
-TEST_F(RecordBlocks, CopyRecordFixedCarriesMarkersButNoBlocks) {
+TEST_F(RecordBlocksTest, CopyRecordFixedCarriesMarkersButNoBlocks) {
     TRecordPtr source = New();
     TRecordPtr target = New();
     source->SlotNo = 4;
@@ -166,7 +166,7 @@ TEST_F(RecordBlocks, CopyRecordFixedCarriesMarkersButNoBlocks) {
     EXPECT_EQ(Block(target.get(), 2), nullptr);
 }
 
-TEST_F(RecordBlocks, TransferMovesWrittenBlocksDropsNulledAndKeepsUntouched) {
+TEST_F(RecordBlocksTest, TransferMovesWrittenBlocksDropsNulledAndKeepsUntouched) {
     TRecordPtr stored = New();
     TRecordPtr buffer = New();
     SetBlock(stored.get(), 2, "old string");
@@ -185,7 +185,7 @@ TEST_F(RecordBlocks, TransferMovesWrittenBlocksDropsNulledAndKeepsUntouched) {
     EXPECT_EQ(m_layout.FieldSlot(stored.get(), 3)[0], 0);
 }
 
-TEST_F(RecordBlocks, CloneWithBlocksOwnsCopiesAndFreeReleasesVersions) {
+TEST_F(RecordBlocksTest, CloneWithBlocksOwnsCopiesAndFreeReleasesVersions) {
     TRecordPtr source = New();
     SetBlock(source.get(), 3, "blob");
     TRecord* clone = m_layout.CloneRecord(source.get(), true);
@@ -199,7 +199,7 @@ TEST_F(RecordBlocks, CloneWithBlocksOwnsCopiesAndFreeReleasesVersions) {
     m_layout.FreeRecordBlock(nullptr, true, true);
 }
 
-TEST_F(RecordBlocks, BookmarkEntriesAreSeparatePerTable) {
+TEST_F(RecordBlocksTest, BookmarkEntriesAreSeparatePerTable) {
     TRecordPtr r = New();
     TRecordPtr target = New();
     m_layout.SetBookmarkRecord(r.get(), 1, target.get());

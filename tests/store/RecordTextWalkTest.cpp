@@ -140,9 +140,9 @@ const TWalkCase kWalkCases[] = {
      }},
 };
 
-class RecordTextWalk : public ::testing::TestWithParam<TorbPerformance> {};
+class RecordTextWalkTest : public ::testing::TestWithParam<TorbPerformance> {};
 
-TEST_P(RecordTextWalk, GivesTheRowsAndCursorOfTheCursorWalk) {
+TEST_P(RecordTextWalkTest, GivesTheRowsAndCursorOfTheCursorWalk) {
     for (const TWalkCase& walkCase : kWalkCases) {
         SCOPED_TRACE(walkCase.Name);
         TLinkedTables byCursor(GetParam());
@@ -165,10 +165,10 @@ TEST_P(RecordTextWalk, GivesTheRowsAndCursorOfTheCursorWalk) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Policies, RecordTextWalk,
+INSTANTIATE_TEST_SUITE_P(Policies, RecordTextWalkTest,
                          ::testing::Values(mtpfFast, mtpfBalanced, mtpfSmall));
 
-TEST(RecordTextWalk, LeavesToTheCursorWalkWhatRunsCodePerRecordOrIsNoText) {
+TEST(RecordTextWalkTest, LeavesToTheCursorWalkWhatRunsCodePerRecordOrIsNoText) {
     struct TCase {
         const char* Name;
         std::function<void(TLinkedTables&)> Setup;

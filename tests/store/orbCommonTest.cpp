@@ -9,7 +9,7 @@
 namespace scrivello {
 namespace {
 
-class Store : public ::testing::Test {
+class StoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_store.ComputeLayout({{"N", "N", ftInteger, 0, 0}, {"S", "S", ftString, 40, 0}}, 0, 1,
@@ -27,7 +27,7 @@ class Store : public ::testing::Test {
     TorbCommon m_store{nullptr};
 };
 
-TEST_F(Store, DeletedSlotsAreReusedLastFreedFirstWhileSerialsGrow) {
+TEST_F(StoreTest, DeletedSlotsAreReusedLastFreedFirstWhileSerialsGrow) {
     TRecord* r[4];
     for (int i = 0; i < 4; ++i) r[i] = Store1();
     EXPECT_EQ(r[3]->SlotNo, 3);
@@ -48,7 +48,7 @@ TEST_F(Store, DeletedSlotsAreReusedLastFreedFirstWhileSerialsGrow) {
     EXPECT_EQ(m_store.StoredCount(), 5u);
 }
 
-TEST_F(Store, SerialLimitFailsFatallyButKeepsTheRecordStored) {
+TEST_F(StoreTest, SerialLimitFailsFatallyButKeepsTheRecordStored) {
     m_store.SetNextSerial(kSerialNoLimit - 1);
     TRecord* ok = Store1();
     EXPECT_EQ(ok->SerialNo, kSerialNoLimit - 1);
@@ -66,7 +66,7 @@ TEST_F(Store, SerialLimitFailsFatallyButKeepsTheRecordStored) {
     EXPECT_NO_THROW(Store1());
 }
 
-TEST_F(Store, EmptyStoreResetsCountersAndDrawsANewGeneration) {
+TEST_F(StoreTest, EmptyStoreResetsCountersAndDrawsANewGeneration) {
     Store1();
     Delete(Store1());
     std::int32_t generation = m_store.Generation();
@@ -81,7 +81,7 @@ TEST_F(Store, EmptyStoreResetsCountersAndDrawsANewGeneration) {
     EXPECT_EQ(Store1()->SlotNo, 0);
 }
 
-TEST_F(Store, DeletedRecordIsNotLiveEvenWhenItsSlotIsReused) {
+TEST_F(StoreTest, DeletedRecordIsNotLiveEvenWhenItsSlotIsReused) {
     TRecord* r = Store1();
     std::int32_t slot = r->SlotNo;
     std::uint32_t serial = r->SerialNo;
@@ -93,7 +93,7 @@ TEST_F(Store, DeletedRecordIsNotLiveEvenWhenItsSlotIsReused) {
     EXPECT_FALSE(m_store.IsLiveRecord(nullptr, slot, serial));
 }
 
-TEST_F(Store, AutoIncMinimumPullsTheMaximumUpOnly) {
+TEST_F(StoreTest, AutoIncMinimumPullsTheMaximumUpOnly) {
     EXPECT_EQ(m_store.AutoIncMin(), 0);
     EXPECT_EQ(m_store.AutoIncMax(), 0);
     m_store.SetAutoIncMin(1);
@@ -107,7 +107,7 @@ TEST_F(Store, AutoIncMinimumPullsTheMaximumUpOnly) {
     EXPECT_EQ(m_store.AutoIncMax(), 19);
 }
 
-TEST_F(Store, LocaleIdentifierSplitsIntoPartsAndPartsRecompose) {
+TEST_F(StoreTest, LocaleIdentifierSplitsIntoPartsAndPartsRecompose) {
     EXPECT_EQ(m_store.LocaleID(), 1024u);
     EXPECT_EQ(m_store.LanguageID(), 0u);
     EXPECT_EQ(m_store.SubLanguageID(), 1u);
@@ -123,7 +123,7 @@ TEST_F(Store, LocaleIdentifierSplitsIntoPartsAndPartsRecompose) {
     EXPECT_EQ(m_store.LocaleID(), 0x0809u);
 }
 
-TEST_F(Store, BufferWithoutBlockReadsTheStoredRecordsBlock) {
+TEST_F(StoreTest, BufferWithoutBlockReadsTheStoredRecordsBlock) {
     TRecord* stored = Store1();
     std::uint8_t* slot = m_store.FieldSlot(stored, 2);
     slot[0] = kMarkerPresent;
@@ -141,7 +141,7 @@ TEST_F(Store, BufferWithoutBlockReadsTheStoredRecordsBlock) {
     m_store.FreeRecordBlock(buffer, true, false);
 }
 
-TEST_F(Store, LockTakenBeforeAStandaloneSwitchIsReleasedAfterIt) {
+TEST_F(StoreTest, LockTakenBeforeAStandaloneSwitchIsReleasedAfterIt) {
     m_store.Lock();
     m_store.SetStandaloneFlag(true);
     m_store.Unlock();

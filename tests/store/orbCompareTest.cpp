@@ -78,9 +78,9 @@ void PrintTo(const TValueCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class FieldValueOrder : public ::testing::TestWithParam<TValueCase> {};
+class FieldValueOrderTest : public ::testing::TestWithParam<TValueCase> {};
 
-TEST_P(FieldValueOrder, FollowsTheTypeRule) {
+TEST_P(FieldValueOrderTest, FollowsTheTypeRule) {
     const TValueCase& c = GetParam();
     bool fullCompare = !c.ExpectedFull;
     const int result =
@@ -92,7 +92,7 @@ TEST_P(FieldValueOrder, FollowsTheTypeRule) {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
-    Types, FieldValueOrder,
+    Types, FieldValueOrderTest,
     ::testing::Values(
         TValueCase{"SmallintSigned", ftSmallint, Raw<std::int16_t>(-5), Raw<std::int16_t>(3), 0, -1,
                    true},
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                    mtifoIgnoreLocale | mtifoCaseInsensitive, 0, true}),
     [](const ::testing::TestParamInfo<TValueCase>& info) { return std::string(info.param.Name); });
 
-TEST(FieldValueOrder, BytewiseResultIsTheByteDifference) {
+TEST(FieldValueOrderTest, BytewiseResultIsTheByteDifference) {
     bool full = false;
     const TBytes a = Text("a");
     const TBytes c = Text("c");
@@ -171,7 +171,7 @@ TEST(FieldValueOrder, BytewiseResultIsTheByteDifference) {
               -2);
 }
 
-TEST(FieldValueOrder, UnknownLocaleFailsStringComparisonsOnly) {
+TEST(FieldValueOrderTest, UnknownLocaleFailsStringComparisonsOnly) {
     bool full = false;
     const TBytes a = Text("a");
     const TBytes one = Raw<std::int32_t>(1);
@@ -189,7 +189,7 @@ TEST(FieldValueOrder, UnknownLocaleFailsStringComparisonsOnly) {
     EXPECT_EQ(CompareFieldValues(one.data(), one.data(), ftInteger, 0x1234, 0, full), 0);
 }
 
-TEST(FieldValueOrder, StringsAreNotReadPastTheirRoom) {
+TEST(FieldValueOrderTest, StringsAreNotReadPastTheirRoom) {
     // Two unterminated values: only the given room takes part.
     const char key[4] = {'a', 'b', 'c', 'd'};
     const char record[4] = {'a', 'b', 'x', 'y'};
@@ -207,7 +207,7 @@ namespace scrivello {
 namespace {
 
 // A table with two integers, a string and a blob, and records made straight from values.
-class RecordKeyOrder : public ::testing::Test {
+class RecordKeyOrderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         TFieldDefs& defs = m_table.GetFieldDefs();
@@ -244,7 +244,7 @@ class RecordKeyOrder : public ::testing::Test {
     std::vector<TRecord*> m_records;
 };
 
-TEST_F(RecordKeyOrder, NullsComeFirstAscendingAndLastDescending) {
+TEST_F(RecordKeyOrderTest, NullsComeFirstAscendingAndLastDescending) {
     TRecord* null = Make(TVariant::Null(), 1);
     TRecord* one = Make(1, 1);
     EXPECT_EQ(Compare("A", null, one), -1);
@@ -254,7 +254,7 @@ TEST_F(RecordKeyOrder, NullsComeFirstAscendingAndLastDescending) {
     EXPECT_EQ(Compare("A:D", one, null), -1);
 }
 
-TEST_F(RecordKeyOrder, NullKeyFieldIsSkippedWhenIgnoringNulls) {
+TEST_F(RecordKeyOrderTest, NullKeyFieldIsSkippedWhenIgnoringNulls) {
     TRecord* key = Make(TVariant::Null(), 5);
     EXPECT_EQ(Compare("A;B", key, Make(7, 5)), -1);
     EXPECT_EQ(Compare("A:N;B", key, Make(7, 5)), 0);
@@ -265,7 +265,7 @@ TEST_F(RecordKeyOrder, NullKeyFieldIsSkippedWhenIgnoringNulls) {
     EXPECT_EQ(Compare("B;A:N", Make(7, TVariant::Null()), key), -1);
 }
 
-TEST_F(RecordKeyOrder, PartialMatchOnAFieldEndsTheComparison) {
+TEST_F(RecordKeyOrderTest, PartialMatchOnAFieldEndsTheComparison) {
     TRecord* key = Make(1, 9, "AB");
     EXPECT_EQ(Compare("S:P;B", key, Make(1, 1, "ABC")), 0);
     EXPECT_EQ(Compare("S:P;B", key, Make(1, 1, "AB")), 1);  // whole match: B decides
@@ -280,7 +280,7 @@ struct TStopCase {
     int Expected;
 };
 
-TEST_F(RecordKeyOrder, StopModesTestEachFieldOnItsOwn) {
+TEST_F(RecordKeyOrderTest, StopModesTestEachFieldOnItsOwn) {
     const TStopCase cases[] = {
         {cmStopOnGreater, 1, 9, 2, 5, 1},   // second field greater, whatever the first gave
         {cmStopOnGreater, 1, 5, 2, 9, -1},  // no field greater: the last field's result
@@ -300,7 +300,7 @@ TEST_F(RecordKeyOrder, StopModesTestEachFieldOnItsOwn) {
     EXPECT_EQ(Compare("A:D;B:D", Make(1, 9), Make(2, 5), cmStopOnGreater), 1);
 }
 
-TEST_F(RecordKeyOrder, MaximumFieldCountLimitsTheWalk) {
+TEST_F(RecordKeyOrderTest, MaximumFieldCountLimitsTheWalk) {
     TRecord* key = Make(1, 9);
     TRecord* record = Make(1, 5);
     EXPECT_EQ(Compare("A;B", key, record, cmLexical, false, false, 1), 0);
@@ -308,14 +308,14 @@ TEST_F(RecordKeyOrder, MaximumFieldCountLimitsTheWalk) {
     EXPECT_EQ(Compare("A;B", key, record, cmLexical, false, false, -1), 1);
 }
 
-TEST_F(RecordKeyOrder, MissingRecordOrEmptyListIsEqual) {
+TEST_F(RecordKeyOrderTest, MissingRecordOrEmptyListIsEqual) {
     TRecord* record = Make(1, 2);
     EXPECT_EQ(Compare("A", nullptr, record), 0);
     EXPECT_EQ(Compare("A", record, nullptr), 0);
     EXPECT_EQ(Compare("", Make(5, 5), record), 0);
 }
 
-TEST_F(RecordKeyOrder, CompareFieldsHandlerReplacesTheValueComparison) {
+TEST_F(RecordKeyOrderTest, CompareFieldsHandlerReplacesTheValueComparison) {
     int calls = 0;
     m_table.OnCompareFields = [&](TDataSet*, TField* field, const void*, const void*,
                                   TFieldType type, TorbifoOptions, bool&, int&) {
@@ -338,7 +338,7 @@ TEST_F(RecordKeyOrder, CompareFieldsHandlerReplacesTheValueComparison) {
     EXPECT_EQ(Compare("A", Make(1, 0), Make(2, 0)), 1);
 }
 
-TEST_F(RecordKeyOrder, FieldListTakesOptionLettersAndRefusesUnsuitableFields) {
+TEST_F(RecordKeyOrderTest, FieldListTakesOptionLettersAndRefusesUnsuitableFields) {
     TorbFieldList list;
     BuildFieldList(m_table.FieldListSource(), list, " a : cdx ; B:nPl ;S");
     ASSERT_EQ(list.Count(), 3);
@@ -364,7 +364,7 @@ TEST_F(RecordKeyOrder, FieldListTakesOptionLettersAndRefusesUnsuitableFields) {
     EXPECT_EQ(list[2].Options, mtifoDescending);
 }
 
-TEST(CompareOptions, IndexOptionsMapToCompareOptions) {
+TEST(CompareOptionsTest, IndexOptionsMapToCompareOptions) {
     EXPECT_EQ(CompareOptionsFromIndexOptions({ixPrimary, ixExpression}), 0);
     EXPECT_EQ(CompareOptionsFromIndexOptions(
                   {ixUnique, ixDescending, ixCaseInsensitive, ixNonMaintained}),
@@ -375,7 +375,7 @@ TEST(CompareOptions, IndexOptionsMapToCompareOptions) {
 
 // Long strings of a balanced table live in variable-length blocks; a buffer that holds only
 // the marker compares with the stored record's value.
-TEST(RecordKeyOrderVarLength, BufferWithoutBlockUsesTheStoredValue) {
+TEST(RecordKeyOrderVarLengthTest, BufferWithoutBlockUsesTheStoredValue) {
     TorbMemTable table;
     table.GetFieldDefs().Add("S", ftString, 40);
     table.SetPerformance(mtpfBalanced);

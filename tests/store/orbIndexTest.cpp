@@ -364,7 +364,7 @@ TEST_F(IndexTest, IndexesLeftUnmaintainedAreReloadedBySync) {
 }
 
 // Compressed values are compared as the decompression handler gives them back.
-TEST(CompressedIndex, SortsByTheDecompressedValues) {
+TEST(CompressedIndexTest, SortsByTheDecompressedValues) {
     auto reverseText = [](TDataSet&, TField&, const std::string& buffer, int& size,
                           std::string& result) {
         const std::string text(buffer.c_str());
@@ -393,7 +393,7 @@ TEST(CompressedIndex, SortsByTheDecompressedValues) {
     EXPECT_EQ(titles, (std::vector<std::string>{"ab", "ba", "ca"}));
 }
 
-TEST(IndexCollection, FindsByNameAndFieldsAndKeepsTheRowOrderIndex) {
+TEST(IndexCollectionTest, FindsByNameAndFieldsAndKeepsTheRowOrderIndex) {
     TorbMemTable table;
     table.GetFieldDefs().Add("ID", ftInteger);
     table.GetIndexDefs().Add("byId", "ID");

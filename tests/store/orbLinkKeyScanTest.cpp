@@ -122,7 +122,7 @@ void ApplyStep(TLinkedTables& library, int kind, int folder, int amount, const s
     }
 }
 
-TEST(LinkKeyScan, PassingOverOtherFoldersShowsWhatTestingEveryRowShows) {
+TEST(LinkKeyScanTest, PassingOverOtherFoldersShowsWhatTestingEveryRowShows) {
     TLinkedTables fast(false);
     TLinkedTables reference(true);
     std::mt19937 random(7);
@@ -148,7 +148,7 @@ TEST(LinkKeyScan, PassingOverOtherFoldersShowsWhatTestingEveryRowShows) {
     }
 }
 
-TEST(LinkKeyScan, EditingAStoredKeyElsewhereIsSeenAtOnce) {
+TEST(LinkKeyScanTest, EditingAStoredKeyElsewhereIsSeenAtOnce) {
     TLinkedTables library(false, 2);
     for (int i = 0; i < 400; ++i) library.AppendUnlinked(i < 399 ? 2 : 1, "row");
     library.Cards.Locate("FOLDER_ID", TVariant(1), {});

@@ -137,7 +137,7 @@ TEST_F(LocateTest, BadKeysFailBeforeAnythingIsSearched) {
     EXPECT_THROW(m_cards.Locate("MISSING", TVariant(1), {}), EDatabaseError);
 }
 
-TEST(LocateKeyFields, ABlobFieldCannotBeAKey) {
+TEST(LocateKeyFieldsTest, ABlobFieldCannotBeAKey) {
     TorbMemTable table;
     table.GetFieldDefs().Add("ID", ftInteger);
     table.GetFieldDefs().Add("NOTE", ftMemo);
@@ -162,7 +162,7 @@ TEST_F(LocateTest, RecordsHiddenByTheFilterAreNotFound) {
     EXPECT_TRUE(m_cards.Locate("NAME", TVariant("Notes"), {}));
 }
 
-TEST(LocateDetail, ARowOfAnotherFolderIsNotFound) {
+TEST(LocateDetailTest, ARowOfAnotherFolderIsNotFound) {
     TorbMemTable cards;
     TorbMemTable memos;
     DefineCards(cards);

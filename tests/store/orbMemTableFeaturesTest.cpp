@@ -44,7 +44,7 @@ void AppendDoc(TorbMemTable& table, int n, const std::string& title) {
 
 // --- versioning and transactions ---
 
-class Versioned : public ::testing::Test {
+class VersionedTest : public ::testing::Test {
   protected:
     void SetUp() override {
         DefineDocs(m_table);
@@ -57,7 +57,7 @@ class Versioned : public ::testing::Test {
     TorbMemTable m_table;
 };
 
-TEST_F(Versioned, EditKeepsThePriorVersionAndDeleteKeepsTheRecord) {
+TEST_F(VersionedTest, EditKeepsThePriorVersionAndDeleteKeepsTheRecord) {
     m_table.First();
     EXPECT_EQ(m_table.UpdateStatus(), usInserted);
     m_table.Edit();
@@ -77,7 +77,7 @@ TEST_F(Versioned, EditKeepsThePriorVersionAndDeleteKeepsTheRecord) {
     EXPECT_EQ(Column(m_table, "TITLE"), (std::vector<std::string>{"uno"}));
 }
 
-TEST_F(Versioned, RollbackUndoesInsertsEditsAndDeletesOfTheTransaction) {
+TEST_F(VersionedTest, RollbackUndoesInsertsEditsAndDeletesOfTheTransaction) {
     m_table.StartTransaction();
     EXPECT_EQ(m_table.TransactionLevel(), 1);
     m_table.First();
@@ -93,7 +93,7 @@ TEST_F(Versioned, RollbackUndoesInsertsEditsAndDeletesOfTheTransaction) {
     EXPECT_EQ(m_table.Common().DeletedCount(), 0);
 }
 
-TEST_F(Versioned, CommitKeepsTheChanges) {
+TEST_F(VersionedTest, CommitKeepsTheChanges) {
     m_table.StartTransaction();
     AppendDoc(m_table, 3, "three");
     m_table.Commit();
@@ -101,7 +101,7 @@ TEST_F(Versioned, CommitKeepsTheChanges) {
     EXPECT_EQ(Column(m_table, "TITLE"), (std::vector<std::string>{"one", "two", "three"}));
 }
 
-TEST(Transactions, RequireMultiversionVersioning) {
+TEST(TransactionsTest, RequireMultiversionVersioning) {
     TorbMemTable table;
     DefineDocs(table);
     table.Open();
@@ -114,7 +114,7 @@ TEST(Transactions, RequireMultiversionVersioning) {
 
 // --- attached tables ---
 
-TEST(AttachedTables, ShareRecordsAndKeepTheirOwnCursors) {
+TEST(AttachedTablesTest, ShareRecordsAndKeepTheirOwnCursors) {
     TorbMemTable owner;
     DefineDocs(owner);
     owner.Open();
@@ -142,7 +142,7 @@ TEST(AttachedTables, ShareRecordsAndKeepTheirOwnCursors) {
     EXPECT_TRUE(owner.Common().Slots().empty());
 }
 
-TEST(AttachedTables, RefuseSelfChainsAndSettingsWhileOpen) {
+TEST(AttachedTablesTest, RefuseSelfChainsAndSettingsWhileOpen) {
     TorbMemTable a;
     TorbMemTable b;
     TorbMemTable c;
@@ -168,7 +168,7 @@ TEST(AttachedTables, RefuseSelfChainsAndSettingsWhileOpen) {
 
 // --- blob streams ---
 
-class Blobs : public ::testing::Test {
+class BlobsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         DefineDocs(m_table);
@@ -190,7 +190,7 @@ class Blobs : public ::testing::Test {
     TorbMemTable m_table;
 };
 
-TEST_F(Blobs, WrittenBytesAreReadBackAfterPost) {
+TEST_F(BlobsTest, WrittenBytesAreReadBackAfterPost) {
     WriteBlob(std::string("abc\0def", 7));
     EXPECT_EQ(ReadBlob(), std::string("abc\0def", 7));
     EXPECT_FALSE(m_table.FieldByName("DATA").IsNull());
@@ -203,7 +203,7 @@ TEST_F(Blobs, WrittenBytesAreReadBackAfterPost) {
     EXPECT_TRUE(m_table.FieldByName("DATA").IsNull());
 }
 
-TEST_F(Blobs, CompressionEventsWrapTheStoredBytes) {
+TEST_F(BlobsTest, CompressionEventsWrapTheStoredBytes) {
     m_table.OnCompressBlobStream = [](TDataSet&, TField&, const std::string& from,
                                       std::string& to) {
         to = from;
@@ -217,7 +217,7 @@ TEST_F(Blobs, CompressionEventsWrapTheStoredBytes) {
     EXPECT_EQ(ReadBlob(), "hello");
 }
 
-TEST_F(Blobs, WritingNeedsEditStateAndAWritableField) {
+TEST_F(BlobsTest, WritingNeedsEditStateAndAWritableField) {
     EXPECT_EQ(ErrorOf([&] { TorbBlobStream blob(m_table.FieldByName("DATA"), bmWrite); }),
               "Dataset is not in edit mode.");
     m_table.FieldByName("DATA").SetReadOnly(true);
@@ -227,7 +227,7 @@ TEST_F(Blobs, WritingNeedsEditStateAndAWritableField) {
     m_table.Cancel();
 }
 
-TEST_F(Blobs, CancelledEditLeavesTheStoredBlob) {
+TEST_F(BlobsTest, CancelledEditLeavesTheStoredBlob) {
     WriteBlob("kept");
     m_table.Edit();
     {
@@ -240,9 +240,9 @@ TEST_F(Blobs, CancelledEditLeavesTheStoredBlob) {
 
 // --- variable-length storage ---
 
-class Policies : public ::testing::TestWithParam<TorbPerformance> {};
+class PoliciesTest : public ::testing::TestWithParam<TorbPerformance> {};
 
-TEST_P(Policies, LongStringsRoundTripUnderEveryPolicy) {
+TEST_P(PoliciesTest, LongStringsRoundTripUnderEveryPolicy) {
     TorbMemTable table;
     DefineDocs(table);
     table.SetPerformance(GetParam());
@@ -263,10 +263,10 @@ TEST_P(Policies, LongStringsRoundTripUnderEveryPolicy) {
     EXPECT_TRUE(table.FieldByName("TITLE").IsNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPolicy, Policies,
+INSTANTIATE_TEST_SUITE_P(EveryPolicy, PoliciesTest,
                          ::testing::Values(mtpfFast, mtpfBalanced, mtpfSmall));
 
-TEST(CompressedFields, EventsSeeAndReplaceTheStoredBytes) {
+TEST(CompressedFieldsTest, EventsSeeAndReplaceTheStoredBytes) {
     TorbMemTable table;
     DefineDocs(table);
     table.SetPerformance(mtpfSmall);
@@ -295,7 +295,7 @@ TEST(CompressedFields, EventsSeeAndReplaceTheStoredBytes) {
     EXPECT_EQ(table.FieldByName("TITLE").AsString(), "compressed title");
 }
 
-TEST(CompressedFields, WithoutHandlerOnlyTheUsedBytesAreKept) {
+TEST(CompressedFieldsTest, WithoutHandlerOnlyTheUsedBytesAreKept) {
     TorbMemTable table;
     DefineDocs(table);
     table.SetPerformance(mtpfSmall);
@@ -307,7 +307,7 @@ TEST(CompressedFields, WithoutHandlerOnlyTheUsedBytesAreKept) {
     EXPECT_EQ(table.FieldByName("TITLE").AsString(), "abcdefghijklmnop");
 }
 
-TEST(SetupField, HandlerKeepsALongStringInsideTheRecord) {
+TEST(SetupFieldTest, HandlerKeepsALongStringInsideTheRecord) {
     TorbMemTable table;
     DefineDocs(table);
     table.SetPerformance(mtpfBalanced);
@@ -324,7 +324,7 @@ TEST(SetupField, HandlerKeepsALongStringInsideTheRecord) {
 
 // --- calculated fields ---
 
-TEST(InternalCalcFields, StayInsideTheRecordUnderEveryPolicy) {
+TEST(InternalCalcFieldsTest, StayInsideTheRecordUnderEveryPolicy) {
     TorbMemTable table;
     DefineDocs(table);
     table.GetFieldDefs().Add("NOTE", ftString, 30).SetInternalCalcField(true);
@@ -338,7 +338,7 @@ TEST(InternalCalcFields, StayInsideTheRecordUnderEveryPolicy) {
     EXPECT_EQ(table.FieldByName("NOTE").AsString(), "a note of more than twelve");
 }
 
-TEST(CalculatedFields, LiveInTheCalculatedAreaAndAreComputedOnFetch) {
+TEST(CalculatedFieldsTest, LiveInTheCalculatedAreaAndAreComputedOnFetch) {
     TorbMemTable table;
     auto number = std::make_unique<TIntegerField>();
     number->SetFieldName("N");
@@ -362,7 +362,7 @@ TEST(CalculatedFields, LiveInTheCalculatedAreaAndAreComputedOnFetch) {
     EXPECT_EQ(Column(table, "TWICE"), (std::vector<std::string>{"2", "4", "6"}));
 }
 
-TEST(LockedTable, SendsNoNotificationsButStillCountsEdits) {
+TEST(LockedTableTest, SendsNoNotificationsButStillCountsEdits) {
     TorbMemTable table;
     testing::DefineMemos(table);
     table.Open();
@@ -382,7 +382,7 @@ TEST(LockedTable, SendsNoNotificationsButStillCountsEdits) {
 
 // --- copying and progress ---
 
-TEST(Copying, RecordsAndStructureComeFromAnotherDataSet) {
+TEST(CopyingTest, RecordsAndStructureComeFromAnotherDataSet) {
     TorbMemTable source;
     testing::DefineMemos(source);
     source.Open();
@@ -406,7 +406,7 @@ TEST(Copying, RecordsAndStructureComeFromAnotherDataSet) {
               "Cannot both append and copy structure.");
 }
 
-TEST(Copying, MoreThanTheFieldLimitIsRefused) {
+TEST(CopyingTest, MoreThanTheFieldLimitIsRefused) {
     TorbMemTable source;
     for (int i = 0; i <= ORB_MAX_FIELDS; ++i)
         source.GetFieldDefs().Add("F" + std::to_string(i), ftInteger);
@@ -415,7 +415,7 @@ TEST(Copying, MoreThanTheFieldLimitIsRefused) {
               "Too many fielddefs. Please raise ORB_MAX_FIELDS value.");
 }
 
-TEST(Progress, EmptyingReportsOnlyCodesInProgressFlags) {
+TEST(ProgressTest, EmptyingReportsOnlyCodesInProgressFlags) {
     TorbMemTable table;
     DefineDocs(table);
     std::vector<int> seen;

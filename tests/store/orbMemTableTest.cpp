@@ -19,7 +19,7 @@ using testing::AppendRow;
 using testing::Column;
 using testing::TEventLog;
 
-class AppTables : public ::testing::Test {
+class AppTablesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testing::DefineCards(m_cards);
@@ -41,7 +41,7 @@ std::string ErrorOf(const std::function<void()>& action) {
     return "";
 }
 
-TEST_F(AppTables, LayoutKeepsEveryFieldInsideTheRecord) {
+TEST_F(AppTablesTest, LayoutKeepsEveryFieldInsideTheRecord) {
     const TorbCommon& folders = m_cards.Common();
     EXPECT_EQ(folders.FieldOffset(1), 0);
     EXPECT_EQ(folders.FieldOffset(2), 5);
@@ -56,7 +56,7 @@ TEST_F(AppTables, LayoutKeepsEveryFieldInsideTheRecord) {
     EXPECT_EQ(m_memos.FieldByName("TEXT").FieldNo(), 3);
 }
 
-TEST_F(AppTables, PublishedSettingsHaveTheirDefaults) {
+TEST_F(AppTablesTest, PublishedSettingsHaveTheirDefaults) {
     EXPECT_EQ(m_cards.Version(), "5.52");
     m_cards.SetVersion("1.0");
     EXPECT_EQ(m_cards.Version(), "5.52");
@@ -82,7 +82,7 @@ TEST_F(AppTables, PublishedSettingsHaveTheirDefaults) {
     EXPECT_FALSE(m_cards.Standalone());
 }
 
-TEST_F(AppTables, FirstFolderGetsOneAndFirstRowGetsZero) {
+TEST_F(AppTablesTest, FirstFolderGetsOneAndFirstRowGetsZero) {
     AppendFolder(m_cards, "Letters");
     EXPECT_EQ(m_cards.FieldByName("FOLDER_ID").AsInteger(), 1);
     AppendRow(m_memos, 1, "Dear Sir");
@@ -91,7 +91,7 @@ TEST_F(AppTables, FirstFolderGetsOneAndFirstRowGetsZero) {
     EXPECT_EQ(m_memos.FieldByName("ID").AsInteger(), 1);
 }
 
-TEST_F(AppTables, CancelledNewRecordHandsItsNumberOn) {
+TEST_F(AppTablesTest, CancelledNewRecordHandsItsNumberOn) {
     AppendRow(m_memos, 1, "a");
     m_memos.Append();
     EXPECT_EQ(m_memos.FieldByName("ID").AsInteger(), 1);
@@ -101,7 +101,7 @@ TEST_F(AppTables, CancelledNewRecordHandsItsNumberOn) {
     m_memos.Cancel();
 }
 
-TEST_F(AppTables, NumberSetByHandRaisesTheNextNumber) {
+TEST_F(AppTablesTest, NumberSetByHandRaisesTheNextNumber) {
     m_memos.Append();
     m_memos.FieldByName("ID").SetAsInteger(100);
     m_memos.FieldByName("FOLDER_ID").SetAsInteger(1);
@@ -111,7 +111,7 @@ TEST_F(AppTables, NumberSetByHandRaisesTheNextNumber) {
     m_memos.Cancel();
 }
 
-TEST_F(AppTables, DeletedTopNumberIsNotReusedUntilReopen) {
+TEST_F(AppTablesTest, DeletedTopNumberIsNotReusedUntilReopen) {
     AppendRow(m_memos, 1, "a");
     AppendRow(m_memos, 1, "b");
     m_memos.Last();
@@ -126,7 +126,7 @@ TEST_F(AppTables, DeletedTopNumberIsNotReusedUntilReopen) {
     EXPECT_EQ(m_memos.FieldByName("ID").AsInteger(), 0);
 }
 
-TEST_F(AppTables, DeletedSlotsAreReusedLastFreedFirst) {
+TEST_F(AppTablesTest, DeletedSlotsAreReusedLastFreedFirst) {
     for (const char* text : {"a", "b", "c", "d"}) AppendRow(m_memos, 1, text);
     m_memos.First();
     m_memos.Next();
@@ -143,12 +143,12 @@ TEST_F(AppTables, DeletedSlotsAreReusedLastFreedFirst) {
     EXPECT_EQ(Column(m_memos, "TEXT"), (std::vector<std::string>{"a", "d", "e", "f"}));
 }
 
-TEST_F(AppTables, LongNameIsCutToFiftyCharacters) {
+TEST_F(AppTablesTest, LongNameIsCutToFiftyCharacters) {
     AppendFolder(m_cards, std::string(60, 'x'));
     EXPECT_EQ(m_cards.FieldByName("NAME").AsString(), std::string(50, 'x'));
 }
 
-TEST_F(AppTables, ChangeStatusFollowsEditsThatWrote) {
+TEST_F(AppTablesTest, ChangeStatusFollowsEditsThatWrote) {
     AppendFolder(m_cards, "A");
     EXPECT_EQ(m_cards.UpdateStatus(), usUnmodified);
     m_cards.Edit();
@@ -167,7 +167,7 @@ struct TEventCase {
     std::vector<std::string> Events;
 };
 
-TEST_F(AppTables, OperationsFireTheirEventsInOrder) {
+TEST_F(AppTablesTest, OperationsFireTheirEventsInOrder) {
     AppendRow(m_memos, 1, "first");
     AppendRow(m_memos, 1, "second");
     m_memos.First();
@@ -211,7 +211,7 @@ TEST_F(AppTables, OperationsFireTheirEventsInOrder) {
     }
 }
 
-TEST_F(AppTables, NewRecordStepRunsBeforeTheNumberIsDrawn) {
+TEST_F(AppTablesTest, NewRecordStepRunsBeforeTheNumberIsDrawn) {
     std::vector<std::string> seen;
     m_memos.OnNewRecord = [&](TDataSet& d) {
         seen.push_back(d.FieldByName("ID").IsNull() ? "null" : "set");
@@ -225,7 +225,7 @@ TEST_F(AppTables, NewRecordStepRunsBeforeTheNumberIsDrawn) {
     EXPECT_EQ(m_memos.FieldByName("FOLDER_ID").AsInteger(), 7);
 }
 
-TEST_F(AppTables, InsertGoesBeforeTheCurrentRowAndAppendGoesLast) {
+TEST_F(AppTablesTest, InsertGoesBeforeTheCurrentRowAndAppendGoesLast) {
     for (const char* text : {"a", "b", "c"}) AppendRow(m_memos, 1, text);
     m_memos.First();
     m_memos.Next();  // b
@@ -240,7 +240,7 @@ TEST_F(AppTables, InsertGoesBeforeTheCurrentRowAndAppendGoesLast) {
     EXPECT_EQ(Column(m_memos, "TEXT"), (std::vector<std::string>{"a", "x", "b", "c", "z"}));
 }
 
-TEST_F(AppTables, DeleteLeavesTheCursorOnTheNextOrNewLastRecord) {
+TEST_F(AppTablesTest, DeleteLeavesTheCursorOnTheNextOrNewLastRecord) {
     for (const char* text : {"a", "b", "c"}) AppendRow(m_memos, 1, text);
     m_memos.First();
     m_memos.Delete();
@@ -255,7 +255,7 @@ TEST_F(AppTables, DeleteLeavesTheCursorOnTheNextOrNewLastRecord) {
     EXPECT_EQ(m_memos.RecNo(), -1);
 }
 
-TEST_F(AppTables, CursorCountAndRecordNumberFollowTheRowOrder) {
+TEST_F(AppTablesTest, CursorCountAndRecordNumberFollowTheRowOrder) {
     for (const char* text : {"a", "b", "c", "d"}) AppendRow(m_memos, 1, text);
     EXPECT_EQ(m_memos.RecordCount(), 4);
     m_memos.First();
@@ -274,7 +274,7 @@ TEST_F(AppTables, CursorCountAndRecordNumberFollowTheRowOrder) {
     EXPECT_TRUE(m_memos.IsSequenced());
 }
 
-TEST_F(AppTables, HiddenRowIsSkippedButKeepsItsRecordNumber) {
+TEST_F(AppTablesTest, HiddenRowIsSkippedButKeepsItsRecordNumber) {
     for (const char* text : {"hide", "b", "c"}) AppendRow(m_memos, 1, text);
     m_memos.SetOnFilterRecord(
         [](TDataSet& d, bool& accept) { accept = d.FieldByName("TEXT").AsString() != "hide"; });
@@ -289,7 +289,7 @@ TEST_F(AppTables, HiddenRowIsSkippedButKeepsItsRecordNumber) {
     EXPECT_FALSE(m_memos.IsSequenced());
 }
 
-TEST_F(AppTables, BookmarkReturnsToItsRecord) {
+TEST_F(AppTablesTest, BookmarkReturnsToItsRecord) {
     for (const char* text : {"a", "b", "c"}) AppendRow(m_memos, 1, text);
     m_memos.First();
     m_memos.Next();
@@ -304,7 +304,7 @@ TEST_F(AppTables, BookmarkReturnsToItsRecord) {
     EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "b");
 }
 
-TEST_F(AppTables, BookmarksOfTheSameRecordAreEqualByteForByte) {
+TEST_F(AppTablesTest, BookmarksOfTheSameRecordAreEqualByteForByte) {
     for (const char* text : {"a", "b", "c"}) AppendRow(m_memos, 1, text);
     std::vector<TBookmark> visited;
     m_memos.ForEachRecord([&](const TBookmark& bookmark) {
@@ -321,7 +321,7 @@ TEST_F(AppTables, BookmarksOfTheSameRecordAreEqualByteForByte) {
     EXPECT_FALSE(visited[0] == visited[1]);
 }
 
-TEST_F(AppTables, BookmarkOfADeletedRecordIsInvalidAndNotFollowed) {
+TEST_F(AppTablesTest, BookmarkOfADeletedRecordIsInvalidAndNotFollowed) {
     for (const char* text : {"a", "b", "c"}) AppendRow(m_memos, 1, text);
     m_memos.First();
     m_memos.Next();
@@ -334,7 +334,7 @@ TEST_F(AppTables, BookmarkOfADeletedRecordIsInvalidAndNotFollowed) {
     EXPECT_EQ(m_memos.CompareBookmarks(b, m_memos.GetBookmark()), 0);
 }
 
-TEST_F(AppTables, BookmarkTakenBeforeCloseIsInvalidAfterReopen) {
+TEST_F(AppTablesTest, BookmarkTakenBeforeCloseIsInvalidAfterReopen) {
     AppendRow(m_memos, 1, "a");
     const TBookmark a = m_memos.GetBookmark();
     m_memos.Close();
@@ -343,7 +343,7 @@ TEST_F(AppTables, BookmarkTakenBeforeCloseIsInvalidAfterReopen) {
     EXPECT_FALSE(m_memos.BookmarkValid(a));
 }
 
-TEST_F(AppTables, ClosingDiscardsRecordsAndAPendingInsert) {
+TEST_F(AppTablesTest, ClosingDiscardsRecordsAndAPendingInsert) {
     AppendFolder(m_cards, "A");
     m_cards.Append();
     m_cards.FieldByName("NAME").SetAsString("pending");
@@ -353,7 +353,7 @@ TEST_F(AppTables, ClosingDiscardsRecordsAndAPendingInsert) {
     EXPECT_TRUE(m_cards.Common().Slots().empty());
 }
 
-TEST_F(AppTables, EmptyTableKeepsTheTableOpenAndInvalidatesBookmarks) {
+TEST_F(AppTablesTest, EmptyTableKeepsTheTableOpenAndInvalidatesBookmarks) {
     AppendRow(m_memos, 1, "a");
     const TBookmark a = m_memos.GetBookmark();
     m_memos.EmptyTable();
@@ -365,13 +365,13 @@ TEST_F(AppTables, EmptyTableKeepsTheTableOpenAndInvalidatesBookmarks) {
     EXPECT_EQ(Column(m_memos, "TEXT"), (std::vector<std::string>{"b"}));
 }
 
-TEST_F(AppTables, EditingAnEmptyTableStartsAnInsert) {
+TEST_F(AppTablesTest, EditingAnEmptyTableStartsAnInsert) {
     m_memos.Edit();
     EXPECT_EQ(m_memos.State(), dsInsert);
     m_memos.Cancel();
 }
 
-TEST_F(AppTables, FailuresCarryTheComponentPrefixOnlyWhereDue) {
+TEST_F(AppTablesTest, FailuresCarryTheComponentPrefixOnlyWhereDue) {
     struct TCase {
         const char* Name;
         std::function<void()> Action;
@@ -410,7 +410,7 @@ TEST_F(AppTables, FailuresCarryTheComponentPrefixOnlyWhereDue) {
     }
 }
 
-TEST_F(AppTables, ReadOnlyFieldRefusesWritesWithoutPrefix) {
+TEST_F(AppTablesTest, ReadOnlyFieldRefusesWritesWithoutPrefix) {
     m_cards.Close();
     m_cards.GetFieldDefs()[1].SetAttributes({faReadonly});
     m_cards.Open();
@@ -421,7 +421,7 @@ TEST_F(AppTables, ReadOnlyFieldRefusesWritesWithoutPrefix) {
     m_cards.Cancel();
 }
 
-TEST_F(AppTables, RefusedValueLeavesTheFieldAsItWas) {
+TEST_F(AppTablesTest, RefusedValueLeavesTheFieldAsItWas) {
     m_memos.FieldByName("FOLDER_ID").OnValidate = [](TField&) { throw EDatabaseError("refused"); };
     m_memos.Append();
     EXPECT_EQ(ErrorOf([&] { m_memos.FieldByName("FOLDER_ID").SetAsInteger(5); }), "refused");
@@ -429,13 +429,13 @@ TEST_F(AppTables, RefusedValueLeavesTheFieldAsItWas) {
     m_memos.Cancel();
 }
 
-TEST_F(AppTables, WritingWhileBrowsingChangesNothing) {
+TEST_F(AppTablesTest, WritingWhileBrowsingChangesNothing) {
     AppendRow(m_memos, 1, "kept");
     EXPECT_NE(ErrorOf([&] { m_memos.FieldByName("TEXT").SetAsString("x"); }), "");
     EXPECT_EQ(m_memos.FieldByName("TEXT").AsString(), "kept");
 }
 
-TEST_F(AppTables, OpeningWithoutFieldsFailsAndStaysClosed) {
+TEST_F(AppTablesTest, OpeningWithoutFieldsFailsAndStaysClosed) {
     TorbMemTable empty;
     empty.SetName("empty");
     try {
@@ -447,7 +447,7 @@ TEST_F(AppTables, OpeningWithoutFieldsFailsAndStaysClosed) {
     EXPECT_FALSE(empty.Active());
 }
 
-TEST_F(AppTables, RefusedFieldTypeKeepsTheTableClosed) {
+TEST_F(AppTablesTest, RefusedFieldTypeKeepsTheTableClosed) {
     TorbMemTable table;
     table.GetFieldDefs().Add("OK", ftInteger);
     table.GetFieldDefs().Add("X", ftVariant);
@@ -460,7 +460,7 @@ TEST_F(AppTables, RefusedFieldTypeKeepsTheTableClosed) {
     EXPECT_FALSE(table.Active());
 }
 
-TEST_F(AppTables, PutFieldValuesRefusesBadValueLists) {
+TEST_F(AppTablesTest, PutFieldValuesRefusesBadValueLists) {
     TRecord* key = m_memos.Common().NewRecordBlock();
     struct TCase {
         const char* Fields;
@@ -487,7 +487,7 @@ TEST_F(AppTables, PutFieldValuesRefusesBadValueLists) {
     m_memos.Common().FreeRecordBlock(key, true, false);
 }
 
-TEST_F(AppTables, PutFieldValueConvertsDateTimesAndText) {
+TEST_F(AppTablesTest, PutFieldValueConvertsDateTimesAndText) {
     TRecord* key = m_cards.Common().NewRecordBlock();
     m_cards.PutFieldValue(key, m_cards.FieldByName("DATE_CREATED"),
                           TVariant("2026-12-12 10:30:00"));
@@ -498,7 +498,7 @@ TEST_F(AppTables, PutFieldValueConvertsDateTimesAndText) {
     m_cards.Common().FreeRecordBlock(key, true, false);
 }
 
-TEST_F(AppTables, SerialLimitRaisesOnceThePostedRowIsInPlace) {
+TEST_F(AppTablesTest, SerialLimitRaisesOnceThePostedRowIsInPlace) {
     AppendRow(m_memos, 1, "before");
     m_memos.Common().SetNextSerial(kSerialNoLimit);
     m_memos.Append();
@@ -518,7 +518,7 @@ TEST_F(AppTables, SerialLimitRaisesOnceThePostedRowIsInPlace) {
     EXPECT_EQ(m_memos.Common().NextSerial(), 0u);
 }
 
-TEST_F(AppTables, AutoRepositionFollowsThePostedRecordInASortedIndex) {
+TEST_F(AppTablesTest, AutoRepositionFollowsThePostedRecordInASortedIndex) {
     m_memos.Close();
     m_memos.GetIndexDefs().Add("BY_TEXT", "TEXT");
     m_memos.Open();

@@ -11,14 +11,14 @@ struct TColorCase {
 };
 
 // Colour values keep red in the low byte, then green, then blue.
-class TextStyleColors : public ::testing::TestWithParam<TColorCase> {};
+class TextStyleColorsTest : public ::testing::TestWithParam<TColorCase> {};
 
-TEST_P(TextStyleColors, ValueAndColorConvertBothWays) {
+TEST_P(TextStyleColorsTest, ValueAndColorConvertBothWays) {
     EXPECT_EQ(TextStyleColor(GetParam().Value), GetParam().Color);
     EXPECT_EQ(ColorValue(GetParam().Color), GetParam().Value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Colors, TextStyleColors,
+INSTANTIATE_TEST_SUITE_P(Colors, TextStyleColorsTest,
                          ::testing::Values(TColorCase{0x000000, QColor(0, 0, 0)},
                                            TColorCase{0x0000FF, QColor(255, 0, 0)},
                                            TColorCase{0x00FF00, QColor(0, 255, 0)},

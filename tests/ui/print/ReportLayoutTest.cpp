@@ -65,9 +65,9 @@ void PrintTo(const TLayoutCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class ReportLayoutCases : public ::testing::TestWithParam<TLayoutCase> {};
+class ReportLayoutCasesTest : public ::testing::TestWithParam<TLayoutCase> {};
 
-TEST_P(ReportLayoutCases, PlacesEveryRowInOrderOnTheExpectedPages) {
+TEST_P(ReportLayoutCasesTest, PlacesEveryRowInOrderOnTheExpectedPages) {
     const TLayoutCase& c = GetParam();
     const TReportLayout report = LayoutReport(c.Rows, TPageSetup{}, ReportFont(), 600);
     ASSERT_EQ(report.Pages.size(), c.Pages);
@@ -90,7 +90,7 @@ TEST_P(ReportLayoutCases, PlacesEveryRowInOrderOnTheExpectedPages) {
 
 // At 600 dpi the detail area is 5675.6 high and a one-line band 312.5: 18 bands a page.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReportLayoutCases,
+    Cases, ReportLayoutCasesTest,
     ::testing::Values(TLayoutCase{"NoRowsGiveOneBlankPage", {}, 1, {0}},
                       TLayoutCase{"RowsKeepTheirGivenOrder", {"c", "a", "b"}, 1, {3}},
                       TLayoutCase{"EmptyRowKeepsItsBand", {"first", "", "third"}, 1, {3}},
@@ -173,9 +173,9 @@ void PrintTo(const TGeometryCase& c, std::ostream* os) {
     *os << c.Dpi << " dpi";
 }
 
-class ReportGeometry : public ::testing::TestWithParam<TGeometryCase> {};
+class ReportGeometryTest : public ::testing::TestWithParam<TGeometryCase> {};
 
-TEST_P(ReportGeometry, BandsAndMarginsInDeviceUnits) {
+TEST_P(ReportGeometryTest, BandsAndMarginsInDeviceUnits) {
     const TGeometryCase& c = GetParam();
     const TReportLayout report = LayoutReport({"a", "b"}, TPageSetup{}, ReportFont(), c.Dpi);
     const auto near = [](qreal actual, qreal expected) { EXPECT_NEAR(actual, expected, 0.01); };
@@ -202,7 +202,7 @@ TEST_P(ReportGeometry, BandsAndMarginsInDeviceUnits) {
     near(first.Lines[0].Baseline.x(), c.TextLeft);
 }
 
-INSTANTIATE_TEST_SUITE_P(USLetter, ReportGeometry,
+INSTANTIATE_TEST_SUITE_P(USLetter, ReportGeometryTest,
                          ::testing::Values(TGeometryCase{1200,
                                                          {10200, 13200.047},
                                                          {1200, 300, 7800, 624.992},

@@ -25,10 +25,10 @@ void PrintTo(const TLimitCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class CharacterLimitCases : public ::testing::TestWithParam<TLimitCase> {};
+class CharacterLimitCasesTest : public ::testing::TestWithParam<TLimitCase> {};
 
 // What a paste adds at the cursor, as the user sees it afterwards.
-TEST_P(CharacterLimitCases, KeepsWholeCharactersUpToTheLimit) {
+TEST_P(CharacterLimitCasesTest, KeepsWholeCharactersUpToTheLimit) {
     const TLimitCase& c = GetParam();
     QLineEdit edit;
     LimitCharacters(edit, c.Limit);
@@ -40,7 +40,7 @@ TEST_P(CharacterLimitCases, KeepsWholeCharactersUpToTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CharacterLimitCases,
+    Cases, CharacterLimitCasesTest,
     ::testing::Values(
         TLimitCase{"TextWithinTheLimitIsKept", "ab", 2, "cd", 4, "abcd"},
         TLimitCase{"PasteBeyondTheLimitKeepsItsFirstPart", "ab", 2, "cdef", 4, "abcd"},
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         TLimitCase{"AFullBoxTakesNothing", "abcd", 4, "e", 4, "abcd"}),
     [](const ::testing::TestParamInfo<TLimitCase>& info) { return info.param.Name; });
 
-TEST(CharacterLimit, TypingStopsAtTheLimit) {
+TEST(CharacterLimitTest, TypingStopsAtTheLimit) {
     QLineEdit edit;
     LimitCharacters(edit, 3);
     QTest::keyClicks(&edit, "abcdef");
