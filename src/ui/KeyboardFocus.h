@@ -8,9 +8,9 @@ class QWidget;
 
 namespace scrivello {
 
-// When the toolkit's keyboard window is not window's own although window is shown, moves
-// the keyboard off window and back, so that the window system reports window as the one
-// with the keys. Does nothing where all is as it should be, and off X11.
+// When the toolkit's keyboard window is a hidden window of ours while window is shown,
+// moves the keyboard off window and back, so that the window system reports window as the
+// one with the keys. Does nothing where all is as it should be, and off X11.
 void ReclaimKeyboard(QWidget* window);
 
 }  // namespace scrivello

@@ -31,6 +31,7 @@
 #include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
 #include "app/WindowPlacement.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/OpenDocument.h"
 #include "ui/TextStyle.h"
 #include "ui/commands/CommandBar.h"
@@ -81,6 +82,11 @@ TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidg
     frmAbout = new TfrmAbout(this);
     // Key preview: the window sees every key before the focused control.
     qApp->installEventFilter(this);
+    // The window system can report a dialog as taking the keys after it is already gone
+    // (the progress of a short paste); the keys then come back here.
+    connect(
+        qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { ReclaimKeyboard(this); },
+        Qt::QueuedConnection);
 }
 
 TfrmMain::~TfrmMain() {
