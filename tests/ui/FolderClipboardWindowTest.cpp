@@ -412,6 +412,18 @@ TEST_F(FolderClipboardWindowTest, DeletingTheEditedRowKeepsTheKeysInTheGridForCt
     EXPECT_EQ(QApplication::focusWidget(), &Details());
 }
 
+TEST_F(FolderClipboardWindowTest, AClickAfterSelectAllLeavesOnlyTheClickedRowSelected) {
+    // Otherwise the Delete Row(s) that follows takes every row with it.
+    Fill({{"Letters", {"a", "b", "c"}}});
+    ClickRow(Details(), 1);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(Details().SelectedRows(), (std::vector<int>{1, 2, 3}));
+    ClickRow(Details(), 2);
+    EXPECT_EQ(Details().SelectedRows(), std::vector<int>{2});
+    Key(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(ShownRows(), (QStringList{"a", "c"}));
+}
+
 TEST_F(FolderClipboardWindowTest, AClipboardWithoutTextIsLeftAsItIsAndNothingIsAdded) {
     Fill({{"Letters", {"alpha"}}});
     QImage picture(4, 4, QImage::Format_RGB32);

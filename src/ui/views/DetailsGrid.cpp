@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <utility>
 
 #include "ui/models/DetailsModel.h"
 #include "ui/views/CharacterLimit.h"
@@ -197,12 +198,34 @@ void TDetailsGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDetailsGrid::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    const bool plainClick = event->button() == Qt::LeftButton &&
+                            !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+    m_pressedSelectedRow = plainClick && pressed.isValid() &&
+                                   selectionModel()->isRowSelected(pressed.row()) &&
+                                   selectionModel()->selectedRows().size() > 1
+                               ? pressed.row()
+                               : -1;
     QTableView::mousePressEvent(event);
     // A click into the new-item row starts typing a new row there.
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && index.row() == TDetailsModel::kNewItemRow &&
         event->button() == Qt::LeftButton) {
         edit(index);
+    }
+}
+
+void TDetailsGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    // A plain click on one of several selected rows leaves that row alone selected, as the
+    // view does for a row that was not selected. The view leaves that to the release, and
+    // the move of the table to the clicked row on the press can make it forget; the rows
+    // selected before must not stay selected for a Delete Row(s) that follows.
+    const int row = std::exchange(m_pressedSelectedRow, -1);
+    if (row < 0 || indexAt(event->position().toPoint()).row() != row) return;
+    if (selectionModel()->selectedRows().size() > 1) {
+        selectionModel()->select(m_model.index(row, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 }
 

@@ -68,6 +68,7 @@ class TDetailsGrid : public QTableView {
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +83,8 @@ class TDetailsGrid : public QTableView {
     QFont m_contentFont;
     QColor m_contentColor;
     QString m_emptyHint;
+    // The row a plain click pressed while it was one of several selected rows (-1: none).
+    int m_pressedSelectedRow = -1;
     // Guarded: the view destroys an editor by itself when its row goes away (a delete or a
     // paste re-reads the rows), without passing through closeEditor.
     QPointer<QLineEdit> m_editor;
