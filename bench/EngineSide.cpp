@@ -20,6 +20,7 @@ class TSilentDialogs : public TUserDialogs {
     TModalResult AskUseBackup(const QString&, const QString&, const QString&) override {
         return mrNo;
     }
+    TModalResult AskStartEmpty(const QString&) override { return mrNo; }
     TModalResult AskFolderName(QString&, const TFolderNameCheck&) override { return mrCancel; }
     TModalResult AskConfirmation(const QString&) override { return mrCancel; }
     void ShowProgress(const QString&) override {}

@@ -1,11 +1,11 @@
 #include "app/AllFoldersSearch.h"
 
-#include <QCollator>
 #include <QString>
 #include <algorithm>
 
 #include "app/DetailsOrder.h"
 #include "app/FolderCommands.h"
+#include "app/FoldersOrder.h"
 #include "app/SearchBox.h"
 #include "db/Fields.h"
 #include "db/FilterCompiler.h"
@@ -47,10 +47,9 @@ std::vector<TFolder> ReadFolders(TorbCustomMemTable& orbCards) {
     for (std::size_t i = 0; i < folders.size(); ++i) {
         names.emplace_back(QString::fromStdString(folders[i].Name), i);
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseSensitive);
-    std::stable_sort(names.begin(), names.end(), [&collator](const auto& left, const auto& right) {
-        return collator.compare(left.first, right.first) < 0;
+    const TFoldersOrder order;
+    std::stable_sort(names.begin(), names.end(), [&order](const auto& left, const auto& right) {
+        return order.Less(false, left.first, false, right.first);
     });
     for (std::size_t rank = 0; rank < names.size(); ++rank) {
         folders[names[rank].second].Rank = static_cast<int>(rank);

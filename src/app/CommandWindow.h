@@ -2,7 +2,7 @@
 // The folder, search and clipboard commands below the widgets. They work on the two tables
 // of the library, ask through TUserDialogs and reach the window around the tables through
 // TCommandWindow, which the main window implements and tests record. The context only
-// refers to these; the main window owns them.
+// refers to these; the main window owns the window side, the library the tables.
 
 #include <QString>
 

@@ -93,6 +93,14 @@ QString CheckFolderName(QString& name, const QString& previousName,
     return {};
 }
 
+void AppendFolder(TorbMemTable& orbCards, const QString& name) {
+    orbCards.SetAutoIncMinValue(1);
+    orbCards.Append();
+    orbCards.FieldByName("NAME").SetAsString(name.toStdString());
+    orbCards.FieldByName("DATE_CREATED").SetAsDateTime(LocalNow());
+    orbCards.Post();
+}
+
 void NewFolder(TCommandContext& context) {
     TorbMemTable& orbCards = context.Cards;
     context.Window.ClearSearchText();
@@ -100,11 +108,7 @@ void NewFolder(TCommandContext& context) {
     QString name;
     if (context.Dialogs.AskFolderName(name, NameCheck(orbCards, QString())) != mrOk) return;
     if (IsEditing(orbCards)) orbCards.Post();
-    orbCards.SetAutoIncMinValue(1);
-    orbCards.Append();
-    orbCards.FieldByName("NAME").SetAsString(name.toStdString());
-    orbCards.FieldByName("DATE_CREATED").SetAsDateTime(LocalNow());
-    orbCards.Post();
+    AppendFolder(orbCards, name);
     context.Window.UpdateCommandState();
     context.Window.FocusDetailsGrid();
 }

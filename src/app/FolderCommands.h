@@ -33,6 +33,9 @@ QString CheckFolderName(QString& name, const QString& previousName,
 // New Folder: asks for a name and appends the folder, which becomes the current folder.
 void NewFolder(TCommandContext& context);
 
+// Appends and posts a folder of that name, created now; it becomes the current folder.
+void AppendFolder(TorbMemTable& orbCards, const QString& name);
+
 // Rename Folder: asks for the current folder's new name and leaves the folder in edit mode
 // with it, to be posted by the next navigation, duplicate test or save. Nothing without
 // folders.

@@ -1,7 +1,7 @@
 #pragma once
 // The two tables of the library and how they hang together: the folders table
 // (FOLDER_ID, NAME, DATE_CREATED) and the detail rows table (ID, FOLDER_ID, TEXT), the
-// detail of the folders on FOLDER_ID. The main window owns the tables and the data source;
+// detail of the folders on FOLDER_ID. The library (TLibrary) owns the tables and the data source;
 // these functions only set them up.
 
 #include "db/DataSource.h"

@@ -1,6 +1,6 @@
 #pragma once
 // TMemTableFile: a memory table kept in a data file through a stream format, as the data
-// files see it (TTableFile). The main window owns the table and the format.
+// files see it (TTableFile). The library (TLibrary) owns the table and the format.
 
 #include <functional>
 

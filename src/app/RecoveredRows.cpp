@@ -1,10 +1,9 @@
 #include "app/RecoveredRows.h"
 
-#include <QDateTime>
 #include <set>
 #include <vector>
 
-#include "db/DateTime.h"
+#include "app/FolderCommands.h"
 #include "db/Fields.h"
 #include "store/orbMemTable.h"
 
@@ -15,14 +14,6 @@ namespace {
 // A stored record that the tables show (a record kept only as a deleted version is not).
 bool IsShownRecord(const TRecord* record) {
     return record != nullptr && record->ChangeStatus != csDeleted;
-}
-
-double LocalNow() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    return EncodeDate(date.year(), date.month(), date.day()) +
-           EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
 }
 
 // The FOLDER_ID of the first folder named kRecoveredRowsFolder, read from the stored records
@@ -63,11 +54,7 @@ std::vector<TVariant> RowsWithoutFolder(TorbMemTable& orbMemos, const std::set<i
 }
 
 int AppendRecoveredFolder(TorbMemTable& orbCards) {
-    orbCards.SetAutoIncMinValue(1);
-    orbCards.Append();
-    orbCards.FieldByName("NAME").SetAsString(kRecoveredRowsFolder.toStdString());
-    orbCards.FieldByName("DATE_CREATED").SetAsDateTime(LocalNow());
-    orbCards.Post();
+    AppendFolder(orbCards, kRecoveredRowsFolder);
     return orbCards.FieldByName("FOLDER_ID").AsInteger();
 }
 

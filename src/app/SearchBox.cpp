@@ -68,12 +68,16 @@ std::string SearchFilterExpression(const QString& searchText, int maxRowLength) 
 void ApplySearch(TCommandContext& context, const QString& searchText) {
     TorbMemTable& orbMemos = context.Memos;
     if (searchText.isEmpty()) {
-        orbMemos.SetFiltered(false);
+        EndSearch(context);
         return;
     }
     orbMemos.SetFilter(SearchFilterExpression(searchText, orbMemos.FieldByName("TEXT").Size()));
     orbMemos.SetFiltered(true);
     context.Window.UpdateCommandState();
+}
+
+void EndSearch(TCommandContext& context) {
+    context.Memos.SetFiltered(false);
 }
 
 }  // namespace scrivello

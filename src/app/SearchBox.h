@@ -20,4 +20,8 @@ std::string SearchFilterExpression(const QString& searchText, int maxRowLength);
 // sets the filter to the text's expression, switches it on and updates the commands.
 void ApplySearch(TCommandContext& context, const QString& searchText);
 
+// The end of a search (F6, or Enter on an empty search box): the detail rows' filter goes
+// off and every row of the current folder shows again.
+void EndSearch(TCommandContext& context);
+
 }  // namespace scrivello

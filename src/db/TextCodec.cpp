@@ -162,28 +162,51 @@ std::string SanitizeUtf8(std::string_view text) {
     return out;
 }
 
-void RepairUtf8(std::string& text) {
-    // A broken byte is passed over by itself, so each becomes one '?' in its own place.
-    auto* bytes = reinterpret_cast<std::uint8_t*>(text.data());
-    const std::size_t size = text.size();
-    const std::string_view view(text);
-    std::size_t i = 0;
+namespace {
+
+// The first position from i on that holds a broken byte, or size.
+std::size_t SkipSoundUtf8(const std::uint8_t* bytes, std::size_t size, std::size_t i) {
     while (i < size) {
         if (i + 16 <= size) {  // blocks of sixteen bytes of plain text and accented letters
             if (const std::size_t sound = SoundShortBlock(bytes + i)) {
                 i += sound;
                 continue;
             }
+        } else if (i + 1 < size) {
+            // The last bytes, padded with zeros (plain characters) to a block: a character cut
+            // off by the end fails the block test and is read byte by byte below.
+            std::uint8_t last[16] = {};
+            std::memcpy(last, bytes + i, size - i);
+            if (SoundShortBlock(last) == 16) return size;
         }
         if (bytes[i] < 0x80) {
             ++i;
         } else if (const std::size_t length = ShortSequence(bytes + i, size - i)) {
             i += length;
         } else {
-            const std::size_t start = i;
-            if (NextUtf8(view, i) == kBrokenUtf8) bytes[start] = '?';
+            const std::string_view view(reinterpret_cast<const char*>(bytes), size);
+            std::size_t next = i;
+            if (NextUtf8(view, next) == kBrokenUtf8) return i;
+            i = next;
         }
     }
+    return size;
+}
+
+}  // namespace
+
+void RepairUtf8(std::string& text) {
+    // A broken byte is passed over by itself, so each becomes one '?' in its own place.
+    auto* bytes = reinterpret_cast<std::uint8_t*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = SkipSoundUtf8(bytes, size, 0); i < size;
+         i = SkipSoundUtf8(bytes, size, i + 1))
+        bytes[i] = '?';
+}
+
+bool IsSoundUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    return SkipSoundUtf8(bytes, text.size(), 0) == text.size();
 }
 
 std::string Cp1252ToUtf8(std::string_view text) {

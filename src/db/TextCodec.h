@@ -35,6 +35,8 @@ bool IsSevenBit(std::string_view text);
 std::string SanitizeUtf8(std::string_view text);
 // SanitizeUtf8 in place: the text keeps its length, and sound text is not written at all.
 void RepairUtf8(std::string& text);
+// True when the text holds no broken byte (RepairUtf8 would leave it as it is).
+bool IsSoundUtf8(std::string_view text);
 
 // 8-bit Windows-1252 text as UTF-8; 7-bit text is unchanged. The five bytes the code page
 // leaves undefined map to the control characters of the same number, so no byte is lost.

@@ -135,17 +135,6 @@ void TItemReader::Fill() {
     m_filled = got;
 }
 
-std::uint8_t TItemReader::ReadByte() {
-    if (m_next == m_filled) Fill();
-    ++m_consumed;
-    return m_buffer[m_next++];
-}
-
-std::uint8_t TItemReader::PeekByte() {
-    if (m_next == m_filled) Fill();
-    return m_buffer[m_next];
-}
-
 void TItemReader::ReadBytes(void* data, std::size_t count) {
     if (static_cast<std::int64_t>(count) > BytesLeft()) throw EReadError(kStreamReadError);
     auto* out = static_cast<std::uint8_t*>(data);
@@ -178,10 +167,6 @@ void TItemReader::ReadListEnd() {
     if (ReadByte() != Tag(TorbItemTag::ListEnd)) RaiseInvalidPropertyValue();
 }
 
-bool TItemReader::EndOfList() {
-    return PeekByte() == Tag(TorbItemTag::ListEnd);
-}
-
 std::int32_t TItemReader::ReadIntegerWithTag(TorbItemTag tag) {
     std::uint8_t b[4];
     switch (tag) {
@@ -203,11 +188,37 @@ std::int32_t TItemReader::ReadIntegerWithTag(TorbItemTag tag) {
 }
 
 std::int32_t TItemReader::ReadInteger() {
+    // The usual case, an item lying whole in the buffer, without a check per byte.
+    if (m_filled - m_next >= 5) {
+        const std::uint8_t* p = m_buffer.data() + m_next;
+        std::size_t size = 0;
+        std::int32_t value = 0;
+        switch (static_cast<TorbItemTag>(p[0])) {
+            case TorbItemTag::Int8:
+                value = static_cast<std::int8_t>(p[1]);
+                size = 2;
+                break;
+            case TorbItemTag::Int16:
+                value = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[1] | (p[2] << 8)));
+                size = 3;
+                break;
+            case TorbItemTag::Int32:
+                value = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[1]) |
+                                                  (static_cast<std::uint32_t>(p[2]) << 8) |
+                                                  (static_cast<std::uint32_t>(p[3]) << 16) |
+                                                  (static_cast<std::uint32_t>(p[4]) << 24));
+                size = 5;
+                break;
+            default:
+                break;
+        }
+        if (size > 0) {
+            m_next += size;
+            m_consumed += static_cast<std::int64_t>(size);
+            return value;
+        }
+    }
     return ReadIntegerWithTag(static_cast<TorbItemTag>(ReadByte()));
-}
-
-bool TItemReader::ReadBoolean() {
-    return ReadByte() == Tag(TorbItemTag::True);
 }
 
 double TItemReader::ReadFloat() {
@@ -283,13 +294,50 @@ std::string TItemReader::ReadString() {
 }
 
 void TItemReader::ReadString(std::string& text) {
+    const std::string_view view = ReadStringView(text);
+    if (view.data() != text.data()) text.assign(view);
+}
+
+std::string_view TItemReader::ReadStringView(std::string& scratch) {
+    const auto tag = static_cast<TorbItemTag>(ReadByte());
+    std::size_t length = 0;
     bool codePage = true;
-    ReadStringPayload(static_cast<TorbItemTag>(ReadByte()), codePage, text);
-    if (!codePage) {
-        RepairUtf8(text);  // sound text, the usual case, is left as it is
-        return;
+    switch (tag) {
+        case TorbItemTag::ShortString:
+            length = ReadByte();
+            break;
+        case TorbItemTag::LongString:
+            length = ReadLength(1);
+            break;
+        case TorbItemTag::Utf8String:
+            length = ReadLength(1);
+            codePage = false;
+            break;
+        default:
+            ReadStringPayload(tag, codePage, scratch);
+            if (!codePage) RepairUtf8(scratch);
+            return scratch;
     }
-    if (!IsSevenBit(text)) text = Cp1252ToUtf8(text);  // 7-bit text reads the same either way
+    if (static_cast<std::int64_t>(length) > BytesLeft()) throw EReadError(kStreamReadError);
+    std::string_view view;
+    if (m_filled - m_next >= length) {
+        view = std::string_view(reinterpret_cast<const char*>(m_buffer.data() + m_next), length);
+        m_next += length;
+        m_consumed += static_cast<std::int64_t>(length);
+    } else {
+        scratch.resize(length);
+        ReadBytes(scratch.data(), length);
+        view = scratch;
+    }
+    if (codePage) {
+        if (IsSevenBit(view)) return view;  // 7-bit text reads the same either way
+        scratch = Cp1252ToUtf8(view);
+        return scratch;
+    }
+    if (IsSoundUtf8(view)) return view;  // sound text, the usual case, is taken as it is
+    if (view.data() != scratch.data()) scratch.assign(view);
+    RepairUtf8(scratch);
+    return scratch;
 }
 
 std::string TItemReader::ReadAnsiString() {

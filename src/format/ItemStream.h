@@ -86,18 +86,21 @@ class TItemReader {
     void ReadListBegin();
     void ReadListEnd();
     // True when the next byte is a list end; consumes nothing.
-    bool EndOfList();
+    bool EndOfList() { return PeekByte() == static_cast<std::uint8_t>(TorbItemTag::ListEnd); }
     // The next tag; consumes nothing.
     TorbItemTag NextTag();
     std::int32_t ReadInteger();
     // One byte: 0x09 is true, anything else false.
-    bool ReadBoolean();
+    bool ReadBoolean() { return ReadByte() == static_cast<std::uint8_t>(TorbItemTag::True); }
     // An extended float rounded to a double, or an integer item (64-bit included) converted.
     double ReadFloat();
     // A string item as UTF-8 text (8-bit items are taken as the files' code page).
     std::string ReadString();
     // The same into text, whose memory is reused from one item to the next.
     void ReadString(std::string& text);
+    // The same as a view: of the reader's own buffer when the item lies there whole and needs
+    // no change, else of scratch, which then holds the text. Valid until the next read.
+    std::string_view ReadStringView(std::string& scratch);
     // A string item as 8-bit text in the files' code page (the inverse of WriteAnsiString).
     std::string ReadAnsiString();
     // Skips one item of any kind (a list with everything in it).
@@ -109,9 +112,16 @@ class TItemReader {
     std::int64_t BytesLeft() const { return m_total - m_consumed; }
 
   private:
-    std::uint8_t ReadByte();
+    std::uint8_t ReadByte() {
+        if (m_next == m_filled) Fill();
+        ++m_consumed;
+        return m_buffer[m_next++];
+    }
     void ReadBytes(void* data, std::size_t count);
-    std::uint8_t PeekByte();
+    std::uint8_t PeekByte() {
+        if (m_next == m_filled) Fill();
+        return m_buffer[m_next];
+    }
     void Fill();
     // Reads a 32-bit length and checks that unitSize * length bytes are left.
     std::size_t ReadLength(std::size_t unitSize);

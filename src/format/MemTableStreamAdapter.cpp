@@ -1,6 +1,7 @@
 #include "format/MemTableStreamAdapter.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "format/orbCustomStreamFormat.h"
 
@@ -244,6 +245,39 @@ void TMemTableStreamAdapter::ReserveForLoad(std::int64_t streamSize) {
     // stream can hold.
     const auto expected = static_cast<std::size_t>(streamSize / store.DataSize());
     store.ReserveSlots(store.Slots().size() + expected + expected / 50);
+}
+
+bool TMemTableStreamAdapter::DirectField(int field, TDirectField& direct) {
+    if (!m_table.IsOpen() || m_table.CalcFieldsSize() > 0) return false;
+    const TField& f = At(field);
+    const int fieldNo = f.FieldNo();
+    if (f.GetDataSet() != &m_table || f.FieldKind() != fkData || fieldNo < 1 || f.OnValidate ||
+        f.OnChange)
+        return false;
+    const TorbCommon& store = m_table.Common();
+    const int offset = store.FieldOffset(fieldNo);
+    if (offset < 0) return false;
+    // Exactly the field classes whose writes the reader repeats: a 32-bit integer of the full
+    // range, and a string cut to its characters.
+    switch (f.DataType()) {
+        case ftInteger:
+        case ftAutoInc:
+            if (typeid(f) != typeid(TIntegerField)) return false;
+            break;
+        case ftString:
+            if (typeid(f) != typeid(TStringField)) return false;
+            if (store.IsCompressedField(fieldNo) && m_table.OnCompressField) return false;
+            break;
+        default:
+            return false;
+    }
+    direct.Type = f.DataType();
+    direct.Offset = offset;
+    direct.VarLength = store.IsVarField(fieldNo);
+    direct.Compressed = direct.VarLength && store.IsCompressedField(fieldNo);
+    direct.Size = f.Size();
+    direct.StorageSize = FieldStorageSize(f.DataType(), f.Size());
+    return true;
 }
 
 void TMemTableStreamAdapter::FreeLoadedRecord(TRecord* record) {

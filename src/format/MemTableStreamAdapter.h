@@ -87,6 +87,10 @@ class TMemTableStreamAdapter : public TStreamTable {
         m_table.Common().AppendLoadedRecord(record);
     }
     void FreeLoadedRecord(TRecord* record) override;
+    bool DirectField(int field, TDirectField& direct) override;
+    TVarBlock* NewLoadBlock(std::int32_t size) override {
+        return NewArenaVarBlock(m_table.Common().Arena(), size);
+    }
 
   private:
     TField& At(int field) const { return *m_table.FieldList()[static_cast<std::size_t>(field)]; }

@@ -42,6 +42,17 @@ struct TStreamIndexInfo {
     bool Unique = false;
 };
 
+// Where the reader may put a loaded value straight into a record: the bytes the field itself
+// would store, with nothing else for the field to run.
+struct TDirectField {
+    TFieldType Type = ftUnknown;  // ftInteger, ftAutoInc or ftString
+    int Offset = 0;               // the field's slot in the data block
+    bool VarLength = false;       // the value lives in a block of its own
+    bool Compressed = false;      // such a block holds the text and its zero only
+    int Size = 0;                 // characters a string field keeps
+    int StorageSize = 0;          // room of the value (FieldStorageSize)
+};
+
 class TStreamTable {
   public:
     virtual ~TStreamTable() = default;
@@ -152,6 +163,13 @@ class TStreamTable {
     virtual void StoreLoadedRecord(TRecord* record) = 0;
     // Releases a record that was not stored, with its older versions.
     virtual void FreeLoadedRecord(TRecord* record) = 0;
+    // Whether the reader may write the field's values into new records itself, as direct
+    // says, instead of through the field: only when the field would store those very bytes
+    // and run nothing else on the way (no validation, change or calculation handlers).
+    virtual bool DirectField(int /*field*/, TDirectField& /*direct*/) { return false; }
+    // A block of size bytes, left for the caller to fill, for a record made by NewRecord.
+    // REQUIRES: DirectField gave a field kept in blocks.
+    virtual TVarBlock* NewLoadBlock(std::int32_t size) { return NewUnfilledVarBlock(size); }
 };
 
 }  // namespace scrivello

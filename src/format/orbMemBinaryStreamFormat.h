@@ -63,9 +63,12 @@ class TorbCustomBinaryStreamFormat : public TorbCustomStreamFormat {
   private:
     void WriteValue(TStreamTable& table, int field, TFieldType type);
     void ReadValue(TStreamTable& table, int field, TFieldType type);
+    // A value put straight into the record, with the bytes the field would store.
+    void ReadDirectValue(TStreamTable& table, TRecord* record, const TDirectField& direct);
+    // Which load positions take their values straight into the record (m_direct).
+    void ChooseDirectFields(TStreamTable& table);
     void SkipValue(int position);
-    void ReadRecordVersion(TStreamTable& table, TRecord* record, bool first,
-                           const std::vector<TFieldType>& types);
+    void ReadRecordVersion(TStreamTable& table, TRecord* record, bool first);
     void ReadFieldDefinitions(TStreamTable& table);
     void ReadIndexDefinitions(TStreamTable& table);
 
@@ -79,6 +82,10 @@ class TorbCustomBinaryStreamFormat : public TorbCustomStreamFormat {
     bool m_hasHeader = false;
     std::vector<int> m_headerTypes;
     std::string m_text;  // each text value on loading, its memory reused
+    // Per load position while records are read: the field's type, and where a value goes
+    // straight into the record (Type ftUnknown: through the field).
+    std::vector<TFieldType> m_loadTypes;
+    std::vector<TDirectField> m_direct;
 };
 
 class TorbBinaryStreamFormat : public TorbCustomBinaryStreamFormat {};

@@ -1,8 +1,11 @@
 // The load half of the binary table format: signature and version, field and index
 // definitions, the data-type header and the records of every version from 100 up.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "db/DbError.h"
+#include "db/TextCodec.h"
 #include "format/CleanupSteps.h"
 #include "format/orbMemBinaryStreamFormat.h"
 #include "store/orbErrors.h"
@@ -224,9 +227,54 @@ void TorbCustomBinaryStreamFormat::SkipValue(int position) {
     }
 }
 
+void TorbCustomBinaryStreamFormat::ReadDirectValue(TStreamTable& table, TRecord* record,
+                                                   const TDirectField& direct) {
+    TItemReader& r = *m_reader;
+    std::uint8_t* slot = record->DataBlock + direct.Offset;
+    if (direct.Type != ftString) {
+        const std::int32_t value = r.ReadInteger();
+        slot[0] = kMarkerPresent;
+        std::memcpy(slot + 1, &value, sizeof value);
+        if (direct.Type == ftAutoInc) table.NoteAutoIncValue(value);
+        return;
+    }
+    // As the string field stores a text: up to its first zero, cut to the field's characters.
+    const std::string_view text = r.ReadStringView(m_text);
+    const std::string_view cut =
+        Utf8CharPrefix(text.substr(0, std::min(text.size(), text.find('\0'))),
+                       static_cast<std::size_t>(direct.Size));
+    slot[0] = kMarkerPresent;
+    if (!direct.VarLength) {
+        // The record is new, so the rest of the room is zero already.
+        std::memcpy(slot + 1, cut.data(), cut.size());
+        return;
+    }
+    const std::size_t count =
+        direct.Compressed ? cut.size() + 1 : static_cast<std::size_t>(direct.StorageSize);
+    TVarBlock* block = table.NewLoadBlock(static_cast<std::int32_t>(count));
+    TRecordLayout::SetSlotBlock(slot, block);
+    std::memcpy(block->Data(), cut.data(), cut.size());
+    std::memset(block->Data() + cut.size(), 0, count - cut.size());
+}
+
+void TorbCustomBinaryStreamFormat::ChooseDirectFields(TStreamTable& table) {
+    const std::vector<int>& map = LoadMap();
+    m_loadTypes.assign(map.size(), ftUnknown);
+    m_direct.assign(map.size(), TDirectField{});
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        if (map[i] < 0) continue;
+        m_loadTypes[i] = table.FieldInfo(map[i]).DataType;
+        // A field loaded at two positions is written twice: only the field's own path
+        // handles that.
+        if (std::count(map.begin(), map.end(), map[i]) != 1) continue;
+        TDirectField direct;
+        if (table.DirectField(map[i], direct) && direct.Type == m_loadTypes[i])
+            m_direct[i] = direct;
+    }
+}
+
 void TorbCustomBinaryStreamFormat::ReadRecordVersion(TStreamTable& table, TRecord* record,
-                                                     bool first,
-                                                     const std::vector<TFieldType>& types) {
+                                                     bool first) {
     TItemReader& r = *m_reader;
     table.SetOverrideRecord(record);
     if (m_fileVersion >= kVersionRecordLists) {
@@ -240,10 +288,15 @@ void TorbCustomBinaryStreamFormat::ReadRecordVersion(TStreamTable& table, TRecor
         const int field = map[i];
         if (field >= 0) {
             const bool isNull = nullFlags && r.ReadBoolean();
-            if (isNull)
+            const TDirectField& direct = m_direct[i];
+            if (direct.Type != ftUnknown) {
+                // A new record's field is null already.
+                if (!isNull) ReadDirectValue(table, record, direct);
+            } else if (isNull) {
                 table.SetNull(field);
-            else
-                ReadValue(table, field, types[i]);
+            } else {
+                ReadValue(table, field, m_loadTypes[i]);
+            }
             if (first) table.DoLoadField(static_cast<int>(i));
         } else {
             // A position that is not loaded is skipped: by the header's type when the file
@@ -261,10 +314,7 @@ void TorbCustomBinaryStreamFormat::ReadRecords(TStreamTable& table) {
     try {
         table.ResetAutoInc();
         table.ReserveForLoad(m_streamSize);
-        const std::vector<int>& map = LoadMap();
-        std::vector<TFieldType> types(map.size(), ftUnknown);
-        for (std::size_t i = 0; i < map.size(); ++i)
-            if (map[i] >= 0) types[i] = table.FieldInfo(map[i]).DataType;
+        ChooseDirectFields(table);
 
         m_headerTypes.clear();
         m_hasHeader = sfDataTypeHeader.Contains(sfLoadDataTypeHeader);
@@ -294,13 +344,13 @@ void TorbCustomBinaryStreamFormat::ReadRecords(TStreamTable& table) {
             const std::int64_t before = r.BytesLeft();
             record = table.NewRecord();
             if (recordLists) r.ReadListBegin();
-            ReadRecordVersion(table, record, true, types);
+            ReadRecordVersion(table, record, true);
             if (recordLists) {
                 TRecord* newer = record;
                 while (!r.EndOfList()) {
                     TRecord* older = table.NewRecord();
                     newer->PriorVersion = older;
-                    ReadRecordVersion(table, older, false, types);
+                    ReadRecordVersion(table, older, false);
                     newer = older;
                 }
                 r.ReadListEnd();

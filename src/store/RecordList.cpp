@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "store/orbIndex.h"
@@ -49,6 +50,7 @@ void TRecordList::MoveGapTo(std::size_t position) {
 }
 
 void TRecordList::Insert(int i, TRecord* record) {
+    const bool append = i == Count();
     const auto position = static_cast<std::size_t>(i);
     if (m_gapLength == 0) {
         // Grow: close nothing, open a gap at the end as large as the list (at least 16).
@@ -64,16 +66,31 @@ void TRecordList::Insert(int i, TRecord* record) {
     if (m_keysValid) m_keys[m_gapStart] = KeyOf(record, m_keyOffset, m_keySize);
     ++m_gapStart;
     --m_gapLength;
+    if (!m_keyPositionsValid) return;
+    if (append)
+        m_keyPositions[m_keys[m_gapStart - 1]].push_back(i);
+    else
+        DropKeyPositions();
 }
 
 void TRecordList::RemoveAt(int i) {
     const auto position = static_cast<std::size_t>(i);
+    if (m_keyPositionsValid) {
+        if (i == Count() - 1) {
+            // The last position of the list is the last of its key.
+            std::vector<int>& positions = m_keyPositions[KeyAt(position)];
+            positions.pop_back();
+        } else {
+            DropKeyPositions();
+        }
+    }
     MoveGapTo(position + 1);
     --m_gapStart;
     ++m_gapLength;
 }
 
 void TRecordList::Clear() {
+    DropKeyPositions();
     m_items.clear();
     m_keys.clear();
     m_gapStart = 0;
@@ -97,6 +114,8 @@ TRecord** TRecordList::Contiguous() {
 }
 
 void TRecordList::TrackKeys(int offset, int valueSize) {
+    DropKeyPositions();
+    m_scannedKeys = 0;
     m_keyOffset = offset;
     m_keySize = valueSize;
     m_keys.resize(m_items.size());
@@ -117,6 +136,7 @@ void TRecordList::TrackKeys(int offset, int valueSize) {
 }
 
 void TRecordList::StopTrackingKeys() {
+    DropKeyPositions();
     m_keysValid = false;
     m_keys.clear();
     m_keys.shrink_to_fit();
@@ -155,7 +175,34 @@ std::ptrdiff_t FindKeyBackward(const std::int64_t* keys, std::size_t from, std::
 
 }  // namespace
 
-int TRecordList::SeekKey(int position, int step, std::int64_t key) const {
+void TRecordList::BuildKeyPositions() {
+    m_keyPositions.clear();
+    const int count = Count();
+    for (int i = 0; i < count; ++i) m_keyPositions[KeyAt(static_cast<std::size_t>(i))].push_back(i);
+    m_keyPositionsValid = true;
+    m_scannedKeys = 0;
+}
+
+int TRecordList::SeekKey(int position, int step, std::int64_t key) {
+    if (!m_keyPositionsValid) {
+        const int found = ScanKey(position, step, key);
+        // Listing the positions reads every key once: worth it once scans have read as many.
+        m_scannedKeys += std::abs(found - position) + 1;
+        if (m_scannedKeys >= Count()) BuildKeyPositions();
+        return found;
+    }
+    const auto entry = m_keyPositions.find(key);
+    if (entry == m_keyPositions.end()) return step > 0 ? Count() : -1;
+    const std::vector<int>& positions = entry->second;
+    if (step > 0) {
+        const auto next = std::lower_bound(positions.begin(), positions.end(), position);
+        return next == positions.end() ? Count() : *next;
+    }
+    const auto after = std::upper_bound(positions.begin(), positions.end(), position);
+    return after == positions.begin() ? -1 : *(after - 1);
+}
+
+int TRecordList::ScanKey(int position, int step, std::int64_t key) const {
     const std::int64_t* keys = m_keys.data();
     const std::size_t count = static_cast<std::size_t>(Count());
     // Positions before the gap sit at the same index; the others m_gapLength further on.

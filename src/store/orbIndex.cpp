@@ -100,12 +100,20 @@ void TorbIndex::Load() {
     m_ordered = false;
     m_records.Reserve(HasFilter() ? 100 : static_cast<int>(store.StoredCount()));
     const bool versioning = store.EnableVersioning();
-    for (TRecord* record : store.Slots()) {
+    const bool filtered = HasFilter();
+    const std::vector<TRecord*>& slots = store.Slots();
+    const std::size_t count = slots.size();
+    // Each record is read once, in slot order: fetching a few ahead hides the memory latency.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t at = 0; at < count; ++at) {
+        if (at + kAhead < count && slots[at + kAhead] != nullptr)
+            __builtin_prefetch(slots[at + kAhead]);
+        TRecord* record = slots[at];
         if (record == nullptr) continue;
         const auto status = static_cast<TorbChangeStatus>(record->ChangeStatus);
         if (!m_acceptedStatuses.Contains(status)) continue;
         if (status == csDeleted && !versioning) continue;
-        if (!AcceptsRecord(record)) continue;
+        if (filtered && !AcceptsRecord(record)) continue;
         m_records.Append(record);
     }
 }

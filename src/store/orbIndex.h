@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "db/SmallSet.h"
@@ -52,7 +53,10 @@ struct TKeySearch {
 // A list of record references that keeps a gap at the place of the last change, so that
 // runs of inserts and removals at one place (the cursor) cost no more than appends.
 // On request it also keeps, in step with the references, a copy of one small integer field
-// of each listed record (the tracked key), read when the reference is listed.
+// of each listed record (the tracked key), read when the reference is listed. Once seeks have
+// scanned as many keys as the list holds, it also lists the positions of each key, so that
+// walking the records of one key costs the length of its own list; appends and removals at
+// the end keep those lists, any other change drops them until scans have paid for them again.
 class TRecordList {
   public:
     // The tracked key of a record whose field is null; no stored value maps to it.
@@ -70,6 +74,7 @@ class TRecordList {
         const std::size_t at = index < m_gapStart ? index : index + m_gapLength;
         m_items[at] = record;
         if (m_keysValid) m_keys[at] = KeyOf(record, m_keyOffset, m_keySize);
+        DropKeyPositions();
     }
     void Insert(int i, TRecord* record);
     void Append(TRecord* record) { Insert(Count(), record); }
@@ -91,10 +96,22 @@ class TRecordList {
     // From position on, stepping by step (1 or -1), the first position whose tracked key is
     // key; Count() (step 1) or -1 (step -1) when none. REQUIRES: keys tracked;
     // -1 <= position <= Count().
-    int SeekKey(int position, int step, std::int64_t key) const;
+    int SeekKey(int position, int step, std::int64_t key);
 
   private:
     void MoveGapTo(std::size_t position);
+    // The tracked key at a position.
+    std::int64_t KeyAt(std::size_t position) const {
+        return m_keys[position < m_gapStart ? position : position + m_gapLength];
+    }
+    int ScanKey(int position, int step, std::int64_t key) const;
+    void BuildKeyPositions();
+    void DropKeyPositions() {
+        if (!m_keyPositionsValid) return;
+        m_keyPositionsValid = false;
+        m_keyPositions.clear();
+        m_scannedKeys = 0;
+    }
 
     std::vector<TRecord*> m_items;
     std::size_t m_gapStart = 0;
@@ -104,6 +121,11 @@ class TRecordList {
     bool m_keysValid = false;
     int m_keyOffset = -1;
     int m_keySize = 0;
+    // Positions of each tracked key, ascending, while valid; keys scanned since they were
+    // dropped.
+    std::unordered_map<std::int64_t, std::vector<int>> m_keyPositions;
+    bool m_keyPositionsValid = false;
+    std::int64_t m_scannedKeys = 0;
 };
 
 class TorbIndex {
@@ -159,7 +181,7 @@ class TorbIndex {
         return m_records.TracksKeys(offset, valueSize);
     }
     void StopTrackingKeys() { m_records.StopTrackingKeys(); }
-    int SeekKey(int position, int step, std::int64_t key) const {
+    int SeekKey(int position, int step, std::int64_t key) {
         return m_records.SeekKey(position, step, key);
     }
     // Empties the record list (the ordered flag is kept).

@@ -66,7 +66,8 @@ constexpr int kSearchStripHeight = 26;
 constexpr int kSplitterWidth = 8;
 constexpr int kFoldersWidth = 229;
 constexpr int kStatusBarHeight = 23;
-const QString kVersionText = QStringLiteral("Scrivello 3.26");
+// The version comes from the project's one declaration of it (CMakeLists.txt).
+const QString kVersionText = QStringLiteral("Scrivello " SCRIVELLO_VERSION);
 
 }  // namespace
 
@@ -239,8 +240,7 @@ void TfrmMain::FormCreate() {
     // shown with its file and reason, and nothing more is written.
     try {
         m_library.DataFiles().ClearDataChanged();
-        m_firstRun =
-            !FileExists(ConfigurationBasePath(m_programDirectory) + QStringLiteral(".config"));
+        m_firstRun = !FileExists(ConfigurationPath());
         ReadConfiguration();
         if (m_firstRun) {
             // Loads what exists and creates what is missing; never overwrites a data file.
@@ -305,7 +305,7 @@ void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers) {
             RunCommand([this] {
                 LeaveFoundRows();
                 edtSearch->clear();
-                orbMemos.SetFiltered(false);
+                EndSearch(m_commands);
                 ShowEmptyHint();
             });
             break;

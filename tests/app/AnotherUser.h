@@ -84,4 +84,39 @@ inline ::testing::AssertionResult RunCurrentTestAs(const TAnotherUser& user,
     return ::testing::AssertionSuccess();
 }
 
+// Where a test that needs an ordinary account runs.
+enum class TAccountRun {
+    Here,        // this process is an ordinary account: run the test here
+    RanAsOther,  // the test ran as the other account in a child; its result is recorded
+    Unavailable  // administrator, with no other account to run as
+};
+
+// An administrator reads and writes everything, so that permission faults cannot show: as
+// administrator, runs the current test again as the other account, with a home and a
+// temporary folder of its own.
+inline TAccountRun RunAsOrdinaryAccount() {
+    if (::geteuid() != 0) return TAccountRun::Here;
+    const auto user = AnotherUser();
+    if (!user) return TAccountRun::Unavailable;
+    QTemporaryDir scratch;
+    EXPECT_TRUE(user->Own(scratch.path()));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), scratch.path());
+    environment.insert(QStringLiteral("TMPDIR"), scratch.path());
+    EXPECT_TRUE(RunCurrentTestAs(*user, environment));
+    return TAccountRun::RanAsOther;
+}
+
 }  // namespace scrivello
+
+// The first line of a test that must run as an ordinary account (see RunAsOrdinaryAccount):
+// the rest of the test runs only where this process is one.
+#define RUN_AS_ORDINARY_ACCOUNT()                                   \
+    switch (::scrivello::RunAsOrdinaryAccount()) {                  \
+        case ::scrivello::TAccountRun::Unavailable:                 \
+            GTEST_SKIP() << "needs setpriv and the account nobody"; \
+        case ::scrivello::TAccountRun::RanAsOther:                  \
+            return;                                                 \
+        case ::scrivello::TAccountRun::Here:                        \
+            break;                                                  \
+    }

@@ -102,18 +102,7 @@ TEST_F(FilesDirectoryTest, WritableProgramFolderKeepsEverythingBesideTheProgram)
 }
 
 TEST_F(FilesDirectoryTest, ReadOnlyProgramFolderPutsTheFilesInTheUserDataFolder) {
-    if (::geteuid() == 0) {
-        // An administrator writes everywhere: run this test as an ordinary account.
-        const auto user = AnotherUser();
-        if (!user) GTEST_SKIP() << "needs setpriv and the account nobody";
-        QTemporaryDir scratch;
-        ASSERT_TRUE(user->Own(scratch.path()));
-        QProcessEnvironment environment;
-        environment.insert("HOME", scratch.path());
-        environment.insert("TMPDIR", scratch.path());
-        EXPECT_TRUE(RunCurrentTestAs(*user, environment));
-        return;
-    }
+    RUN_AS_ORDINARY_ACCOUNT();
     ASSERT_TRUE(QFile::setPermissions(m_program.path(), QFile::ReadOwner | QFile::ExeOwner));
     EXPECT_FALSE(IsDirectoryWritable(ProgramDir()));
     EXPECT_EQ(FilesDirectory(ProgramDir()), UserDataDir());

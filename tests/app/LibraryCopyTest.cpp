@@ -26,18 +26,7 @@ class LibraryCopyTest : public TDataFilesFixture {
 };
 
 TEST_F(LibraryCopyTest, SaveRefusedByAReadOnlyFolderOffersACopyThatIsUsedFromThenOn) {
-    if (::geteuid() == 0) {
-        // An administrator writes everywhere: run this test as an ordinary account.
-        const auto user = AnotherUser();
-        if (!user) GTEST_SKIP() << "needs setpriv and the account nobody";
-        QTemporaryDir scratch;
-        ASSERT_TRUE(user->Own(scratch.path()));
-        QProcessEnvironment environment;
-        environment.insert("HOME", scratch.path());
-        environment.insert("TMPDIR", scratch.path());
-        EXPECT_TRUE(RunCurrentTestAs(*user, environment));
-        return;
-    }
+    RUN_AS_ORDINARY_ACCOUNT();
     m_folders.Payload = "folders";
     m_details.Payload = "rows";
     m_files.SaveDataFiles();

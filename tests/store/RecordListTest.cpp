@@ -122,5 +122,44 @@ TEST(RecordListTest, TrackedKeysFindWhatAScanOfTheRecordsFinds) {
     EXPECT_FALSE(list.TracksKeys(0, 4));
 }
 
+// Walking the records of one key again and again (a folder shown many times) lists each key's
+// positions; appends and removals at the end keep those lists right, and so does any change
+// elsewhere, which drops them.
+TEST(TRecordList, SeeksStayRightWhileTheKeysPositionsAreListed) {
+    std::vector<std::unique_ptr<TKeyedRecord>> records;
+    auto make = [&](int key) {
+        records.push_back(std::make_unique<TKeyedRecord>(key));
+        return &records.back()->Header;
+    };
+    TRecordList list;
+    for (int i = 0; i < 1000; ++i) list.Append(make(i % 7));
+    list.TrackKeys(0, 4);
+    auto walk = [&](std::int64_t key) {
+        std::vector<int> positions;
+        for (int at = list.SeekKey(0, 1, key); at < list.Count(); at = list.SeekKey(at + 1, 1, key))
+            positions.push_back(at);
+        return positions;
+    };
+    auto scan = [&](std::int64_t key) {
+        std::vector<int> positions;
+        for (int at = 0; at < list.Count(); ++at)
+            if (TRecordList::KeyOf(list.At(at), 0, 4) == key) positions.push_back(at);
+        return positions;
+    };
+    for (int pass = 0; pass < 20; ++pass) ASSERT_EQ(walk(pass % 7), scan(pass % 7));
+    list.Append(make(3));
+    list.Append(make(9));
+    EXPECT_EQ(walk(3), scan(3));
+    EXPECT_EQ(walk(9), (std::vector<int>{1001}));
+    EXPECT_EQ(list.SeekKey(1001, -1, 3), 1000);
+    list.RemoveAt(list.Count() - 1);
+    EXPECT_TRUE(walk(9).empty());
+    list.Insert(10, make(3));
+    list.RemoveAt(500);
+    list.Set(20, make(9));
+    for (int pass = 0; pass < 20; ++pass) ASSERT_EQ(walk(pass % 10), scan(pass % 10));
+    EXPECT_EQ(list.SeekKey(list.Count() - 1, -1, 9), 20);
+}
+
 }  // namespace
 }  // namespace scrivello

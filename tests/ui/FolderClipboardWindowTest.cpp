@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "ModalAnswer.h"
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "app/ClipboardCommands.h"
@@ -81,9 +82,10 @@ class FolderClipboardWindowTest : public TWindowTest<TUiDialogs> {
     // answer runs.
     template <typename TDialog>
     void WhenShown(TDialog* dialog, std::function<void(TDialog&)> answer) {
-        QTimer::singleShot(0, [dialog, answer] {
+        AnswerModal<TDialog>([dialog, answer](TDialog& shown) {
+            ASSERT_EQ(&shown, dialog);
             ASSERT_TRUE(WaitUntilActive(dialog));
-            answer(*dialog);
+            answer(shown);
         });
     }
 
@@ -96,13 +98,9 @@ class FolderClipboardWindowTest : public TWindowTest<TUiDialogs> {
     // Queues the answer to the message box that the next step shows: its text goes to
     // m_messages, then OK.
     void WhenMessageShown() {
-        QTimer::singleShot(0, [this] {
-            ASSERT_TRUE(QTest::qWaitFor([] {
-                return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
-            }));
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            m_messages.append(box->text());
-            QTest::keyClick(box, Qt::Key_Return);
+        AnswerModal<QMessageBox>([this](QMessageBox& box) {
+            m_messages.append(box.text());
+            QTest::keyClick(&box, Qt::Key_Return);
         });
     }
 
@@ -269,11 +267,9 @@ TEST_F(FolderClipboardWindowTest, AfterTheRowDeleteQuestionTheKeysAreBackInTheGr
         Details().selectRow(Details().Model().FirstRecordRow());
         ASSERT_EQ(QApplication::focusWidget(), &Details());
         QString question;
-        QTimer::singleShot(0, [&] {
-            WAIT_FOR(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr);
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            question = box->text();
-            box->button(c.Answer)->click();
+        AnswerModal<QMessageBox>([&](QMessageBox& box) {
+            question = box.text();
+            box.button(c.Answer)->click();
         });
         Key(Qt::Key_Delete, c.Modifiers);
         EXPECT_EQ(question, "Delete record?");

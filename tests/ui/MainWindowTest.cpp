@@ -165,9 +165,9 @@ TEST_F(MainWindowTest, ActivationRequestRestoresRaisesAndActivatesTheWindow) {
     WAIT_FOR(window->isMinimized());
 
     auto found = std::async(std::launch::async, ActivateRunningInstance);
-    while (found.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-        QCoreApplication::processEvents();
-    }
+    // The window answers the search while the event loop runs; the search gives up by itself.
+    WAIT_FOR_TIMEOUT(found.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready,
+                     20000);
     EXPECT_TRUE(found.get());
     WAIT_FOR(!window->isMinimized());
     EXPECT_TRUE(window->isVisible());

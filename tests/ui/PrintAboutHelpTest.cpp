@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ModalAnswer.h"
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "ui/WindowFixture.h"
@@ -25,22 +26,6 @@ namespace {
 
 class PrintAboutHelpTest : public TWindowTest<> {
   protected:
-    // Runs check on the modal window of type TWindow that trigger opens, then closes it
-    // with finish (by default its reject).
-    template <typename TWindow>
-    void OnModal(const std::function<void(TWindow*)>& check, const std::function<void()>& trigger) {
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            WAIT_FOR(qobject_cast<TWindow*>(QApplication::activeModalWidget()));
-            auto* window = qobject_cast<TWindow*>(QApplication::activeModalWidget());
-            seen = true;
-            check(window);
-            if (window->isVisible()) window->reject();
-        });
-        trigger();
-        EXPECT_TRUE(seen);
-    }
-
     // The texts of the report's lines, page after page.
     static QStringList PrintedLines(const TReportLayout& report) {
         QStringList lines;
@@ -61,7 +46,7 @@ TEST_F(PrintAboutHelpTest, PrintPreviewsTheRowsInTheOrderTheyWereAdded) {
     Window().UpdateCommandState();
     ASSERT_EQ(ShownRows(), (QStringList{"a", "b", "c"}));
     QStringList printed;
-    OnModal<TfrmPrintPreview>(
+    InspectModal<TfrmPrintPreview>(
         [&](TfrmPrintPreview* preview) { printed = PrintedLines(preview->Report()); },
         [&] { QTest::keyClick(Window().grdDetails, Qt::Key_P, Qt::ControlModifier); });
     EXPECT_EQ(printed, (QStringList{"c", "a", "b"}));
@@ -78,8 +63,9 @@ TEST_F(PrintAboutHelpTest, PrintWithASearchInForcePrintsOnlyThePassingRows) {
         Window().orbMemos.SetFilter(filter);
         Window().orbMemos.SetFiltered(true);
         TReportLayout report;
-        OnModal<TfrmPrintPreview>([&](TfrmPrintPreview* preview) { report = preview->Report(); },
-                                  [&] { Window().Command("btnPrint")->trigger(); });
+        InspectModal<TfrmPrintPreview>(
+            [&](TfrmPrintPreview* preview) { report = preview->Report(); },
+            [&] { Window().Command("btnPrint")->trigger(); });
         EXPECT_EQ(PrintedLines(report), expected) << filter;
         EXPECT_GE(report.Pages.size(), 1);
     }
@@ -91,7 +77,7 @@ TEST_F(PrintAboutHelpTest, AboutShowsTheVersionFromItsFirstShowing) {
         // The offscreen platform leaves the closed box the active window.
         Window().activateWindow();
         WAIT_FOR_EQ(QApplication::activeWindow(), &Window());
-        OnModal<TfrmAbout>(
+        InspectModal<TfrmAbout>(
             [](TfrmAbout* about) {
                 EXPECT_EQ(about->lblVersion->text(), "Scrivello 3.26");
                 EXPECT_EQ(about->windowTitle(), "Scrivello");

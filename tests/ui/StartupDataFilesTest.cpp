@@ -201,18 +201,7 @@ TEST_F(StartupDataFilesTest, DamagedFilesAreRestoredKeptAsideAndTheProgramEndsUn
 // A start that cannot load shows one error box naming the file and the reason, and ends
 // without a question and without changing any file, the configuration included.
 TEST_F(StartupDataFilesTest, StartThatCannotLoadEndsAndChangesNoFile) {
-    if (::geteuid() == 0) {
-        // An administrator reads and writes everything: run this test as an ordinary account.
-        const auto user = AnotherUser();
-        if (!user) GTEST_SKIP() << "needs setpriv and the account nobody";
-        QTemporaryDir scratch;
-        ASSERT_TRUE(user->Own(scratch.path()));
-        QProcessEnvironment environment;
-        environment.insert("HOME", scratch.path());
-        environment.insert("TMPDIR", scratch.path());
-        EXPECT_TRUE(RunCurrentTestAs(*user, environment));
-        return;
-    }
+    RUN_AS_ORDINARY_ACCOUNT();
     const struct {
         const char* Name;
         std::function<void()> Spoil;
@@ -348,17 +337,7 @@ TEST_F(StartupDataFilesTest, StartEmptyQuestionClosesTheProgramOnEnterAndEscape)
 // A library beside the program in a folder that has become read-only is still the library;
 // a save offers a copy in the user's data folder, which later starts use.
 TEST_F(StartupDataFilesTest, LibraryInAReadOnlyProgramFolderOpensAndCanGoOnAsACopy) {
-    if (::geteuid() == 0) {
-        const auto user = AnotherUser();
-        if (!user) GTEST_SKIP() << "needs setpriv and the account nobody";
-        QTemporaryDir scratch;
-        ASSERT_TRUE(user->Own(scratch.path()));
-        QProcessEnvironment environment;
-        environment.insert("HOME", scratch.path());
-        environment.insert("TMPDIR", scratch.path());
-        EXPECT_TRUE(RunCurrentTestAs(*user, environment));
-        return;
-    }
+    RUN_AS_ORDINARY_ACCOUNT();
     QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QCoreApplication::setApplicationName("Scrivello");

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ModalAnswer.h"
 #include "WaitFor.h"
 #include "app/AppError.h"
 #include "app/AppTestSupport.h"
@@ -22,13 +23,11 @@ TEST(TUiDialogsTest, MessagesAndErrorsAreBoxesCaptionedWithTheTitle) {
         SCOPED_TRACE(error);
         QString caption, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QTimer::singleShot(0, [&] {
-            WAIT_FOR(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            caption = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            box->accept();
+        AnswerModal<QMessageBox>([&](QMessageBox& box) {
+            caption = box.windowTitle();
+            text = box.text();
+            icon = box.icon();
+            box.accept();
         });
         if (error) {
             dialogs.ShowError("Stream write error");

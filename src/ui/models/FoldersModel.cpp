@@ -7,7 +7,6 @@ namespace scrivello {
 
 TFoldersModel::TFoldersModel(TDataSource& source, QObject* parent)
     : TDataSetModel(source, "NAME", QStringLiteral("Folder"), parent) {
-    m_collator.setCaseSensitivity(Qt::CaseSensitive);
     Attach();
 }
 
@@ -26,10 +25,8 @@ void TFoldersModel::OrderRows(TRowSet& rows) const {
                           static_cast<std::uint32_t>(i));
     }
     std::stable_sort(keys.begin(), keys.end(), [&](const auto& left, const auto& right) {
-        const bool leftNull = rows.Row(left.second).IsNull;
-        const bool rightNull = rows.Row(right.second).IsNull;
-        if (leftNull || rightNull) return leftNull && !rightNull;
-        return m_collator.compare(left.first, right.first) < 0;
+        return m_order.Less(rows.Row(left.second).IsNull, left.first, rows.Row(right.second).IsNull,
+                            right.first);
     });
     std::vector<std::uint32_t> order;
     order.reserve(keys.size());

@@ -4,8 +4,7 @@
 // "Folder", read-only. Choosing a row makes that folder current (MoveToRow), which moves
 // the detail rows along. A name changed in edit mode (Rename Folder) shows at once.
 
-#include <QCollator>
-
+#include "app/FoldersOrder.h"
 #include "ui/models/DataSetModel.h"
 
 namespace scrivello {
@@ -23,7 +22,7 @@ class TFoldersModel : public TDataSetModel {
     void CurrentRecordChanged(TField* field) override;
 
   private:
-    QCollator m_collator;
+    TFoldersOrder m_order;
 };
 
 }  // namespace scrivello

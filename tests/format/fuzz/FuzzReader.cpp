@@ -1,6 +1,7 @@
 // libFuzzer target for the binary table reader: every input is loaded into fresh tables,
 // once expecting the data-type header and once not: into the small test table (the
-// reader alone) and into a memory table (the reader with the whole engine behind it).
+// reader alone) and into a memory table under two storage policies (the reader with the
+// whole engine behind it).
 // Any outcome but a crash, a hang or an oversized allocation is fine: a load either
 // succeeds or raises one of the reader's errors, and the table is given back unlocked.
 #include <cstdint>
@@ -27,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (table.LockDepth != 0 || table.ControlsDisabled != 0) __builtin_trap();
         }
-        {
+        // Texts inside the records and in blocks of their own: the reader writes both itself.
+        for (const TorbPerformance policy : {mtpfFast, mtpfSmall}) {
             TorbMemTable table;
+            table.SetPerformance(policy);
             table.GetFieldDefs().Add("ID", ftAutoInc, 0, true);
             table.GetFieldDefs().Add("TEXT", ftString, 30, false);
             table.Open();

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "ModalAnswer.h"
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "ui/print/PrintPreview.h"
@@ -26,21 +27,6 @@ QStringList Rows(int count) {
     return rows;
 }
 
-// Runs check on the next modal window that opens while trigger runs, then closes it.
-template <typename Window>
-void AnswerModal(const std::function<void(Window*)>& check, const std::function<void()>& trigger) {
-    bool checked = false;
-    QTimer::singleShot(0, [&] {
-        WAIT_FOR(qobject_cast<Window*>(QApplication::activeModalWidget()));
-        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
-        check(window);
-        checked = true;
-        window->reject();
-    });
-    trigger();
-    EXPECT_TRUE(checked);
-}
-
 class PrintPreviewTest : public ::testing::Test {
   protected:
     TScriptedDialogs m_dialogs;
@@ -48,7 +34,7 @@ class PrintPreviewTest : public ::testing::Test {
 };
 
 TEST_F(PrintPreviewTest, OpensMaximisedAt150PercentWithOutlineAndSearchText) {
-    AnswerModal<TfrmPrintPreview>(
+    InspectModal<TfrmPrintPreview>(
         [](TfrmPrintPreview* preview) {
             EXPECT_TRUE(preview->isModal());
             EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
@@ -112,7 +98,7 @@ TEST_F(PrintPreviewTest, SearchListsEveryLineFoundWithItsPage) {
 
 TEST_F(PrintPreviewTest, PrintShowsThePrinterDialogFirst) {
     TfrmPrintPreview preview(Rows(3), m_dialogs);
-    AnswerModal<QPrintDialog>(
+    InspectModal<QPrintDialog>(
         [](QPrintDialog* dialog) {
             EXPECT_EQ(dialog->printer()->docName(), "Report");
             EXPECT_EQ(dialog->printer()->pageLayout().pageSize().id(), QPageSize::Letter);
