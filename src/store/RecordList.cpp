@@ -175,6 +175,13 @@ std::ptrdiff_t FindKeyBackward(const std::int64_t* keys, std::size_t from, std::
 
 }  // namespace
 
+namespace {
+
+// Scans of the whole list that cost as much as listing every key's positions.
+constexpr std::int64_t kScansPerListing = 16;
+
+}  // namespace
+
 void TRecordList::BuildKeyPositions() {
     m_keyPositions.clear();
     const int count = Count();
@@ -186,9 +193,11 @@ void TRecordList::BuildKeyPositions() {
 int TRecordList::SeekKey(int position, int step, std::int64_t key) {
     if (!m_keyPositionsValid) {
         const int found = ScanKey(position, step, key);
-        // Listing the positions reads every key once: worth it once scans have read as many.
+        // Listing the positions reads every key once and files it, which costs about as much
+        // as scanning the list kScansPerListing times: worth it once scans have cost as much.
         m_scannedKeys += std::abs(found - position) + 1;
-        if (m_scannedKeys >= Count()) BuildKeyPositions();
+        if (m_scannedKeys >= kScansPerListing * static_cast<std::int64_t>(Count()))
+            BuildKeyPositions();
         return found;
     }
     const auto entry = m_keyPositions.find(key);
