@@ -2,11 +2,14 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 #include "app/AllFoldersSearch.h"
 #include "app/Library.h"
 #include "app/SearchBox.h"
 #include "app/UserDialogs.h"
 #include "db/Fields.h"
+#include "ui/models/DetailsModel.h"
 
 namespace scrivello::bench {
 
@@ -180,6 +183,27 @@ void TEngineSide::Load(const std::string& directory) {
     library.orbCards.ReadFromFile(directory + "/mydata.data", &library.orbIO_Control);
     library.orbMemos.Close();
     library.orbMemos.ReadFromFile(directory + "/mydetails.data", &library.orbIO_Control);
+}
+
+struct TEngineSide::TStarted {
+    TSilentDialogs Dialogs;
+    TLibrary Library{Dialogs};
+    TDetailsModel Model{Library.dsMemos};
+};
+
+std::shared_ptr<TEngineSide::TStarted> TEngineSide::StartAndShowFirstFolder(
+    const std::string& directory) {
+    auto started = std::make_shared<TStarted>();
+    TLibrary& library = started->Library;
+    library.DataFiles().SetPaths(QString::fromStdString(directory + "/mydata.data"),
+                                 QString::fromStdString(directory + "/mydetails.data"));
+    library.DataFiles().LoadDataFiles();
+    LocateCurrentFolder(library.orbCards);
+    // The rows of a window's height.
+    TDetailsModel& model = started->Model;
+    const int rows = model.rowCount();
+    for (int row = 0; row < std::min(rows, 40); ++row) model.data(model.index(row, 0));
+    return started;
 }
 
 // Heap in use, counting the large blocks the allocator maps apart from its heap too.

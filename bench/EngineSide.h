@@ -40,6 +40,13 @@ class TEngineSide : public TBenchSide {
     // The library as filled, for measurements of the window's parts over it.
     TLibrary& Tables();
 
+    // The start of the program up to the first folder's rows shown: a new library loads the
+    // data files of the directory, goes to its current folder, and the details grid's model
+    // reads the rows a window shows. The program keeps both until it ends; so does the
+    // result, which the caller releases outside the time measured.
+    struct TStarted;
+    static std::shared_ptr<TStarted> StartAndShowFirstFolder(const std::string& directory);
+
   private:
     struct TWindowTables;
     std::optional<TorbPerformance> m_policy;

@@ -4,8 +4,8 @@
 //   scrivello_bench [--quick] [--json <path>] [--only <operation>] [--accented-only]
 //                   [--policy fast|balanced|small]
 //
-// --only runs one operation (paste, search, search-all, switch, delete, save, load or
-// memory), for profiling it alone; --accented-only runs only the accented texts. --policy
+// --only runs one operation (paste, search, search-all, switch, delete, save, load, grid,
+// start or memory), for profiling it alone; --accented-only runs only the accented texts. --policy
 // measures the tables under another storage policy than the application's. Besides the usual
 // texts, a run at 100,000 rows uses texts full of accented letters (operations marked
 // "accented").
@@ -16,12 +16,14 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +45,7 @@ struct TFigure {
     double Ratio = 0;
     bool Memory = false;
     std::string Versus = "sqlite";  // what the other side is
+    std::string Key;  // the operation without the folder sizes, the same at every scale
 };
 
 double Median(std::vector<double> values) {
@@ -121,9 +124,21 @@ void WriteJson(const std::vector<TFigure>& figures, const std::string& path) {
     out << "]\n";
 }
 
-// Runs the operations at one scale point; `full` adds those measured at 100,000 rows only.
-// A non-empty `only` names the one operation to run.
-void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
+// The operation's name without its folder size ("search a folder of 428 rows" -> "search a
+// folder"), which differs between the scale points.
+std::string OperationKey(const std::string& operation) {
+    const std::size_t of = operation.find(" of ");
+    if (of == std::string::npos || of + 4 >= operation.size() ||
+        !std::isdigit(static_cast<unsigned char>(operation[of + 4])))
+        return operation;
+    const std::size_t end = operation.find(" rows", of);
+    return operation.substr(0, of) + (end == std::string::npos ? "" : operation.substr(end + 5));
+}
+
+// Runs the operations at one scale point; `grid` adds the window's parts (the details grid,
+// the start of the program), measured at 100,000 rows only. A non-empty `only` names the one
+// operation to run.
+void RunScale(int rowCount, bool grid, int repetitions, const std::string& only,
               std::optional<TorbPerformance> policy, TextKind kind, std::vector<TFigure>& figures) {
     auto wanted = [&](const char* operation) { return only.empty() || only == operation; };
     const TWorkload workload = MakeWorkload(rowCount, 20261212, kind);
@@ -140,6 +155,7 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
     const std::string suffix = kind == TextKind::Accented ? " (accented)" : "";
     auto add = [&](TFigure figure) {
         figure.Operation += suffix;
+        figure.Key = OperationKey(figure.Operation);
         figure.Policy = ours.PolicyName();
         Print(figure);
         figures.push_back(std::move(figure));
@@ -152,12 +168,12 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
             repetitions, {[&] { ours.SelectFolder(searchFolder.Id); }, [&] { ours.Search("pat"); }},
             {[&] { sqlite.SelectFolder(searchFolder.Id); }, [&] { sqlite.Search("pat"); }}));
 
-    if (full && wanted("search-all"))
+    if (wanted("search-all"))
         add(Measure("search all folders", rowCount, repetitions,
                     {nullptr, [&] { ours.SearchAllFolders("pat"); }},
                     {nullptr, [&] { sqlite.SearchAllFolders("pat"); }}));
 
-    if (full && wanted("switch"))
+    if (wanted("switch"))
         add(Measure("switch folder 100 times", rowCount, repetitions,
                     {nullptr,
                      [&] {
@@ -168,7 +184,7 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
                              sqlite.ShowFolder(workload.Folders[i * 2].Id);
                      }}));
 
-    if (full && wanted("delete")) {
+    if (wanted("delete")) {
         // Each repetition deletes the folder; the untimed set-up puts it back first.
         const TBenchFolder& big = workload.FolderNearSize(10000);
         bool oursDeleted = false, sqliteDeleted = false;
@@ -184,7 +200,8 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
         sqlite.RestoreFolder(workload, big.Id);
     }
 
-    if (wanted("save") || only == "load" || only == "memory")  // the others read its files
+    if (wanted("save") || only == "load" || only == "memory" ||
+        only == "start")  // the others read its files
         add(Measure("save both tables", rowCount, repetitions,
                     {nullptr, [&] { ours.Save(directory); }},
                     {nullptr, [&] { sqlite.Save(directory); }}));
@@ -194,7 +211,7 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
                     {nullptr, [&] { sqlite.Load(directory); }}));
 
     // Paste comes last: its rows stay, and the other operations are to see the workload's rows.
-    if (full && wanted("paste")) {
+    if (wanted("paste")) {
         const auto texts = MakeTexts(10000, 7, kind);
         const int pasteFolder = workload.FolderNearSize(300).Id;
         add(Measure("paste 10,000 rows", rowCount, repetitions,
@@ -203,7 +220,7 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
     }
 
     // The details grid's model beside a QStringListModel over the same texts.
-    if (full && kind == TextKind::Usual && wanted("grid")) {
+    if (grid && kind == TextKind::Usual && wanted("grid")) {
         TEngineSide gridTables(policy);
         gridTables.Fill(workload);
         const TBenchFolder& big = workload.FolderNearSize(10000);
@@ -229,6 +246,26 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
                          grid.ListRows());
     }
 
+    // The start of the program up to the first folder's rows, beside the start with an empty
+    // library (both files written from empty tables).
+    if (grid && kind == TextKind::Usual && wanted("start")) {
+        const std::string emptyDirectory = directory + "-empty";
+        std::filesystem::create_directories(emptyDirectory);
+        TEngineSide(policy).Save(emptyDirectory);
+        std::shared_ptr<TEngineSide::TStarted> started;
+        TFigure start =
+            Measure("start and show the first folder", rowCount, repetitions,
+                    {[&] { started.reset(); },
+                     [&] { started = TEngineSide::StartAndShowFirstFolder(directory); }},
+                    {[&] { started.reset(); },
+                     [&] { started = TEngineSide::StartAndShowFirstFolder(emptyDirectory); }});
+        started.reset();
+        start.Versus = "empty library";
+        add(start);
+        std::printf("  %.2f ms more than the empty library\n", start.Ours - start.Sqlite);
+        std::filesystem::remove_all(emptyDirectory);
+    }
+
     if (!wanted("memory")) {
         std::filesystem::remove_all(directory);
         return;
@@ -252,6 +289,24 @@ void RunScale(int rowCount, bool full, int repetitions, const std::string& only,
     add(memory);
 
     std::filesystem::remove_all(directory);
+}
+
+// How each operation's cost grows from 100,000 to 1,000,000 rows, on both sides (10 would
+// be linear).
+void PrintGrowth(const std::vector<TFigure>& figures) {
+    bool header = false;
+    for (const TFigure& small : figures) {
+        if (small.Rows != 100000) continue;
+        for (const TFigure& large : figures) {
+            if (large.Rows != 1000000 || large.Key != small.Key || small.Ours <= 0 ||
+                small.Sqlite <= 0)
+                continue;
+            if (!header) std::printf("\ngrowth from 100,000 to 1,000,000 rows\n");
+            header = true;
+            std::printf("%-45s %12.2fx %14.2fx\n", small.Key.c_str(), large.Ours / small.Ours,
+                        large.Sqlite / small.Sqlite);
+        }
+    }
 }
 
 }  // namespace
@@ -298,6 +353,7 @@ int main(int argc, char** argv) {
         if (!quick) RunScale(1000000, false, 3, only, policy, TextKind::Usual, figures);
     }
     RunScale(100000, true, quick ? 3 : 5, only, policy, TextKind::Accented, figures);
+    PrintGrowth(figures);
     WriteJson(figures, jsonPath);
     std::printf("figures written to %s\n", jsonPath.c_str());
     return 0;

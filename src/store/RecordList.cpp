@@ -175,6 +175,13 @@ std::ptrdiff_t FindKeyBackward(const std::int64_t* keys, std::size_t from, std::
 
 }  // namespace
 
+namespace {
+
+// Scans of the whole list that cost as much as listing every key's positions.
+constexpr std::int64_t kScansPerListing = 16;
+
+}  // namespace
+
 void TRecordList::BuildKeyPositions() {
     m_keyPositions.clear();
     const int count = Count();
@@ -186,20 +193,39 @@ void TRecordList::BuildKeyPositions() {
 int TRecordList::SeekKey(int position, int step, std::int64_t key) {
     if (!m_keyPositionsValid) {
         const int found = ScanKey(position, step, key);
-        // Listing the positions reads every key once: worth it once scans have read as many.
+        // Listing the positions reads every key once and files it, which costs about as much
+        // as scanning the list kScansPerListing times: worth it once scans have cost as much.
         m_scannedKeys += std::abs(found - position) + 1;
-        if (m_scannedKeys >= Count()) BuildKeyPositions();
+        if (m_scannedKeys >= kScansPerListing * static_cast<std::int64_t>(Count()))
+            BuildKeyPositions();
         return found;
     }
     const auto entry = m_keyPositions.find(key);
     if (entry == m_keyPositions.end()) return step > 0 ? Count() : -1;
     const std::vector<int>& positions = entry->second;
+    // A walk goes on to the key's next positions: their records, far apart in memory, are
+    // fetched ahead so that reading them does not wait for memory.
+    constexpr std::ptrdiff_t kAhead = 4;
+    auto fetchAhead = [&](std::ptrdiff_t from, std::ptrdiff_t direction) {
+        for (std::ptrdiff_t k = 1; k <= kAhead; ++k) {
+            const std::ptrdiff_t at = from + k * direction;
+            if (at < 0 || at >= static_cast<std::ptrdiff_t>(positions.size())) break;
+            const auto* record =
+                reinterpret_cast<const char*>(At(positions[static_cast<std::size_t>(at)]));
+            __builtin_prefetch(record);
+            __builtin_prefetch(record + 64);
+        }
+    };
     if (step > 0) {
         const auto next = std::lower_bound(positions.begin(), positions.end(), position);
-        return next == positions.end() ? Count() : *next;
+        if (next == positions.end()) return Count();
+        fetchAhead(next - positions.begin(), 1);
+        return *next;
     }
     const auto after = std::upper_bound(positions.begin(), positions.end(), position);
-    return after == positions.begin() ? -1 : *(after - 1);
+    if (after == positions.begin()) return -1;
+    fetchAhead(after - 1 - positions.begin(), -1);
+    return *(after - 1);
 }
 
 int TRecordList::ScanKey(int position, int step, std::int64_t key) const {

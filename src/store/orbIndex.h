@@ -54,8 +54,8 @@ struct TKeySearch {
 // runs of inserts and removals at one place (the cursor) cost no more than appends.
 // On request it also keeps, in step with the references, a copy of one small integer field
 // of each listed record (the tracked key), read when the reference is listed. Once seeks have
-// scanned as many keys as the list holds, it also lists the positions of each key, so that
-// walking the records of one key costs the length of its own list; appends and removals at
+// scanned the list about as often as listing would cost, it also lists the positions of each key,
+// so that walking the records of one key costs the length of its own list; appends and removals at
 // the end keep those lists, any other change drops them until scans have paid for them again.
 class TRecordList {
   public:

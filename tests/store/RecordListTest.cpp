@@ -146,7 +146,7 @@ TEST(TRecordList, SeeksStayRightWhileTheKeysPositionsAreListed) {
             if (TRecordList::KeyOf(list.At(at), 0, 4) == key) positions.push_back(at);
         return positions;
     };
-    for (int pass = 0; pass < 20; ++pass) ASSERT_EQ(walk(pass % 7), scan(pass % 7));
+    for (int pass = 0; pass < 40; ++pass) ASSERT_EQ(walk(pass % 7), scan(pass % 7));
     list.Append(make(3));
     list.Append(make(9));
     EXPECT_EQ(walk(3), scan(3));
@@ -157,7 +157,7 @@ TEST(TRecordList, SeeksStayRightWhileTheKeysPositionsAreListed) {
     list.Insert(10, make(3));
     list.RemoveAt(500);
     list.Set(20, make(9));
-    for (int pass = 0; pass < 20; ++pass) ASSERT_EQ(walk(pass % 10), scan(pass % 10));
+    for (int pass = 0; pass < 40; ++pass) ASSERT_EQ(walk(pass % 10), scan(pass % 10));
     EXPECT_EQ(list.SeekKey(list.Count() - 1, -1, 9), 20);
 }
 
