@@ -1,6 +1,6 @@
 #pragma once
 // TTableFilter: the compiled filter expression of a table, the filter program reading
-// field values through the table's fields. The table owns it (TableFilter.cpp, with the
+// field values through the table's fields. The table owns it (orbMemTableFilter.cpp, with the
 // rest of the table's record filter); it refers to the table's field objects without owning
 // them and lives no longer than the table is open.
 

@@ -15,7 +15,7 @@
 // orbMemTableCursor.cpp (buffers, fetch, the text walk, count, bookmarks, find),
 // orbMemTableEdit.cpp (new record, post, cancel, delete, auto-increment, PutFieldValue),
 // orbMemTableVersions.cpp (versioning, transactions, attached tables), orbMemTableIndexes.cpp
-// (index switching), orbMemTableCopy.cpp (copying), TableFilter.cpp (record filter, master/detail,
+// (index switching), orbMemTableCopy.cpp (copying), orbMemTableFilter.cpp (record filter, master/detail,
 // the compiled filter TTableFilter).
 
 #include <cstdint>
@@ -125,7 +125,7 @@ class TorbCustomMemTable : public TDataSet {
 
     // Whether the record filter is in force (recomputed by UpdateFilterState).
     bool IsFiltered() const { return m_isFiltered; }
-    // --- record filter and master/detail (TableFilter.cpp) ---
+    // --- record filter and master/detail (orbMemTableFilter.cpp) ---
     // Whether the table shows the stored record; force runs the event and expression
     // stages even when Filtered is false.
     bool AcceptRecord(TRecord* record, bool force);
@@ -523,7 +523,7 @@ class TorbCustomMemTable : public TDataSet {
     std::string m_masterFields;
     std::string m_detailFields;
 
-    // Record filter and master/detail (TableFilter.cpp).
+    // Record filter and master/detail (orbMemTableFilter.cpp).
     const TorbFieldList& LinkKeyList() const;
     // Trims text and compiles it with options into the table's expression (none when empty).
     void CompileFilter(std::string_view text, TFilterOptions options);

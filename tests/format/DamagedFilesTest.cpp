@@ -67,13 +67,16 @@ TEST(DamagedFilesTest, TheExampleCutAtEveryByteFailsWithStreamReadError) {
 // Every input the fuzzer ever found stays here; each must load or fail cleanly.
 TEST(DamagedFilesTest, FuzzerFindingsFailCleanly) {
     const auto corpus = kTestData / "corpus";
-    if (!std::filesystem::exists(corpus)) GTEST_SKIP();
+    int replayed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
         const std::string bytes = ReadFile(entry.path());
         LoadMessage(bytes);
         LoadMessage(bytes, false);
+        ++replayed;
     }
+    // A corpus that lost its files would make this test pass without replaying anything.
+    EXPECT_GT(replayed, 0);
 }
 
 }  // namespace

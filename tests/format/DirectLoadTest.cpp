@@ -177,7 +177,7 @@ void ExpectSameRecords(TorbMemTable& left, TorbMemTable& right) {
     }
 }
 
-TEST(DirectLoad, WritesTheRecordsTheFieldsWouldWriteUnderEveryPolicy) {
+TEST(DirectLoadTest, WritesTheRecordsTheFieldsWouldWriteUnderEveryPolicy) {
     const std::string bytes = RowsFile(MixedRows());
     for (const TorbPerformance policy : {mtpfFast, mtpfBalanced, mtpfSmall}) {
         SCOPED_TRACE(static_cast<int>(policy));
@@ -221,7 +221,7 @@ TEST(DirectLoad, WritesTheRecordsTheFieldsWouldWriteUnderEveryPolicy) {
     }
 }
 
-TEST(DirectLoad, LayoutsThatMustRunThroughTheFieldsDoSo) {
+TEST(DirectLoadTest, LayoutsThatMustRunThroughTheFieldsDoSo) {
     const std::string bytes = RowsFile(MixedRows());
     int validations = 0;
     int compressions = 0;
@@ -272,7 +272,7 @@ TEST(DirectLoad, LayoutsThatMustRunThroughTheFieldsDoSo) {
     EXPECT_GT(compressions, 0);
 }
 
-TEST(DirectLoad, NoFieldOfATableWithCalculatedFieldsIsWrittenStraight) {
+TEST(DirectLoadTest, NoFieldOfATableWithCalculatedFieldsIsWrittenStraight) {
     // Each value written through a field computes the calculated fields again.
     TorbMemTable table;
     auto id = std::make_unique<TIntegerField>(ftAutoInc);

@@ -125,7 +125,7 @@ TEST(RecordListTest, TrackedKeysFindWhatAScanOfTheRecordsFinds) {
 // Walking the records of one key again and again (a folder shown many times) lists each key's
 // positions; appends and removals at the end keep those lists right, and so does any change
 // elsewhere, which drops them.
-TEST(TRecordList, SeeksStayRightWhileTheKeysPositionsAreListed) {
+TEST(RecordListTest, SeeksStayRightWhileTheKeysPositionsAreListed) {
     std::vector<std::unique_ptr<TKeyedRecord>> records;
     auto make = [&](int key) {
         records.push_back(std::make_unique<TKeyedRecord>(key));
