@@ -15,8 +15,8 @@
 // orbMemTableCursor.cpp (buffers, fetch, the text walk, count, bookmarks, find),
 // orbMemTableEdit.cpp (new record, post, cancel, delete, auto-increment, PutFieldValue),
 // orbMemTableVersions.cpp (versioning, transactions, attached tables), orbMemTableIndexes.cpp
-// (index switching), orbMemTableCopy.cpp (copying), orbMemTableFilter.cpp (record filter, master/detail,
-// the compiled filter TTableFilter).
+// (index switching), orbMemTableCopy.cpp (copying), orbMemTableFilter.cpp (record filter,
+// master/detail, the compiled filter TTableFilter).
 
 #include <cstdint>
 #include <functional>
