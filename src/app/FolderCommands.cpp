@@ -93,7 +93,7 @@ QString CheckFolderName(QString& name, const QString& previousName,
     return {};
 }
 
-void AppendFolder(TorbMemTable& orbCards, const QString& name) {
+void AppendNewFolder(TorbMemTable& orbCards, const QString& name) {
     orbCards.SetAutoIncMinValue(1);
     orbCards.Append();
     orbCards.FieldByName("NAME").SetAsString(name.toStdString());
@@ -108,7 +108,7 @@ void NewFolder(TCommandContext& context) {
     QString name;
     if (context.Dialogs.AskFolderName(name, NameCheck(orbCards, QString())) != mrOk) return;
     if (IsEditing(orbCards)) orbCards.Post();
-    AppendFolder(orbCards, name);
+    AppendNewFolder(orbCards, name);
     context.Window.UpdateCommandState();
     context.Window.FocusDetailsGrid();
 }

@@ -34,7 +34,7 @@ QString CheckFolderName(QString& name, const QString& previousName,
 void NewFolder(TCommandContext& context);
 
 // Appends and posts a folder of that name, created now; it becomes the current folder.
-void AppendFolder(TorbMemTable& orbCards, const QString& name);
+void AppendNewFolder(TorbMemTable& orbCards, const QString& name);
 
 // Rename Folder: asks for the current folder's new name and leaves the folder in edit mode
 // with it, to be posted by the next navigation, duplicate test or save. Nothing without

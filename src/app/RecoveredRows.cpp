@@ -54,7 +54,7 @@ std::vector<TVariant> RowsWithoutFolder(TorbMemTable& orbMemos, const std::set<i
 }
 
 int AppendRecoveredFolder(TorbMemTable& orbCards) {
-    AppendFolder(orbCards, kRecoveredRowsFolder);
+    AppendNewFolder(orbCards, kRecoveredRowsFolder);
     return orbCards.FieldByName("FOLDER_ID").AsInteger();
 }
 
