@@ -9,12 +9,14 @@
 
 namespace scrivello {
 
-void ReclaimKeyboard(QWidget* window) {
+void ReclaimKeyboard(QWidget* window, TReclaim when) {
     if (!window || !window->isVisible() || !window->windowHandle()) return;
     QWindow* keyboardWindow = QGuiApplication::focusWindow();
-    // Another program has the keys, or ours are where they belong.
-    if (!keyboardWindow || keyboardWindow == window->windowHandle() ||
-        keyboardWindow->isVisible()) {
+    // Another program has the keys.
+    if (!keyboardWindow) return;
+    // Ours are where they belong, as far as the toolkit can tell.
+    if (when == TReclaim::WhenStale &&
+        (keyboardWindow == window->windowHandle() || keyboardWindow->isVisible())) {
         return;
     }
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

@@ -8,9 +8,14 @@ class QWidget;
 
 namespace scrivello {
 
-// When the toolkit's keyboard window is a hidden window of ours while window is shown,
-// moves the keyboard off window and back, so that the window system reports window as the
-// one with the keys. Does nothing where all is as it should be, and off X11.
-void ReclaimKeyboard(QWidget* window);
+// When to move the keys: only when the toolkit names a hidden window of ours as the one
+// with the keys, or whenever a window of ours has them (after a window shown for a moment
+// has gone, when the toolkit's record may be right in one place and stale in another).
+enum class TReclaim { WhenStale, Always };
+
+// Moves the keyboard off window and back, so that the window system reports window as the
+// one with the keys, while window is shown and the keys are with this program. Does nothing
+// when another program has them, and off X11.
+void ReclaimKeyboard(QWidget* window, TReclaim when);
 
 }  // namespace scrivello

@@ -137,7 +137,7 @@ void TUiDialogs::CloseProgress() {
     // Let the window system's news of the hidden dialog arrive, then make sure the keys
     // are back with the owner.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    ReclaimKeyboard(m_owner);
+    ReclaimKeyboard(m_owner, TReclaim::Always);
 }
 
 }  // namespace scrivello

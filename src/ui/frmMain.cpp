@@ -86,8 +86,8 @@ TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidg
     // The window system can report a dialog as taking the keys after it is already gone
     // (the progress of a short paste); the keys then come back here.
     connect(
-        qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { ReclaimKeyboard(this); },
-        Qt::QueuedConnection);
+        qGuiApp, &QGuiApplication::focusWindowChanged, this,
+        [this] { ReclaimKeyboard(this, TReclaim::WhenStale); }, Qt::QueuedConnection);
 }
 
 TfrmMain::~TfrmMain() {
