@@ -45,7 +45,7 @@ struct TFigure {
     double Ratio = 0;
     bool Memory = false;
     std::string Versus = "sqlite";  // what the other side is
-    std::string Key;  // the operation without the folder sizes, the same at every scale
+    std::string Key = {};  // the operation without the folder sizes, the same at every scale
 };
 
 double Median(std::vector<double> values) {
