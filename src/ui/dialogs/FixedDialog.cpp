@@ -4,8 +4,11 @@
 #include <QLayout>
 #include <QPointer>
 #include <QShowEvent>
+#include <QWindow>
+#include <memory>
 
 #include "app/UserDialogs.h"
+#include "ui/KeyboardFocus.h"
 
 namespace scrivello {
 
@@ -43,8 +46,27 @@ void TFixedDialog::showEvent(QShowEvent* event) {
         // Forget where the dialog stood last time, so that it is centred on its owner again.
         setAttribute(Qt::WA_Moved, false);
     }
+    // Watches its native window for keys that arrive after the dialog has gone.
+    if (QWindow* native = windowHandle()) native->installEventFilter(this);
     QDialog::showEvent(event);
     FormActivate();
+}
+
+bool TFixedDialog::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    if (!key || watched != windowHandle() || isVisible() || !parentWidget()) {
+        return QDialog::eventFilter(watched, event);
+    }
+    // The window system still names this hidden dialog as the keyboard's window (it was
+    // shown for a moment, as a short loop's progress is): the keys go back to the owner,
+    // and this key with them.
+    QWidget* owner = parentWidget()->window();
+    ReclaimKeyboard(owner, TReclaim::Always);
+    QWidget* target = owner->focusWidget() ? owner->focusWidget() : owner;
+    const std::unique_ptr<QEvent> copy(event->clone());
+    QCoreApplication::sendEvent(target, copy.get());
+    return true;
 }
 
 void TFixedDialog::setVisible(bool visible) {

@@ -30,6 +30,8 @@ class TFixedDialog : public QDialog {
     virtual void FormActivate() {}
 
     void showEvent(QShowEvent* event) override;
+    // Keys that reach the dialog's window while it is hidden go back to the owner.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // A plain message box over owner, captioned with the application title, with an OK button;
