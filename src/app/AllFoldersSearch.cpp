@@ -15,11 +15,6 @@ namespace scrivello {
 
 namespace {
 
-// A stored record that the tables show (a record kept only as a deleted version is not).
-bool IsShownRecord(const TRecord* record) {
-    return record != nullptr && record->ChangeStatus != csDeleted;
-}
-
 struct TFolder {
     std::int32_t Id = 0;
     std::string Name;

@@ -11,11 +11,6 @@ namespace scrivello {
 
 namespace {
 
-// A stored record that the tables show (a record kept only as a deleted version is not).
-bool IsShownRecord(const TRecord* record) {
-    return record != nullptr && record->ChangeStatus != csDeleted;
-}
-
 // The FOLDER_ID of the first folder named kRecoveredRowsFolder, read from the stored records
 // without moving the cursor; 0 when there is none. folderIds receives every folder's key.
 int ReadFolders(TorbMemTable& orbCards, std::set<int>& folderIds) {

@@ -53,6 +53,12 @@ struct TRecord {
     bool InArena() const { return (HeaderFlags & kHeaderInArena) != 0; }
 };
 
+// Whether a stored record is one the tables show: a record kept only as the deleted version
+// of a row is not.
+inline bool IsShownRecord(const TRecord* record) {
+    return record != nullptr && record->ChangeStatus != csDeleted;
+}
+
 // A variable-length block: a signed 32-bit byte count followed by that many bytes. In memory
 // a hidden word just before the count tells whether the block lies in a store's arena.
 struct TVarBlock {

@@ -50,21 +50,11 @@ class TCase:
         self.Expect(InDetailsOrder(rows), "after %s the grid's rows are out of order: %r" %
                     (after, rows))
 
-    def Paste(self, text, how):
-        """Puts text on the clipboard from another process and pastes it with the Paste
-        button ("button") or Ctrl+V in the details grid ("keys")."""
-        self.Display.OwnClipboard(text.encode(), "UTF8_STRING")
-        self.User.WaitMainActive("putting text on the clipboard")
-        if how == "button":
-            self.Program.ClickControl("dxBarLargeButton2")
-        else:
-            self.Display.Key("F4", "ctrl+v")
-        self.User.WaitIdle("pasting %r (%s)" % (text, how))
 
     def FolderWithRows(self, name, rows):
         self.Program.Start()
         self.User.NewFolder(name)
-        self.Paste("\r\n".join(rows), "button")
+        self.User.Paste("\r\n".join(rows), "button")
         self.User.CheckKeysReachSearchBox("pasting %d rows with the Paste button" % len(rows))
         self.ExpectRows(rows, "pasting the first rows")
 
@@ -95,7 +85,7 @@ def PasteAfterDeletingEditedRow(case, how):
 
     WaitFor(EditorOpen, "the row's editor to open after clicking the row again")
     case.Display.Key("ctrl+d")
-    case.Paste("date\r\nelder", how)
+    case.User.Paste("date\r\nelder", how)
     case.Program.CheckAlive("after pasting two lines (%s) over the deleted row's editor" % how)
     case.User.CheckKeysReachSearchBox("pasting two lines (%s) after deleting an edited row" %
                                       how)
@@ -106,7 +96,7 @@ def KeysAfterPaste(case, how):
     """After a paste of two lines, the keys reach the window: F3 and typing land in the
     search box, and F6, Ctrl+D and Ctrl+C work on."""
     case.FolderWithRows("notes", ["one"])
-    case.Paste("two\nthree", how)
+    case.User.Paste("two\nthree", how)
     case.User.CheckKeysReachSearchBox("pasting two lines (%s)" % how)
     case.ExpectRows(["one", "two", "three"], "pasting two lines (%s)" % how)
     case.Display.Key("F3")
@@ -202,7 +192,7 @@ def DailyPath(case):
     case.Program.Start()
     case.User.NewFolder("letters")
     lines = ["Dear Sir", "Yours faithfully", "Kind regards", "dear madam"]
-    case.Paste("\r\n".join(lines) + "\r\n", "keys")
+    case.User.Paste("\r\n".join(lines) + "\r\n", "keys")
     case.User.CheckKeysReachSearchBox("pasting four lines")
     case.ExpectRows(lines, "pasting four lines")
     case.User.WaitMainActive("the paste")

@@ -348,7 +348,7 @@ class TSoak:
         self.Display.Key("F2", "ctrl+d")
         rows = model.Folders[model.Current]
         rows.remove(visible[index])
-        self.PasteText("\r\n".join(lines), how)
+        self.User.Paste("\r\n".join(lines), how)
         rows.extend(lines)
         self.CheckRows("pasting over a deleted row's editor")
 
@@ -364,14 +364,6 @@ class TSoak:
         text size, and all rows in view."""
         return self.Model.FontSize == 10 and len(self.Model.Visible()) <= MAX_ROWS
 
-    def PasteText(self, text, how):
-        self.Display.OwnClipboard(text.encode(), "UTF8_STRING")
-        self.User.WaitMainActive("putting text on the clipboard")
-        if how == "button":
-            self.Program.ClickControl("dxBarLargeButton2")
-        else:
-            self.Display.Key("F4", "ctrl+v")
-        self.User.WaitIdle("the paste")
 
     def PasteLines(self):
         model = self.Model
@@ -382,7 +374,7 @@ class TSoak:
         text = breaks.join(lines) + (breaks if self.Random.random() < 0.4 else "")
         how = self.Pick("button", "keys")
         self.Describe("paste %d lines %r (%s)" % (len(lines), text, how))
-        self.PasteText(text, how)
+        self.User.Paste(text, how)
         model.Folders[model.Current].extend(lines)
         self.User.WaitMainActive("the paste")
         self.WaitClipboardEmptied("the paste of lines")
@@ -400,7 +392,7 @@ class TSoak:
         model = self.Model
         text = self.RowText()
         self.Describe("paste one line %r (button)" % text)
-        self.PasteText(text, "button")
+        self.User.Paste(text, "button")
         model.Folders[model.Current].append(text)
         self.User.WaitMainActive("the paste")
         self.WaitClipboardEmptied("the Paste button with one line")

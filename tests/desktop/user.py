@@ -57,6 +57,17 @@ class TUser:
                 window not in self.Program.Windows(), "the dialog to close after " + after)
         self.WaitMainActive(after)
 
+    def Paste(self, text, how):
+        """Puts text on the clipboard from another process and pastes it with the Paste
+        button ("button") or Ctrl+V in the details grid ("keys")."""
+        self.Display.OwnClipboard(text.encode(), "UTF8_STRING")
+        self.WaitMainActive("putting text on the clipboard")
+        if how == "button":
+            self.Program.ClickControl("dxBarLargeButton2")
+        else:
+            self.Display.Key("F4", "ctrl+v")
+        self.WaitIdle("pasting %r (%s)" % (text, how))
+
     def WaitIdle(self, after):
         """Waits until the program takes keys again after a command that may run a long
         loop (a paste of lines, deleting a folder): its progress dialog keeps the keys from
