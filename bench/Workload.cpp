@@ -45,12 +45,12 @@ class TRandom {
     std::mt19937 m_engine;
 };
 
-std::string MakeText(TRandom& random, TextKind kind) {
+std::string MakeText(TRandom& random, TTextKind kind) {
     const int target = random.Between(10, 300);
     std::string text;
     while (static_cast<int>(text.size()) < target) {
         if (!text.empty()) text += ' ';
-        text += kind == TextKind::Accented
+        text += kind == TTextKind::Accented
                     ? kAccentedWords[random.Between(0, std::size(kAccentedWords) - 1)]
                     : kWords[random.Between(0, std::size(kWords) - 1)];
         text += kPunctuation[random.Between(0, std::size(kPunctuation) - 1)];
@@ -70,7 +70,7 @@ const TBenchFolder& TWorkload::FolderNearSize(int rowCount) const {
     });
 }
 
-TWorkload MakeWorkload(int rowCount, std::uint32_t seed, TextKind kind) {
+TWorkload MakeWorkload(int rowCount, std::uint32_t seed, TTextKind kind) {
     TRandom random(seed);
     TWorkload workload;
     std::vector<double> weights;
@@ -104,7 +104,7 @@ TWorkload MakeWorkload(int rowCount, std::uint32_t seed, TextKind kind) {
     return workload;
 }
 
-std::vector<std::string> MakeTexts(int count, std::uint32_t seed, TextKind kind) {
+std::vector<std::string> MakeTexts(int count, std::uint32_t seed, TTextKind kind) {
     TRandom random(seed);
     std::vector<std::string> texts;
     texts.reserve(count);

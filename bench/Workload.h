@@ -30,14 +30,14 @@ struct TWorkload {
 
 // Which words the texts are made of: the usual mix (a few words beyond ASCII), or words of
 // French, Spanish, German and Polish dictation, most of them with accented letters.
-enum class TextKind { Usual, Accented };
+enum class TTextKind { Usual, Accented };
 
 // 200 folders and `rowCount` rows spread unevenly over them: a few folders of
 // 5,000 to 10,000 rows (at 100,000 rows), most of 50 to 500, scaled to the total.
 TWorkload MakeWorkload(int rowCount, std::uint32_t seed = 20261212,
-                       TextKind kind = TextKind::Usual);
+                       TTextKind kind = TTextKind::Usual);
 
 // `count` further row texts of the same kind, for the paste operation.
-std::vector<std::string> MakeTexts(int count, std::uint32_t seed, TextKind kind = TextKind::Usual);
+std::vector<std::string> MakeTexts(int count, std::uint32_t seed, TTextKind kind = TTextKind::Usual);
 
 }  // namespace scrivello::bench

@@ -139,7 +139,7 @@ std::string OperationKey(const std::string& operation) {
 // the start of the program), measured at 100,000 rows only. A non-empty `only` names the one
 // operation to run.
 void RunScale(int rowCount, bool grid, int repetitions, const std::string& only,
-              std::optional<TorbPerformance> policy, TextKind kind, std::vector<TFigure>& figures) {
+              std::optional<TorbPerformance> policy, TTextKind kind, std::vector<TFigure>& figures) {
     auto wanted = [&](const char* operation) { return only.empty() || only == operation; };
     const TWorkload workload = MakeWorkload(rowCount, 20261212, kind);
     const std::string directory =
@@ -152,7 +152,7 @@ void RunScale(int rowCount, bool grid, int repetitions, const std::string& only,
     ours.Fill(workload);
     sqlite.Fill(workload);
 
-    const std::string suffix = kind == TextKind::Accented ? " (accented)" : "";
+    const std::string suffix = kind == TTextKind::Accented ? " (accented)" : "";
     auto add = [&](TFigure figure) {
         figure.Operation += suffix;
         figure.Key = OperationKey(figure.Operation);
@@ -220,7 +220,7 @@ void RunScale(int rowCount, bool grid, int repetitions, const std::string& only,
     }
 
     // The details grid's model beside a QStringListModel over the same texts.
-    if (grid && kind == TextKind::Usual && wanted("grid")) {
+    if (grid && kind == TTextKind::Usual && wanted("grid")) {
         TEngineSide gridTables(policy);
         gridTables.Fill(workload);
         const TBenchFolder& big = workload.FolderNearSize(10000);
@@ -248,7 +248,7 @@ void RunScale(int rowCount, bool grid, int repetitions, const std::string& only,
 
     // The start of the program up to the first folder's rows, beside the start with an empty
     // library (both files written from empty tables).
-    if (grid && kind == TextKind::Usual && wanted("start")) {
+    if (grid && kind == TTextKind::Usual && wanted("start")) {
         const std::string emptyDirectory = directory + "-empty";
         std::filesystem::create_directories(emptyDirectory);
         TEngineSide(policy).Save(emptyDirectory);
@@ -349,10 +349,10 @@ int main(int argc, char** argv) {
                 "ratio");
     std::vector<TFigure> figures;
     if (!accentedOnly) {
-        RunScale(100000, true, quick ? 3 : 7, only, policy, TextKind::Usual, figures);
-        if (!quick) RunScale(1000000, false, 3, only, policy, TextKind::Usual, figures);
+        RunScale(100000, true, quick ? 3 : 7, only, policy, TTextKind::Usual, figures);
+        if (!quick) RunScale(1000000, false, 3, only, policy, TTextKind::Usual, figures);
     }
-    RunScale(100000, true, quick ? 3 : 5, only, policy, TextKind::Accented, figures);
+    RunScale(100000, true, quick ? 3 : 5, only, policy, TTextKind::Accented, figures);
     PrintGrowth(figures);
     WriteJson(figures, jsonPath);
     std::printf("figures written to %s\n", jsonPath.c_str());
