@@ -85,9 +85,7 @@ TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidg
     qApp->installEventFilter(this);
     // The window system can report a dialog as taking the keys after it is already gone
     // (the progress of a short paste); the keys then come back here.
-    connect(
-        qGuiApp, &QGuiApplication::focusWindowChanged, this,
-        [this] { ReclaimKeyboard(this, TReclaim::WhenStale); }, Qt::QueuedConnection);
+    new TKeyboardKeeper(this);
 }
 
 TfrmMain::~TfrmMain() {
