@@ -81,16 +81,12 @@ TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidg
     resize(644, 579);
     CreateControls();
     frmAbout = new TfrmAbout(this);
-    // Key preview: the window sees every key before the focused control.
-    qApp->installEventFilter(this);
     // The window system can report a dialog as taking the keys after it is already gone
     // (the progress of a short paste); the keys then come back here.
     new TKeyboardKeeper(this);
 }
 
-TfrmMain::~TfrmMain() {
-    qApp->removeEventFilter(this);
-}
+TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::CreateControls() {
     dxRibbon1 = new TCommandBar(*this);
@@ -587,20 +583,22 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     }
 }
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+bool TfrmMain::PreviewEvent(QWidget* receiver, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
-        type != QEvent::ShortcutOverride) {
-        return false;
+    if (type != QEvent::MouseButtonPress && PreviewKey(receiver, static_cast<QKeyEvent*>(event))) {
+        return true;
     }
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this) return false;
+    // The command bar's key tips see what the window's own keys leave.
+    return dxRibbon1->PreviewEvent(event);
+}
+
+bool TfrmMain::PreviewKey(QWidget* receiver, QKeyEvent* key) {
+    const QEvent::Type type = key->type();
     if (type == QEvent::ShortcutOverride) {
         // A text box's own keys give way to the commands' shortcuts (Ctrl+E moves to the
         // end of the line on some systems): the box is not asked, so the shortcut runs.
-        return m_commandWindow.IsCommandShortcut(*static_cast<QKeyEvent*>(event));
+        return m_commandWindow.IsCommandShortcut(*key);
     }
-    auto* key = static_cast<QKeyEvent*>(event);
     if (type == QEvent::KeyRelease) {
         const int code = key->key();
         if (code == Qt::Key_CapsLock || code == Qt::Key_NumLock || code == Qt::Key_ScrollLock) {
@@ -608,18 +606,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    // A key not accepted by a control goes on to its parents: the same key, seen once.
-    auto* previous = qobject_cast<QWidget*>(m_lastKeyReceiver.data());
-    if (event == m_lastKey && previous && widget != previous && widget->isAncestorOf(previous)) {
-        return false;
-    }
-    m_lastKey = event;
-    m_lastKeyReceiver = watched;
     if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
         KeyboardState->ToggleInsertMode();
     }
     FormKeyDown(key->key(), key->modifiers());
-    if (watched == edtSearch) {
+    if (receiver == edtSearch) {
         key->ignore();
         edtSearchKeyPress(key);
         if (key->isAccepted()) return true;

@@ -9,11 +9,11 @@
 // command raises is shown in the error box. Messages and dialogs go through TUserDialogs.
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include "app/CommandWindow.h"
 #include "app/Configuration.h"
 #include "app/Library.h"
+#include "ui/Application.h"
 #include "ui/MainCommandWindow.h"
 
 class QCheckBox;
@@ -43,7 +43,7 @@ class TKeyboardStatePanel;
 // caNone keeps it open.
 enum TCloseAction { caNone, caFree };
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public TEventPreview {
     Q_OBJECT
 
     // First, so that the library exists before anything refers to it.
@@ -179,11 +179,16 @@ class TfrmMain : public QMainWindow {
     // search in force, its row focused and selected, and "All folders" goes off.
     void grdFoundChosen(int row);
 
+    // The key preview: the window sees every key before the focused control.
+    bool PreviewEvent(QWidget* receiver, QEvent* event) override;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The window's own part of the key preview: the command shortcuts over a text box's
+    // keys, the keyboard-state panel, FormKeyDown and the search box's keys.
+    bool PreviewKey(QWidget* receiver, QKeyEvent* key);
     // The texts of the results grid's selected rows, in the grid's order.
     QStringList SelectedFoundRowTexts() const;
     QString ConfigurationPath() const;
@@ -206,10 +211,6 @@ class TfrmMain : public QMainWindow {
     TFoundRowsModel* m_foundModel = nullptr;
     // The details grid or, in its place, the results grid.
     QStackedWidget* m_rowsArea = nullptr;
-    // The key event last seen by the window's key preview and the control it went to, so
-    // that its passing on to the control's parents is not taken for another key.
-    const QEvent* m_lastKey = nullptr;
-    QPointer<QObject> m_lastKeyReceiver;
     // What the folder, search and clipboard commands work on.
     TMainCommandWindow m_commandWindow{*this};
     TCommandContext m_commands{orbCards, orbMemos, m_dialogs, m_commandWindow};

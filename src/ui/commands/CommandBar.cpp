@@ -150,13 +150,9 @@ TCommandBar::TCommandBar(TfrmMain& window) : QWidget(&window), m_window(window) 
     layout->setSpacing(0);
     layout->addLayout(tabRow);
     layout->addWidget(m_pages, 1);
-
-    qApp->installEventFilter(this);
 }
 
-TCommandBar::~TCommandBar() {
-    qApp->removeEventFilter(this);
-}
+TCommandBar::~TCommandBar() = default;
 
 QWidget* TCommandBar::MakePage(const char* tab) {
     auto* page = new TPage;
@@ -359,51 +355,48 @@ bool TCommandBar::KeyTipKey(int key) {
     return true;
 }
 
-bool TCommandBar::InWindow(QObject* object) const {
-    auto* widget = qobject_cast<QWidget*>(object);
-    return widget && widget->window() == &m_window;
-}
-
-bool TCommandBar::eventFilter(QObject* watched, QEvent* event) {
+bool TCommandBar::PreviewEvent(QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress: {
-            if (!InWindow(watched)) break;
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Alt) {
                 if (!key->isAutoRepeat()) m_altAlone = true;
-                break;
+                return false;
             }
             m_altAlone = false;
-            if (m_keyTipLevel > 0) return KeyTipKey(key->key());
-            break;
+            return m_keyTipLevel > 0 && KeyTipKey(key->key());
         }
-        case QEvent::ShortcutOverride: {
+        case QEvent::ShortcutOverride:
             // A key that is a shortcut (Alt+A, the mnemonic of "All folders") is offered
             // here first and never arrives as a key press: Alt was not pressed alone.
-            if (InWindow(watched) && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt) {
-                m_altAlone = false;
-            }
-            break;
-        }
+            if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt) m_altAlone = false;
+            return false;
         case QEvent::KeyRelease: {
-            if (!InWindow(watched)) break;
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Alt && m_altAlone && !key->isAutoRepeat()) {
                 m_altAlone = false;
                 ShowKeyTips(m_keyTipLevel == 0 ? 1 : 0);
                 return true;
             }
-            break;
+            return false;
         }
         case QEvent::MouseButtonPress:
-        case QEvent::WindowDeactivate:
-            m_altAlone = false;
-            if (m_keyTipLevel > 0) ShowKeyTips(0);
-            break;
+            EndKeyTips();
+            return false;
         default:
-            break;
+            return false;
     }
-    return QWidget::eventFilter(watched, event);
+}
+
+void TCommandBar::changeEvent(QEvent* event) {
+    // Another window taking the keys ends Alt and the key tips.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) EndKeyTips();
+    QWidget::changeEvent(event);
+}
+
+void TCommandBar::EndKeyTips() {
+    m_altAlone = false;
+    if (m_keyTipLevel > 0) ShowKeyTips(0);
 }
 
 void TCommandBar::paintEvent(QPaintEvent*) {

@@ -49,8 +49,13 @@ class TCommandBar : public QWidget {
     // The texts of the key tips shown now.
     QStringList KeyTipsShown() const;
 
+    // The window's keys and mouse presses, seen before its controls see them: Alt alone
+    // shows the key tips, their letters run commands, a click ends them. Returns true when
+    // the event is taken here.
+    bool PreviewEvent(QEvent* event);
+
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
@@ -60,7 +65,7 @@ class TCommandBar : public QWidget {
     void ShowKeyTips(int level);
     void AddKeyTip(const QString& text, const QRect& area);
     bool KeyTipKey(int key);
-    bool InWindow(QObject* object) const;
+    void EndKeyTips();
 
     TfrmMain& m_window;
     QToolButton* m_applicationButton;
