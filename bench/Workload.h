@@ -38,6 +38,7 @@ TWorkload MakeWorkload(int rowCount, std::uint32_t seed = 20261212,
                        TTextKind kind = TTextKind::Usual);
 
 // `count` further row texts of the same kind, for the paste operation.
-std::vector<std::string> MakeTexts(int count, std::uint32_t seed, TTextKind kind = TTextKind::Usual);
+std::vector<std::string> MakeTexts(int count, std::uint32_t seed,
+                                   TTextKind kind = TTextKind::Usual);
 
 }  // namespace scrivello::bench

@@ -139,7 +139,8 @@ std::string OperationKey(const std::string& operation) {
 // the start of the program), measured at 100,000 rows only. A non-empty `only` names the one
 // operation to run.
 void RunScale(int rowCount, bool grid, int repetitions, const std::string& only,
-              std::optional<TorbPerformance> policy, TTextKind kind, std::vector<TFigure>& figures) {
+              std::optional<TorbPerformance> policy, TTextKind kind,
+              std::vector<TFigure>& figures) {
     auto wanted = [&](const char* operation) { return only.empty() || only == operation; };
     const TWorkload workload = MakeWorkload(rowCount, 20261212, kind);
     const std::string directory =
