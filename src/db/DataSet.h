@@ -108,6 +108,9 @@ using TFilterRecordEvent = std::function<void(TDataSet& dataSet, bool& accept)>;
 // empty); the text is valid during the call only. Returns false to stop.
 using TRecordTextVisitor =
     std::function<bool(const TBookmark& bookmark, bool present, std::string_view text)>;
+// Gets a visited record's bookmark, the fields reading that record during the call. Returns
+// false to stop.
+using TRecordVisitor = std::function<bool(const TBookmark& bookmark)>;
 
 class TDataSet {
   public:
@@ -179,11 +182,13 @@ class TDataSet {
     virtual TVariant Lookup(std::string_view keyFields, const TVariant& keyValues,
                             std::string_view resultFields);
     // Visits the records the cursor can reach, in cursor order, without moving the cursor or
-    // the window: during a visit the fields read the visited record (the state reads
-    // dsCalcFields); visit gets its bookmark and returns false to stop. Nothing is notified and
-    // no event fires; the state and the modified flag are as before afterwards.
+    // the window: during a visit the fields read the visited record; visit gets its bookmark
+    // and returns false to stop. Nothing is notified and no event fires; the state and the
+    // modified flag are as before afterwards. The base walks the cursor through a scratch
+    // buffer (the state reads dsCalcFields during a visit); a data set that can read its
+    // records where they are stored walks them there instead.
     // REQUIRES: the data set is open; the visitor only reads field values.
-    void ForEachRecord(const std::function<bool(const TBookmark& bookmark)>& visit);
+    virtual void ForEachRecord(const TRecordVisitor& visit);
     // ForEachRecord reading one string field: the same records in the same order with the
     // same bookmarks, each with the value the field would give during that visit, read
     // straight from the stored records without fetching them; the cursor, window, state and
@@ -298,8 +303,8 @@ class TDataSet {
     // Whether ReadRecordTexts gives the field's values as a cursor walk would read them; the
     // base has no such path.
     virtual bool CanReadRecordTexts(const TField&) const { return false; }
-    // The walk of ForEachRecordText from the cursor (before the first record) on, leaving the
-    // cursor where a walk of GetRecord(gmNext) would leave it. REQUIRES: CanReadRecordTexts.
+    // The walk of ForEachRecordText, leaving the cursor, window, state and modified flag as
+    // they were. REQUIRES: CanReadRecordTexts.
     virtual void ReadRecordTexts(const TField&, const TRecordTextVisitor&) {}
     // Zeroes the calculated area of a buffer; the base does nothing.
     virtual void ClearCalcFields(TRecordBuffer buffer);

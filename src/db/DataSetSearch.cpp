@@ -68,7 +68,7 @@ struct TDataSet::TWalkRestore {
     }
 };
 
-void TDataSet::ForEachRecord(const std::function<bool(const TBookmark& bookmark)>& visit) {
+void TDataSet::ForEachRecord(const TRecordVisitor& visit) {
     CheckActive();
     if (m_buffers.empty()) {
         return;
@@ -98,9 +98,6 @@ bool TDataSet::ForEachRecordText(const TField& field, const TRecordTextVisitor& 
     if (m_buffers.empty()) {
         return true;
     }
-    TWalkRestore restore{*this, m_modified};
-    CursorPosChanged();
-    InternalFirst();
     ReadRecordTexts(field, visit);
     return true;
 }

@@ -23,6 +23,9 @@ class TTableFilter : private TFilterFieldReader {
 
     // True when the table's filter expression admits the stored record.
     bool EvaluateFilter(TRecord* record);
+    // True when the expression admits the record the table's fields read now: while the
+    // table's ForEachRecord visits, the visited record.
+    bool AdmitsCurrentRecord();
 
   private:
     int FindFilterField(std::string_view name) override;

@@ -12,11 +12,12 @@
 //   cards.Append(); cards.FieldByName("NAME").SetAsString("Letters"); cards.Post();
 //
 // Members are defined in: orbMemTable.cpp (settings, open/close, field values),
-// orbMemTableCursor.cpp (buffers, fetch, the text walk, count, bookmarks, find),
+// orbMemTableCursor.cpp (buffers, fetch, count, bookmarks, find),
 // orbMemTableEdit.cpp (new record, post, cancel, delete, auto-increment, PutFieldValue),
 // orbMemTableVersions.cpp (versioning, transactions, attached tables), orbMemTableIndexes.cpp
 // (index switching), orbMemTableCopy.cpp (copying), orbMemTableFilter.cpp (record filter,
-// master/detail, the compiled filter TTableFilter).
+// master/detail, the compiled filter TTableFilter), orbMemTableVisit.cpp (the walk over the
+// stored records, ForEachRecord).
 
 #include <cstdint>
 #include <functional>
@@ -101,6 +102,10 @@ struct TBookmarkData {
     std::uint32_t SerialNo = 0;
 };
 
+// Whether a walk of the stored records (ForEachRecord) passes over the records that the
+// table's filter or master link hides, or visits them too.
+enum class THiddenRecords : std::uint8_t { Skip, Visit };
+
 class TorbCustomMemTable : public TDataSet {
   public:
     TorbCustomMemTable();
@@ -172,6 +177,25 @@ class TorbCustomMemTable : public TDataSet {
     TVariant GetRecordFieldValue(const TRecord* record, const TField& field);
     // The bookmark of a stored record, as GetBookmark gives it while the cursor is on it.
     TBookmark RecordBookmark(const TRecord* record) const;
+
+    // --- visiting the stored records (orbMemTableVisit.cpp) ---
+    // Visits the stored records in the table's order (its current index), under the store's
+    // lock and without moving the cursor or the record window. hidden tells whether the
+    // records that the filter or the master link hides are passed over or visited; a deleted
+    // record never is. During a visit the fields read the visited record as a fetch gives it:
+    // its stored values, calculated fields computed; a pending edit or insert is not seen.
+    // visit gets the record's bookmark and returns false to stop. Nothing is notified and no
+    // event fires but the calculation and filter events; the state and the modified flag are
+    // as before afterwards. Costs no allocation per record.
+    // REQUIRES: the table is open (the closed-dataset error otherwise); visit only reads.
+    //
+    //   orbMemos.ForEachRecord(THiddenRecords::Visit, [&](const TBookmark&) {
+    //       texts.push_back(orbMemos.FieldByName("TEXT").AsString());
+    //       return true;
+    //   });
+    void ForEachRecord(THiddenRecords hidden, const TRecordVisitor& visit);
+    // The data set's walk: ForEachRecord passing over the hidden records.
+    void ForEachRecord(const TRecordVisitor& visit) override;
 
     // TDataSet cursor services.
     int GetRecNo() override;
@@ -446,6 +470,16 @@ class TorbCustomMemTable : public TDataSet {
 
     // The stored record at the cursor, or null when the cursor is off the records.
     TRecord* RecordAtCursor() const;
+    // Fills a record buffer from the stored record at position of the current index, as a
+    // fetch does (calculated fields computed when RecalcOnFetch).
+    void FillRecordBuffer(TRecord* stored, int position, TRecord* target);
+    // Holds the store's lock for a walk of the stored records and puts back, when it ends,
+    // what the walk changes (orbMemTableVisit.cpp).
+    class TRecordWalk;
+    // Calls onRecord(record, position) for each stored record of the current index that the
+    // walk visits (see ForEachRecord) until it returns false. REQUIRES: a TRecordWalk lives.
+    template <class TOnRecord>
+    void WalkStoredRecords(THiddenRecords hidden, TOnRecord onRecord);
     // From position on, stepping by step (1 or -1), the first position of the index whose
     // record AcceptRecord(record, force) accepts; index.Count() or -1 when none. Rows of other
     // masters are passed over by the index's tracked link keys where that cannot change any

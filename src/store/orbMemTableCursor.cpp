@@ -1,7 +1,6 @@
 // The table's cursor over its current index: record buffers, fetching, record count and
 // number, bookmarks and the find operations. Fetching allocates nothing.
 
-#include <algorithm>
 #include <cstring>
 
 #include "store/orbErrors.h"
@@ -59,69 +58,20 @@ TGetResult TorbCustomMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bo
     }
     if (result != grOK) return mode == gmCurrent ? grError : result;
 
-    TRecord* stored = index.Record(m_cursorPos);
-    TRecord* target = AsRecord(buffer);
+    FillRecordBuffer(index.Record(m_cursorPos), m_cursorPos, AsRecord(buffer));
+    return grOK;
+}
+
+void TorbCustomMemTable::FillRecordBuffer(TRecord* stored, int position, TRecord* target) {
     // Drops the buffer's own blocks (markers to 0), then copies header, fixed part and markers.
     m_store->FreeVarBlocks(target);
     m_store->CopyRecordFixed(stored, target);
     target->HeaderFlags = 0;
-    target->CursorPos = m_cursorPos;
+    target->CursorPos = position;
     m_store->SetBookmarkRecord(target, m_tableNo, stored);
     m_store->SetBookmarkFlag(target, m_tableNo, bfCurrent);
-    if (CalcFieldsSize() > 0) ClearCalcFields(buffer);
-    if (m_recalcOnFetch) GetCalcFields(buffer);
-    return grOK;
-}
-
-bool TorbCustomMemTable::CanReadRecordTexts(const TField& field) const {
-    // A fetch computes calculated fields and a filter event runs code of its own; a field in
-    // validation or an override record reads other bytes; only a handler can decompress.
-    const int fieldNo = field.FieldNo();
-    const TFieldType type = field.DataType();
-    if (!m_cursorOpen || field.GetDataSet() != this || field.FieldKind() != fkData || fieldNo < 1 ||
-        fieldNo > m_store->FieldCount() || m_store->FieldOffset(fieldNo) < 0 ||
-        (type != ftString && type != ftFixedChar && type != ftGuid) || field.InValidation())
-        return false;
-    if (CalcFieldsSize() > 0 || OnCalcFields || OnFilterRecord() || m_recalcOnIndex ||
-        m_overrideRecord != nullptr)
-        return false;
-    return !(m_store->IsVarField(fieldNo) && m_store->IsCompressedField(fieldNo) &&
-             OnDecompressField);
-}
-
-void TorbCustomMemTable::ReadRecordTexts(const TField& field, const TRecordTextVisitor& visit) {
-    TStoreLock lock(*m_store);
-    const int fieldNo = field.FieldNo();
-    const bool varField = m_store->IsVarField(fieldNo);
-    const auto room = static_cast<std::size_t>(FieldStorageSize(field.DataType(), field.Size()));
-    // The steps of GetRecord(gmNext), each record read where it is stored instead of in a copy
-    // (a copy reads the block of the record stored in its slot, which is the record itself).
-    for (;;) {
-        TorbIndex& index = CurrentIndex();
-        const int count = index.Count();
-        int position = m_cursorPos < -1 ? 0 : m_cursorPos + 1;
-        if (IsFiltered()) position = SeekAcceptedRecord(index, position, 1, false, false);
-        if (position >= count) return;
-        m_cursorPos = position;
-        const TRecord* record = index.Record(position);
-        const std::uint8_t* slot = m_store->FieldSlot(record, fieldNo, field.Offset());
-        const bool present = slot != nullptr && slot[0] != 0;
-        std::string_view text;
-        if (present) {
-            const char* bytes = reinterpret_cast<const char*>(slot + 1);
-            std::size_t limit = room;
-            if (varField) {
-                const TVarBlock* block = m_store->ResolveVarBlock(record, fieldNo);
-                bytes = block != nullptr && block->Size > 0
-                            ? reinterpret_cast<const char*>(block->Data())
-                            : nullptr;
-                limit =
-                    bytes != nullptr ? std::min(room, static_cast<std::size_t>(block->Size)) : 0;
-            }
-            if (bytes != nullptr) text = std::string_view(bytes, ::strnlen(bytes, limit));
-        }
-        if (!visit(RecordBookmark(record), present, text)) return;
-    }
+    if (CalcFieldsSize() > 0) ClearCalcFields(AsBuffer(target));
+    if (m_recalcOnFetch) GetCalcFields(AsBuffer(target));
 }
 
 void TorbCustomMemTable::ClearCalcFields(TRecordBuffer buffer) {

@@ -225,6 +225,10 @@ bool TTableFilter::EvaluateFilter(TRecord* record) {
     return m_program.Evaluate(record);
 }
 
+bool TTableFilter::AdmitsCurrentRecord() {
+    return m_program.Evaluate(m_table.CurrentRecordForState());
+}
+
 int TTableFilter::FindFilterField(std::string_view name) {
     TField* field = m_table.FindField(name);
     if (field == nullptr) return -1;
