@@ -22,21 +22,16 @@ struct TFolder {
 };
 
 // Every folder, ordered by FOLDER_ID, each with its place in the folders grid's order of
-// names (case-sensitive, as the user reads them).
+// names (case-sensitive, as the user reads them; folders of equal names in the table's order,
+// as the grid has them).
 std::vector<TFolder> ReadFolders(TorbCustomMemTable& orbCards) {
     const TField& id = orbCards.FieldByName("FOLDER_ID");
     const TField& name = orbCards.FieldByName("NAME");
     std::vector<TFolder> folders;
-    {
-        TStoreLock lock(orbCards.Common());
-        for (const TRecord* record : orbCards.Common().Slots()) {
-            if (!IsShownRecord(record)) continue;
-            const TVariant folderId = orbCards.GetRecordFieldValue(record, id);
-            if (folderId.IsNull()) continue;
-            folders.push_back(
-                {folderId.AsInteger(), orbCards.GetRecordFieldValue(record, name).AsString(), 0});
-        }
-    }
+    orbCards.ForEachRecord(THiddenRecords::Visit, [&](const TBookmark&) {
+        if (!id.IsNull()) folders.push_back({id.AsInteger(), name.AsString(), 0});
+        return true;
+    });
     std::vector<std::pair<QString, std::size_t>> names;
     names.reserve(folders.size());
     for (std::size_t i = 0; i < folders.size(); ++i) {
@@ -84,21 +79,15 @@ std::vector<TFoundRow> SearchAllFolders(TorbCustomMemTable& orbCards, TorbCustom
 
     std::vector<TFoundRow> found;
     std::vector<int> folderRanks;
-    {
-        TStoreLock lock(orbMemos.Common());
-        // The fields read each admitted record; the table reads its own again afterwards.
-        TOverrideRecordScope scope(orbMemos, orbMemos.OverrideRecord());
-        for (TRecord* record : orbMemos.Common().Slots()) {
-            if (!IsShownRecord(record) || !search.EvaluateFilter(record)) continue;
-            orbMemos.SetOverrideRecord(record);
-            if (folderId.IsNull()) continue;
-            const TFolder* folder = FindFolder(folders, folderId.AsInteger());
-            if (folder == nullptr) continue;
-            found.push_back({orbMemos.RecordBookmark(record), id.AsInteger(), text.IsNull(),
-                             text.AsString(), folder->Id, folder->Name});
-            folderRanks.push_back(folder->Rank);
-        }
-    }
+    orbMemos.ForEachRecord(THiddenRecords::Visit, [&](const TBookmark& mark) {
+        if (!search.AdmitsCurrentRecord() || folderId.IsNull()) return true;
+        const TFolder* folder = FindFolder(folders, folderId.AsInteger());
+        if (folder == nullptr) return true;
+        found.push_back(
+            {mark, id.AsInteger(), text.IsNull(), text.AsString(), folder->Id, folder->Name});
+        folderRanks.push_back(folder->Rank);
+        return true;
+    });
     std::vector<std::uint32_t> order(found.size());
     for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::uint32_t left, std::uint32_t right) {

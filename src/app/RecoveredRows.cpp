@@ -11,24 +11,19 @@ namespace scrivello {
 
 namespace {
 
-// The FOLDER_ID of the first folder named kRecoveredRowsFolder, read from the stored records
+// The FOLDER_ID of the first folder named kRecoveredRowsFolder in the folders' order, read
 // without moving the cursor; 0 when there is none. folderIds receives every folder's key.
 int ReadFolders(TorbMemTable& orbCards, std::set<int>& folderIds) {
     const TField& id = orbCards.FieldByName("FOLDER_ID");
     const TField& name = orbCards.FieldByName("NAME");
     const std::string recoveredName = kRecoveredRowsFolder.toStdString();
     int recovered = 0;
-    TStoreLock lock(orbCards.Common());
-    for (const TRecord* record : orbCards.Common().Slots()) {
-        if (!IsShownRecord(record)) continue;
-        const TVariant folderId = orbCards.GetRecordFieldValue(record, id);
-        if (folderId.IsNull()) continue;
-        folderIds.insert(folderId.AsInteger());
-        if (recovered == 0 &&
-            orbCards.GetRecordFieldValue(record, name).AsString() == recoveredName) {
-            recovered = folderId.AsInteger();
-        }
-    }
+    orbCards.ForEachRecord(THiddenRecords::Visit, [&](const TBookmark&) {
+        if (id.IsNull()) return true;
+        folderIds.insert(id.AsInteger());
+        if (recovered == 0 && name.AsString() == recoveredName) recovered = id.AsInteger();
+        return true;
+    });
     return recovered;
 }
 
@@ -37,14 +32,12 @@ std::vector<TVariant> RowsWithoutFolder(TorbMemTable& orbMemos, const std::set<i
     const TField& id = orbMemos.FieldByName("ID");
     const TField& folderId = orbMemos.FieldByName("FOLDER_ID");
     std::vector<TVariant> rows;
-    TStoreLock lock(orbMemos.Common());
-    for (const TRecord* record : orbMemos.Common().Slots()) {
-        if (!IsShownRecord(record)) continue;
-        const TVariant folder = orbMemos.GetRecordFieldValue(record, folderId);
-        if (folder.IsNull() || !folderIds.contains(folder.AsInteger())) {
-            rows.push_back(orbMemos.GetRecordFieldValue(record, id));
+    orbMemos.ForEachRecord(THiddenRecords::Visit, [&](const TBookmark&) {
+        if (folderId.IsNull() || !folderIds.contains(folderId.AsInteger())) {
+            rows.push_back(id.AsVariant());
         }
-    }
+        return true;
+    });
     return rows;
 }
 
