@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/CommandWindow.h"
+#include "app/CommandContext.h"
 #include "store/orbMemTable.h"
 
 namespace scrivello {

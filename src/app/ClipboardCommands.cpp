@@ -26,12 +26,12 @@ bool HasFolderToPasteInto(TCommandContext& context) {
 // Takes the clipboard's text and empties the clipboard. A clipboard without text (an
 // image, nothing at all) is left as it is, and the user is told; returns false then.
 bool TakeClipboardText(TCommandContext& context, QString& text) {
-    text = context.Window.ClipboardText();
+    text = context.Clipboard.Text();
     if (text.isEmpty()) {
         context.Dialogs.ShowMessage(kSNoTextToPaste);
         return false;
     }
-    context.Window.ClearClipboard();
+    context.Clipboard.Clear();
     return true;
 }
 
@@ -87,7 +87,7 @@ bool PasteKey(TCommandContext& context) {
     QString text;
     if (!HasFolderToPasteInto(context) || !TakeClipboardText(context, text)) return false;
     if (PasteLines(context, text)) return false;
-    context.Window.SetClipboardText(text);
+    context.Clipboard.SetText(text);
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/CommandWindow.h"
+#include "app/CommandContext.h"
 
 namespace scrivello {
 

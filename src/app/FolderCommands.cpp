@@ -101,30 +101,29 @@ void AppendNewFolder(TorbMemTable& orbCards, const QString& name) {
     orbCards.Post();
 }
 
-void NewFolder(TCommandContext& context) {
+TCommandOutcome NewFolder(TCommandContext& context) {
     TorbMemTable& orbCards = context.Cards;
-    context.Window.ClearSearchText();
-    context.Window.UpdateCommandState();
+    TCommandOutcome outcome{.SearchTextCleared = true};
     QString name;
-    if (context.Dialogs.AskFolderName(name, NameCheck(orbCards, QString())) != mrOk) return;
+    if (context.Dialogs.AskFolderName(name, NameCheck(orbCards, QString())) != mrOk) {
+        return outcome;
+    }
     if (IsEditing(orbCards)) orbCards.Post();
     AppendNewFolder(orbCards, name);
-    context.Window.UpdateCommandState();
-    context.Window.FocusDetailsGrid();
+    outcome.FocusRows = true;
+    return outcome;
 }
 
-void RenameFolder(TCommandContext& context) {
+TCommandOutcome RenameFolder(TCommandContext& context) {
     TorbMemTable& orbCards = context.Cards;
-    if (orbCards.IsEmpty()) return;
-    const int folderId = CurrentFolderId(orbCards);
-    context.Window.ClearSearchText();
-    context.Window.UpdateCommandState();
-    GoToFolder(orbCards, folderId);
+    if (orbCards.IsEmpty()) return {};
+    const TCommandOutcome outcome{.SearchTextCleared = true};
+    GoToFolder(orbCards, CurrentFolderId(orbCards));
     QString name = CurrentFolderName(orbCards);
-    if (context.Dialogs.AskFolderName(name, NameCheck(orbCards, name)) != mrOk) return;
+    if (context.Dialogs.AskFolderName(name, NameCheck(orbCards, name)) != mrOk) return outcome;
     if (!IsEditing(orbCards)) orbCards.Edit();
     orbCards.FieldByName("NAME").SetAsString(name.toStdString());
-    context.Window.UpdateCommandState();
+    return outcome;
 }
 
 void DeleteFolder(TCommandContext& context) {
@@ -145,7 +144,6 @@ void DeleteFolder(TCommandContext& context) {
         }
         orbCards.Delete();
     }
-    context.Window.UpdateCommandState();
 }
 
 }  // namespace scrivello

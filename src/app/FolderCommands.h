@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/CommandWindow.h"
+#include "app/CommandContext.h"
 
 namespace scrivello {
 
@@ -30,16 +30,17 @@ bool FolderNameExists(TorbMemTable& orbCards, const QString& name);
 QString CheckFolderName(QString& name, const QString& previousName,
                         const std::function<bool(const QString&)>& nameExists);
 
-// New Folder: asks for a name and appends the folder, which becomes the current folder.
-void NewFolder(TCommandContext& context);
+// New Folder: asks for a name and appends the folder, which becomes the current folder and
+// takes the keys. The search box's text goes, whatever the answer.
+TCommandOutcome NewFolder(TCommandContext& context);
 
 // Appends and posts a folder of that name, created now; it becomes the current folder.
 void AppendNewFolder(TorbMemTable& orbCards, const QString& name);
 
 // Rename Folder: asks for the current folder's new name and leaves the folder in edit mode
-// with it, to be posted by the next navigation, duplicate test or save. Nothing without
-// folders.
-void RenameFolder(TCommandContext& context);
+// with it, to be posted by the next navigation, duplicate test or save. The search box's
+// text goes, whatever the answer. Nothing without folders.
+TCommandOutcome RenameFolder(TCommandContext& context);
 
 // Delete Folder: after the confirmation deletes every row of the current folder (also rows
 // the search hides; the search stays as it was) under the progress dialog, then the folder.

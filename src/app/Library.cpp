@@ -1,13 +1,18 @@
 #include "app/Library.h"
 
+#include "app/ClipboardCommands.h"
+#include "app/FolderCommands.h"
 #include "app/LibraryTables.h"
 #include "app/RecoveredRows.h"
+#include "app/SearchBox.h"
 #include "app/UserDialogs.h"
 
 namespace scrivello {
 
-TLibrary::TLibrary(TUserDialogs& dialogs)
-    : m_dialogs(dialogs), m_dataFiles(m_cardsFile, m_memosFile, dialogs) {
+TLibrary::TLibrary(TUserDialogs& dialogs, TClipboard* clipboard)
+    : m_dialogs(dialogs),
+      m_commands{orbCards, orbMemos, dialogs, clipboard ? *clipboard : m_ownClipboard},
+      m_dataFiles(m_cardsFile, m_memosFile, dialogs) {
     DefineFoldersTable(orbCards);
     DefineDetailsTable(orbMemos, dsCards);
     orbCards.AfterInsert = [this](TDataSet& dataSet) { orbCardsAfterInsert(dataSet); };
@@ -54,6 +59,46 @@ void TLibrary::RecoverRowsWithoutFolder() {
     if (count == 0) return;
     m_dataFiles.SetDataChanged();
     m_dialogs.ShowMessage(RecoveredRowsMessage(count));
+}
+
+TCommandOutcome TLibrary::NewFolder() {
+    return scrivello::NewFolder(m_commands);
+}
+
+TCommandOutcome TLibrary::RenameFolder() {
+    return scrivello::RenameFolder(m_commands);
+}
+
+void TLibrary::DeleteFolder() {
+    scrivello::DeleteFolder(m_commands);
+}
+
+void TLibrary::Paste() {
+    PasteCommand(m_commands);
+}
+
+bool TLibrary::PasteKey() {
+    return scrivello::PasteKey(m_commands);
+}
+
+void TLibrary::CopyRows(const QStringList& rowTexts) {
+    m_commands.Clipboard.SetText(CopiedRowsText(rowTexts));
+}
+
+void TLibrary::Search(const QString& searchText) {
+    ApplySearch(m_commands, searchText);
+}
+
+void TLibrary::EndSearch() {
+    scrivello::EndSearch(m_commands);
+}
+
+std::vector<TFoundRow> TLibrary::FindInAllFolders(const QString& searchText) {
+    return scrivello::FindInAllFolders(m_commands, searchText);
+}
+
+void TLibrary::ChooseFoundRow(const TFoundRow& row, const QString& searchText) {
+    scrivello::ChooseFoundRow(m_commands, row, searchText);
 }
 
 }  // namespace scrivello

@@ -4,9 +4,17 @@
 // source dsMemos (for observers such as the details grid), the binary format orbIO_Control
 // that keeps both tables in their data files, the data files themselves and the
 // data-changed flag. The table events set the flag; every new detail row is tied to the
-// current folder (orbMemosNewRecord). The main window owns one; the benchmark and the
-// tests make their own. Both tables are open from construction on.
+// current folder (orbMemosNewRecord). The window runs the folder, search and clipboard
+// commands through it and shows what each did from its outcome. TfrmMain owns one; the
+// benchmark, the tools and the tests make their own. Both tables are open from construction
+// on.
 
+#include <QStringList>
+#include <vector>
+
+#include "app/AllFoldersSearch.h"
+#include "app/Clipboard.h"
+#include "app/CommandContext.h"
 #include "app/DataFiles.h"
 #include "app/LibraryTables.h"
 #include "app/MemTableFile.h"
@@ -20,8 +28,9 @@ class TUserDialogs;
 
 class TLibrary {
   public:
-    // The data files ask their recovery questions through dialogs.
-    explicit TLibrary(TUserDialogs& dialogs);
+    // The data files and the commands ask their questions through dialogs; the commands use
+    // clipboard, or one in memory when none is given.
+    explicit TLibrary(TUserDialogs& dialogs, TClipboard* clipboard = nullptr);
     ~TLibrary();
     TLibrary(const TLibrary&) = delete;
     TLibrary& operator=(const TLibrary&) = delete;
@@ -59,8 +68,25 @@ class TLibrary {
     // rows", says how many, and counts the data as changed so that a save keeps them there.
     void RecoverRowsWithoutFolder();
 
+    // The commands on the current folder, its rows and the clipboard, each as its own
+    // header tells (FolderCommands.h, ClipboardCommands.h, SearchBox.h, AllFoldersSearch.h).
+    TCommandOutcome NewFolder();
+    TCommandOutcome RenameFolder();
+    void DeleteFolder();
+    void Paste();
+    // Ctrl+V in the details grid; true when the focused row's editor is to paste.
+    bool PasteKey();
+    // Copy: the copied text of these row texts goes on the clipboard.
+    void CopyRows(const QStringList& rowTexts);
+    void Search(const QString& searchText);
+    void EndSearch();
+    std::vector<TFoundRow> FindInAllFolders(const QString& searchText);
+    void ChooseFoundRow(const TFoundRow& row, const QString& searchText);
+
   private:
     TUserDialogs& m_dialogs;
+    TMemoryClipboard m_ownClipboard;
+    TCommandContext m_commands;
     TMemTableFile m_cardsFile{orbCards, orbIO_Control,
                               [](TorbMemTable& table) { DefineFoldersTable(table); }};
     TMemTableFile m_memosFile{orbMemos, orbIO_Control,

@@ -73,7 +73,6 @@ void ApplySearch(TCommandContext& context, const QString& searchText) {
     }
     orbMemos.SetFilter(SearchFilterExpression(searchText, orbMemos.FieldByName("TEXT").Size()));
     orbMemos.SetFiltered(true);
-    context.Window.UpdateCommandState();
 }
 
 void EndSearch(TCommandContext& context) {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <string>
 
-#include "app/CommandWindow.h"
+#include "app/CommandContext.h"
 
 namespace scrivello {
 
@@ -17,7 +17,7 @@ namespace scrivello {
 std::string SearchFilterExpression(const QString& searchText, int maxRowLength);
 
 // Enter in the search box: an empty text switches the detail rows' filter off; any other
-// sets the filter to the text's expression, switches it on and updates the commands.
+// sets the filter to the text's expression and switches it on.
 void ApplySearch(TCommandContext& context, const QString& searchText);
 
 // The end of a search (F6, or Enter on an empty search box): the detail rows' filter goes

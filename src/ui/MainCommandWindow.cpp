@@ -2,8 +2,6 @@
 
 #include <QAbstractItemDelegate>
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -14,19 +12,7 @@
 
 namespace scrivello {
 
-void TMainCommandWindow::ClearSearchText() {
-    m_frmMain.edtSearch->clear();
-}
-
-void TMainCommandWindow::UpdateCommandState() {
-    m_frmMain.UpdateCommandState();
-}
-
-void TMainCommandWindow::FocusDetailsGrid() {
-    TfrmMain::FocusControl(m_frmMain.grdDetails);
-}
-
-void TMainCommandWindow::BeginDetailsUpdate() {
+void TMainCommandWindow::SettleCellEdit() {
     TDetailsGrid* grid = m_frmMain.grdDetails;
     if (QLineEdit* editor = grid->CellEditor()) {
         // As Enter in the cell does: the typed text goes into its row, the editor closes.
@@ -34,23 +20,6 @@ void TMainCommandWindow::BeginDetailsUpdate() {
         emit delegate->commitData(editor);
         emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
-    grid->BeginUpdate();
-}
-
-void TMainCommandWindow::EndDetailsUpdate() {
-    m_frmMain.grdDetails->EndUpdate();
-}
-
-QString TMainCommandWindow::ClipboardText() {
-    return QGuiApplication::clipboard()->text();
-}
-
-void TMainCommandWindow::ClearClipboard() {
-    QGuiApplication::clipboard()->clear();
-}
-
-void TMainCommandWindow::SetClipboardText(const QString& text) {
-    QGuiApplication::clipboard()->setText(text);
 }
 
 QStringList TMainCommandWindow::SelectedRowTexts() const {

@@ -1,12 +1,10 @@
 #pragma once
-// TMainCommandWindow: the main window as the folder, search and clipboard commands see it
-// (TCommandWindow): the search box, the command state, the details grid and the system's
-// plain-text clipboard. It also gathers the selected rows for Copy and hands a one-line
-// Ctrl+V to the focused row's cell editor. It refers to the window, which owns it.
+// TMainCommandWindow: the details grid's side of the folder and clipboard commands: it
+// settles an open cell edit before a command changes the rows, gathers the selected rows
+// for Copy, hands a one-line Ctrl+V to the focused row's cell editor and tells the commands'
+// shortcuts from a text box's own keys. It refers to the window, which owns it.
 
 #include <QStringList>
-
-#include "app/CommandWindow.h"
 
 class QKeyEvent;
 
@@ -14,19 +12,13 @@ namespace scrivello {
 
 class TfrmMain;
 
-class TMainCommandWindow : public TCommandWindow {
+class TMainCommandWindow {
   public:
     explicit TMainCommandWindow(TfrmMain& frmMain) : m_frmMain(frmMain) {}
 
-    void ClearSearchText() override;
-    void UpdateCommandState() override;
-    void FocusDetailsGrid() override;
-    // Also commits an open cell edit first, so that it lands in its own row.
-    void BeginDetailsUpdate() override;
-    void EndDetailsUpdate() override;
-    QString ClipboardText() override;
-    void ClearClipboard() override;
-    void SetClipboardText(const QString& text) override;
+    // Commits an open cell edit, as Enter in the cell does, so that the typed text lands in
+    // its own row before a command adds or deletes rows.
+    void SettleCellEdit();
 
     // The texts of the details grid's selected rows, in the grid's order.
     QStringList SelectedRowTexts() const;

@@ -74,7 +74,7 @@ const QString kVersionText = QStringLiteral("Scrivello " SCRIVELLO_VERSION);
 TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidget* parent)
     : QMainWindow(parent),
       m_dialogs(dialogs),
-      m_library(dialogs),
+      m_library(dialogs, &m_clipboard),
       m_programDirectory(programDirectory) {
     setWindowTitle(kApplicationTitle);
     setObjectName(QStringLiteral("frmMain"));
@@ -299,7 +299,7 @@ void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers) {
             RunCommand([this] {
                 LeaveFoundRows();
                 edtSearch->clear();
-                EndSearch(m_commands);
+                m_library.EndSearch();
                 ShowEmptyHint();
             });
             break;
@@ -374,6 +374,12 @@ void TfrmMain::UpdateCommandState() {
     gridNames->setEnabled(withFolders);
     if (gridFocused && !withFolders) edtSearch->setFocus(Qt::OtherFocusReason);
     ShowEmptyHint();
+}
+
+void TfrmMain::ApplyOutcome(const TCommandOutcome& outcome) {
+    if (outcome.SearchTextCleared) edtSearch->clear();
+    UpdateCommandState();
+    if (outcome.FocusRows) FocusControl(grdDetails);
 }
 
 void TfrmMain::ShowEmptyHint() {
@@ -467,13 +473,16 @@ void TfrmMain::dxBarLargeButton3Click() {
 }
 
 void TfrmMain::dxBarLargeButton2Click() {
-    RunCommand([this] { PasteCommand(m_commands); });
+    RunCommand([this] {
+        m_commandWindow.SettleCellEdit();
+        m_library.Paste();
+    });
 }
 
 void TfrmMain::dxBarLargeButton1Click() {
     RunCommand([this] {
-        m_commandWindow.SetClipboardText(CopiedRowsText(
-            FoundRowsShown() ? SelectedFoundRowTexts() : m_commandWindow.SelectedRowTexts()));
+        m_library.CopyRows(FoundRowsShown() ? SelectedFoundRowTexts()
+                                            : m_commandWindow.SelectedRowTexts());
     });
 }
 
@@ -495,21 +504,23 @@ void TfrmMain::comboSizeChange() {
 void TfrmMain::dxBarButton3Click() {
     RunCommand([this] {
         LeaveFoundRows();
-        NewFolder(m_commands);
+        ApplyOutcome(m_library.NewFolder());
     });
 }
 
 void TfrmMain::dxBarButton4Click() {
     RunCommand([this] {
         LeaveFoundRows();
-        DeleteFolder(m_commands);
+        m_commandWindow.SettleCellEdit();
+        m_library.DeleteFolder();
+        UpdateCommandState();
     });
 }
 
 void TfrmMain::dxBarButton5Click() {
     RunCommand([this] {
         LeaveFoundRows();
-        RenameFolder(m_commands);
+        ApplyOutcome(m_library.RenameFolder());
     });
 }
 
@@ -554,8 +565,8 @@ void TfrmMain::edtSearchKeyPress(QKeyEvent* key) {
             return;
         }
         LeaveFoundRows();
-        ApplySearch(m_commands, edtSearch->text());
-        ShowEmptyHint();
+        m_library.Search(edtSearch->text());
+        UpdateCommandState();
     });
 }
 
@@ -563,7 +574,10 @@ void TfrmMain::viewDetailsKeyDown(QKeyEvent* key) {
     if (!TMainCommandWindow::IsPasteKey(*key)) return;
     key->accept();
     RunCommand([this] {
-        if (PasteKey(m_commands)) m_commandWindow.PasteIntoFocusedRow();
+        // Lines become rows: a text typed in the open cell lands in its own row first. A
+        // single line goes into the open cell as it stands.
+        if (HasLineBreak(m_clipboard.Text())) m_commandWindow.SettleCellEdit();
+        if (m_library.PasteKey()) m_commandWindow.PasteIntoFocusedRow();
     });
 }
 

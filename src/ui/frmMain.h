@@ -10,11 +10,11 @@
 
 #include <QMainWindow>
 
-#include "app/CommandWindow.h"
 #include "app/Configuration.h"
 #include "app/Library.h"
 #include "ui/Application.h"
 #include "ui/MainCommandWindow.h"
+#include "ui/SystemClipboard.h"
 
 class QCheckBox;
 class QComboBox;
@@ -48,6 +48,7 @@ class TfrmMain : public QMainWindow, public TEventPreview {
 
     // First, so that the library exists before anything refers to it.
     TUserDialogs& m_dialogs;
+    TSystemClipboard m_clipboard;
     TLibrary m_library;
 
   public:
@@ -196,6 +197,9 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     QWidget* CreateSearchStrip();
     void CreateStatusBar();
     void SetTabOrder();
+    // Shows what a folder command did: the search box emptied, the commands' state, the keys
+    // in the rows.
+    void ApplyOutcome(const TCommandOutcome& outcome);
     // The details grid's hint of what to do first, for the folders and search there are.
     void ShowEmptyHint();
     void ShowError(const QString& text);
@@ -211,9 +215,8 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     TFoundRowsModel* m_foundModel = nullptr;
     // The details grid or, in its place, the results grid.
     QStackedWidget* m_rowsArea = nullptr;
-    // What the folder, search and clipboard commands work on.
+    // The details grid's side of the folder and clipboard commands.
     TMainCommandWindow m_commandWindow{*this};
-    TCommandContext m_commands{orbCards, orbMemos, m_dialogs, m_commandWindow};
 };
 
 template <typename TWork>

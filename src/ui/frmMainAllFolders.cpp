@@ -18,7 +18,7 @@ bool TfrmMain::FoundRowsShown() const {
 }
 
 void TfrmMain::ShowFoundRows() {
-    m_foundModel->SetRows(FindInAllFolders(m_commands, edtSearch->text()));
+    m_foundModel->SetRows(m_library.FindInAllFolders(edtSearch->text()));
     m_rowsArea->setCurrentWidget(grdFound);
     grdFound->SelectFirstRow();
     UpdateCommandState();
@@ -42,7 +42,8 @@ void TfrmMain::grdFoundChosen(int row) {
         const TFoundRow found = m_foundModel->Row(row);
         chkAllFolders->setChecked(false);
         LeaveFoundRows();
-        ChooseFoundRow(m_commands, found, edtSearch->text());
+        m_library.ChooseFoundRow(found, edtSearch->text());
+        UpdateCommandState();
         FocusControl(grdDetails);
     });
 }

@@ -131,7 +131,7 @@ TEST_F(FindAnywhereCommandTest, SearchTextMatchesAsTheFolderSearchMatchesIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
         std::vector<std::string> found;
-        for (const TFoundRow& row : FindInAllFolders(m_context, QString::fromUtf8(c.Text))) {
+        for (const TFoundRow& row : m_library.FindInAllFolders(QString::fromUtf8(c.Text))) {
             found.push_back(row.Text + "/" + row.FolderName);
         }
         EXPECT_EQ(found, c.Found);
@@ -139,29 +139,27 @@ TEST_F(FindAnywhereCommandTest, SearchTextMatchesAsTheFolderSearchMatchesIt) {
 }
 
 TEST_F(FindAnywhereCommandTest, ChosenRowBringsItsFolderWithTheFolderSearchAndTheRowCurrent) {
-    for (const TFoundRow& row : FindInAllFolders(m_context, "sun")) {
+    for (const TFoundRow& row : m_library.FindInAllFolders("sun")) {
         SCOPED_TRACE(row.Text + "/" + row.FolderName);
-        m_window.Calls.clear();
-        ChooseFoundRow(m_context, row, "sun");
+        m_library.ChooseFoundRow(row, "sun");
         EXPECT_EQ(CurrentFolderName().toStdString(), row.FolderName);
         EXPECT_TRUE(orbMemos.Filtered());
         EXPECT_EQ(orbMemos.Filter(), SearchFilterExpression("sun", 3000));
         EXPECT_EQ(orbMemos.FieldByName("ID").AsInteger(), row.Id);
         // Each folder holds two rows with "sun".
         EXPECT_EQ(ShownTexts().size(), 2);
-        EXPECT_EQ(m_window.Calls, QStringList{"UpdateCommandState"});
     }
 }
 
 TEST_F(FindAnywhereCommandTest, RowOfAFolderDeletedSinceTheSearchLeavesTheCurrentFolder) {
-    const std::vector<TFoundRow> found = FindInAllFolders(m_context, "suit");
+    const std::vector<TFoundRow> found = m_library.FindInAllFolders("suit");
     ASSERT_EQ(found.size(), 1u);
     // The folder Letters and its rows go; Clinic stays current.
     GoToFolder(orbCards, found[0].FolderId);
     while (!orbMemos.IsEmpty()) orbMemos.Delete();
     orbCards.Delete();
     const int clinic = CurrentFolderId();
-    ChooseFoundRow(m_context, found[0], "suit");
+    m_library.ChooseFoundRow(found[0], "suit");
     EXPECT_EQ(CurrentFolderId(), clinic);
     EXPECT_TRUE(ShownTexts().isEmpty());
 }

@@ -53,22 +53,25 @@ using ClipboardCommandsTest = CommandTest;
 TEST_F(ClipboardCommandsTest, PasteAddsOneRowPerLineAndLeavesTheClipboardEmpty) {
     AddFolder("Letters");
     const int notes = AddFolder("Notes");
-    m_window.Clipboard = "a\r\nb\r\nc\r\n";
-    PasteCommand(m_context);
+    m_clipboard.Content = "a\r\nb\r\nc\r\n";
+    m_rowsObserver.Reset();
+    m_library.Paste();
     EXPECT_EQ(ShownTexts(), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(m_dialogs.ProgressLabels, QStringList{"Pasting data from clipboard"});
     EXPECT_EQ(m_dialogs.Progress, QList<int>{0});
     EXPECT_FALSE(m_dialogs.ProgressShown);
-    EXPECT_EQ(m_window.Calls,
-              (QStringList{"ClearClipboard", "BeginDetailsUpdate", "EndDetailsUpdate"}));
-    EXPECT_EQ(m_window.Clipboard, "");
+    EXPECT_EQ(m_clipboard.Calls, QStringList{"Clear"});
+    // The grid was told once of the new rows, not of each.
+    EXPECT_EQ(m_rowsObserver.Moves, 0);
+    EXPECT_EQ(m_rowsObserver.Changes, 1);
+    EXPECT_EQ(m_clipboard.Content, "");
     orbCards.First();
     EXPECT_EQ(ShownTexts(), QStringList{});
 
     // Without a line break: one row with the whole text.
     orbCards.Locate("FOLDER_ID", TVariant(notes), {});
-    m_window.Clipboard = " one line ";
-    PasteCommand(m_context);
+    m_clipboard.Content = " one line ";
+    m_library.Paste();
     EXPECT_EQ(ShownTexts(), (QStringList{"a", "b", "c", " one line "}));
     EXPECT_EQ(m_dialogs.ProgressLabels.size(), 1);
 }
@@ -76,12 +79,12 @@ TEST_F(ClipboardCommandsTest, PasteAddsOneRowPerLineAndLeavesTheClipboardEmpty) 
 TEST_F(ClipboardCommandsTest, AClipboardWithoutTextAddsNothingAndIsLeftAsItIs) {
     // An image or nothing at all reads as no text; the clipboard must not be emptied.
     AddFolder("Letters");
-    m_window.Clipboard = "";
-    PasteCommand(m_context);
-    EXPECT_FALSE(PasteKey(m_context));
+    m_clipboard.Content = "";
+    m_library.Paste();
+    EXPECT_FALSE(m_library.PasteKey());
     EXPECT_EQ(StoredRows(), 0);
     EXPECT_EQ(m_dialogs.Messages, QStringList(2, kSNoTextToPaste));
-    EXPECT_TRUE(m_window.Calls.isEmpty());
+    EXPECT_TRUE(m_clipboard.Calls.isEmpty());
     EXPECT_TRUE(m_dialogs.ProgressLabels.isEmpty());
 }
 
@@ -89,8 +92,8 @@ TEST_F(ClipboardCommandsTest, PastingManyLinesMovesTheProgressEvery100Lines) {
     AddFolder("Letters");
     QStringList lines;
     for (int i = 0; i < 250; ++i) lines.append(QString("line %1").arg(i));
-    m_window.Clipboard = lines.join("\n");
-    PasteCommand(m_context);
+    m_clipboard.Content = lines.join("\n");
+    m_library.Paste();
     EXPECT_EQ(m_dialogs.Progress, (QList<int>{0, 40, 80}));
     EXPECT_EQ(ShownTexts(), lines);
 }
@@ -111,10 +114,10 @@ TEST_F(ClipboardCommandsTest, PasteKeyAddsLinesOrHandsOneLineToTheEditor) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const QStringList before = ShownTexts();
-        m_window.Clipboard = c.Clipboard;
-        EXPECT_EQ(PasteKey(m_context), c.EditorPastes);
+        m_clipboard.Content = c.Clipboard;
+        EXPECT_EQ(m_library.PasteKey(), c.EditorPastes);
         EXPECT_EQ(ShownTexts(), before + c.AddedRows);
-        EXPECT_EQ(m_window.Clipboard, c.ClipboardAfter);
+        EXPECT_EQ(m_clipboard.Content, c.ClipboardAfter);
     }
 }
 
@@ -125,20 +128,20 @@ TEST_F(ClipboardCommandsTest, WithoutAFolderPasteAddsNothingAndKeepsTheClipboard
     orbMemos.FieldByName("TEXT").SetAsString("no folder");
     orbMemos.Post();
     for (const QString& text : {QString("a\nb"), QString("one line")}) {
-        m_window.Clipboard = text;
-        PasteCommand(m_context);
-        EXPECT_FALSE(PasteKey(m_context));
-        EXPECT_EQ(m_window.Clipboard, text);
+        m_clipboard.Content = text;
+        m_library.Paste();
+        EXPECT_FALSE(m_library.PasteKey());
+        EXPECT_EQ(m_clipboard.Content, text);
     }
     EXPECT_EQ(StoredRows(), 1);
     EXPECT_EQ(m_dialogs.Messages, QStringList(4, kSPasteNeedsFolder));
-    EXPECT_TRUE(m_window.Calls.isEmpty());
+    EXPECT_TRUE(m_clipboard.Calls.isEmpty());
     EXPECT_TRUE(m_dialogs.ProgressLabels.isEmpty());
 
     // With a folder, the same paste lands in it; the row of no folder stays.
     m_dialogs.TypedNames = {QString("Letters")};
-    NewFolder(m_context);
-    PasteCommand(m_context);
+    m_library.NewFolder();
+    m_library.Paste();
     EXPECT_EQ(ShownTexts(), QStringList{"one line"});
     EXPECT_EQ(StoredRows(), 2);
 }

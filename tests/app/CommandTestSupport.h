@@ -1,52 +1,50 @@
 #pragma once
-// Test helpers for the folder, search and clipboard commands: a window that records what
-// the commands ask of it and holds a clipboard, and the two library tables tied together as
-// the program ties them (a new row takes the current folder's key).
+// Test helpers for the folder, search and clipboard commands: the library as the program
+// builds it (TLibrary: the two tables tied together, a new row taking the current folder's
+// key), with scripted dialogs and a clipboard that records what the commands do with it.
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 #include "app/AppTestSupport.h"
-#include "app/CommandWindow.h"
-#include "app/LibraryTables.h"
+#include "app/Library.h"
+#include "db/DataSource.h"
 #include "db/Fields.h"
 
 namespace scrivello {
 
-class TRecordingWindow : public TCommandWindow {
+class TRecordingClipboard : public TMemoryClipboard {
   public:
-    void ClearSearchText() override { Calls.append("ClearSearchText"); }
-    void UpdateCommandState() override { Calls.append("UpdateCommandState"); }
-    void FocusDetailsGrid() override { Calls.append("FocusDetailsGrid"); }
-    void BeginDetailsUpdate() override { Calls.append("BeginDetailsUpdate"); }
-    void EndDetailsUpdate() override { Calls.append("EndDetailsUpdate"); }
-    QString ClipboardText() override { return Clipboard; }
-    void ClearClipboard() override {
-        Calls.append("ClearClipboard");
-        Clipboard.clear();
+    void Clear() override {
+        Calls.append("Clear");
+        TMemoryClipboard::Clear();
     }
-    void SetClipboardText(const QString& text) override {
-        Calls.append("SetClipboardText");
-        Clipboard = text;
+    void SetText(const QString& text) override {
+        Calls.append("SetText");
+        TMemoryClipboard::SetText(text);
     }
 
     QStringList Calls;
-    QString Clipboard;
+};
+
+// An observer of the detail rows, as the details grid is: counts what it is told.
+class TRowsObserver : public TDataLink {
+  public:
+    int Changes = 0;  // the whole set of rows changed
+    int Moves = 0;    // the cursor moved or its record changed
+
+    void Reset() { Changes = Moves = 0; }
+
+  protected:
+    void DataSetChanged() override { ++Changes; }
+    void DataSetScrolled(int) override { ++Moves; }
+    void RecordChanged(TField*) override { ++Moves; }
 };
 
 class CommandTest : public ::testing::Test {
   protected:
-    CommandTest() {
-        DefineFoldersTable(orbCards);
-        DefineDetailsTable(orbMemos, m_cardsSource);
-        orbMemos.OnNewRecord = [this](TDataSet& dataSet) {
-            dataSet.FieldByName("FOLDER_ID")
-                .SetAsInteger(orbCards.FieldByName("FOLDER_ID").AsInteger());
-        };
-        orbCards.Open();
-        orbMemos.Open();
-    }
+    CommandTest() { m_rowsObserver.SetDataSource(&m_library.dsMemos); }
 
     int AddFolder(const char* name) {
         orbCards.SetAutoIncMinValue(1);
@@ -84,12 +82,12 @@ class CommandTest : public ::testing::Test {
     // Every detail row stored, whatever folder or search.
     int StoredRows() const { return static_cast<int>(orbMemos.Common().StoredCount()); }
 
-    TorbMemTable orbCards;
-    TDataSource m_cardsSource{&orbCards};
-    TorbMemTable orbMemos;
     TScriptedDialogs m_dialogs;
-    TRecordingWindow m_window;
-    TCommandContext m_context{orbCards, orbMemos, m_dialogs, m_window};
+    TRecordingClipboard m_clipboard;
+    TLibrary m_library{m_dialogs, &m_clipboard};
+    TorbMemTable& orbCards = m_library.orbCards;
+    TorbMemTable& orbMemos = m_library.orbMemos;
+    TRowsObserver m_rowsObserver;
 };
 
 }  // namespace scrivello

@@ -57,7 +57,7 @@ TEST_F(FolderCommandsTest, FolderNameExistsComparesWithCaseAndStaysOnTheCurrentF
 TEST_F(FolderCommandsTest, NewFolderStoresTheTrimmedNameAndBecomesTheCurrentFolder) {
     const double before = QDateTime::currentDateTime().toSecsSinceEpoch();
     m_dialogs.TypedNames = {QString("  Letters  ")};
-    NewFolder(m_context);
+    const TCommandOutcome outcome = m_library.NewFolder();
     EXPECT_EQ(m_dialogs.NameDialogTexts, QStringList{""});
     EXPECT_EQ(orbCards.RecordCount(), 1);
     EXPECT_EQ(CurrentFolderId(), 1);
@@ -66,14 +66,13 @@ TEST_F(FolderCommandsTest, NewFolderStoresTheTrimmedNameAndBecomesTheCurrentFold
     int year, month, day;
     DecodeDate(orbCards.FieldByName("DATE_CREATED").AsFloat(), year, month, day);
     EXPECT_EQ(QDate(year, month, day), QDateTime::fromSecsSinceEpoch(before).date());
-    EXPECT_EQ(m_window.Calls, (QStringList{"ClearSearchText", "UpdateCommandState",
-                                           "UpdateCommandState", "FocusDetailsGrid"}));
+    EXPECT_EQ(outcome, (TCommandOutcome{.SearchTextCleared = true, .FocusRows = true}));
     EXPECT_TRUE(m_dialogs.Messages.isEmpty());
 
     // A second folder starts without rows.
     AddRows({"Dear Sir"});
     m_dialogs.TypedNames = {QString("Notes")};
-    NewFolder(m_context);
+    m_library.NewFolder();
     EXPECT_EQ(CurrentFolderName(), "Notes");
     EXPECT_EQ(ShownTexts(), QStringList{});
 }
@@ -83,12 +82,12 @@ TEST_F(FolderCommandsTest, NewFolderRefusesEmptyAndTakenNamesAndCancelChangesNot
     AddFolder("Notes");
     GoToFolder(orbCards, letters);
     m_dialogs.TypedNames = {QString("   "), QString("Notes"), std::nullopt};
-    NewFolder(m_context);
+    const TCommandOutcome outcome = m_library.NewFolder();
     EXPECT_EQ(m_dialogs.Messages, (QStringList{kSNameEmpty, kSNameTaken}));
     EXPECT_EQ(orbCards.RecordCount(), 2);
     // The duplicate test went back to the folder that was current.
     EXPECT_EQ(CurrentFolderId(), letters);
-    EXPECT_EQ(m_window.Calls, (QStringList{"ClearSearchText", "UpdateCommandState"}));
+    EXPECT_EQ(outcome, TCommandOutcome{.SearchTextCleared = true});
 }
 
 TEST_F(FolderCommandsTest, RenameIsLeftInEditModeUntilTheNextTestPostsIt) {
@@ -98,23 +97,22 @@ TEST_F(FolderCommandsTest, RenameIsLeftInEditModeUntilTheNextTestPostsIt) {
 
     // A name of another folder is refused; the same name in other case is not.
     m_dialogs.TypedNames = {QString("Notes"), QString("LETTERS ")};
-    RenameFolder(m_context);
+    const TCommandOutcome outcome = m_library.RenameFolder();
     EXPECT_EQ(m_dialogs.NameDialogTexts, QStringList{"Letters"});
     EXPECT_EQ(m_dialogs.Messages, QStringList{kSNameTaken});
     EXPECT_EQ(orbCards.State(), dsEdit);
     EXPECT_EQ(CurrentFolderId(), letters);
     EXPECT_EQ(CurrentFolderName(), "LETTERS");
-    EXPECT_EQ(m_window.Calls,
-              (QStringList{"ClearSearchText", "UpdateCommandState", "UpdateCommandState"}));
+    EXPECT_EQ(outcome, TCommandOutcome{.SearchTextCleared = true});
 
     // The unchanged name is accepted at once; the pending rename is posted by the next
     // duplicate test, here that of a New Folder.
     m_dialogs.TypedNames = {QString("LETTERS")};
-    RenameFolder(m_context);
+    m_library.RenameFolder();
     EXPECT_EQ(m_dialogs.NameDialogTexts.last(), "LETTERS");
     EXPECT_EQ(m_dialogs.Messages, QStringList{kSNameTaken});
     m_dialogs.TypedNames = {QString("Letters")};
-    NewFolder(m_context);
+    m_library.NewFolder();
     EXPECT_EQ(orbCards.RecordCount(), 3);
     GoToFolder(orbCards, letters);
     EXPECT_EQ(CurrentFolderName(), "LETTERS");
@@ -123,18 +121,16 @@ TEST_F(FolderCommandsTest, RenameIsLeftInEditModeUntilTheNextTestPostsIt) {
 }
 
 TEST_F(FolderCommandsTest, RenameCancelKeepsTheNameAndRenameAndDeleteDoNothingWithoutFolders) {
-    RenameFolder(m_context);
-    DeleteFolder(m_context);
+    EXPECT_EQ(m_library.RenameFolder(), TCommandOutcome{});
+    m_library.DeleteFolder();
     EXPECT_TRUE(m_dialogs.NameDialogTexts.isEmpty());
     EXPECT_TRUE(m_dialogs.Confirmations.isEmpty());
-    EXPECT_TRUE(m_window.Calls.isEmpty());
 
     AddFolder("Letters");
     m_dialogs.TypedNames = {std::nullopt};
-    RenameFolder(m_context);
+    EXPECT_EQ(m_library.RenameFolder(), TCommandOutcome{.SearchTextCleared = true});
     EXPECT_EQ(orbCards.State(), dsBrowse);
     EXPECT_EQ(CurrentFolderName(), "Letters");
-    EXPECT_EQ(m_window.Calls, (QStringList{"ClearSearchText", "UpdateCommandState"}));
 }
 
 QStringList Texts(int count, const QString& prefix) {
@@ -150,20 +146,21 @@ TEST_F(FolderCommandsTest, DeleteFolderDeletesAllItsRowsAlsoThoseTheSearchHides)
     QStringList rows = Texts(125, "sun ");
     rows += Texts(125, "rain ");
     AddRows(rows);
-    ApplySearch(m_context, "sun");
+    m_library.Search("sun");
     ASSERT_EQ(ShownTexts().size(), 125);
     const std::string search = orbMemos.Filter();
-    m_window.Calls.clear();
+    m_rowsObserver.Reset();
 
     m_dialogs.ConfirmAnswers = {mrOk};
-    DeleteFolder(m_context);
+    m_library.DeleteFolder();
     EXPECT_EQ(m_dialogs.Confirmations,
               QStringList{"WARNING: Are you sure you want to delete ENTIRE FOLDER 'Notes'?"});
     EXPECT_EQ(m_dialogs.ProgressLabels, QStringList{"Deleting records"});
     EXPECT_EQ(m_dialogs.Progress, (QList<int>{0, 40, 80}));
     EXPECT_FALSE(m_dialogs.ProgressShown);
-    EXPECT_EQ(m_window.Calls,
-              (QStringList{"BeginDetailsUpdate", "EndDetailsUpdate", "UpdateCommandState"}));
+    // The grid was not told of each deleted row, only of the rows it shows now.
+    EXPECT_EQ(m_rowsObserver.Moves, 0);
+    EXPECT_EQ(m_rowsObserver.Changes, 2);
     EXPECT_EQ(orbCards.RecordCount(), 1);
     EXPECT_FALSE(orbCards.Locate("FOLDER_ID", TVariant(notes), {}));
     // Only the rows of the other folder remain, and the search is still in force.
@@ -172,11 +169,11 @@ TEST_F(FolderCommandsTest, DeleteFolderDeletesAllItsRowsAlsoThoseTheSearchHides)
     EXPECT_EQ(orbMemos.Filter(), search);
     GoToFolder(orbCards, letters);
     EXPECT_EQ(ShownTexts(), QStringList{});
-    ApplySearch(m_context, "");
+    m_library.Search("");
     EXPECT_EQ(ShownTexts(), (QStringList{"Dear Sir", "Yours"}));
     // A later folder starts empty, whatever key it gets.
     m_dialogs.TypedNames = {QString("Later")};
-    NewFolder(m_context);
+    m_library.NewFolder();
     EXPECT_EQ(ShownTexts(), QStringList{});
 }
 
@@ -187,15 +184,14 @@ TEST_F(FolderCommandsTest, DeleteFolderOfOneRowAndAnsweredNo) {
     AddRows({"note"});
 
     m_dialogs.ConfirmAnswers = {mrCancel};
-    DeleteFolder(m_context);
+    m_library.DeleteFolder();
     EXPECT_EQ(orbCards.RecordCount(), 2);
     EXPECT_EQ(CurrentFolderId(), notes);
     EXPECT_EQ(ShownTexts(), QStringList{"note"});
     EXPECT_TRUE(m_dialogs.ProgressLabels.isEmpty());
-    EXPECT_EQ(m_window.Calls, QStringList{"UpdateCommandState"});
 
     m_dialogs.ConfirmAnswers = {mrOk};
-    DeleteFolder(m_context);
+    m_library.DeleteFolder();
     EXPECT_EQ(m_dialogs.Progress, QList<int>{0});
     EXPECT_EQ(orbCards.RecordCount(), 1);
     EXPECT_EQ(StoredRows(), 1);

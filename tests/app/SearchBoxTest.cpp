@@ -71,19 +71,15 @@ TEST_F(SearchBoxTest, EverySearchTextFindsTheRowsThatContainIt) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Search.toStdString());
-        ASSERT_NO_THROW(ApplySearch(m_context, c.Search));
+        ASSERT_NO_THROW(m_library.Search(c.Search));
         EXPECT_TRUE(orbMemos.Filtered());
         EXPECT_EQ(ShownTexts(), c.Expected);
     }
 
     // An empty text shows every row again.
-    m_window.Calls.clear();
-    ApplySearch(m_context, "");
+    m_library.Search("");
     EXPECT_FALSE(orbMemos.Filtered());
     EXPECT_EQ(ShownTexts().size(), allRows);
-    EXPECT_TRUE(m_window.Calls.isEmpty());
-    ApplySearch(m_context, "sun");
-    EXPECT_EQ(m_window.Calls, QStringList{"UpdateCommandState"});
 }
 
 TEST_F(SearchBoxTest, SearchStaysInForceInOtherFolders) {
@@ -91,7 +87,7 @@ TEST_F(SearchBoxTest, SearchStaysInForceInOtherFolders) {
     AddRows({"Sunday", "Monday"});
     const int notes = AddFolder("Notes");
     AddRows({"sunny", "rain"});
-    ApplySearch(m_context, "SUN");
+    m_library.Search("SUN");
     EXPECT_EQ(ShownTexts(), QStringList{"sunny"});
     orbCards.First();
     EXPECT_EQ(ShownTexts(), QStringList{"Sunday"});

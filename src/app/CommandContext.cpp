@@ -1,4 +1,4 @@
-#include "app/CommandWindow.h"
+#include "app/CommandContext.h"
 
 namespace scrivello {
 
@@ -9,11 +9,11 @@ constexpr int kPassesPerStep = 100;
 
 TLongLoop::TLongLoop(TCommandContext& context, const QString& label) : m_context(context) {
     m_context.Dialogs.ShowProgress(label);
-    m_context.Window.BeginDetailsUpdate();
+    m_context.Memos.DisableControls();
 }
 
 TLongLoop::~TLongLoop() {
-    m_context.Window.EndDetailsUpdate();
+    m_context.Memos.EnableControls();
     m_context.Dialogs.CloseProgress();
 }
 
