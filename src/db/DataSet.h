@@ -300,8 +300,8 @@ class TDataSet {
     virtual TUpdateStatus GetUpdateStatus() { return usUnmodified; }
     // The find step of FindFirst/Last/Next/Prior; the base finds nothing.
     virtual bool FindRecord(bool restart, bool goForward);
-    // Whether ReadRecordTexts gives the field's values as a cursor walk would read them; the
-    // base has no such path.
+    // Whether ReadRecordTexts gives the field's values as the field reads them during a visit
+    // of ForEachRecord; the base has no such path.
     virtual bool CanReadRecordTexts(const TField&) const { return false; }
     // The walk of ForEachRecordText, leaving the cursor, window, state and modified flag as
     // they were. REQUIRES: CanReadRecordTexts.

@@ -20,28 +20,26 @@ namespace {
 
 using namespace scrivello;
 
-// Every stored record of table (a record kept only as a deleted version is not), each as
-// one JSON object of the named fields; a null text is JSON null.
+// Every stored record of table in its order, whatever the current folder or a search, each
+// as one JSON object of the named fields; a null text is JSON null.
 QJsonArray StoredRecords(TorbMemTable& table,
                          const std::vector<std::pair<const char*, const char*>>& fields) {
     QJsonArray records;
-    TStoreLock lock(table.Common());
-    for (const TRecord* record : table.Common().Slots()) {
-        if (record == nullptr || record->ChangeStatus == csDeleted) continue;
+    table.ForEachRecord(THiddenRecords::Visit, [&](const TBookmark&) {
         QJsonObject object;
         for (const auto& [fieldName, key] : fields) {
             const TField& field = table.FieldByName(fieldName);
-            const TVariant value = table.GetRecordFieldValue(record, field);
-            if (value.IsNull()) {
+            if (field.IsNull()) {
                 object.insert(QLatin1String(key), QJsonValue::Null);
             } else if (field.DataType() == ftString) {
-                object.insert(QLatin1String(key), QString::fromStdString(value.AsString()));
+                object.insert(QLatin1String(key), QString::fromStdString(field.AsString()));
             } else {
-                object.insert(QLatin1String(key), value.AsInteger());
+                object.insert(QLatin1String(key), field.AsInteger());
             }
         }
         records.append(object);
-    }
+        return true;
+    });
     return records;
 }
 
