@@ -75,6 +75,22 @@ TEST_F(AllFoldersSearchTest, FindsTheRowsOfEveryFolderInTheGridsOrderThenByFolde
     }
 }
 
+TEST_F(AllFoldersSearchTest, FoldersOfOneNameFollowTheFoldersTablesOrderAsTheGridDoes) {
+    // The second "Twin" takes the slot of the deleted folder, ahead of the first in the store
+    // but after it in the folders table, where the grid reads them.
+    const int first = AppendFolder(orbCards, "Twin");
+    ASSERT_TRUE(orbCards.Locate("NAME", TVariant("Clinic"), {}));
+    orbCards.Delete();
+    const int second = AppendFolder(orbCards, "Twin");
+    AppendRow(orbMemos, second, "twin row");
+    AppendRow(orbMemos, first, "twin row");
+    std::vector<int> folders;
+    for (const TFoundRow& row : SearchAllFolders(orbCards, orbMemos, SearchExpression("twin"))) {
+        folders.push_back(row.FolderId);
+    }
+    EXPECT_EQ(folders, (std::vector<int>{first, second}));
+}
+
 TEST_F(AllFoldersSearchTest, LeavesTheTablesAsTheUserSeesThem) {
     ASSERT_TRUE(orbCards.Locate("FOLDER_ID", TVariant(1), {}));
     orbMemos.SetFilter(SearchExpression("s"));

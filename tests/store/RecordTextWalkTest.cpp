@@ -1,7 +1,7 @@
-// The direct text walk (ForEachRecordText) against the cursor walk it stands in for
-// (ForEachRecord reading the field): for each case two identical libraries are brought into
-// the same state, one walked each way, and the rows, their order and bookmarks and the
-// table's cursor afterwards must be the same.
+// The direct text walk (ForEachRecordText) against the walk it stands in for (ForEachRecord
+// reading the field): for each case two identical libraries are brought into the same state,
+// one walked each way, and the rows, their order and bookmarks and the table's cursor
+// afterwards must be the same.
 
 #include <gtest/gtest.h>
 
