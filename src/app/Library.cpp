@@ -1,6 +1,9 @@
 #include "app/Library.h"
 
+#include "app/AppError.h"
 #include "app/ClipboardCommands.h"
+#include "app/FileLocations.h"
+#include "app/FileUtils.h"
 #include "app/FolderCommands.h"
 #include "app/LibraryTables.h"
 #include "app/RecoveredRows.h"
@@ -59,6 +62,74 @@ void TLibrary::RecoverRowsWithoutFolder() {
     if (count == 0) return;
     m_dataFiles.SetDataChanged();
     m_dialogs.ShowMessage(RecoveredRowsMessage(count));
+}
+
+TStartResult TLibrary::Start(const QString& programDirectory) {
+    try {
+        m_dataFiles.ClearDataChanged();
+        m_firstRun = !FileExists(scrivello::ConfigurationPath(programDirectory));
+        ReadConfiguration(programDirectory);
+        const bool loaded =
+            m_firstRun ? m_dataFiles.LoadOrCreateDataFiles() : m_dataFiles.LoadDataFiles();
+        if (!loaded) return TStartResult::MustEnd;
+        RecoverRowsWithoutFolder();
+        LocateCurrentFolder(orbCards);
+        return TStartResult::Loaded;
+    } catch (const std::exception& error) {
+        m_dialogs.ShowError(ErrorText(error));
+        return TStartResult::MustEnd;
+    }
+}
+
+void TLibrary::ReadConfiguration(const QString& programDirectory) {
+    m_programDirectory = programDirectory;
+    m_configuration = scrivello::ReadConfiguration(ConfigurationPath(), m_programDirectory);
+    m_dataFiles.SetPaths(m_configuration.DataFile, m_configuration.DetailFile);
+}
+
+QString TLibrary::ConfigurationPath() const {
+    return scrivello::ConfigurationPath(m_programDirectory);
+}
+
+void TLibrary::WriteConfiguration() {
+    scrivello::WriteConfiguration(ConfigurationPath(), m_configuration);
+}
+
+void TLibrary::Save() {
+    try {
+        m_dataFiles.SaveDataFiles();
+    } catch (const std::exception& error) {
+        // A library whose folder cannot be written may go on as a copy in the user's data
+        // folder, which later starts then use.
+        const QString copy = LibraryCopyDirectory(m_programDirectory);
+        if (!m_dataFiles.OfferCopyInto(copy, ErrorText(error))) throw;
+        const QString previous = ConfigurationPath();
+        m_programDirectory = copy;
+        m_configuration.DataFile = m_dataFiles.DataFilePath();
+        m_configuration.DetailFile = m_dataFiles.DetailFilePath();
+        WriteConfigurationCopy(previous, ConfigurationPath(), m_configuration);
+    }
+}
+
+bool TLibrary::Close() {
+    if (!IsDataChanged()) return true;
+    switch (m_dialogs.AskSaveChanges()) {
+        case mrNo:
+            return true;
+        case mrYes:
+            try {
+                Save();
+                return true;
+            } catch (const EAbort&) {
+                // The failure was shown with what it offered, which the user declined.
+                return false;
+            } catch (const std::exception& error) {
+                m_dialogs.ShowError(ErrorText(error));
+                return false;
+            }
+        default:
+            return false;
+    }
 }
 
 TCommandOutcome TLibrary::NewFolder() {

@@ -15,6 +15,7 @@
 #include "app/AllFoldersSearch.h"
 #include "app/Clipboard.h"
 #include "app/CommandContext.h"
+#include "app/Configuration.h"
 #include "app/DataFiles.h"
 #include "app/LibraryTables.h"
 #include "app/MemTableFile.h"
@@ -25,6 +26,15 @@
 namespace scrivello {
 
 class TUserDialogs;
+
+// What a start came to.
+enum class TStartResult {
+    // The library is open; the window shows it.
+    Loaded,
+    // The start stopped (an error, a restore after which the program ends, a question
+    // answered so) and said why: the program ends and writes nothing.
+    MustEnd,
+};
 
 class TLibrary {
   public:
@@ -68,6 +78,37 @@ class TLibrary {
     // rows", says how many, and counts the data as changed so that a save keeps them there.
     void RecoverRowsWithoutFolder();
 
+    // The start over the program folder programDirectory (ending in a separator): reads its
+    // configuration, loads the data files it names (on the first run, without a
+    // configuration file, loads what exists and creates what is missing, never overwriting a
+    // data file), gathers rows without a folder and makes the first folder current. An error
+    // that stops the start is shown with its file and reason.
+    TStartResult Start(const QString& programDirectory);
+    // Reads the configuration of the program folder programDirectory (ending in a
+    // separator) and takes the data files' paths from it; a missing or damaged value takes
+    // its default.
+    void ReadConfiguration(const QString& programDirectory);
+    // Whether the start found no configuration file; the window writes one once placed.
+    bool FirstRun() const { return m_firstRun; }
+    // The folder of the configuration and, by default, of the data files; a save that went
+    // on as a copy in the user's data folder moves it there.
+    const QString& ProgramDirectory() const { return m_programDirectory; }
+    QString ConfigurationPath() const;
+    // The configuration read at the start; the window keeps its place and the text style in
+    // it.
+    TConfiguration& Configuration() { return m_configuration; }
+    const TConfiguration& Configuration() const { return m_configuration; }
+    void WriteConfiguration();
+
+    // Save: posts pending edits, backs up and writes both data files, clears the flag. When
+    // the library's folder cannot be written, shows why and offers to save a copy in the
+    // user's data folder and to use it from then on; declined, it raises EAbort.
+    void Save();
+    // The close: with unsaved changes asks whether to save them first. Returns whether the
+    // program may close: not when the user cancels, nor when the save fails (the failure is
+    // shown).
+    bool Close();
+
     // The commands on the current folder, its rows and the clipboard, each as its own
     // header tells (FolderCommands.h, ClipboardCommands.h, SearchBox.h, AllFoldersSearch.h).
     TCommandOutcome NewFolder();
@@ -85,6 +126,9 @@ class TLibrary {
 
   private:
     TUserDialogs& m_dialogs;
+    QString m_programDirectory;
+    TConfiguration m_configuration;
+    bool m_firstRun = false;
     TMemoryClipboard m_ownClipboard;
     TCommandContext m_commands;
     TMemTableFile m_cardsFile{orbCards, orbIO_Control,

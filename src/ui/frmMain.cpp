@@ -22,12 +22,8 @@
 #include "app/AppError.h"
 #include "app/ClipboardCommands.h"
 #include "app/DetailRows.h"
-#include "app/FileLocations.h"
 #include "app/FileUtils.h"
-#include "app/FolderCommands.h"
 #include "app/HelpDocument.h"
-#include "app/LibraryTables.h"
-#include "app/SearchBox.h"
 #include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
 #include "app/WindowPlacement.h"
@@ -75,7 +71,7 @@ TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidg
     : QMainWindow(parent),
       m_dialogs(dialogs),
       m_library(dialogs, &m_clipboard),
-      m_programDirectory(programDirectory) {
+      m_startDirectory(programDirectory) {
     setWindowTitle(kApplicationTitle);
     setObjectName(QStringLiteral("frmMain"));
     resize(644, 579);
@@ -225,29 +221,16 @@ void TfrmMain::CreateStatusBar() {
     dxRibbonStatusBar1->addWidget(btnStayOnTop);
 }
 
-QString TfrmMain::ConfigurationPath() const {
-    return scrivello::ConfigurationPath(m_programDirectory);
-}
-
 void TfrmMain::FormCreate() {
     // The window shows the library or the program ends: an error that stops the start is
     // shown with its file and reason, and nothing more is written.
+    m_mustEnd = m_library.Start(m_startDirectory) == TStartResult::MustEnd;
+    if (m_mustEnd) return;
     try {
-        m_library.DataFiles().ClearDataChanged();
-        m_firstRun = !FileExists(ConfigurationPath());
-        ReadConfiguration();
-        if (m_firstRun) {
-            // Loads what exists and creates what is missing; never overwrites a data file.
-            m_mustEnd = !m_library.DataFiles().LoadOrCreateDataFiles();
-        } else {
-            m_mustEnd = !LoadDataFiles();
-        }
-        if (m_mustEnd) return;
-        m_library.RecoverRowsWithoutFolder();
-        if (m_firstRun) WriteConfiguration();
+        PlaceWindow();
+        if (IsFirstRun()) WriteConfiguration();
         UpdateCommandState();
         ShowTextStyle();
-        LocateCurrentFolder(orbCards);
         // The window opens with the keys in the rows, or in the search box without folders.
         (grdDetails->isEnabled() ? static_cast<QWidget*>(grdDetails) : edtSearch)->setFocus();
     } catch (const std::exception& error) {
@@ -263,26 +246,7 @@ void TfrmMain::FormClose(TCloseAction& action) {
         // The window must stay closable when the configuration cannot be written.
         m_dialogs.ShowError(ErrorText(error));
     }
-    action = caFree;
-    if (!IsDataChanged()) return;
-    switch (m_dialogs.AskSaveChanges()) {
-        case mrNo:
-            break;
-        case mrYes:
-            try {
-                SaveDataFiles();
-            } catch (const EAbort&) {
-                // The failure was shown with what it offered, which the user declined.
-                action = caNone;
-            } catch (const std::exception& error) {
-                m_dialogs.ShowError(ErrorText(error));
-                action = caNone;
-            }
-            break;
-        default:
-            action = caNone;
-            break;
-    }
+    action = m_library.Close() ? caFree : caNone;
 }
 
 void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers) {
@@ -313,25 +277,28 @@ bool TfrmMain::IsDataChanged() const {
 }
 
 void TfrmMain::ReadConfiguration() {
-    m_configuration = scrivello::ReadConfiguration(ConfigurationPath(), m_programDirectory);
-    m_library.DataFiles().SetPaths(m_configuration.DataFile, m_configuration.DetailFile);
+    m_library.ReadConfiguration(m_startDirectory);
+    PlaceWindow();
+}
+
+void TfrmMain::PlaceWindow() {
+    TConfiguration& configuration = m_library.Configuration();
     // Bounds from the file may lie where no screen is now or have no usable size.
-    const TWindowBounds bounds = FitWindowBounds(m_configuration.Bounds, AvailableScreenAreas(),
+    const TWindowBounds bounds = FitWindowBounds(configuration.Bounds, AvailableScreenAreas(),
                                                  minimumSizeHint().expandedTo(minimumSize()));
-    m_configuration.BoundsFitted = bounds != m_configuration.Bounds;
-    m_configuration.Bounds = bounds;
+    configuration.BoundsFitted = bounds != configuration.Bounds;
+    configuration.Bounds = bounds;
     move(bounds.left, bounds.top);
     resize(bounds.width, bounds.height);
-    setWindowState(m_configuration.maximized ? windowState() | Qt::WindowMaximized
-                                             : windowState() & ~Qt::WindowMaximized);
+    setWindowState(configuration.maximized ? windowState() | Qt::WindowMaximized
+                                           : windowState() & ~Qt::WindowMaximized);
 }
 
 void TfrmMain::WriteConfiguration() {
-    m_configuration.maximized = isMaximized();
-    if (!m_configuration.maximized) {
-        m_configuration.Bounds = TWindowBounds{x(), y(), width(), height()};
-    }
-    scrivello::WriteConfiguration(ConfigurationPath(), m_configuration);
+    TConfiguration& configuration = m_library.Configuration();
+    configuration.maximized = isMaximized();
+    if (!configuration.maximized) configuration.Bounds = TWindowBounds{x(), y(), width(), height()};
+    m_library.WriteConfiguration();
 }
 
 bool TfrmMain::LoadDataFiles() {
@@ -339,20 +306,7 @@ bool TfrmMain::LoadDataFiles() {
 }
 
 void TfrmMain::SaveDataFiles() {
-    try {
-        m_library.DataFiles().SaveDataFiles();
-    } catch (const std::exception& error) {
-        // A library whose folder cannot be written may go on as a copy in the user's data
-        // folder, which later starts then use.
-        TDataFiles& files = m_library.DataFiles();
-        const QString copy = LibraryCopyDirectory(m_programDirectory);
-        if (!files.OfferCopyInto(copy, ErrorText(error))) throw;
-        const QString previous = ConfigurationPath();
-        m_programDirectory = copy;
-        m_configuration.DataFile = files.DataFilePath();
-        m_configuration.DetailFile = files.DetailFilePath();
-        WriteConfigurationCopy(previous, ConfigurationPath(), m_configuration);
-    }
+    m_library.Save();
 }
 
 void TfrmMain::UpdateCommandState() {
@@ -394,7 +348,7 @@ void TfrmMain::ShowEmptyHint() {
 }
 
 void TfrmMain::ShowTextStyle() {
-    const TTextStyle& style = m_configuration.TextStyle;
+    const TTextStyle& style = m_library.Configuration().TextStyle;
     {
         const QSignalBlocker blockFont(comboFont);
         comboFont->setCurrentFont(TextStyleFont(style));
@@ -413,7 +367,7 @@ void TfrmMain::ShowTextStyle() {
 }
 
 void TfrmMain::ApplyTextStyle() {
-    const TTextStyle& style = m_configuration.TextStyle;
+    const TTextStyle& style = m_library.Configuration().TextStyle;
     grdDetails->SetContentStyle(TextStyleFont(style), TextStyleColor(style.color));
     grdFound->SetContentStyle(TextStyleFont(style), TextStyleColor(style.color));
 }
@@ -487,17 +441,17 @@ void TfrmMain::dxBarLargeButton1Click() {
 }
 
 void TfrmMain::comboFontChange() {
-    m_configuration.TextStyle.FontName = comboFont->currentText();
+    m_library.Configuration().TextStyle.FontName = comboFont->currentText();
     ApplyTextStyle();
 }
 
 void TfrmMain::comboColorChange() {
-    m_configuration.TextStyle.color = ColorValue(comboColor->Color());
+    m_library.Configuration().TextStyle.color = ColorValue(comboColor->Color());
     ApplyTextStyle();
 }
 
 void TfrmMain::comboSizeChange() {
-    m_configuration.TextStyle.size = comboSize->currentText().toInt();
+    m_library.Configuration().TextStyle.size = comboSize->currentText().toInt();
     ApplyTextStyle();
 }
 
@@ -527,7 +481,8 @@ void TfrmMain::dxBarButton5Click() {
 void TfrmMain::btnHelpClick() {
     RunCommand([this] {
         const THelpSearch help = FindHelpDocument(
-            HelpFilePath(), DefaultConfiguration(m_programDirectory).HelpFile, ProgramDirectory());
+            HelpFilePath(), DefaultConfiguration(m_library.ProgramDirectory()).HelpFile,
+            ProgramDirectory());
         if (help.Document.isEmpty()) {
             m_dialogs.ShowMessage(NoHelpText(help.Tried));
         } else if (!OpenDocument(help.Document)) {

@@ -61,23 +61,24 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // True when start-up decided that the program must end without opening the window.
     bool MustEnd() const { return m_mustEnd; }
     // True when the configuration file did not exist at start-up.
-    bool IsFirstRun() const { return m_firstRun; }
+    bool IsFirstRun() const { return m_library.FirstRun(); }
 
     // The three paths read from the configuration.
-    const QString& DataFilePath() const { return m_configuration.DataFile; }
-    const QString& DetailFilePath() const { return m_configuration.DetailFile; }
-    const QString& HelpFilePath() const { return m_configuration.HelpFile; }
+    const QString& DataFilePath() const { return m_library.Configuration().DataFile; }
+    const QString& DetailFilePath() const { return m_library.Configuration().DetailFile; }
+    const QString& HelpFilePath() const { return m_library.Configuration().HelpFile; }
     // The text style of the detail rows.
-    const TTextStyle& TextStyle() const { return m_configuration.TextStyle; }
+    const TTextStyle& TextStyle() const { return m_library.Configuration().TextStyle; }
 
     // The summon shortcut as the configuration names it (empty: none).
-    const QString& SummonShortcut() const { return m_configuration.SummonShortcut; }
+    const QString& SummonShortcut() const { return m_library.Configuration().SummonShortcut; }
 
-    // Start-up: clears the flag, reads the configuration, loads or creates the data files,
-    // gathers rows without a folder, writes the configuration after a first run, then sets
-    // commands and text style. An error is shown in the error box and the program must end.
+    // Start-up: the library starts (configuration, data files, rows without a folder), then
+    // the window takes its place, writes the configuration after a first run and sets the
+    // commands and the text style. A start that fails says why and the program must end.
     void FormCreate();
-    // A close request: writes the configuration, then asks whether to save changed data.
+    // A close request: writes the configuration, then the library offers to save changed
+    // data.
     void FormClose(TCloseAction& action);
     // The window's own keys, seen before the focused control, which then gets them too:
     // F4 focuses the details grid, F5 the folders grid, F6 ends the search.
@@ -85,7 +86,7 @@ class TfrmMain : public QMainWindow, public TEventPreview {
 
     // Whether the data changed since the last save.
     bool IsDataChanged() const;
-    // Applies the configuration file to the window, the text style and the paths.
+    // Reads the configuration file and puts the window where it says (PlaceWindow).
     void ReadConfiguration();
     // Writes the window's place, size and state, the text style and the paths.
     void WriteConfiguration();
@@ -187,12 +188,13 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Puts the window where the configuration places it, on a screen there is now.
+    void PlaceWindow();
     // The window's own part of the key preview: the command shortcuts over a text box's
     // keys, the keyboard-state panel, FormKeyDown and the search box's keys.
     bool PreviewKey(QWidget* receiver, QKeyEvent* key);
     // The texts of the results grid's selected rows, in the grid's order.
     QStringList SelectedFoundRowTexts() const;
-    QString ConfigurationPath() const;
     void CreateControls();
     QWidget* CreateSearchStrip();
     void CreateStatusBar();
@@ -206,9 +208,8 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // Draws the detail rows in the current text style.
     void ApplyTextStyle();
 
-    QString m_programDirectory;
-    TConfiguration m_configuration;
-    bool m_firstRun = false;
+    // The program folder the library starts over.
+    QString m_startDirectory;
     bool m_mustEnd = false;
     TFoldersModel* m_foldersModel = nullptr;
     TDetailsModel* m_detailsModel = nullptr;

@@ -82,6 +82,8 @@ TEST_F(MainWindowTest, FirstStartPlacesTheWindowAtTheDefaultsAndWritesTheConfigu
 }
 
 TEST_F(MainWindowTest, WindowTakesPlaceSizeStateAndStyleFromTheConfiguration) {
+    // A first start makes the data files, so that this start opens the library.
+    Start();
     WriteBytes(ConfigPath(),
                "[form]\ntop=40\nleft=30\nwidth=abc\nheight=300\nmaximized=0x1\n"
                "[font]\nname=Liberation Mono\ncolor=000000ff\nsize=14\n");
