@@ -9,7 +9,7 @@
 #include "app/SearchBox.h"
 #include "app/UserDialogs.h"
 #include "db/Fields.h"
-#include "ui/models/DetailsModel.h"
+#include "app/models/DetailsModel.h"
 
 namespace scrivello::bench {
 

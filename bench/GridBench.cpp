@@ -6,7 +6,7 @@
 
 #include "app/Library.h"
 #include "db/Fields.h"
-#include "ui/models/DetailsModel.h"
+#include "app/models/DetailsModel.h"
 #include "ui/views/DetailsGrid.h"
 
 namespace scrivello::bench {

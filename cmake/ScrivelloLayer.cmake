@@ -25,7 +25,7 @@ endfunction()
 
 # scrivello_tests(<name> [RECURSE] DEPS <libs...> [ENV <VAR=value...>]
 #                 [PRECOMPILE <headers...>]): one GoogleTest executable of every .cpp in the
-# calling folder (and its subfolders with RECURSE), each test registered with CTest; the
+# calling folder (and its subfolders but child/ with RECURSE), each test registered with CTest; the
 # headers most of its files include can be precompiled once for all of them.
 function(scrivello_tests name)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS;ENV;PRECOMPILE" ${ARGN})
@@ -34,6 +34,8 @@ function(scrivello_tests name)
     set(glob GLOB_RECURSE)
   endif()
   file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # A child/ folder holds the programs the tests start, each built on its own.
+  list(FILTER sources EXCLUDE REGEX "/child/")
   if(NOT sources)
     return()
   endif()
@@ -78,4 +80,21 @@ function(scrivello_forbid_qt)
       endif()
     endforeach()
   endforeach()
+endfunction()
+
+# scrivello_forbid_includes(<target> <folders>): the build of target, a layer built from its
+# calling folder, fails when one of the folder's files includes a project header from one of
+# folders (a "|"-separated list such as "store|db"), so that the layer keeps to the one
+# below it.
+function(scrivello_forbid_includes target folders)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}-includes.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${CMAKE_CURRENT_SOURCE_DIR} -DFORBIDDEN=${folders}
+            -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    COMMENT "Checking that ${target} includes nothing from ${folders}" VERBATIM)
+  add_custom_target(${target}_includes DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_includes)
 endfunction()

@@ -1,9 +1,12 @@
 #pragma once
 // The application shell's plain error: an exception whose text is the message the
-// user sees in the error box. File utilities, configuration and data files raise it.
+// user sees in the error box. File utilities, configuration and data files raise it. A
+// command may also end by the data layer's silent stop, EAbort, which shows nothing.
 
 #include <QString>
 #include <stdexcept>
+
+#include "db/DbError.h"
 
 namespace scrivello {
 

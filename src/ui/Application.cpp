@@ -6,7 +6,6 @@
 #include "app/AppError.h"
 #include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
-#include "db/DbError.h"
 
 namespace scrivello {
 

@@ -7,7 +7,7 @@
 
 #include "ui/commands/CommandTable.h"
 #include "ui/frmMain.h"
-#include "ui/models/DetailsModel.h"
+#include "app/models/DetailsModel.h"
 #include "ui/views/DetailsGrid.h"
 
 namespace scrivello {

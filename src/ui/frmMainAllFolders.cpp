@@ -7,7 +7,7 @@
 
 #include "app/AllFoldersSearch.h"
 #include "ui/frmMain.h"
-#include "ui/models/FoundRowsModel.h"
+#include "app/models/FoundRowsModel.h"
 #include "ui/views/DetailsGrid.h"
 #include "ui/views/FoundRowsGrid.h"
 

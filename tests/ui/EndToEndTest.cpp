@@ -27,7 +27,7 @@
 #include "ui/dialogs/dlgProgress.h"
 #include "ui/dialogs/dlgYesNo.h"
 #include "ui/frmMain.h"
-#include "ui/models/DetailsModel.h"
+#include "app/models/DetailsModel.h"
 #include "ui/views/DetailsGrid.h"
 
 namespace scrivello {

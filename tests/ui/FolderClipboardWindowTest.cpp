@@ -31,8 +31,8 @@
 #include "ui/dialogs/dlgName.h"
 #include "ui/dialogs/dlgProgress.h"
 #include "ui/frmMain.h"
-#include "ui/models/DetailsModel.h"
-#include "ui/models/FoldersModel.h"
+#include "app/models/DetailsModel.h"
+#include "app/models/FoldersModel.h"
 #include "ui/views/DetailsGrid.h"
 #include "ui/views/FoldersGrid.h"
 

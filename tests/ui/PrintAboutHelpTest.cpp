@@ -17,7 +17,7 @@
 #include "ui/WindowFixture.h"
 #include "ui/dialogs/dlgAbout.h"
 #include "ui/frmMain.h"
-#include "ui/models/DetailsModel.h"
+#include "app/models/DetailsModel.h"
 #include "ui/print/PrintPreview.h"
 #include "ui/views/DetailsGrid.h"
 

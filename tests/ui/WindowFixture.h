@@ -17,7 +17,7 @@
 #include "ui/LibraryFill.h"
 #include "ui/UiDialogs.h"
 #include "ui/frmMain.h"
-#include "ui/models/DetailsModel.h"
+#include "app/models/DetailsModel.h"
 #include "ui/views/DetailsGrid.h"
 
 namespace scrivello {

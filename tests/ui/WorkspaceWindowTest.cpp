@@ -25,7 +25,7 @@
 #include "ui/commands/CommandBar.h"
 #include "ui/commands/CommandTable.h"
 #include "ui/frmMain.h"
-#include "ui/models/DetailsModel.h"
+#include "app/models/DetailsModel.h"
 #include "ui/views/DetailsGrid.h"
 #include "ui/views/FoldersGrid.h"
 #include "ui/views/KeyboardStatePanel.h"

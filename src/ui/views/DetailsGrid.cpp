@@ -8,7 +8,7 @@
 #include <QStyledItemDelegate>
 #include <utility>
 
-#include "ui/models/DetailsModel.h"
+#include "app/models/DetailsModel.h"
 #include "ui/views/CharacterLimit.h"
 #include "ui/views/GridStyle.h"
 

@@ -1,6 +1,6 @@
 #include "ui/views/FoldersGrid.h"
 
-#include "ui/models/FoldersModel.h"
+#include "app/models/FoldersModel.h"
 #include "ui/views/GridStyle.h"
 
 namespace scrivello {

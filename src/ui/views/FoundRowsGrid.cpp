@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 
-#include "ui/models/FoundRowsModel.h"
+#include "app/models/FoundRowsModel.h"
 #include "ui/views/GridStyle.h"
 
 namespace scrivello {

@@ -3,7 +3,7 @@
 #include "app/LibraryTables.h"
 #include "db/Fields.h"
 #include "store/StoreTestSupport.h"
-#include "ui/print/ReportRows.h"
+#include "app/ReportRows.h"
 
 namespace scrivello {
 namespace {

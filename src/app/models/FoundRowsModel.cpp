@@ -1,4 +1,4 @@
-#include "ui/models/FoundRowsModel.h"
+#include "app/models/FoundRowsModel.h"
 
 namespace scrivello {
 

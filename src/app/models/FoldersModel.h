@@ -5,7 +5,7 @@
 // the detail rows along. A name changed in edit mode (Rename Folder) shows at once.
 
 #include "app/FoldersOrder.h"
-#include "ui/models/DataSetModel.h"
+#include "app/models/DataSetModel.h"
 
 namespace scrivello {
 

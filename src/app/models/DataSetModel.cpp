@@ -1,11 +1,11 @@
-#include "ui/models/DataSetModel.h"
+#include "app/models/DataSetModel.h"
 
 #include <QTimer>
 
 #include "app/AppError.h"
 #include "db/DataSource.h"
 #include "db/DbError.h"
-#include "ui/models/DataSetLink.h"
+#include "app/models/DataSetLink.h"
 
 namespace scrivello {
 

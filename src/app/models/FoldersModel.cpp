@@ -1,4 +1,4 @@
-#include "ui/models/FoldersModel.h"
+#include "app/models/FoldersModel.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ui/print/ReportRows.h"
+#include "app/ReportRows.h"
 
 #include "db/DataSet.h"
 #include "db/Fields.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "db/DataSet.h"
-#include "ui/models/RowSet.h"
+#include "app/models/RowSet.h"
 
 namespace scrivello {
 

@@ -12,8 +12,8 @@
 #include "app/AppTestSupport.h"
 #include "app/DetailRows.h"
 #include "ui/LibraryFill.h"
-#include "ui/models/DetailsModel.h"
-#include "ui/models/FoldersModel.h"
+#include "app/models/DetailsModel.h"
+#include "app/models/FoldersModel.h"
 
 namespace scrivello {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/models/RowSet.h"
+#include "app/models/RowSet.h"
 
 namespace scrivello {
 

@@ -6,7 +6,7 @@
 // shows it. Edits go through the table: StartEdit puts the record into edit mode (or
 // appends a new one from the new-item row), setData sets TEXT and posts, CancelEdit cancels.
 
-#include "ui/models/DataSetModel.h"
+#include "app/models/DataSetModel.h"
 
 namespace scrivello {
 

@@ -2,7 +2,7 @@
 
 #include <QAbstractItemModelTester>
 
-#include "ui/models/FoundRowsModel.h"
+#include "app/models/FoundRowsModel.h"
 
 namespace scrivello {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/models/DetailsModel.h"
+#include "app/models/DetailsModel.h"
 
 #include <algorithm>
 #include <cstdint>
