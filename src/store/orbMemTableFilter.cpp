@@ -226,7 +226,9 @@ bool TTableFilter::EvaluateFilter(TRecord* record) {
 }
 
 bool TTableFilter::AdmitsCurrentRecord() {
-    return m_program.Evaluate(m_table.CurrentRecordForState());
+    // The override record, the visited one during a walk, comes first as for any field read.
+    TRecord* record = m_table.OverrideRecord();
+    return m_program.Evaluate(record != nullptr ? record : m_table.CurrentRecordForState());
 }
 
 int TTableFilter::FindFilterField(std::string_view name) {

@@ -3,12 +3,27 @@
 // neither moves the cursor nor allocates per record.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
 #include "store/orbMemTable.h"
 
 namespace scrivello {
+
+namespace {
+
+// Points a bookmark the table wrote (RecordBookmark) at another stored record of the same
+// store generation, without building a new one.
+void PointBookmarkAt(TBookmark& bookmark, const TRecord* record) {
+    std::uint8_t* bytes = bookmark.Data();
+    std::memcpy(bytes + offsetof(TBookmarkData, Record), &record, sizeof record);
+    std::memcpy(bytes + offsetof(TBookmarkData, SlotNo), &record->SlotNo, sizeof record->SlotNo);
+    std::memcpy(bytes + offsetof(TBookmarkData, SerialNo), &record->SerialNo,
+                sizeof record->SerialNo);
+}
+
+}  // namespace
 
 class TorbCustomMemTable::TRecordWalk {
   public:
@@ -55,11 +70,13 @@ void TorbCustomMemTable::WalkStoredRecords(THiddenRecords hidden, TOnRecord onRe
 void TorbCustomMemTable::ForEachRecord(THiddenRecords hidden, const TRecordVisitor& visit) {
     CheckActive();
     TRecordWalk walk(*this);
+    TBookmark mark = RecordBookmark(nullptr);
     if (CalcFieldsSize() == 0 && !OnCalcFields) {
         // Nothing to compute: the fields read the stored record itself.
         WalkStoredRecords(hidden, [&](TRecord* record, int) {
+            PointBookmarkAt(mark, record);
             m_overrideRecord = record;
-            const bool more = visit(RecordBookmark(record));
+            const bool more = visit(mark);
             m_overrideRecord = nullptr;
             return more;
         });
@@ -77,7 +94,8 @@ void TorbCustomMemTable::ForEachRecord(THiddenRecords hidden, const TRecordVisit
         FillRecordBuffer(record, position, AsRecord(copy.Buffer));
         // Testing a record may have computed another record's fields in its place.
         SetCalcBuffer(copy.Buffer);
-        return visit(RecordBookmark(record));
+        PointBookmarkAt(mark, record);
+        return visit(mark);
     });
 }
 
@@ -106,6 +124,7 @@ void TorbCustomMemTable::ReadRecordTexts(const TField& field, const TRecordTextV
     const int fieldNo = field.FieldNo();
     const bool varField = m_store->IsVarField(fieldNo);
     const auto room = static_cast<std::size_t>(FieldStorageSize(field.DataType(), field.Size()));
+    TBookmark mark = RecordBookmark(nullptr);
     // The bytes the field reads during a visit of ForEachRecord, taken without a copy.
     WalkStoredRecords(THiddenRecords::Skip, [&](const TRecord* record, int) {
         const std::uint8_t* slot = m_store->FieldSlot(record, fieldNo, field.Offset());
@@ -124,7 +143,8 @@ void TorbCustomMemTable::ReadRecordTexts(const TField& field, const TRecordTextV
             }
             if (bytes != nullptr) text = std::string_view(bytes, ::strnlen(bytes, limit));
         }
-        return visit(RecordBookmark(record), present, text);
+        PointBookmarkAt(mark, record);
+        return visit(mark, present, text);
     });
 }
 
