@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/LibraryTables.h"
+#include "app/ReportRows.h"
 #include "db/Fields.h"
 #include "store/StoreTestSupport.h"
-#include "app/ReportRows.h"
 
 namespace scrivello {
 namespace {
