@@ -8,8 +8,8 @@
 #include "app/Library.h"
 #include "app/SearchBox.h"
 #include "app/UserDialogs.h"
-#include "db/Fields.h"
 #include "app/models/DetailsModel.h"
+#include "db/Fields.h"
 
 namespace scrivello::bench {
 

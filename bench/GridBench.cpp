@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "app/Library.h"
-#include "db/Fields.h"
 #include "app/models/DetailsModel.h"
+#include "db/Fields.h"
 #include "ui/views/DetailsGrid.h"
 
 namespace scrivello::bench {

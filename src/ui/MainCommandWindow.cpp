@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "app/models/DetailsModel.h"
 #include "ui/commands/CommandTable.h"
 #include "ui/frmMain.h"
-#include "app/models/DetailsModel.h"
 #include "ui/views/DetailsGrid.h"
 
 namespace scrivello {

@@ -6,8 +6,8 @@
 #include <QStackedWidget>
 
 #include "app/AllFoldersSearch.h"
-#include "ui/frmMain.h"
 #include "app/models/FoundRowsModel.h"
+#include "ui/frmMain.h"
 #include "ui/views/DetailsGrid.h"
 #include "ui/views/FoundRowsGrid.h"
 

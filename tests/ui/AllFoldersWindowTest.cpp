@@ -17,11 +17,11 @@
 
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
+#include "app/models/DetailsModel.h"
+#include "app/models/FoundRowsModel.h"
 #include "ui/WindowFixture.h"
 #include "ui/commands/CommandBar.h"
 #include "ui/frmMain.h"
-#include "app/models/DetailsModel.h"
-#include "app/models/FoundRowsModel.h"
 #include "ui/views/DetailsGrid.h"
 #include "ui/views/FoldersGrid.h"
 #include "ui/views/FoundRowsGrid.h"

@@ -19,6 +19,7 @@
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "app/SingleInstance.h"
+#include "app/models/DetailsModel.h"
 #include "db/Fields.h"
 #include "ui/Program.h"
 #include "ui/ProgramProcess.h"
@@ -27,7 +28,6 @@
 #include "ui/dialogs/dlgProgress.h"
 #include "ui/dialogs/dlgYesNo.h"
 #include "ui/frmMain.h"
-#include "app/models/DetailsModel.h"
 #include "ui/views/DetailsGrid.h"
 
 namespace scrivello {

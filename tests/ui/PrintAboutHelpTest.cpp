@@ -14,10 +14,10 @@
 #include "ModalAnswer.h"
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
+#include "app/models/DetailsModel.h"
 #include "ui/WindowFixture.h"
 #include "ui/dialogs/dlgAbout.h"
 #include "ui/frmMain.h"
-#include "app/models/DetailsModel.h"
 #include "ui/print/PrintPreview.h"
 #include "ui/views/DetailsGrid.h"
 

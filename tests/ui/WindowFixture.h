@@ -14,10 +14,10 @@
 #include <type_traits>
 
 #include "app/AppTestSupport.h"
+#include "app/models/DetailsModel.h"
 #include "ui/LibraryFill.h"
 #include "ui/UiDialogs.h"
 #include "ui/frmMain.h"
-#include "app/models/DetailsModel.h"
 #include "ui/views/DetailsGrid.h"
 
 namespace scrivello {

@@ -3,9 +3,9 @@
 #include <QTimer>
 
 #include "app/AppError.h"
+#include "app/models/DataSetLink.h"
 #include "db/DataSource.h"
 #include "db/DbError.h"
-#include "app/models/DataSetLink.h"
 
 namespace scrivello {
 

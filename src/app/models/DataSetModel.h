@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "db/DataSet.h"
 #include "app/models/RowSet.h"
+#include "db/DataSet.h"
 
 namespace scrivello {
 

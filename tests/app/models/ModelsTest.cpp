@@ -11,9 +11,9 @@
 #include "WaitFor.h"
 #include "app/AppTestSupport.h"
 #include "app/DetailRows.h"
-#include "ui/LibraryFill.h"
 #include "app/models/DetailsModel.h"
 #include "app/models/FoldersModel.h"
+#include "ui/LibraryFill.h"
 
 namespace scrivello {
 namespace {
