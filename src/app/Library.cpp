@@ -2,11 +2,13 @@
 
 #include "app/AppError.h"
 #include "app/ClipboardCommands.h"
+#include "app/DetailRows.h"
 #include "app/FileLocations.h"
 #include "app/FileUtils.h"
 #include "app/FolderCommands.h"
 #include "app/LibraryTables.h"
 #include "app/RecoveredRows.h"
+#include "app/ReportRows.h"
 #include "app/SearchBox.h"
 #include "app/UserDialogs.h"
 
@@ -130,6 +132,22 @@ bool TLibrary::Close() {
         default:
             return false;
     }
+}
+
+bool TLibrary::HasFolders() const {
+    return orbCards.Active() && !orbCards.IsEmpty();
+}
+
+bool TLibrary::Searching() const {
+    return orbMemos.Filtered();
+}
+
+void TLibrary::NewRow() {
+    AppendDetailRow(orbMemos);
+}
+
+QStringList TLibrary::PrintRows() {
+    return ReportRows(orbMemos);
 }
 
 TCommandOutcome TLibrary::NewFolder() {

@@ -109,6 +109,15 @@ class TLibrary {
     // shown).
     bool Close();
 
+    // Whether there is a folder; without one the rows' commands wait.
+    bool HasFolders() const;
+    // Whether a search of the folder is in force (the rows shown are those that pass it).
+    bool Searching() const;
+    // New Row: a new row of the current folder, waiting in insert mode for its text.
+    void NewRow();
+    // The texts a print run reports: the rows the folder shows, in the table's order.
+    QStringList PrintRows();
+
     // The commands on the current folder, its rows and the clipboard, each as its own
     // header tells (FolderCommands.h, ClipboardCommands.h, SearchBox.h, AllFoldersSearch.h).
     TCommandOutcome NewFolder();

@@ -21,10 +21,8 @@
 
 #include "app/AppError.h"
 #include "app/ClipboardCommands.h"
-#include "app/DetailRows.h"
 #include "app/FileUtils.h"
 #include "app/HelpDocument.h"
-#include "app/ReportRows.h"
 #include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
 #include "app/WindowPlacement.h"
@@ -310,7 +308,7 @@ void TfrmMain::SaveDataFiles() {
 }
 
 void TfrmMain::UpdateCommandState() {
-    const bool withFolders = orbCards.RecordCount() > 0;
+    const bool withFolders = m_library.HasFolders();
     // A disabled grid passes the focus on along the window's focus chain, which can end in a
     // text style box; the keys go to the search box instead.
     QWidget* focused = focusWidget();
@@ -339,9 +337,9 @@ void TfrmMain::ApplyOutcome(const TCommandOutcome& outcome) {
 void TfrmMain::ShowEmptyHint() {
     // A search that finds nothing in a folder with rows gets no hint: there are rows.
     QString hint;
-    if (orbCards.RecordCount() == 0) {
+    if (!m_library.HasFolders()) {
         hint = QStringLiteral("Create a folder first: New Folder (Ctrl+E)");
-    } else if (!orbMemos.Filtered()) {
+    } else if (!m_library.Searching()) {
         hint = QStringLiteral("No rows yet: New Row (Ctrl+N) or Paste (Ctrl+V)");
     }
     grdDetails->SetEmptyHint(hint);
@@ -407,7 +405,7 @@ void TfrmMain::btnSaveClick() {
 }
 
 void TfrmMain::btnPrintClick() {
-    RunCommand([this] { ShowPrintPreview(ReportRows(orbMemos), m_dialogs, this); });
+    RunCommand([this] { ShowPrintPreview(m_library.PrintRows(), m_dialogs, this); });
 }
 
 void TfrmMain::btnFindClick() {
@@ -417,7 +415,7 @@ void TfrmMain::btnFindClick() {
 void TfrmMain::dxBarLargeButton4Click() {
     RunCommand([this] {
         FocusControl(grdDetails);
-        AppendDetailRow(orbMemos);
+        m_library.NewRow();
         grdDetails->EditNewRow();
     });
 }
