@@ -39,7 +39,7 @@ enum class TStartResult {
 class TLibrary {
   public:
     // The data files and the commands ask their questions through dialogs; the commands use
-    // clipboard, or one in memory when none is given.
+    // the clipboard given, or one of their own in memory when none is.
     explicit TLibrary(TUserDialogs& dialogs, TClipboard* clipboard = nullptr);
     ~TLibrary();
     TLibrary(const TLibrary&) = delete;
