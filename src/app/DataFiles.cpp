@@ -10,7 +10,7 @@
 #include "app/FileUtils.h"
 #include "app/UserDialogs.h"
 #include "db/DbError.h"
-#include "format/MemoryStream.h"
+#include "format/MemoryViewStream.h"
 
 namespace scrivello {
 
@@ -101,7 +101,7 @@ bool TDataFiles::ReadImage(const QString& path, const QString& cannotOpen, QByte
 bool TDataFiles::LoadImage(TTableFile& table, const QString& path, const QString& cannotOpen,
                            const QByteArray& image) {
     try {
-        TMemoryStream stream(std::string_view(image.constData(), image.size()));
+        TMemoryViewStream stream(std::string_view(image.constData(), image.size()));
         table.ReadFromStream(stream);
         return true;
     } catch (const std::bad_alloc&) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -15,6 +16,18 @@ namespace scrivello {
 namespace {
 
 constexpr qsizetype kReadChunk = 64 * 1024;
+
+// The size of an open file, leaving it positioned at its start. A file that cannot tell
+// (a pipe) counts as empty and is read as far as it goes.
+int FileSize(TFile& file, std::int64_t& size) {
+    size = 0;
+    std::int64_t end = 0;
+    if (file.Seek(0, SEEK_END, end) != 0) return 0;
+    std::int64_t start = 0;
+    if (const int error = file.Seek(0, SEEK_SET, start)) return error;
+    size = end;
+    return 0;
+}
 
 QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
@@ -157,15 +170,24 @@ int ReadWholeFile(TFileSystem& fileSystem, const QString& path, QByteArray& byte
     try {
         std::unique_ptr<TFile> file;
         if (const int error = fileSystem.OpenForReading(path, file)) return error;
-        QByteArray buffer(kReadChunk, Qt::Uninitialized);
+        // The array is sized once from the file's size, with a byte to spare so that the read
+        // that finds the end needs no more room; a file that grows meanwhile still reads whole.
+        std::int64_t size = 0;
+        if (const int error = FileSize(*file, size)) return error;
+        bytes.resize(static_cast<qsizetype>(size) + 1);
+        qsizetype used = 0;
         for (;;) {
+            if (used == bytes.size()) bytes.resize(used + std::max(used / 2, kReadChunk));
             std::size_t got = 0;
-            if (const int error =
-                    file->Read(buffer.data(), static_cast<std::size_t>(buffer.size()), got))
+            if (const int error = file->Read(bytes.data() + used,
+                                             static_cast<std::size_t>(bytes.size() - used), got)) {
+                bytes.clear();
                 return error;
+            }
             if (got == 0) break;
-            bytes.append(buffer.constData(), static_cast<qsizetype>(got));
+            used += static_cast<qsizetype>(got);
         }
+        bytes.truncate(used);
         return file->Close();
     } catch (const std::bad_alloc&) {
         bytes.clear();

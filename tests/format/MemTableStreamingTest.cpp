@@ -7,6 +7,7 @@
 
 #include "format/FileStream.h"
 #include "format/FormatTestSupport.h"
+#include "format/MemoryViewStream.h"
 #include "format/orbMemBinaryStreamFormat.h"
 #include "store/StoreTestSupport.h"
 #include "store/orbErrors.h"
@@ -186,6 +187,28 @@ TEST_F(MemTableStreamingTest, ADamagedFileLeavesTheRecordsReadSoFarAndAnUnlocked
     loaded.FieldByName("DATE_CREATED").SetAsDateTime(1.0);
     loaded.Post();
     EXPECT_EQ(loaded.RecordCount(), 5);
+}
+
+// A view of a file's bytes loads as the bytes in a stream of their own do, and reads nothing
+// past the view's end, where other bytes may follow in memory.
+TEST_F(MemTableStreamingTest, ATableLoadsThroughAViewOfItsBytesAndNotBeyondIt) {
+    for (int i = 0; i < 3; ++i) AppendFolder(m_cards, "F" + std::to_string(i));
+    TMemoryStream stream;
+    m_cards.RunSave(stream, &orbIO_Control);
+    const std::string image(stream.View());
+    const std::string memory = image + image;  // a second whole image right after the first
+
+    TMemoryViewStream whole(std::string_view(memory).substr(0, image.size()));
+    TorbMemTable loaded;
+    loaded.ReadFromStream(whole, &orbIO_Control);
+    EXPECT_EQ(Column(loaded, "NAME"), (std::vector<std::string>{"F0", "F1", "F2"}));
+    EXPECT_TRUE(loaded.LoadedCompletely());
+
+    // A view cut short is as damaged as a cut copy: the records before the cut stay.
+    TMemoryViewStream cut(std::string_view(memory).substr(0, image.size() - 6));
+    TorbMemTable damaged;
+    EXPECT_THROW(damaged.ReadFromStream(cut, &orbIO_Control), EReadError);
+    EXPECT_EQ(Column(damaged, "NAME"), (std::vector<std::string>{"F0", "F1"}));
 }
 
 TEST_F(MemTableStreamingTest, LoadLimitLoadsOneRecordAndSaysSo) {

@@ -6,6 +6,7 @@
 
 #include "format/FileStream.h"
 #include "format/MemoryStream.h"
+#include "format/MemoryViewStream.h"
 
 namespace scrivello {
 namespace {
@@ -109,6 +110,33 @@ TEST(MemoryStreamTest, ReadWriteSeekAndSize) {
     m.SetSize(2);
     EXPECT_EQ(m.Position(), 2);
     EXPECT_EQ(m.View(), "he");
+}
+
+TEST(MemoryViewStreamTest, ReadsAndSeeksOverTheBytesAndRefusesChanges) {
+    const std::string bytes = "hello world";
+    TMemoryViewStream v(std::string_view(bytes).substr(0, 5));
+    EXPECT_EQ(v.Size(), 5);
+    char buf[8] = {};
+    EXPECT_EQ(v.Read(buf, sizeof buf), 5u);  // never past the end of the view
+    EXPECT_EQ(std::string(buf, 5), "hello");
+    EXPECT_EQ(v.Read(buf, 1), 0u);
+    EXPECT_EQ(v.Seek(-2, TSeekOrigin::soEnd), 3);
+    EXPECT_EQ(v.Read(buf, 1), 1u);
+    EXPECT_EQ(buf[0], 'l');
+    EXPECT_EQ(v.Seek(-10, TSeekOrigin::soCurrent), 0);
+    v.SetPosition(9);  // beyond the end is allowed and reads nothing
+    EXPECT_EQ(v.Read(buf, 1), 0u);
+
+    v.SetPosition(0);
+    try {
+        v.WriteBuffer("J", 1);
+        ADD_FAILURE() << "written";
+    } catch (const EWriteError& e) {
+        EXPECT_STREQ(e.what(), "Stream write error");
+    }
+    EXPECT_THROW(v.SetSize(0), EWriteError);
+    EXPECT_EQ(v.Size(), 5);
+    EXPECT_EQ(bytes, "hello world");
 }
 
 }  // namespace
