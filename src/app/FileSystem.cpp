@@ -188,7 +188,11 @@ int ReadWholeFile(TFileSystem& fileSystem, const QString& path, QByteArray& byte
             used += static_cast<qsizetype>(got);
         }
         bytes.truncate(used);
-        return file->Close();
+        if (const int error = file->Close()) {
+            bytes.clear();
+            return error;
+        }
+        return 0;
     } catch (const std::bad_alloc&) {
         bytes.clear();
         return ENOMEM;

@@ -83,8 +83,9 @@ class TFileSystem {
 // readers only: while another program holds it for writing, the open fails with EWOULDBLOCK.
 TFileSystem& SystemFileSystem();
 
-// Reads the whole file at path into bytes. Returns 0, or the system's error number of the
-// open or of a read (ENOMEM when the memory runs out).
+// Reads the whole file at path into bytes, as far as it goes when the reading ends. Returns 0,
+// or the system's error number of the open, a read or the close (ENOMEM when the memory runs
+// out), and then bytes are empty.
 int ReadWholeFile(TFileSystem& fileSystem, const QString& path, QByteArray& bytes);
 
 }  // namespace scrivello

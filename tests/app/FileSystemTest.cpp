@@ -68,16 +68,20 @@ TEST(ReadWholeFileTest, ReadsTheFileAsItIsWhenTheReadingEnds) {
     }
 }
 
-// A failed read hands back the error and no bytes; a missing file is the open's error.
+// A failed read or close hands back the error and no bytes; a missing file is the open's
+// error.
 TEST(ReadWholeFileTest, FailuresGiveTheSystemsErrorAndNoBytes) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("mydata.data"));
     WriteBytes(path, Pattern(5000, 'a'));
     const struct {
         const char* Name;
-        int Step;  // 2 the first read, 3 the read at the end
+        int Step;  // 2 the first read, 3 the read at the end, 4 the close
         int Error;
-    } cases[] = {{"first read", 2, EIO}, {"read at the end", 3, EIO}, {"out of memory", 2, ENOMEM}};
+    } cases[] = {{"first read", 2, EIO},
+                 {"read at the end", 3, EIO},
+                 {"out of memory", 2, ENOMEM},
+                 {"delayed error at the close", 4, EIO}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TFaultyFileSystem fileSystem;
