@@ -1,16 +1,23 @@
 #include "app/Library.h"
 
+#include <QSaveFile>
+#include <algorithm>
+#include <unordered_map>
+
 #include "app/AppError.h"
 #include "app/ClipboardCommands.h"
 #include "app/DetailRows.h"
+#include "app/DetailsOrder.h"
 #include "app/FileLocations.h"
 #include "app/FileUtils.h"
 #include "app/FolderCommands.h"
+#include "app/FoldersOrder.h"
 #include "app/LibraryTables.h"
 #include "app/RecoveredRows.h"
 #include "app/ReportRows.h"
 #include "app/SearchBox.h"
 #include "app/UserDialogs.h"
+#include "db/DateTime.h"
 
 namespace scrivello {
 
@@ -148,6 +155,74 @@ void TLibrary::NewRow() {
 
 QStringList TLibrary::PrintRows() {
     return ReportRows(orbMemos);
+}
+
+namespace {
+
+// A folder's date as the export writes it; none for a null date.
+QDateTime FolderDate(const TField& created) {
+    if (created.IsNull()) return {};
+    int year, month, day, hour, minute, second, msec;
+    DecodeDate(created.AsFloat(), year, month, day);
+    DecodeTime(created.AsFloat(), hour, minute, second, msec);
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+}  // namespace
+
+std::vector<TExportFolder> TLibrary::ExportFolders(bool wholeLibrary) {
+    const int current = CurrentFolderId();
+    std::vector<std::pair<int, TExportFolder>> folders;
+    const TField& folderId = orbCards.FieldByName("FOLDER_ID");
+    const TField& name = orbCards.FieldByName("NAME");
+    const TField& created = orbCards.FieldByName("DATE_CREATED");
+    orbCards.ForEachRecord(THiddenRecords::Visit, [&](const TBookmark&) {
+        if (wholeLibrary || folderId.AsInteger() == current) {
+            folders.push_back({folderId.AsInteger(),
+                               {QString::fromStdString(name.AsString()), FolderDate(created), {}}});
+        }
+        return true;
+    });
+    const TFoldersOrder order;
+    std::stable_sort(folders.begin(), folders.end(), [&order](const auto& left, const auto& right) {
+        return order.Less(false, left.second.Name, false, right.second.Name);
+    });
+
+    // Every row of those folders, the rows a search hides too, in the details grid's order.
+    struct TRow {
+        bool IsNull;
+        std::string Text;
+    };
+    std::unordered_map<int, std::vector<TRow>> rows;
+    for (const auto& folder : folders) rows[folder.first];
+    const TField& rowFolder = orbMemos.FieldByName("FOLDER_ID");
+    const TField& text = orbMemos.FieldByName("TEXT");
+    orbMemos.ForEachRecord(THiddenRecords::Visit, [&](const TBookmark&) {
+        const auto found = rows.find(rowFolder.AsInteger());
+        if (found != rows.end()) found->second.push_back({text.IsNull(), text.AsString()});
+        return true;
+    });
+    std::vector<TExportFolder> result;
+    result.reserve(folders.size());
+    for (auto& [id, folder] : folders) {
+        std::vector<TRow>& texts = rows[id];
+        std::stable_sort(texts.begin(), texts.end(), [](const TRow& left, const TRow& right) {
+            return DetailRowLess(left.IsNull, left.Text, right.IsNull, right.Text);
+        });
+        folder.Rows.reserve(static_cast<qsizetype>(texts.size()));
+        for (const TRow& row : texts) folder.Rows.append(QString::fromStdString(row.Text));
+        result.push_back(std::move(folder));
+    }
+    return result;
+}
+
+void TLibrary::Export(const QString& path, const std::vector<TExportFolder>& folders) {
+    const QByteArray bytes = ExportBytes(folders, ExportFormatOf(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw EAppError(
+            QStringLiteral("Cannot write the export file %1. %2").arg(path, file.errorString()));
+    }
 }
 
 TCommandOutcome TLibrary::NewFolder() {

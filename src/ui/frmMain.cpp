@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -406,6 +409,36 @@ void TfrmMain::btnSaveClick() {
 
 void TfrmMain::btnPrintClick() {
     RunCommand([this] { ShowPrintPreview(m_library.PrintRows(), m_dialogs, this); });
+}
+
+void TfrmMain::ExportLibrary() {
+    RunCommand([this] {
+        const QString plainText = QStringLiteral("Plain text (*.txt)");
+        const QString csv = QStringLiteral("CSV (*.csv)");
+        const QString json = QStringLiteral("JSON (*.json)");
+        QString filter = plainText;
+        QString path = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Export"),
+            QDir::homePath() + QStringLiteral("/Scrivello library.txt"),
+            QStringList{plainText, csv, json}.join(QStringLiteral(";;")), &filter);
+        if (path.isEmpty()) return;
+        // A name without a type of its own takes the type chosen in the dialog.
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix != QLatin1String("txt") && suffix != QLatin1String("csv") &&
+            suffix != QLatin1String("json")) {
+            path += filter == csv    ? QStringLiteral(".csv")
+                    : filter == json ? QStringLiteral(".json")
+                                     : QStringLiteral(".txt");
+        }
+        const std::vector<TExportFolder> folders = m_library.ExportFolders(true);
+        qsizetype rows = 0;
+        for (const TExportFolder& folder : folders) rows += folder.Rows.size();
+        TLibrary::Export(path, folders);
+        m_dialogs.ShowMessage(QStringLiteral("Exported %1 folder(s) and %2 row(s) to %3.")
+                                  .arg(folders.size())
+                                  .arg(rows)
+                                  .arg(QDir::toNativeSeparators(path)));
+    });
 }
 
 void TfrmMain::btnFindClick() {

@@ -157,6 +157,9 @@ class TfrmMain : public QMainWindow, public TEventPreview {
   public slots:
     void btnSaveClick();
     void btnPrintClick();
+    // Export...: the whole library to a file of the user's choice, as plain text, CSV or
+    // JSON by the file's type.
+    void ExportLibrary();
     void btnFindClick();
     void dxBarLargeButton4Click();  // New Row
     void dxBarLargeButton3Click();  // Delete Row(s)

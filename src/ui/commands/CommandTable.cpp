@@ -13,6 +13,7 @@ constexpr TCommand kCommands[] = {
      &TForm::btnSaveClick},
     {"btnPrint", "&Print", "Ctrl+P", "Home", "File", ckLarge, "P", cpPrint, true,
      &TForm::btnPrintClick},
+    {"btnExport", "&Export...", "", "", "", ckLarge, "", cpNone, true, &TForm::ExportLibrary},
     {"btnFind", "&Find", "F3", "Home", "Details", ckLarge, "F", cpFind, false,
      &TForm::btnFindClick},
     {"dxBarLargeButton4", "&New Row", "Ctrl+N", "Home", "Details", ckLarge, "N", cpNewRow, false,

@@ -1,0 +1,89 @@
+#include "app/LibraryExport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace scrivello {
+
+namespace {
+
+QByteArray PlainText(const std::vector<TExportFolder>& folders) {
+    // A row that reads as a heading, or as one already marked, takes one more backslash.
+    static const QRegularExpression kHeadingLike(QStringLiteral("^\\\\*## "));
+    const bool headings = folders.size() > 1;
+    QString text;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (headings) {
+            if (i > 0) text += QLatin1Char('\n');
+            text += QStringLiteral("## ") + folders[i].Name + QLatin1Char('\n');
+        }
+        for (const QString& row : folders[i].Rows) {
+            if (kHeadingLike.match(row).hasMatch()) text += QLatin1Char('\\');
+            text += row + QLatin1Char('\n');
+        }
+    }
+    return text.toUtf8();
+}
+
+QString CsvField(const QString& value) {
+    static const QRegularExpression kNeedsQuotes(QStringLiteral("[,\"\r\n]"));
+    if (!kNeedsQuotes.match(value).hasMatch()) return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QByteArray Csv(const std::vector<TExportFolder>& folders) {
+    QString text = QStringLiteral("Folder,Text\r\n");
+    for (const TExportFolder& folder : folders) {
+        const QString name = CsvField(folder.Name);
+        for (const QString& row : folder.Rows) {
+            text += name + QLatin1Char(',') + CsvField(row) + QLatin1String("\r\n");
+        }
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QByteArray Json(const std::vector<TExportFolder>& folders) {
+    QJsonArray list;
+    for (const TExportFolder& folder : folders) {
+        // A folder without a date (an older file may hold one) has a null date.
+        const QJsonValue created =
+            folder.Created.isValid()
+                ? QJsonValue(folder.Created.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")))
+                : QJsonValue();
+        list.append(QJsonObject{
+            {QStringLiteral("name"), folder.Name},
+            {QStringLiteral("created"), created},
+            {QStringLiteral("rows"), QJsonArray::fromStringList(folder.Rows)},
+        });
+    }
+    const QJsonObject library{{QStringLiteral("format"), QStringLiteral("scrivello-library")},
+                              {QStringLiteral("version"), 1},
+                              {QStringLiteral("folders"), list}};
+    return QJsonDocument(library).toJson(QJsonDocument::Indented);
+}
+
+}  // namespace
+
+TExportFormat ExportFormatOf(const QString& path) {
+    if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) return TExportFormat::Csv;
+    if (path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) return TExportFormat::Json;
+    return TExportFormat::PlainText;
+}
+
+QByteArray ExportBytes(const std::vector<TExportFolder>& folders, TExportFormat format) {
+    switch (format) {
+        case TExportFormat::Csv:
+            return Csv(folders);
+        case TExportFormat::Json:
+            return Json(folders);
+        case TExportFormat::PlainText:
+            break;
+    }
+    return PlainText(folders);
+}
+
+}  // namespace scrivello
