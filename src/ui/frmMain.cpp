@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -416,20 +415,20 @@ void TfrmMain::ExportLibrary() {
         const QString plainText = QStringLiteral("Plain text (*.txt)");
         const QString csv = QStringLiteral("CSV (*.csv)");
         const QString json = QStringLiteral("JSON (*.json)");
-        QString filter = plainText;
-        QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Export"),
-            QDir::homePath() + QStringLiteral("/Scrivello library.txt"),
-            QStringList{plainText, csv, json}.join(QStringLiteral(";;")), &filter);
-        if (path.isEmpty()) return;
-        // A name without a type of its own takes the type chosen in the dialog.
-        const QString suffix = QFileInfo(path).suffix().toLower();
-        if (suffix != QLatin1String("txt") && suffix != QLatin1String("csv") &&
-            suffix != QLatin1String("json")) {
-            path += filter == csv    ? QStringLiteral(".csv")
-                    : filter == json ? QStringLiteral(".json")
-                                     : QStringLiteral(".txt");
-        }
+        QFileDialog dialog(this, QStringLiteral("Export"),
+                           QDir::homePath() + QStringLiteral("/Scrivello library.txt"),
+                           QStringList{plainText, csv, json}.join(QStringLiteral(";;")));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // A name without a type of its own takes the type chosen in the dialog, before the
+        // dialog asks whether to replace a file of that name.
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+            dialog.setDefaultSuffix(chosen == csv    ? QStringLiteral("csv")
+                                    : chosen == json ? QStringLiteral("json")
+                                                     : QStringLiteral("txt"));
+        });
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        const QString path = dialog.selectedFiles().constFirst();
         const std::vector<TExportFolder> folders = m_library.ExportFolders(true);
         qsizetype rows = 0;
         for (const TExportFolder& folder : folders) rows += folder.Rows.size();
