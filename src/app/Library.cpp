@@ -1,6 +1,5 @@
 #include "app/Library.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <unordered_map>
 
@@ -214,15 +213,6 @@ std::vector<TExportFolder> TLibrary::ExportFolders(bool wholeLibrary) {
         result.push_back(std::move(folder));
     }
     return result;
-}
-
-void TLibrary::Export(const QString& path, const std::vector<TExportFolder>& folders) {
-    const QByteArray bytes = ExportBytes(folders, ExportFormatOf(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw EAppError(
-            QStringLiteral("Cannot write the export file %1. %2").arg(path, file.errorString()));
-    }
 }
 
 TCommandOutcome TLibrary::NewFolder() {

@@ -119,13 +119,10 @@ class TLibrary {
     // The texts a print run reports: the rows the folder shows, in the table's order.
     QStringList PrintRows();
 
-    // The folders an export takes, the current one or all, in the folders grid's order, each
-    // with all its rows (a search of the folder hides none) in the details grid's order.
+    // The folders an export takes (ExportToFile writes them), the current one or all, in the
+    // folders grid's order, each with all its rows (a search of the folder hides none) in the
+    // details grid's order.
     std::vector<TExportFolder> ExportFolders(bool wholeLibrary);
-    // Export: writes folders in the format the file's extension names, through a temporary
-    // file renamed over path once complete, so that a failed export leaves no half file.
-    // Raises EAppError naming the file when it cannot be written.
-    static void Export(const QString& path, const std::vector<TExportFolder>& folders);
 
     // The commands on the current folder, its rows and the clipboard, each as its own
     // header tells (FolderCommands.h, ClipboardCommands.h, SearchBox.h, AllFoldersSearch.h).

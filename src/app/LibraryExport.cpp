@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSaveFile>
+
+#include "app/AppError.h"
 
 namespace scrivello {
 
@@ -84,6 +87,15 @@ QByteArray ExportBytes(const std::vector<TExportFolder>& folders, TExportFormat 
             break;
     }
     return PlainText(folders);
+}
+
+void ExportToFile(const QString& path, const std::vector<TExportFolder>& folders) {
+    const QByteArray bytes = ExportBytes(folders, ExportFormatOf(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw EAppError(
+            QStringLiteral("Cannot write the export file %1. %2").arg(path, file.errorString()));
+    }
 }
 
 }  // namespace scrivello

@@ -35,4 +35,9 @@ TExportFormat ExportFormatOf(const QString& path);
 //   "created": "2026-12-13T08:15:02", "rows": [...]}]}.
 QByteArray ExportBytes(const std::vector<TExportFolder>& folders, TExportFormat format);
 
+// Export: writes folders in the format the file's extension names, through a temporary file
+// renamed over path once complete, so that a failed export leaves no half file. Raises
+// EAppError naming the file when it cannot be written.
+void ExportToFile(const QString& path, const std::vector<TExportFolder>& folders);
+
 }  // namespace scrivello

@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "format/MemoryViewStream.h"
+
 namespace scrivello {
 
 std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
-    const auto size = static_cast<std::int64_t>(m_data.size());
-    if (m_position >= size || count == 0) return 0;
-    const auto n = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(count), size - m_position));
-    std::memcpy(buffer, m_data.data() + m_position, n);
-    m_position += static_cast<std::int64_t>(n);
-    return n;
+    return ReadMemory(View(), m_position, buffer, count);
 }
 
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
@@ -25,13 +21,7 @@ std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-    std::int64_t base = 0;
-    if (origin == TSeekOrigin::soCurrent)
-        base = m_position;
-    else if (origin == TSeekOrigin::soEnd)
-        base = static_cast<std::int64_t>(m_data.size());
-    m_position = std::max<std::int64_t>(0, base + offset);
-    return m_position;
+    return SeekMemory(static_cast<std::int64_t>(m_data.size()), m_position, offset, origin);
 }
 
 void TMemoryStream::SetSize(std::int64_t size) {

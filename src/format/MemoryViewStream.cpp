@@ -5,14 +5,30 @@
 
 namespace scrivello {
 
-std::size_t TMemoryViewStream::Read(void* buffer, std::size_t count) {
-    const auto size = static_cast<std::int64_t>(m_bytes.size());
-    if (m_position >= size || count == 0) return 0;
+std::size_t ReadMemory(std::string_view bytes, std::int64_t& position, void* buffer,
+                       std::size_t count) {
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    if (position >= size || count == 0) return 0;
     const auto n = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(count), size - m_position));
-    std::memcpy(buffer, m_bytes.data() + m_position, n);
-    m_position += static_cast<std::int64_t>(n);
+        std::min<std::int64_t>(static_cast<std::int64_t>(count), size - position));
+    std::memcpy(buffer, bytes.data() + position, n);
+    position += static_cast<std::int64_t>(n);
     return n;
+}
+
+std::int64_t SeekMemory(std::int64_t size, std::int64_t& position, std::int64_t offset,
+                        TSeekOrigin origin) {
+    std::int64_t base = 0;
+    if (origin == TSeekOrigin::soCurrent)
+        base = position;
+    else if (origin == TSeekOrigin::soEnd)
+        base = size;
+    position = std::max<std::int64_t>(0, base + offset);
+    return position;
+}
+
+std::size_t TMemoryViewStream::Read(void* buffer, std::size_t count) {
+    return ReadMemory(m_bytes, m_position, buffer, count);
 }
 
 std::size_t TMemoryViewStream::Write(const void*, std::size_t) {
@@ -20,13 +36,7 @@ std::size_t TMemoryViewStream::Write(const void*, std::size_t) {
 }
 
 std::int64_t TMemoryViewStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-    std::int64_t base = 0;
-    if (origin == TSeekOrigin::soCurrent)
-        base = m_position;
-    else if (origin == TSeekOrigin::soEnd)
-        base = static_cast<std::int64_t>(m_bytes.size());
-    m_position = std::max<std::int64_t>(0, base + offset);
-    return m_position;
+    return SeekMemory(static_cast<std::int64_t>(m_bytes.size()), m_position, offset, origin);
 }
 
 void TMemoryViewStream::SetSize(std::int64_t) {

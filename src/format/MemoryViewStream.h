@@ -8,6 +8,13 @@
 
 namespace scrivello {
 
+// Reading and moving in bytes held in memory, as both memory streams do: a read copies what
+// is left from position on, at most count bytes; a seek may go past the end, never before 0.
+std::size_t ReadMemory(std::string_view bytes, std::int64_t& position, void* buffer,
+                       std::size_t count);
+std::int64_t SeekMemory(std::int64_t size, std::int64_t& position, std::int64_t offset,
+                        TSeekOrigin origin);
+
 class TMemoryViewStream : public TStream {
   public:
     // A stream over bytes, positioned at 0.

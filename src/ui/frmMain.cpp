@@ -432,7 +432,7 @@ void TfrmMain::ExportLibrary() {
         const std::vector<TExportFolder> folders = m_library.ExportFolders(true);
         qsizetype rows = 0;
         for (const TExportFolder& folder : folders) rows += folder.Rows.size();
-        TLibrary::Export(path, folders);
+        ExportToFile(path, folders);
         m_dialogs.ShowMessage(QStringLiteral("Exported %1 folder(s) and %2 row(s) to %3.")
                                   .arg(folders.size())
                                   .arg(rows)

@@ -129,12 +129,12 @@ TEST_F(LibraryExportTest, FoldersAndRowsComeInTheGridsOrderWithEveryRowOfAFolder
 TEST_F(LibraryExportTest, ExportWritesTheFileWholeOrLeavesNone) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/library.csv";
-    TLibrary::Export(path, m_library.ExportFolders(true));
+    ExportToFile(path, m_library.ExportFolders(true));
     EXPECT_EQ(ReadBytes(path), ExportBytes(m_library.ExportFolders(true), TExportFormat::Csv));
 
     const QString missing = dir.path() + "/no such folder/library.txt";
     try {
-        TLibrary::Export(missing, m_library.ExportFolders(true));
+        ExportToFile(missing, m_library.ExportFolders(true));
         FAIL() << "an export into a missing folder must fail";
     } catch (const EAppError& error) {
         EXPECT_TRUE(ErrorText(error).contains(missing)) << ErrorText(error).toStdString();

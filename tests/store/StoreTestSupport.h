@@ -34,6 +34,21 @@ inline void DefineMemos(TorbMemTable& table) {
 
 // Appends one folder the way the application does (minimum 1 before each new folder) and
 // returns its FOLDER_ID.
+// A table of an integer N and a calculated field TWICE that the calculation event sets to
+// twice N.
+inline void DefineDoubling(TorbMemTable& table) {
+    auto number = std::make_unique<TIntegerField>();
+    number->SetFieldName("N");
+    table.AddField(std::move(number));
+    auto twice = std::make_unique<TIntegerField>();
+    twice->SetFieldName("TWICE");
+    twice->SetFieldKind(fkCalculated);
+    table.AddField(std::move(twice));
+    table.OnCalcFields = [](TDataSet& d) {
+        d.FieldByName("TWICE").SetAsInteger(d.FieldByName("N").AsInteger() * 2);
+    };
+}
+
 inline int AppendFolder(TorbMemTable& cards, const std::string& name, double created = 46000.5) {
     cards.SetAutoIncMinValue(1);
     cards.Append();

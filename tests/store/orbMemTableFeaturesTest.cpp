@@ -340,16 +340,7 @@ TEST(InternalCalcFieldsTest, StayInsideTheRecordUnderEveryPolicy) {
 
 TEST(CalculatedFieldsTest, LiveInTheCalculatedAreaAndAreComputedOnFetch) {
     TorbMemTable table;
-    auto number = std::make_unique<TIntegerField>();
-    number->SetFieldName("N");
-    table.AddField(std::move(number));
-    auto twice = std::make_unique<TIntegerField>();
-    twice->SetFieldName("TWICE");
-    twice->SetFieldKind(fkCalculated);
-    table.AddField(std::move(twice));
-    table.OnCalcFields = [](TDataSet& d) {
-        d.FieldByName("TWICE").SetAsInteger(d.FieldByName("N").AsInteger() * 2);
-    };
+    testing::DefineDoubling(table);
     table.Open();
     EXPECT_EQ(table.GetFieldDefs().Count(), 1);  // definitions come from the data fields
     EXPECT_EQ(table.Common().CalcStart(), 5);

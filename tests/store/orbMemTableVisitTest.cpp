@@ -201,16 +201,7 @@ TEST(RecordVisitTest, PendingEditIsNotSeenAndSurvivesTheWalk) {
 
 TEST(RecordVisitCalculatedTest, CalculatedFieldsAreComputedForEachVisitedRecord) {
     TorbMemTable table;
-    auto number = std::make_unique<TIntegerField>();
-    number->SetFieldName("N");
-    table.AddField(std::move(number));
-    auto twice = std::make_unique<TIntegerField>();
-    twice->SetFieldName("TWICE");
-    twice->SetFieldKind(fkCalculated);
-    table.AddField(std::move(twice));
-    table.OnCalcFields = [](TDataSet& d) {
-        d.FieldByName("TWICE").SetAsInteger(d.FieldByName("N").AsInteger() * 2);
-    };
+    testing::DefineDoubling(table);
     table.Open();
     for (int n : {1, 2, 3}) {
         table.Append();
