@@ -16,6 +16,9 @@ const QString kFont = QStringLiteral("font");
 const QString kData = QStringLiteral("data");
 const QString kHelp = QStringLiteral("help");
 const QString kHotkey = QStringLiteral("hotkey");
+const QString kUndo = QStringLiteral("undo");
+// More steps than this would keep a great many deleted rows in memory for little use.
+constexpr int kMostUndoSteps = 10000;
 
 std::optional<std::uint64_t> ParseDigits(QStringView digits, int base) {
     if (digits.isEmpty()) return std::nullopt;
@@ -106,6 +109,8 @@ TConfiguration ReadConfiguration(const QString& configPath, const QString& progr
     c.DetailFile = file.ReadString(kData, QStringLiteral("detail_file"), c.DetailFile);
     c.HelpFile = file.ReadString(kHelp, QStringLiteral("help_file"), c.HelpFile);
     c.SummonShortcut = file.ReadString(kHotkey, QStringLiteral("summon"), QString());
+    const int undoSteps = readInteger(kUndo, QStringLiteral("steps"), c.UndoSteps);
+    if (undoSteps >= 1 && undoSteps <= kMostUndoSteps) c.UndoSteps = undoSteps;
     return c;
 }
 

@@ -42,6 +42,8 @@ struct TConfiguration {
     // The key that calls the window from any program, as written in the file (hotkey,
     // summon); empty means none.
     QString SummonShortcut;
+    // The most steps Undo keeps ([undo] steps=); read, never written.
+    int UndoSteps = 100;
     bool operator==(const TConfiguration&) const = default;
 };
 

@@ -33,11 +33,27 @@ TLibrary::TLibrary(TUserDialogs& dialogs, TClipboard* clipboard)
     orbCards.AfterDelete = [this](TDataSet& dataSet) { orbCardsAfterDelete(dataSet); };
     orbMemos.AfterDelete = [this](TDataSet& dataSet) { orbMemosAfterDelete(dataSet); };
     orbMemos.OnNewRecord = [this](TDataSet& dataSet) { orbMemosNewRecord(dataSet); };
+    WatchForUndo(orbCards, TUndoTable::Folders);
+    WatchForUndo(orbMemos, TUndoTable::Rows);
     orbCards.Open();
     orbMemos.Open();
 }
 
 TLibrary::~TLibrary() = default;
+
+void TLibrary::WatchForUndo(TorbMemTable& table, TUndoTable kind) {
+    table.BeforeEdit = [this, kind](TDataSet&) { m_undo.RecordEditStart(kind); };
+    table.BeforeInsert = [this, kind](TDataSet&) { m_undo.RecordInsertStart(kind); };
+    table.BeforePost = [this, kind](TDataSet&) { m_undo.RecordBeforePost(kind); };
+    table.AfterPost = [this, kind](TDataSet&) { m_undo.RecordAfterPost(kind); };
+    table.AfterCancel = [this, kind](TDataSet&) { m_undo.RecordCancel(kind); };
+    table.BeforeDelete = [this, kind](TDataSet&) { m_undo.RecordBeforeDelete(kind); };
+    const TDataSetNotifyEvent afterDelete = table.AfterDelete;
+    table.AfterDelete = [this, kind, afterDelete](TDataSet& dataSet) {
+        afterDelete(dataSet);
+        m_undo.RecordAfterDelete(kind);
+    };
+}
 
 void TLibrary::orbCardsAfterInsert(TDataSet&) {
     m_dataFiles.SetDataChanged();
@@ -82,6 +98,9 @@ TStartResult TLibrary::Start(const QString& programDirectory) {
         if (!loaded) return TStartResult::MustEnd;
         RecoverRowsWithoutFolder();
         LocateCurrentFolder(orbCards);
+        // Gathering rows without a folder is part of the loaded library, not a step to undo.
+        m_undo.SetLimit(m_configuration.UndoSteps);
+        m_undo.Clear();
         return TStartResult::Loaded;
     } catch (const std::exception& error) {
         m_dialogs.ShowError(ErrorText(error));
@@ -216,23 +235,48 @@ std::vector<TExportFolder> TLibrary::ExportFolders(bool wholeLibrary) {
 }
 
 TCommandOutcome TLibrary::NewFolder() {
+    const TUndoStepScope step(m_undo, TUndoKind::NewFolder);
     return scrivello::NewFolder(m_commands);
 }
 
 TCommandOutcome TLibrary::RenameFolder() {
+    const TUndoStepScope step(m_undo, TUndoKind::RenameFolder);
     return scrivello::RenameFolder(m_commands);
 }
 
 void TLibrary::DeleteFolder() {
+    const TUndoStepScope step(m_undo, TUndoKind::DeleteFolder);
     scrivello::DeleteFolder(m_commands);
 }
 
 void TLibrary::Paste() {
+    const TUndoStepScope step(m_undo, TUndoKind::Paste);
     PasteCommand(m_commands);
 }
 
 bool TLibrary::PasteKey() {
+    const TUndoStepScope step(m_undo, TUndoKind::Paste);
     return scrivello::PasteKey(m_commands);
+}
+
+TUndoOutcome TLibrary::Undo() {
+    return ApplyHistory(true);
+}
+
+TUndoOutcome TLibrary::Redo() {
+    return ApplyHistory(false);
+}
+
+TUndoOutcome TLibrary::ApplyHistory(bool undo) {
+    if (undo ? !m_undo.CanUndo() : !m_undo.CanRedo()) {
+        // A pending edit still counts: posted, it is the step to undo.
+        if (!undo || (orbCards.State() == dsBrowse && orbMemos.State() == dsBrowse)) return {};
+    }
+    const bool searching = Searching();
+    if (searching) scrivello::EndSearch(m_commands);
+    TUndoOutcome outcome = undo ? m_undo.Undo() : m_undo.Redo();
+    outcome.SearchTextCleared = searching;
+    return outcome;
 }
 
 void TLibrary::CopyRows(const QStringList& rowTexts) {

@@ -20,6 +20,7 @@
 #include "app/LibraryExport.h"
 #include "app/LibraryTables.h"
 #include "app/MemTableFile.h"
+#include "app/UndoHistory.h"
 #include "db/DataSource.h"
 #include "format/orbMemBinaryStreamFormat.h"
 #include "store/orbMemTable.h"
@@ -139,7 +140,19 @@ class TLibrary {
     std::vector<TFoundRow> FindInAllFolders(const QString& searchText);
     void ChooseFoundRow(const TFoundRow& row, const QString& searchText);
 
+    // Undo and Redo take back and make again the last step of the history (every command
+    // that changes the library, and every row typed or changed in the grid). A search of the
+    // folder ends first, so that every row that comes back shows; the outcome tells the
+    // window which folder and rows to show.
+    TUndoHistory& UndoHistory() { return m_undo; }
+    TUndoOutcome Undo();
+    TUndoOutcome Redo();
+
   private:
+    // Routes the tables' edit events to the undo history.
+    void WatchForUndo(TorbMemTable& table, TUndoTable kind);
+    TUndoOutcome ApplyHistory(bool undo);
+
     TUserDialogs& m_dialogs;
     QString m_programDirectory;
     TConfiguration m_configuration;
@@ -151,6 +164,7 @@ class TLibrary {
     TMemTableFile m_memosFile{orbMemos, orbIO_Control,
                               [this](TorbMemTable& table) { DefineDetailsTable(table, dsCards); }};
     TDataFiles m_dataFiles;
+    TUndoHistory m_undo{orbCards, orbMemos};
 };
 
 }  // namespace scrivello

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
 
 #include "app/DetailRows.h"
 #include "app/DetailsOrder.h"
+#include "app/UndoHistory.h"
 
 namespace scrivello {
 
@@ -102,7 +106,23 @@ std::vector<TBookmark> TDetailsModel::BookmarksOfRows(const std::vector<int>& ro
 }
 
 void TDetailsModel::DeleteRows(const std::vector<int>& rows) {
+    std::optional<TUndoStepScope> step;
+    if (m_history) step.emplace(*m_history, TUndoKind::DeleteRows);
     DeleteDetailRows(*GetDataSet(), BookmarksOfRows(rows));
+}
+
+std::vector<int> TDetailsModel::RowsOfBookmarks(const std::vector<TBookmark>& marks) const {
+    std::vector<int> rows;
+    if (marks.empty()) return rows;
+    const auto bytes = [](const TBookmark& mark) {
+        return std::string_view(reinterpret_cast<const char*>(mark.Data()), mark.Size());
+    };
+    std::unordered_set<std::string_view> wanted;
+    for (const TBookmark& mark : marks) wanted.insert(bytes(mark));
+    for (int row = FirstRecordRow(); row < FirstRecordRow() + RecordRowCount(); ++row) {
+        if (wanted.count(bytes(MarkAt(row))) != 0) rows.push_back(row);
+    }
+    return rows;
 }
 
 void TDetailsModel::OrderRows(TRowSet& rows) const {

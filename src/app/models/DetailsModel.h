@@ -10,6 +10,8 @@
 
 namespace scrivello {
 
+class TUndoHistory;
+
 class TDetailsModel : public TDataSetModel {
     Q_OBJECT
   public:
@@ -40,13 +42,20 @@ class TDetailsModel : public TDataSetModel {
 
     // The bookmarks of record rows (other rows are passed over).
     std::vector<TBookmark> BookmarksOfRows(const std::vector<int>& rows) const;
-    // Deletes the records of the rows, without a question; raises on failure.
+    // Deletes the records of the rows, without a question, as one step of the undo history
+    // when one is set; raises on failure.
     void DeleteRows(const std::vector<int>& rows);
+    void SetUndoHistory(TUndoHistory* history) { m_history = history; }
+    // The rows that show the records of these bookmarks, in the grid's order.
+    std::vector<int> RowsOfBookmarks(const std::vector<TBookmark>& marks) const;
 
   protected:
     void OrderRows(TRowSet& rows) const override;
     void DataSetStateChanged() override;
     void CurrentRecordChanged(TField* field) override;
+
+  private:
+    TUndoHistory* m_history = nullptr;
 };
 
 }  // namespace scrivello

@@ -1,0 +1,164 @@
+#pragma once
+// The undo history of the running program: every change to the folders and rows is a step
+// that Undo takes back and Redo makes again, so that no slip (a folder deleted, a selection
+// of rows deleted, a stray paste) loses anything. The history watches the two tables'
+// events: each record inserted, changed or deleted is kept with its values before and
+// after, so a step brings back rows and folders exactly, IDs, texts, folder keys and dates
+// included. A command that changes many records at once opens a step (TUndoStepScope) and
+// its changes become one step; a change made outside any command (a row typed, a folder's
+// new name posted) is a step of its own. The history is bounded and lives for the running
+// program only; a save does not clear it.
+
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "db/DataSet.h"
+#include "db/Variant.h"
+#include "store/orbMemTable.h"
+
+namespace scrivello {
+
+// What a step did, which gives its name ("Delete 3 rows", "New Folder").
+enum class TUndoKind : std::uint8_t {
+    NewRow,
+    ChangeRow,
+    DeleteRows,
+    Paste,
+    NewFolder,
+    RenameFolder,
+    DeleteFolder,
+    Import,
+};
+
+// The two tables of the library.
+enum class TUndoTable : std::uint8_t { Folders, Rows };
+
+// One record's values, by field number; an absent image means the record did not exist.
+using TRecordImage = std::vector<TVariant>;
+
+struct TRecordChange {
+    TUndoTable Table;
+    std::optional<TRecordImage> Before;
+    std::optional<TRecordImage> After;
+};
+
+struct TUndoStep {
+    TUndoKind Kind;
+    std::vector<TRecordChange> Changes;
+
+    // The step's name as the commands show it: "Paste 12 rows", "Rename Folder".
+    QString Name() const;
+};
+
+// Where an undone or redone step left the library, for the window to show it: the folder
+// it concerned (0 when none is left) and the rows that came back or changed there.
+struct TUndoOutcome {
+    bool Applied = false;
+    // A search of the folder ended so that every row shows (the window empties its box).
+    bool SearchTextCleared = false;
+    int FolderId = 0;
+    std::vector<TBookmark> Rows;
+};
+
+class TUndoHistory {
+  public:
+    static constexpr int kDefaultSteps = 100;
+
+    // Watches folders (FOLDER_ID, NAME, DATE_CREATED) and rows (ID, FOLDER_ID, TEXT), the
+    // rows being the detail of the folders on FOLDER_ID. The caller routes the tables' edit
+    // events to the Record... calls below.
+    TUndoHistory(TorbMemTable& folders, TorbMemTable& rows);
+
+    // The most steps kept; the oldest go first. Below 1 keeps one.
+    void SetLimit(int steps);
+    int Limit() const { return m_limit; }
+
+    // Called whenever what Undo and Redo would do changes.
+    std::function<void()> OnChanged;
+
+    // The table events. An edit or new record that began outside the open step (a folder's
+    // new name waiting to be posted) is a step of its own when posted, even when a
+    // command's step posts it.
+    void RecordEditStart(TUndoTable table);
+    void RecordInsertStart(TUndoTable table);
+    void RecordBeforePost(TUndoTable table);
+    void RecordAfterPost(TUndoTable table);
+    void RecordCancel(TUndoTable table);
+    void RecordBeforeDelete(TUndoTable table);
+    void RecordAfterDelete(TUndoTable table);
+
+    // A command's changes between these calls form one step of the kind given; nested
+    // calls belong to the outermost step. A step without changes is not kept.
+    void BeginStep(TUndoKind kind);
+    void EndStep();
+
+    bool CanUndo() const { return !m_undo.empty(); }
+    bool CanRedo() const { return !m_redo.empty(); }
+    // The names of the steps Undo and Redo would take; empty when there is none.
+    QString UndoName() const;
+    QString RedoName() const;
+    int UndoCount() const { return static_cast<int>(m_undo.size()); }
+
+    // Takes the last step back, or makes the last undone step again. Pending edits are
+    // posted first (a step of their own, which is then the one undone). Raises what the
+    // tables raise; a step that fails halfway is dropped from the history.
+    TUndoOutcome Undo();
+    TUndoOutcome Redo();
+
+    // Forgets every step: after loading or replacing the library.
+    void Clear();
+
+  private:
+    struct TPending {
+        std::optional<TRecordImage> Before;
+        std::optional<TRecordImage> After;
+        bool Active = false;
+        // The step open when the change began; 0 for none.
+        std::uint64_t Step = 0;
+    };
+
+    TorbMemTable& Table(TUndoTable table) const;
+    TPending& Pending(TUndoTable table) { return m_pending[static_cast<int>(table)]; }
+    TRecordImage Image(TUndoTable table) const;
+    bool Watching() const { return !m_applying; }
+    std::uint64_t OpenStep() const { return m_open ? m_openSerial : 0; }
+    void Keep(TRecordChange change, std::uint64_t step);
+    void Push(TUndoStep step);
+    void Notify() const;
+    TUndoOutcome Apply(const TUndoStep& step, bool backwards);
+    void ApplyFolderChange(const std::optional<TRecordImage>& from,
+                           const std::optional<TRecordImage>& to, TUndoOutcome& outcome);
+    void ApplyRowChanges(const std::vector<const TRecordChange*>& run, bool backwards,
+                         TUndoOutcome& outcome);
+
+    TorbMemTable& m_folders;
+    TorbMemTable& m_rows;
+    int m_limit = kDefaultSteps;
+    std::deque<TUndoStep> m_undo;
+    std::vector<TUndoStep> m_redo;
+    TPending m_pending[2];
+    std::optional<TUndoStep> m_open;
+    std::uint64_t m_openSerial = 0;
+    int m_depth = 0;
+    bool m_applying = false;
+};
+
+// Keeps a command's changes together as one step of the history for the scope's life.
+class TUndoStepScope {
+  public:
+    TUndoStepScope(TUndoHistory& history, TUndoKind kind) : m_history(history) {
+        m_history.BeginStep(kind);
+    }
+    ~TUndoStepScope() { m_history.EndStep(); }
+    TUndoStepScope(const TUndoStepScope&) = delete;
+    TUndoStepScope& operator=(const TUndoStepScope&) = delete;
+
+  private:
+    TUndoHistory& m_history;
+};
+
+}  // namespace scrivello
