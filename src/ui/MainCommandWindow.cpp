@@ -43,7 +43,7 @@ bool TMainCommandWindow::IsCommandShortcut(const QKeyEvent& key) const {
     const QKeySequence pressed(key.keyCombination());
     for (const TCommand& command : MainCommands()) {
         const QAction* action = m_frmMain.Command(QString::fromLatin1(command.Name));
-        if (action && !action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
+        if (action && action->shortcuts().contains(pressed)) return true;
     }
     return false;
 }

@@ -76,6 +76,8 @@ TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidg
     setObjectName(QStringLiteral("frmMain"));
     resize(644, 579);
     CreateControls();
+    m_library.UndoHistory().OnChanged = [this] { UpdateUndoCommands(); };
+    UpdateUndoCommands();
     frmAbout = new TfrmAbout(this);
     // The window system can report a dialog as taking the keys after it is already gone
     // (the progress of a short paste); the keys then come back here.
@@ -92,6 +94,7 @@ void TfrmMain::CreateControls() {
 
     m_foldersModel = new TFoldersModel(dsCards, this);
     m_detailsModel = new TDetailsModel(dsMemos, this);
+    m_detailsModel->SetUndoHistory(&m_library.UndoHistory());
     for (TDataSetModel* model : {static_cast<TDataSetModel*>(m_foldersModel),
                                  static_cast<TDataSetModel*>(m_detailsModel)}) {
         connect(model, &TDataSetModel::ErrorRaised, this, &TfrmMain::ShowError);
@@ -328,6 +331,40 @@ void TfrmMain::UpdateCommandState() {
     gridNames->setEnabled(withFolders);
     if (gridFocused && !withFolders) edtSearch->setFocus(Qt::OtherFocusReason);
     ShowEmptyHint();
+}
+
+void TfrmMain::UndoStep() {
+    RunCommand([this] {
+        LeaveFoundRows();
+        m_commandWindow.SettleCellEdit();
+        ShowUndone(m_library.Undo());
+    });
+}
+
+void TfrmMain::RedoStep() {
+    RunCommand([this] {
+        LeaveFoundRows();
+        m_commandWindow.SettleCellEdit();
+        ShowUndone(m_library.Redo());
+    });
+}
+
+void TfrmMain::ShowUndone(const TUndoOutcome& outcome) {
+    if (outcome.SearchTextCleared) edtSearch->clear();
+    UpdateCommandState();
+    if (!outcome.Rows.empty()) grdDetails->SelectRows(m_detailsModel->RowsOfBookmarks(outcome.Rows));
+}
+
+void TfrmMain::UpdateUndoCommands() {
+    const TUndoHistory& history = m_library.UndoHistory();
+    QAction* undo = Command(QStringLiteral("btnUndo"));
+    QAction* redo = Command(QStringLiteral("btnRedo"));
+    undo->setEnabled(history.CanUndo());
+    redo->setEnabled(history.CanRedo());
+    undo->setToolTip(history.CanUndo() ? QStringLiteral("Undo ") + history.UndoName()
+                                       : QStringLiteral("Nothing to undo"));
+    redo->setToolTip(history.CanRedo() ? QStringLiteral("Redo ") + history.RedoName()
+                                       : QStringLiteral("Nothing to redo"));
 }
 
 void TfrmMain::ApplyOutcome(const TCommandOutcome& outcome) {
@@ -591,11 +628,24 @@ bool TfrmMain::PreviewEvent(QWidget* receiver, QEvent* event) {
     return dxRibbon1->PreviewEvent(event);
 }
 
+bool TfrmMain::TextBoxUndoes(QWidget* receiver, const QKeyEvent& key) const {
+    const auto* box = qobject_cast<const QLineEdit*>(receiver);
+    if (!box) return false;
+    const QKeySequence pressed(key.keyCombination());
+    const bool undo = Command(QStringLiteral("btnUndo"))->shortcuts().contains(pressed);
+    if (!undo && !Command(QStringLiteral("btnRedo"))->shortcuts().contains(pressed)) return false;
+    // A row's cell editor always keeps its own: the row changes only when the typing ends.
+    if (grdDetails->isAncestorOf(receiver)) return true;
+    return undo ? box->isUndoAvailable() : box->isRedoAvailable();
+}
+
 bool TfrmMain::PreviewKey(QWidget* receiver, QKeyEvent* key) {
     const QEvent::Type type = key->type();
     if (type == QEvent::ShortcutOverride) {
         // A text box's own keys give way to the commands' shortcuts (Ctrl+E moves to the
         // end of the line on some systems): the box is not asked, so the shortcut runs.
+        // Undo and Redo are the exception while a box has typing of its own to take back.
+        if (TextBoxUndoes(receiver, *key)) return false;
         return m_commandWindow.IsCommandShortcut(*key);
     }
     if (type == QEvent::KeyRelease) {

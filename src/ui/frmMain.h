@@ -160,6 +160,10 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // Export...: the whole library to a file of the user's choice, as plain text, CSV or
     // JSON by the file's type.
     void ExportLibrary();
+    // Undo and Redo: the last step of the library's history taken back or made again; the
+    // folder it concerned shows with the rows that came back selected.
+    void UndoStep();
+    void RedoStep();
     void btnFindClick();
     void dxBarLargeButton4Click();  // New Row
     void dxBarLargeButton3Click();  // Delete Row(s)
@@ -205,6 +209,11 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // Shows what a folder command did: the search box emptied, the commands' state, the keys
     // in the rows.
     void ApplyOutcome(const TCommandOutcome& outcome);
+    void ShowUndone(const TUndoOutcome& outcome);
+    // Whether Undo or Redo pressed in this text box takes back the box's own typing.
+    bool TextBoxUndoes(QWidget* receiver, const QKeyEvent& key) const;
+    // Undo and Redo are enabled while they have a step, whose name their tooltips give.
+    void UpdateUndoCommands();
     // The details grid's hint of what to do first, for the folders and search there are.
     void ShowEmptyHint();
     void ShowError(const QString& text);

@@ -56,6 +56,24 @@ void Folder(QPainter& p) {
     p.drawRect(QRectF(3, 14, 25, 12));
 }
 
+// An arrow that turns back to the left: the picture of Undo.
+void CurvedArrow(QPainter& p) {
+    QPainterPath arc;
+    arc.moveTo(26, 26);
+    arc.cubicTo(28, 14, 20, 9.5, 10, 11);
+    p.setPen(QPen(kBlue, 3.6, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arc);
+    QPainterPath head;
+    head.moveTo(3, 11.5);
+    head.lineTo(12, 4.5);
+    head.lineTo(12.5, 18);
+    head.closeSubpath();
+    p.setPen(QPen(kBlue.darker(130), 1.0));
+    p.setBrush(kBlue);
+    p.drawPath(head);
+}
+
 void Draw(QPainter& p, TCommandPicture picture) {
     switch (picture) {
         case cpSave: {
@@ -151,6 +169,15 @@ void Draw(QPainter& p, TCommandPicture picture) {
                        picture == cpHelp ? QStringLiteral("?") : QStringLiteral("i"));
             break;
         }
+        case cpUndo:
+        case cpRedo:
+            // Redo is Undo's arrow mirrored.
+            if (picture == cpRedo) {
+                p.translate(32, 0);
+                p.scale(-1, 1);
+            }
+            CurvedArrow(p);
+            break;
         case cpNone:
             break;
     }

@@ -27,15 +27,17 @@ enum TCommandPicture {
     cpDeleteFolder,
     cpRenameFolder,
     cpHelp,
-    cpAbout
+    cpAbout,
+    cpUndo,
+    cpRedo
 };
 
 struct TCommand {
     const char* Name;      // the action's (or box's) object name, e.g. "btnSave"
     const char* Caption;   // with the mnemonic, e.g. "&Save"; a box's hint
-    const char* Shortcut;  // portable key text, e.g. "Ctrl+S"; "" for none
+    const char* Shortcut;  // portable key text, e.g. "Ctrl+S", several after "; "; "" for none
     const char* Tab;       // "Home" or "Help"; "" for the application menu alone
-    const char* Group;     // "File", "Details", "Clipboard", "Font", "Folders", "Help"
+    const char* Group;     // "File", "Undo", "Details", "Clipboard", "Font", "Folders", "Help"
     TCommandKind Kind;
     const char* KeyTip;  // "" for none
     TCommandPicture Picture;

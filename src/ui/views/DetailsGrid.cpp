@@ -276,6 +276,22 @@ void TDetailsGrid::EditorCreated(QLineEdit* editor, int row) {
     });
 }
 
+void TDetailsGrid::SelectRows(const std::vector<int>& rows) {
+    if (rows.empty()) return;
+    // Runs of neighbouring rows are one range each, so thousands of rows select at once.
+    QItemSelection selection;
+    for (std::size_t start = 0; start < rows.size();) {
+        std::size_t end = start;
+        while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1) ++end;
+        selection.select(model()->index(rows[start], 0), model()->index(rows[end], 0));
+        start = end + 1;
+    }
+    const QModelIndex first = model()->index(rows.front(), 0);
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    scrollTo(first);
+}
+
 void TDetailsGrid::DeleteSelectedRows() {
     const std::vector<int> rows = SelectedRows();
     if (rows.empty()) return;

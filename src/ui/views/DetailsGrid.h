@@ -39,6 +39,9 @@ class TDetailsGrid : public QTableView {
 
     // The selected record rows, ascending (the new-item row is never among them).
     std::vector<int> SelectedRows() const;
+    // Selects exactly these record rows, the first one current and in view (nothing when
+    // none is given).
+    void SelectRows(const std::vector<int>& rows);
     // Makes the new-item row current and opens its editor (after New Row).
     void EditNewRow();
     // The open cell editor, or null.
