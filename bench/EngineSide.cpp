@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/AllFoldersSearch.h"
+#include "app/DetailRows.h"
 #include "app/Library.h"
 #include "app/SearchBox.h"
 #include "app/UserDialogs.h"
@@ -111,12 +112,19 @@ std::string TEngineSide::PolicyName() const {
 
 void TEngineSide::Fill(const TWorkload& workload) {
     m_library = std::make_unique<TWindowTables>(m_policy);
-    for (const TBenchFolder& folder : workload.Folders) m_library->AppendFolder(folder);
-    m_library->AppendRows(workload, 0);
+    {
+        // The workload is the library as loaded, not steps to undo.
+        const TUndoStepScope step(m_library->Library.UndoHistory(), TUndoKind::Paste);
+        for (const TBenchFolder& folder : workload.Folders) m_library->AppendFolder(folder);
+        m_library->AppendRows(workload, 0);
+    }
+    m_library->Library.UndoHistory().Clear();
 }
 
 void TEngineSide::Paste(int folderId, const std::vector<std::string>& texts) {
     TWindowTables& library = *m_library;
+    // A paste is one step of the undo history, as the window's is.
+    const TUndoStepScope step(library.Library.UndoHistory(), TUndoKind::Paste);
     library.GoToFolder(folderId);
     TField& text = library.orbMemos.FieldByName("TEXT");
     library.orbMemos.DisableControls();
@@ -156,6 +164,7 @@ std::size_t TEngineSide::ShowFolder(int folderId) {
 
 void TEngineSide::DeleteFolder(int folderId) {
     TWindowTables& library = *m_library;
+    const TUndoStepScope step(library.Library.UndoHistory(), TUndoKind::DeleteFolder);
     library.orbMemos.SetFiltered(false);
     library.GoToFolder(folderId);
     const int rowCount = library.orbMemos.RecordCount();
@@ -166,9 +175,33 @@ void TEngineSide::DeleteFolder(int folderId) {
 }
 
 void TEngineSide::RestoreFolder(const TWorkload& workload, int folderId) {
-    for (const TBenchFolder& folder : workload.Folders)
-        if (folder.Id == folderId) m_library->AppendFolder(folder);
-    m_library->AppendRows(workload, folderId);
+    {
+        const TUndoStepScope step(m_library->Library.UndoHistory(), TUndoKind::Paste);
+        for (const TBenchFolder& folder : workload.Folders)
+            if (folder.Id == folderId) m_library->AppendFolder(folder);
+        m_library->AppendRows(workload, folderId);
+    }
+    m_library->Library.UndoHistory().Clear();
+}
+
+void TEngineSide::DeleteRowsOfFolder(int folderId) {
+    TWindowTables& library = *m_library;
+    library.GoToFolder(folderId);
+    std::vector<TBookmark> rows;
+    library.orbMemos.ForEachRecord([&](const TBookmark& mark) {
+        rows.push_back(mark);
+        return true;
+    });
+    const TUndoStepScope step(library.Library.UndoHistory(), TUndoKind::DeleteRows);
+    DeleteDetailRows(library.orbMemos, rows);
+}
+
+void TEngineSide::Undo() {
+    m_library->Library.Undo();
+}
+
+void TEngineSide::Redo() {
+    m_library->Library.Redo();
 }
 
 void TEngineSide::Save(const std::string& directory) {

@@ -37,6 +37,11 @@ class TEngineSide : public TBenchSide {
     void Load(const std::string& directory) override;
     double MemoryBytes() override;
 
+    // Delete Row(s) of every row of a folder, and Undo and Redo of the last step.
+    void DeleteRowsOfFolder(int folderId);
+    void Undo();
+    void Redo();
+
     // The library as filled, for measurements of the window's parts over it.
     TLibrary& Tables();
 

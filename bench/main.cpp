@@ -4,10 +4,10 @@
 //   scrivello_bench [--quick] [--json <path>] [--only <operation>] [--accented-only]
 //                   [--policy fast|balanced|small]
 //
-// --only runs one operation (paste, search, search-all, switch, delete, save, load, grid,
-// start or memory), for profiling it alone; --accented-only runs only the accented texts. --policy
-// measures the tables under another storage policy than the application's. Besides the usual
-// texts, a run at 100,000 rows uses texts full of accented letters (operations marked
+// --only runs one operation (paste, search, search-all, switch, delete, save, load, undo,
+// grid, start or memory), for profiling it alone; --accented-only runs only the accented texts.
+// --policy measures the tables under another storage policy than the application's. Besides the
+// usual texts, a run at 100,000 rows uses texts full of accented letters (operations marked
 // "accented").
 //
 // Each time is the median of several repetitions after a warm-up; the ratio
@@ -93,6 +93,20 @@ TFigure Measure(const std::string& operation, int rows, int repetitions, const T
     }
     return {operation, "", rows, Median(oursMs), Median(sqliteMs), Median(ratios), false};
 }
+
+// Times our side alone: the median of the repetitions after a warm-up.
+TFigure MeasureOurs(const std::string& operation, int rows, int repetitions, const TStep& ours) {
+    std::vector<double> oursMs;
+    for (int rep = -1; rep < repetitions; ++rep) {
+        if (ours.Setup) ours.Setup();
+        const double ms = TimeMs(ours.Work);
+        if (rep >= 0) oursMs.push_back(ms);
+    }
+    return {operation, "", rows, Median(oursMs), 0, 0, false};
+}
+
+// Undo of the largest slips is to take well under a second.
+constexpr double kUndoGoalMs = 100;
 
 void Print(const TFigure& f) {
     if (f.Memory)
@@ -218,6 +232,33 @@ void RunScale(int rowCount, bool grid, int repetitions, const std::string& only,
         add(Measure("paste 10,000 rows", rowCount, repetitions,
                     {nullptr, [&] { ours.Paste(pasteFolder, texts); }},
                     {nullptr, [&] { sqlite.Paste(pasteFolder, texts); }}));
+    }
+
+    // Undo of the two largest slips, against the goal of a tenth of a second (there is no
+    // SQLite side: SQLite keeps no history).
+    if (grid && kind == TTextKind::Usual && wanted("undo")) {
+        const auto versusGoal = [&](TFigure figure) {
+            figure.Versus = "goal";
+            figure.Sqlite = kUndoGoalMs;
+            figure.Ratio = figure.Ours / kUndoGoalMs;
+            add(std::move(figure));
+        };
+        const TBenchFolder& big = workload.FolderNearSize(10000);
+        bool deleted = false;
+        versusGoal(MeasureOurs("undo Delete Row(s) of " + std::to_string(big.RowCount) + " rows",
+                               rowCount, repetitions,
+                               {[&] {
+                                    if (deleted)
+                                        ours.Redo();
+                                    else
+                                        ours.DeleteRowsOfFolder(big.Id);
+                                    deleted = true;
+                                },
+                                [&] { ours.Undo(); }}));
+        const auto texts = MakeTexts(10000, 13, kind);
+        const int pasteFolder = workload.FolderNearSize(300).Id;
+        versusGoal(MeasureOurs("undo a paste of 10,000 rows", rowCount, repetitions,
+                               {[&] { ours.Paste(pasteFolder, texts); }, [&] { ours.Undo(); }}));
     }
 
     // The details grid's model beside a QStringListModel over the same texts.

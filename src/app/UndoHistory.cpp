@@ -18,24 +18,54 @@ constexpr std::size_t kKeyField = 0;
 constexpr std::size_t kRowFolderField = 1;
 
 int KeyOf(const TRecordImage& image, std::size_t field = kKeyField) {
-    return image[field].IsNull() ? 0 : image[field].AsInteger();
+    return image[field].Kind == TKeptValue::TKind::Integer ? image[field].Integer : 0;
 }
 
-bool SameImage(const TRecordImage& left, const TRecordImage& right) {
-    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
-                      [](const TVariant& l, const TVariant& r) {
-                          if (l.IsNull() || r.IsNull()) return l.IsNull() == r.IsNull();
-                          return l.AsString() == r.AsString();
-                      });
+std::string_view TextOf(const TKeptValue& value, const std::string& texts) {
+    return std::string_view(texts).substr(value.Offset, value.Length);
 }
 
-void PutImage(TDataSet& table, const TRecordImage& image) {
+bool SameImage(const TRecordImage& left, const TRecordImage& right, const std::string& texts) {
+    for (std::size_t i = 0; i < kKeptFields; ++i) {
+        const TKeptValue& l = left[i];
+        const TKeptValue& r = right[i];
+        if (l.Kind != r.Kind) return false;
+        switch (l.Kind) {
+            case TKeptValue::TKind::Null:
+                break;
+            case TKeptValue::TKind::Integer:
+                if (l.Integer != r.Integer) return false;
+                break;
+            case TKeptValue::TKind::Float:
+                if (l.Float != r.Float) return false;
+                break;
+            case TKeptValue::TKind::Text:
+                if (TextOf(l, texts) != TextOf(r, texts)) return false;
+                break;
+        }
+    }
+    return true;
+}
+
+void PutImage(TDataSet& table, const TRecordImage& image, const std::string& texts) {
     const std::vector<TField*>& fields = table.FieldList();
-    for (std::size_t i = 0; i < fields.size() && i < image.size(); ++i) {
-        if (image[i].IsNull())
-            fields[i]->Clear();
-        else
-            fields[i]->SetAsVariant(image[i]);
+    for (std::size_t i = 0; i < kKeptFields; ++i) {
+        TField& field = *fields[i];
+        const TKeptValue& value = image[i];
+        switch (value.Kind) {
+            case TKeptValue::TKind::Null:
+                field.Clear();
+                break;
+            case TKeptValue::TKind::Integer:
+                field.SetAsInteger(value.Integer);
+                break;
+            case TKeptValue::TKind::Float:
+                field.SetAsFloat(value.Float);
+                break;
+            case TKeptValue::TKind::Text:
+                field.SetAsString(TextOf(value, texts));
+                break;
+        }
     }
 }
 
@@ -56,10 +86,27 @@ void EnterFolder(TorbMemTable& folders, int folderId) {
 // What a change does to a record, read in the direction it is applied.
 enum class TMove : std::uint8_t { Insert, Delete, Change };
 
-TMove MoveOf(const std::optional<TRecordImage>& from, const std::optional<TRecordImage>& to) {
+TMove MoveOf(const TRecordChange& change, bool backwards) {
+    const bool from = backwards ? change.HasAfter : change.HasBefore;
+    const bool to = backwards ? change.HasBefore : change.HasAfter;
     if (!from) return TMove::Insert;
     if (!to) return TMove::Delete;
     return TMove::Change;
+}
+
+const TRecordImage& From(const TRecordChange& change, bool backwards) {
+    return backwards ? change.After : change.Before;
+}
+
+const TRecordImage& To(const TRecordChange& change, bool backwards) {
+    return backwards ? change.Before : change.After;
+}
+
+// The folder of a row as it stands before the change is applied.
+int RowFolder(const TRecordChange& change, bool backwards) {
+    return KeyOf(MoveOf(change, backwards) == TMove::Insert ? To(change, backwards)
+                                                            : From(change, backwards),
+                 kRowFolderField);
 }
 
 }  // namespace
@@ -67,7 +114,7 @@ TMove MoveOf(const std::optional<TRecordImage>& from, const std::optional<TRecor
 QString TUndoStep::Name() const {
     const auto rowsWhere = [this](bool inserted) {
         return std::count_if(Changes.begin(), Changes.end(), [inserted](const TRecordChange& c) {
-            return c.Table == TUndoTable::Rows && (inserted ? !c.Before : !c.After);
+            return c.Table == TUndoTable::Rows && (inserted ? !c.HasBefore : !c.HasAfter);
         });
     };
     const auto counted = [](const char* verb, long long count) {
@@ -114,66 +161,102 @@ TorbMemTable& TUndoHistory::Table(TUndoTable table) const {
     return table == TUndoTable::Folders ? m_folders : m_rows;
 }
 
-TRecordImage TUndoHistory::Image(TUndoTable table) const {
+void TUndoHistory::Capture(TUndoTable table, TRecordImage& image, std::string& texts) {
     const std::vector<TField*>& fields = Table(table).FieldList();
-    TRecordImage image;
-    image.reserve(fields.size());
-    for (const TField* field : fields) image.push_back(field->AsVariant());
-    return image;
+    for (std::size_t i = 0; i < kKeptFields; ++i) {
+        const TField& field = *fields[i];
+        TKeptValue& value = image[i];
+        value = {};
+        if (field.DataType() == ftString) {
+            if (!static_cast<const TStringField&>(field).GetValue(m_scratch)) continue;
+            value.Kind = TKeptValue::TKind::Text;
+            value.Offset = static_cast<std::uint32_t>(texts.size());
+            value.Length = static_cast<std::uint32_t>(m_scratch.size());
+            texts += m_scratch;
+        } else if (field.IsNull()) {
+            continue;
+        } else if (field.DataType() == ftDateTime || field.DataType() == ftFloat) {
+            value.Kind = TKeptValue::TKind::Float;
+            value.Float = field.AsFloat();
+        } else {
+            value.Kind = TKeptValue::TKind::Integer;
+            value.Integer = field.AsInteger();
+        }
+    }
+}
+
+void TUndoHistory::Begin(TUndoTable table, bool before, bool active) {
+    TPending& pending = Pending(table);
+    pending.Texts.clear();
+    pending.Change = {table, before, false, {}, {}};
+    pending.Active = active;
+    pending.Step = OpenStep();
+    if (before) Capture(table, pending.Change.Before, pending.Texts);
 }
 
 void TUndoHistory::RecordEditStart(TUndoTable table) {
-    if (!Watching()) return;
-    Pending(table) = {Image(table), std::nullopt, true, OpenStep()};
+    if (Watching()) Begin(table, true, true);
 }
 
 void TUndoHistory::RecordInsertStart(TUndoTable table) {
-    if (!Watching()) return;
-    Pending(table) = {std::nullopt, std::nullopt, true, OpenStep()};
+    if (Watching()) Begin(table, false, true);
 }
 
 void TUndoHistory::RecordBeforePost(TUndoTable table) {
     TPending& pending = Pending(table);
-    if (Watching() && pending.Active) pending.After = Image(table);
+    if (!Watching() || !pending.Active) return;
+    Capture(table, pending.Change.After, pending.Texts);
+    pending.Change.HasAfter = true;
 }
 
 void TUndoHistory::RecordAfterPost(TUndoTable table) {
     TPending& pending = Pending(table);
-    if (!Watching() || !pending.Active || !pending.After) return;
-    TPending posted = std::exchange(pending, {});
-    if (posted.Before && SameImage(*posted.Before, *posted.After)) return;
-    Keep({table, std::move(posted.Before), std::move(posted.After)}, posted.Step);
+    if (!Watching() || !pending.Active || !pending.Change.HasAfter) return;
+    pending.Active = false;
+    const TRecordChange& change = pending.Change;
+    if (change.HasBefore && SameImage(change.Before, change.After, pending.Texts)) return;
+    Keep(pending);
 }
 
 void TUndoHistory::RecordCancel(TUndoTable table) {
-    Pending(table) = {};
+    Pending(table).Active = false;
 }
 
 void TUndoHistory::RecordBeforeDelete(TUndoTable table) {
-    if (!Watching()) return;
-    TPending& pending = Pending(table);
-    pending = {Image(table), std::nullopt, false, OpenStep()};
+    if (Watching()) Begin(table, true, false);
 }
 
 void TUndoHistory::RecordAfterDelete(TUndoTable table) {
-    if (!Watching()) return;
-    TPending deleted = std::exchange(Pending(table), {});
-    if (!deleted.Before) return;
-    Keep({table, std::move(deleted.Before), std::nullopt}, deleted.Step);
+    TPending& pending = Pending(table);
+    if (!Watching() || pending.Active || !pending.Change.HasBefore) return;
+    pending.Change.HasAfter = false;
+    Keep(pending);
+    pending.Change.HasBefore = false;
 }
 
-void TUndoHistory::Keep(TRecordChange change, std::uint64_t step) {
-    if (m_open && step == m_openSerial) {
-        m_open->Changes.push_back(std::move(change));
+void TUndoHistory::Keep(TPending& pending) {
+    const auto moveInto = [&pending](TUndoStep& step) {
+        TRecordChange change = pending.Change;
+        const auto base = static_cast<std::uint32_t>(step.Texts.size());
+        for (TRecordImage* image : {&change.Before, &change.After}) {
+            for (TKeptValue& value : *image) value.Offset += base;
+        }
+        step.Texts += pending.Texts;
+        step.Changes.push_back(change);
+    };
+    if (m_open && pending.Step == m_openSerial) {
+        moveInto(*m_open);
         return;
     }
+    const TRecordChange& change = pending.Change;
     const bool folder = change.Table == TUndoTable::Folders;
-    const TUndoKind kind = !change.Before ? (folder ? TUndoKind::NewFolder : TUndoKind::NewRow)
-                           : !change.After ? (folder ? TUndoKind::DeleteFolder : TUndoKind::DeleteRows)
-                           : folder        ? TUndoKind::RenameFolder
-                                           : TUndoKind::ChangeRow;
-    TUndoStep single{kind, {}};
-    single.Changes.push_back(std::move(change));
+    const TUndoKind kind = !change.HasBefore ? (folder ? TUndoKind::NewFolder : TUndoKind::NewRow)
+                           : !change.HasAfter
+                               ? (folder ? TUndoKind::DeleteFolder : TUndoKind::DeleteRows)
+                           : folder ? TUndoKind::RenameFolder
+                                    : TUndoKind::ChangeRow;
+    TUndoStep single{kind, {}, {}};
+    moveInto(single);
     Push(std::move(single));
 }
 
@@ -190,7 +273,7 @@ void TUndoHistory::Notify() const {
 
 void TUndoHistory::BeginStep(TUndoKind kind) {
     if (m_depth++ > 0) return;
-    m_open = TUndoStep{kind, {}};
+    m_open = TUndoStep{kind, {}, {}};
     ++m_openSerial;
 }
 
@@ -211,7 +294,7 @@ QString TUndoHistory::RedoName() const {
 void TUndoHistory::Clear() {
     m_undo.clear();
     m_redo.clear();
-    m_pending[0] = m_pending[1] = {};
+    for (TPending& pending : m_pending) pending = {};
     Notify();
 }
 
@@ -276,76 +359,61 @@ TUndoOutcome TUndoHistory::Apply(const TUndoStep& step, bool backwards) {
     for (const TRecordChange& change : step.Changes) ordered.push_back(&change);
     if (backwards) std::reverse(ordered.begin(), ordered.end());
 
-    const auto from = [backwards](const TRecordChange& c) -> const std::optional<TRecordImage>& {
-        return backwards ? c.After : c.Before;
-    };
-    const auto to = [backwards](const TRecordChange& c) -> const std::optional<TRecordImage>& {
-        return backwards ? c.Before : c.After;
-    };
-    const auto rowFolder = [&](const TRecordChange& c) {
-        return KeyOf(from(c) ? *from(c) : *to(c), kRowFolderField);
-    };
-
     for (std::size_t i = 0; i < ordered.size();) {
         const TRecordChange& first = *ordered[i];
         if (first.Table == TUndoTable::Folders) {
-            ApplyFolderChange(from(first), to(first), outcome);
+            ApplyFolderChange(step, first, backwards, outcome);
             ++i;
             continue;
         }
         std::vector<const TRecordChange*> run{&first};
-        const TMove move = MoveOf(from(first), to(first));
-        const int folder = rowFolder(first);
+        const TMove move = MoveOf(first, backwards);
+        const int folder = RowFolder(first, backwards);
         for (++i; i < ordered.size(); ++i) {
             const TRecordChange& next = *ordered[i];
-            if (next.Table != TUndoTable::Rows || MoveOf(from(next), to(next)) != move ||
-                rowFolder(next) != folder)
+            if (next.Table != TUndoTable::Rows || MoveOf(next, backwards) != move ||
+                RowFolder(next, backwards) != folder)
                 break;
             run.push_back(&next);
         }
-        ApplyRowChanges(run, backwards, outcome);
+        ApplyRowChanges(step, run, backwards, outcome);
     }
     if (outcome.FolderId != 0) EnterFolder(m_folders, outcome.FolderId);
     return outcome;
 }
 
-void TUndoHistory::ApplyFolderChange(const std::optional<TRecordImage>& from,
-                                     const std::optional<TRecordImage>& to,
-                                     TUndoOutcome& outcome) {
+void TUndoHistory::ApplyFolderChange(const TUndoStep& step, const TRecordChange& change,
+                                     bool backwards, TUndoOutcome& outcome) {
     outcome.Rows.clear();
-    switch (MoveOf(from, to)) {
+    const TRecordImage& from = From(change, backwards);
+    const TRecordImage& to = To(change, backwards);
+    switch (MoveOf(change, backwards)) {
         case TMove::Insert:
             m_folders.Append();
-            PutImage(m_folders, *to);
+            PutImage(m_folders, to, step.Texts);
             m_folders.Post();
-            outcome.FolderId = KeyOf(*to);
+            outcome.FolderId = KeyOf(to);
             return;
         case TMove::Delete:
-            EnterFolder(m_folders, KeyOf(*from));
+            EnterFolder(m_folders, KeyOf(from));
             m_folders.Delete();
             outcome.FolderId = CurrentFolderKey(m_folders);
             return;
         case TMove::Change:
-            EnterFolder(m_folders, KeyOf(*from));
+            EnterFolder(m_folders, KeyOf(from));
             m_folders.Edit();
-            PutImage(m_folders, *to);
+            PutImage(m_folders, to, step.Texts);
             m_folders.Post();
-            outcome.FolderId = KeyOf(*to);
+            outcome.FolderId = KeyOf(to);
             return;
     }
 }
 
-void TUndoHistory::ApplyRowChanges(const std::vector<const TRecordChange*>& run, bool backwards,
+void TUndoHistory::ApplyRowChanges(const TUndoStep& step,
+                                   const std::vector<const TRecordChange*>& run, bool backwards,
                                    TUndoOutcome& outcome) {
-    const auto from = [backwards](const TRecordChange* c) -> const std::optional<TRecordImage>& {
-        return backwards ? c->After : c->Before;
-    };
-    const auto to = [backwards](const TRecordChange* c) -> const std::optional<TRecordImage>& {
-        return backwards ? c->Before : c->After;
-    };
-    const TMove move = MoveOf(from(run.front()), to(run.front()));
-    const TRecordImage& sample = from(run.front()) ? *from(run.front()) : *to(run.front());
-    const int folder = KeyOf(sample, kRowFolderField);
+    const TMove move = MoveOf(*run.front(), backwards);
+    const int folder = RowFolder(*run.front(), backwards);
     EnterFolder(m_folders, folder);
     if (outcome.FolderId != folder) outcome.Rows.clear();
     outcome.FolderId = folder;
@@ -356,7 +424,7 @@ void TUndoHistory::ApplyRowChanges(const std::vector<const TRecordChange*>& run,
         if (backwards) std::reverse(inOrder.begin(), inOrder.end());
         for (const TRecordChange* change : inOrder) {
             m_rows.Append();
-            PutImage(m_rows, *to(change));
+            PutImage(m_rows, To(*change, backwards), step.Texts);
             m_rows.Post();
             outcome.Rows.push_back(m_rows.GetBookmark());
         }
@@ -366,7 +434,7 @@ void TUndoHistory::ApplyRowChanges(const std::vector<const TRecordChange*>& run,
     // The records to delete or change, found by their IDs in one pass over the folder.
     std::unordered_map<int, TBookmark> marks;
     std::unordered_set<int> wanted;
-    for (const TRecordChange* change : run) wanted.insert(KeyOf(*from(change)));
+    for (const TRecordChange* change : run) wanted.insert(KeyOf(From(*change, backwards)));
     const TField& id = *m_rows.FieldList()[kKeyField];
     m_rows.ForEachRecord(THiddenRecords::Skip, [&](const TBookmark& mark) {
         if (wanted.count(id.AsInteger()) != 0) marks.emplace(id.AsInteger(), mark);
@@ -378,17 +446,18 @@ void TUndoHistory::ApplyRowChanges(const std::vector<const TRecordChange*>& run,
     if (move == TMove::Delete) {
         std::vector<TBookmark> gone;
         gone.reserve(run.size());
-        for (const TRecordChange* change : run) gone.push_back(marks.at(KeyOf(*from(change))));
+        for (const TRecordChange* change : run)
+            gone.push_back(marks.at(KeyOf(From(*change, backwards))));
         DeleteDetailRows(m_rows, gone);
         return;
     }
     for (const TRecordChange* change : run) {
-        m_rows.GotoBookmark(marks.at(KeyOf(*from(change))));
+        const TRecordImage& to = To(*change, backwards);
+        m_rows.GotoBookmark(marks.at(KeyOf(From(*change, backwards))));
         m_rows.Edit();
-        PutImage(m_rows, *to(change));
+        PutImage(m_rows, to, step.Texts);
         m_rows.Post();
-        if (KeyOf(*to(change), kRowFolderField) == folder)
-            outcome.Rows.push_back(m_rows.GetBookmark());
+        if (KeyOf(to, kRowFolderField) == folder) outcome.Rows.push_back(m_rows.GetBookmark());
     }
 }
 

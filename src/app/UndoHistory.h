@@ -10,14 +10,15 @@
 // program only; a save does not clear it.
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "db/DataSet.h"
-#include "db/Variant.h"
 #include "store/orbMemTable.h"
 
 namespace scrivello {
@@ -37,18 +38,37 @@ enum class TUndoKind : std::uint8_t {
 // The two tables of the library.
 enum class TUndoTable : std::uint8_t { Folders, Rows };
 
-// One record's values, by field number; an absent image means the record did not exist.
-using TRecordImage = std::vector<TVariant>;
+// One field's value in a kept record: null, a number or a text. A text lies in its step's
+// text buffer, so that keeping thousands of rows costs no allocation per row.
+struct TKeptValue {
+    enum class TKind : std::uint8_t { Null, Integer, Float, Text };
+    TKind Kind = TKind::Null;
+    std::int32_t Integer = 0;
+    double Float = 0;
+    std::uint32_t Offset = 0;
+    std::uint32_t Length = 0;
+};
 
+// One record's values. Both tables have three fields: the record's own key first (FOLDER_ID
+// of a folder, ID of a row), then a folder's NAME and DATE_CREATED, or a row's FOLDER_ID and
+// TEXT.
+constexpr std::size_t kKeptFields = 3;
+using TRecordImage = std::array<TKeptValue, kKeptFields>;
+
+// A record inserted (no Before), deleted (no After) or changed.
 struct TRecordChange {
     TUndoTable Table;
-    std::optional<TRecordImage> Before;
-    std::optional<TRecordImage> After;
+    bool HasBefore = false;
+    bool HasAfter = false;
+    TRecordImage Before;
+    TRecordImage After;
 };
 
 struct TUndoStep {
     TUndoKind Kind;
     std::vector<TRecordChange> Changes;
+    // The texts of the kept values, one after another.
+    std::string Texts;
 
     // The step's name as the commands show it: "Paste 12 rows", "Rename Folder".
     QString Name() const;
@@ -113,9 +133,11 @@ class TUndoHistory {
     void Clear();
 
   private:
+    // A change under way: an edit or new record waiting to be posted, or a record about to
+    // be deleted, with the texts of its values.
     struct TPending {
-        std::optional<TRecordImage> Before;
-        std::optional<TRecordImage> After;
+        TRecordChange Change;
+        std::string Texts;
         bool Active = false;
         // The step open when the change began; 0 for none.
         std::uint64_t Step = 0;
@@ -123,17 +145,19 @@ class TUndoHistory {
 
     TorbMemTable& Table(TUndoTable table) const;
     TPending& Pending(TUndoTable table) { return m_pending[static_cast<int>(table)]; }
-    TRecordImage Image(TUndoTable table) const;
+    // Reads the current record of the table into image, its texts appended to texts.
+    void Capture(TUndoTable table, TRecordImage& image, std::string& texts);
+    void Begin(TUndoTable table, bool before, bool active);
     bool Watching() const { return !m_applying; }
     std::uint64_t OpenStep() const { return m_open ? m_openSerial : 0; }
-    void Keep(TRecordChange change, std::uint64_t step);
+    void Keep(TPending& pending);
     void Push(TUndoStep step);
     void Notify() const;
     TUndoOutcome Apply(const TUndoStep& step, bool backwards);
-    void ApplyFolderChange(const std::optional<TRecordImage>& from,
-                           const std::optional<TRecordImage>& to, TUndoOutcome& outcome);
-    void ApplyRowChanges(const std::vector<const TRecordChange*>& run, bool backwards,
-                         TUndoOutcome& outcome);
+    void ApplyFolderChange(const TUndoStep& step, const TRecordChange& change, bool backwards,
+                           TUndoOutcome& outcome);
+    void ApplyRowChanges(const TUndoStep& step, const std::vector<const TRecordChange*>& run,
+                         bool backwards, TUndoOutcome& outcome);
 
     TorbMemTable& m_folders;
     TorbMemTable& m_rows;
@@ -145,6 +169,7 @@ class TUndoHistory {
     std::uint64_t m_openSerial = 0;
     int m_depth = 0;
     bool m_applying = false;
+    std::string m_scratch;
 };
 
 // Keeps a command's changes together as one step of the history for the scope's life.

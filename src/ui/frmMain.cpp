@@ -352,7 +352,8 @@ void TfrmMain::RedoStep() {
 void TfrmMain::ShowUndone(const TUndoOutcome& outcome) {
     if (outcome.SearchTextCleared) edtSearch->clear();
     UpdateCommandState();
-    if (!outcome.Rows.empty()) grdDetails->SelectRows(m_detailsModel->RowsOfBookmarks(outcome.Rows));
+    if (!outcome.Rows.empty())
+        grdDetails->SelectRows(m_detailsModel->RowsOfBookmarks(outcome.Rows));
 }
 
 void TfrmMain::UpdateUndoCommands() {

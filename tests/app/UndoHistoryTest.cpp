@@ -130,40 +130,25 @@ TEST_P(UndoStepTest, UndoBringsTheLibraryBackAndRedoMakesTheStepAgain) {
 INSTANTIATE_TEST_SUITE_P(
     EverySlip, UndoStepTest,
     ::testing::Values(
-        TStepCase{"TypedRow", [](UndoStepTest& t) { t.TypeRow("delta"); },
-                  "New Row"},
-        TStepCase{"NewRowCommand",
-                  [](UndoStepTest& t) { t.NewRowCommand("delta"); },
-                  "New Row"},
-        TStepCase{"ChangedRow",
-                  [](UndoStepTest& t) { t.ChangeRow("beta", "Beta!"); },
+        TStepCase{"TypedRow", [](UndoStepTest& t) { t.TypeRow("delta"); }, "New Row"},
+        TStepCase{"NewRowCommand", [](UndoStepTest& t) { t.NewRowCommand("delta"); }, "New Row"},
+        TStepCase{"ChangedRow", [](UndoStepTest& t) { t.ChangeRow("beta", "Beta!"); },
                   "Change Row"},
-        TStepCase{"DeleteOneRow",
-                  [](UndoStepTest& t) { t.DeleteShownRows({2}); },
-                  "Delete 1 row"},
+        TStepCase{"DeleteOneRow", [](UndoStepTest& t) { t.DeleteShownRows({2}); }, "Delete 1 row"},
         TStepCase{"DeleteEveryRow",
-                  [](UndoStepTest& t) { t.DeleteShownRows({1, 2, 3}); },
-                  "Delete 3 rows"},
-        TStepCase{"PasteLines",
                   [](UndoStepTest& t) {
-                      t.PasteText("one\r\ntwo\r\nthree", false);
+                      t.DeleteShownRows({1, 2, 3});
                   },
+                  "Delete 3 rows"},
+        TStepCase{"PasteLines", [](UndoStepTest& t) { t.PasteText("one\r\ntwo\r\nthree", false); },
                   "Paste 3 rows"},
-        TStepCase{"PasteOneLine",
-                  [](UndoStepTest& t) { t.PasteText("één", false); },
+        TStepCase{"PasteOneLine", [](UndoStepTest& t) { t.PasteText("één", false); },
                   "Paste 1 row"},
-        TStepCase{"PasteKeyLines",
-                  [](UndoStepTest& t) { t.PasteText("p\nq\n", true); },
+        TStepCase{"PasteKeyLines", [](UndoStepTest& t) { t.PasteText("p\nq\n", true); },
                   "Paste 2 rows"},
-        TStepCase{"NewFolder",
-                  [](UndoStepTest& t) { t.NewFolder("Drafts"); },
-                  "New Folder"},
-        TStepCase{"RenameFolder",
-                  [](UndoStepTest& t) { t.RenameFolder("Post"); },
-                  "Rename Folder"},
-        TStepCase{"DeleteFolder",
-                  [](UndoStepTest& t) { t.DeleteFolder(); },
-                  "Delete Folder"},
+        TStepCase{"NewFolder", [](UndoStepTest& t) { t.NewFolder("Drafts"); }, "New Folder"},
+        TStepCase{"RenameFolder", [](UndoStepTest& t) { t.RenameFolder("Post"); }, "Rename Folder"},
+        TStepCase{"DeleteFolder", [](UndoStepTest& t) { t.DeleteFolder(); }, "Delete Folder"},
         TStepCase{"DeleteFolderWhileSearching",
                   [](UndoStepTest& t) {
                       t.Search("alp");
@@ -253,9 +238,9 @@ TEST(UndoConfigurationTest, TheBoundComesFromTheConfigurationAndABadValueKeepsTh
         const char* Text;
         int Steps;
     };
-    for (const TCase& c : {TCase{"", 100}, TCase{"steps=25", 25}, TCase{"steps=0", 100},
-                           TCase{"steps=-4", 100}, TCase{"steps=lots", 100},
-                           TCase{"steps=10000", 10000}, TCase{"steps=10001", 100}}) {
+    for (const TCase& c :
+         {TCase{"", 100}, TCase{"steps=25", 25}, TCase{"steps=0", 100}, TCase{"steps=-4", 100},
+          TCase{"steps=lots", 100}, TCase{"steps=10000", 10000}, TCase{"steps=10001", 100}}) {
         QTemporaryDir dir;
         WriteBytes(dir.filePath("quorvel.config"), QByteArray("[undo]\n") + c.Text + "\n");
         const TConfiguration read =

@@ -85,8 +85,8 @@ TCommandBar::TCommandBar(TfrmMain& window) : QWidget(&window), m_window(window) 
         // keyboard state and Stay On Top while the pointer rests on the command.
         action->setToolTip(Hint(command.Caption));
         if (*command.Shortcut) {
-            action->setShortcuts(QKeySequence::listFromString(
-                QString::fromLatin1(command.Shortcut), QKeySequence::PortableText));
+            action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(command.Shortcut),
+                                                              QKeySequence::PortableText));
         }
         action->setShortcutContext(Qt::WindowShortcut);
         const auto handler = command.Handler;
