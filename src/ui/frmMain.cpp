@@ -363,9 +363,9 @@ void TfrmMain::UpdateUndoCommands() {
     undo->setEnabled(history.CanUndo());
     redo->setEnabled(history.CanRedo());
     undo->setToolTip(history.CanUndo() ? QStringLiteral("Undo ") + history.UndoName()
-                                       : QStringLiteral("Nothing to undo"));
+                                       : QStringLiteral("Undo"));
     redo->setToolTip(history.CanRedo() ? QStringLiteral("Redo ") + history.RedoName()
-                                       : QStringLiteral("Nothing to redo"));
+                                       : QStringLiteral("Redo"));
 }
 
 void TfrmMain::ApplyOutcome(const TCommandOutcome& outcome) {

@@ -52,15 +52,16 @@ class TKeyRecorder : public QObject {
 
 using WorkspaceWindowTest = TWindowTest<>;
 
-TEST_F(WorkspaceWindowTest, FirstStartDisablesPrintAndTheGridsAndNothingElse) {
+TEST_F(WorkspaceWindowTest, FirstStartDisablesPrintUndoRedoAndTheGridsAndNothingElse) {
     EXPECT_FALSE(Window().Command("btnPrint")->isEnabled());
     EXPECT_FALSE(Window().grdDetails->isEnabled());
     EXPECT_FALSE(Window().gridNames->isEnabled());
     for (const TCommand& command : MainCommands()) {
         if (command.Kind == ckBox) {
             EXPECT_TRUE(Window().dxRibbon1->Box(command.Name)->isEnabled()) << command.Name;
-        } else if (QLatin1String(command.Name) != QLatin1String("btnPrint")) {
-            EXPECT_TRUE(Window().Command(command.Name)->isEnabled()) << command.Name;
+        } else {
+            const bool waits = QStringList{"btnPrint", "btnUndo", "btnRedo"}.contains(command.Name);
+            EXPECT_EQ(Window().Command(command.Name)->isEnabled(), !waits) << command.Name;
         }
     }
     EXPECT_TRUE(Window().edtSearch->isEnabled());
@@ -260,6 +261,8 @@ TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
     } commands[] = {
         {"btnSave", "&Save", "Ctrl+S", "btnSaveClick()"},
         {"btnPrint", "&Print", "Ctrl+P", "btnPrintClick()"},
+        {"btnUndo", "&Undo", "Ctrl+Z", "UndoStep()"},
+        {"btnRedo", "&Redo", "Ctrl+Y", "RedoStep()"},
         {"btnFind", "&Find", "F3", "btnFindClick()"},
         {"dxBarLargeButton4", "&New Row", "Ctrl+N", "dxBarLargeButton4Click()"},
         {"dxBarLargeButton3", "&Delete Row(s)", "Ctrl+D", "dxBarLargeButton3Click()"},
@@ -291,8 +294,8 @@ TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
     for (QAction* action : Window().dxRibbon1->ApplicationMenu()->actions()) {
         if (!action->isSeparator()) menu.append(action->objectName());
     }
-    EXPECT_EQ(menu,
-              (QStringList{"btnSave", "btnPrint", "btnExport", "btnHelp", "dxBarLargeButton8"}));
+    EXPECT_EQ(menu, (QStringList{"btnSave", "btnPrint", "btnExport", "btnUndo", "btnRedo",
+                                 "btnHelp", "dxBarLargeButton8"}));
 }
 
 TEST_F(WorkspaceWindowTest, LayoutHasItsPartsAtTheirSizes) {
@@ -355,8 +358,8 @@ TEST_F(WorkspaceWindowTest, AltShowsKeyTipsThenMOpensHomeAndSSaves) {
     Key(focus, Qt::Key_M);
     EXPECT_EQ(bar.Tabs()->currentIndex(), 0);
     // Every command of the tab has a tip of its own, the Font group's boxes too.
-    EXPECT_EQ(bar.KeyTipsShown(),
-              (QStringList{"S", "P", "F", "N", "D", "V", "C", "O", "L", "Z", "E", "W", "R"}));
+    EXPECT_EQ(bar.KeyTipsShown(), (QStringList{"S", "P", "U", "Y", "F", "N", "D", "V", "C", "O",
+                                               "L", "Z", "E", "W", "R"}));
     EXPECT_TRUE(Window().edtSearch->text().isEmpty());
     Key(focus, Qt::Key_S);
     EXPECT_EQ(bar.KeyTipLevel(), 0);

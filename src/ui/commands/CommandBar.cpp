@@ -183,8 +183,8 @@ QWidget* TCommandBar::MakeGroup(const char* tab, const char* group) {
     for (const TCommand& command : MainCommands()) {
         if (qstrcmp(command.Tab, tab) != 0 || qstrcmp(command.Group, group) != 0) continue;
         if (command.Kind == ckLarge) {
-            auto* button =
-                new TRibbonButton(m_actions.value(QString::fromLatin1(command.Name)), true, box);
+            auto* button = new TRibbonButton(m_actions.value(QString::fromLatin1(command.Name)),
+                                             TRibbonButton::blLarge, box);
             content->addWidget(button, 0, Qt::AlignTop);
             m_buttons.insert(button->objectName(), button);
             column = nullptr;
@@ -198,9 +198,10 @@ QWidget* TCommandBar::MakeGroup(const char* tab, const char* group) {
             content->addLayout(column);
             inColumn = 0;
         }
-        if (command.Kind == ckSmall) {
-            auto* button =
-                new TRibbonButton(m_actions.value(QString::fromLatin1(command.Name)), false, box);
+        if (command.Kind == ckSmall || command.Kind == ckPicture) {
+            auto* button = new TRibbonButton(
+                m_actions.value(QString::fromLatin1(command.Name)),
+                command.Kind == ckSmall ? TRibbonButton::blSmall : TRibbonButton::blPicture, box);
             column->addWidget(button, 0, Qt::AlignLeft);
             m_buttons.insert(button->objectName(), button);
         } else {

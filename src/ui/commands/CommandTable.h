@@ -11,7 +11,9 @@ namespace scrivello {
 class TfrmMain;
 
 // How a command shows in its group.
-enum TCommandKind { ckLarge, ckSmall, ckBox };
+// ckPicture is a small button showing its picture alone, its caption in the tooltip and the
+// application menu.
+enum TCommandKind { ckLarge, ckSmall, ckPicture, ckBox };
 
 // The pictures drawn for the commands (CommandIcons).
 enum TCommandPicture {

@@ -22,8 +22,8 @@ QString PlainCaption(const QString& text) {
 
 }  // namespace
 
-TRibbonButton::TRibbonButton(QAction* action, bool large, QWidget* parent)
-    : QToolButton(parent), m_large(large) {
+TRibbonButton::TRibbonButton(QAction* action, TLook look, QWidget* parent)
+    : QToolButton(parent), m_look(look) {
     setDefaultAction(action);
     setAutoRaise(true);
     // Reached by Tab after the grids, never by a click, which leaves the keys where they were.
@@ -34,7 +34,8 @@ TRibbonButton::TRibbonButton(QAction* action, bool large, QWidget* parent)
 
 QStringList TRibbonButton::CaptionLines() const {
     const QString caption = PlainCaption(defaultAction() ? defaultAction()->text() : text());
-    if (!m_large || fontMetrics().horizontalAdvance(caption) <= kLargeLineWidth) return {caption};
+    if (m_look != blLarge || fontMetrics().horizontalAdvance(caption) <= kLargeLineWidth)
+        return {caption};
     // Break at the blank nearest the middle.
     int best = -1;
     for (int i = 0; i < caption.size(); ++i) {
@@ -53,7 +54,8 @@ QSize TRibbonButton::sizeHint() const {
     for (const QString& line : CaptionLines()) {
         textWidth = qMax(textWidth, metrics.horizontalAdvance(line));
     }
-    if (m_large) return {qMax(kLargeIcon + 12, textWidth + 12), kLargeHeight};
+    if (m_look == blLarge) return {qMax(kLargeIcon + 12, textWidth + 12), kLargeHeight};
+    if (m_look == blPicture) return {kSmallIcon + 8, kSmallHeight};
     return {kSmallIcon + textWidth + 14, kSmallHeight};
 }
 
@@ -84,7 +86,7 @@ void TRibbonButton::paintEvent(QPaintEvent*) {
     painter.setPen(textColor);
     const QStringList lines = CaptionLines();
     const int lineHeight = fontMetrics().height();
-    if (m_large) {
+    if (m_look == blLarge) {
         const QPixmap picture = icon().pixmap(kLargeIcon, kLargeIcon, mode);
         painter.drawPixmap((width() - kLargeIcon) / 2, 4, picture);
         int top = 4 + kLargeIcon + 2;
@@ -97,6 +99,7 @@ void TRibbonButton::paintEvent(QPaintEvent*) {
     }
     const QPixmap picture = icon().pixmap(kSmallIcon, kSmallIcon, mode);
     painter.drawPixmap(4, (height() - kSmallIcon) / 2, picture);
+    if (m_look == blPicture) return;
     painter.drawText(QRect(kSmallIcon + 9, 0, width() - kSmallIcon - 9, height()),
                      Qt::AlignVCenter | Qt::AlignLeft, lines.value(0));
 }

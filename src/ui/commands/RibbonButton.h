@@ -1,7 +1,7 @@
 #pragma once
 // TRibbonButton: a command bar button showing its action: large (a 32-pixel picture over a
-// caption of up to two lines) or small (a 16-pixel picture beside a one-line caption),
-// drawn for the dark bar with a warm highlight under the mouse.
+// caption of up to two lines), small (a 16-pixel picture beside a one-line caption) or a
+// 16-pixel picture alone, drawn for the dark bar with a warm highlight under the mouse.
 
 #include <QToolButton>
 
@@ -10,7 +10,9 @@ namespace scrivello {
 class TRibbonButton : public QToolButton {
     Q_OBJECT
   public:
-    TRibbonButton(QAction* action, bool large, QWidget* parent = nullptr);
+    enum TLook { blLarge, blSmall, blPicture };
+
+    TRibbonButton(QAction* action, TLook look, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -22,7 +24,7 @@ class TRibbonButton : public QToolButton {
     // The caption (without the mnemonic mark) as it is drawn: one or two lines.
     QStringList CaptionLines() const;
 
-    bool m_large;
+    TLook m_look;
 };
 
 }  // namespace scrivello
