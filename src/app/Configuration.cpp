@@ -106,6 +106,9 @@ TConfiguration ReadConfiguration(const QString& configPath, const QString& progr
     c.DetailFile = file.ReadString(kData, QStringLiteral("detail_file"), c.DetailFile);
     c.HelpFile = file.ReadString(kHelp, QStringLiteral("help_file"), c.HelpFile);
     c.SummonShortcut = file.ReadString(kHotkey, QStringLiteral("summon"), QString());
+    // A negative number is as unreadable as text.
+    const int keep = readInteger(QStringLiteral("history"), QStringLiteral("keep"), c.HistoryKeep);
+    if (keep >= 0) c.HistoryKeep = keep;
     return c;
 }
 

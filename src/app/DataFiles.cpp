@@ -1,6 +1,7 @@
 #include "app/DataFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 #include <new>
 
@@ -10,6 +11,7 @@
 #include "app/FileUtils.h"
 #include "app/UserDialogs.h"
 #include "db/DbError.h"
+#include "format/MemoryStream.h"
 #include "format/MemoryViewStream.h"
 
 namespace scrivello {
@@ -44,6 +46,18 @@ QString BackupPath(const QString& path) {
     return stem + QStringLiteral(".backup");
 }
 
+QByteArray TableImage(TTableFile& table) {
+    TMemoryStream stream;
+    table.WriteToStream(stream);
+    const std::string_view bytes = stream.View();
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+void ReadTableImage(TTableFile& table, const QByteArray& image) {
+    TMemoryViewStream stream(std::string_view(image.constData(), image.size()));
+    table.ReadFromStream(stream);
+}
+
 TDataFiles::TDataFiles(TTableFile& folders, TTableFile& details, TUserDialogs& dialogs,
                        TFileSystem& fileSystem)
     : m_folders(folders), m_details(details), m_dialogs(dialogs), m_fileSystem(fileSystem) {}
@@ -51,6 +65,7 @@ TDataFiles::TDataFiles(TTableFile& folders, TTableFile& details, TUserDialogs& d
 void TDataFiles::SetPaths(const QString& dataFile, const QString& detailFile) {
     m_dataFile = dataFile;
     m_detailFile = detailFile;
+    m_history.SetPaths(dataFile, detailFile);
 }
 
 QString TDataFiles::BackupOf(const QString& dataFile) const {
@@ -75,6 +90,7 @@ QStringList TDataFiles::OwnFiles() const {
         files.append(target);
     }
     files.append(CommitRecordPath());
+    files.append(m_history.OwnFiles());
     return files;
 }
 
@@ -101,8 +117,7 @@ bool TDataFiles::ReadImage(const QString& path, const QString& cannotOpen, QByte
 bool TDataFiles::LoadImage(TTableFile& table, const QString& path, const QString& cannotOpen,
                            const QByteArray& image) {
     try {
-        TMemoryViewStream stream(std::string_view(image.constData(), image.size()));
-        table.ReadFromStream(stream);
+        ReadTableImage(table, image);
         return true;
     } catch (const std::bad_alloc&) {
         // Running out of memory says nothing about the file.
@@ -232,12 +247,67 @@ void TDataFiles::SaveFiles(std::initializer_list<TEntry> entries) {
     CompleteInterruptedSave();
     for (const TEntry& entry : entries) RefuseReadOnly(entry.Path);
     TFileCommit commit(m_fileSystem, CommitRecordPath());
-    for (const TEntry& entry : entries) {
-        if (FileExists(entry.Path)) commit.StageCopy(entry.Path, BackupOf(entry.Path));
+    const bool keepPair = entries.size() == 2 && m_history.Enabled();
+    if (keepPair) {
+        StageWithEarlierPair(commit);
+    } else {
+        for (const TEntry& entry : entries) {
+            if (FileExists(entry.Path)) commit.StageCopy(entry.Path, BackupOf(entry.Path));
+        }
+        for (const TEntry& entry : entries) {
+            commit.Stage(entry.Path, [&entry](TStream& out) { entry.Table.WriteToStream(out); });
+        }
     }
-    for (const TEntry& entry : entries) {
-        commit.Stage(entry.Path, [&entry](TStream& out) { entry.Table.WriteToStream(out); });
+    commit.Commit();
+    if (keepPair) m_history.Prune();
+}
+
+void TDataFiles::StageWithEarlierPair(TFileCommit& commit) {
+    // The files on disk are read once, for the backups and the pair, and the new images made
+    // first, to tell whether the save changes anything.
+    struct TImages {
+        const QString& Path;
+        QByteArray Saved;
+        bool Exists;
+        QByteArray New;
+    };
+    TImages images[] = {{m_dataFile, {}, false, TableImage(m_folders)},
+                        {m_detailFile, {}, false, TableImage(m_details)}};
+    for (TImages& image : images) {
+        const int error = ReadWholeFile(m_fileSystem, image.Path, image.Saved);
+        if (error != 0 && error != ENOENT) {
+            throw EFOpenError(
+                FileErrorText(QStringLiteral("Cannot open file"), image.Path, error).toStdString());
+        }
+        image.Exists = error == 0;
     }
+    const auto stageBytes = [&commit](const QString& path, const QByteArray& bytes) {
+        commit.Stage(path, [&bytes](TStream& out) {
+            out.WriteBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        });
+    };
+    for (const TImages& image : images) {
+        if (image.Exists) stageBytes(BackupOf(image.Path), image.Saved);
+    }
+    const TImages& folders = images[0];
+    const TImages& details = images[1];
+    if (folders.Exists && details.Exists &&
+        (folders.Saved != folders.New || details.Saved != details.New) &&
+        !m_history.NewestPairHolds(folders.Saved, details.Saved)) {
+        // The pair is named by when its files were saved.
+        const QDateTime savedAt = QFileInfo(m_dataFile).lastModified();
+        m_history.StagePair(
+            commit, m_history.NewName(savedAt.isValid() ? savedAt : QDateTime::currentDateTime()),
+            folders.Saved, details.Saved);
+    }
+    for (const TImages& image : images) stageBytes(image.Path, image.New);
+}
+
+void TDataFiles::KeepEarlierSave(const QByteArray& folders, const QByteArray& details) {
+    if (m_history.NewestPairHolds(folders, details)) return;
+    CompleteInterruptedSave();
+    TFileCommit commit(m_fileSystem, CommitRecordPath());
+    m_history.StagePair(commit, m_history.NewName(QDateTime::currentDateTime()), folders, details);
     commit.Commit();
 }
 
