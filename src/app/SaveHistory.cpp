@@ -104,14 +104,21 @@ std::vector<TEarlierPair> TSaveHistory::Pairs() const {
 }
 
 QString TSaveHistory::NewName(const QDateTime& savedAt) const {
+    // A pair of the same second takes the number after the last one there, also where an
+    // earlier number was removed, so that names keep the order of saving.
     const QString stamp = savedAt.toString(kStampFormat);
-    QString name = stamp;
-    for (int number = 2; m_fileSystem.Status(PathOf(name, true)).Exists ||
-                         m_fileSystem.Status(PathOf(name, false)).Exists;
-         ++number) {
-        name = stamp + QLatin1Char('-') + QString::number(number);
+    int last = 0;
+    for (const QString& fileName : m_fileSystem.EntryNames(Directory())) {
+        QString name;
+        bool isFolders = false;
+        TPairName parsed;
+        const qsizetype tag = fileName.indexOf(kTemporaryTag);
+        if (IsPairFile(tag < 0 ? fileName : fileName.left(tag), name, isFolders) &&
+            ParsePairName(name, parsed) && name.startsWith(stamp)) {
+            last = std::max(last, parsed.Number);
+        }
     }
-    return name;
+    return last == 0 ? stamp : stamp + QLatin1Char('-') + QString::number(last + 1);
 }
 
 bool TSaveHistory::NewestPairHolds(const QByteArray& folders, const QByteArray& details) const {
