@@ -160,6 +160,9 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // Export...: the whole library to a file of the user's choice, as plain text, CSV or
     // JSON by the file's type.
     void ExportLibrary();
+    // Restore an Earlier Save...: the saves the history keeps, to look through, copy rows
+    // from or restore in place of the library.
+    void RestoreEarlierSave();
     void btnFindClick();
     void dxBarLargeButton4Click();  // New Row
     void dxBarLargeButton3Click();  // Delete Row(s)

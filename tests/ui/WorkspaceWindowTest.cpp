@@ -291,8 +291,8 @@ TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
     for (QAction* action : Window().dxRibbon1->ApplicationMenu()->actions()) {
         if (!action->isSeparator()) menu.append(action->objectName());
     }
-    EXPECT_EQ(menu,
-              (QStringList{"btnSave", "btnPrint", "btnExport", "btnHelp", "dxBarLargeButton8"}));
+    EXPECT_EQ(menu, (QStringList{"btnSave", "btnPrint", "btnExport", "btnRestoreEarlierSave",
+                                 "btnHelp", "dxBarLargeButton8"}));
 }
 
 TEST_F(WorkspaceWindowTest, LayoutHasItsPartsAtTheirSizes) {

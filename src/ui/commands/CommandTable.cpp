@@ -14,6 +14,8 @@ constexpr TCommand kCommands[] = {
     {"btnPrint", "&Print", "Ctrl+P", "Home", "File", ckLarge, "P", cpPrint, true,
      &TForm::btnPrintClick},
     {"btnExport", "&Export...", "", "", "", ckLarge, "", cpNone, true, &TForm::ExportLibrary},
+    {"btnRestoreEarlierSave", "Res&tore an Earlier Save...", "", "", "", ckLarge, "", cpNone, true,
+     &TForm::RestoreEarlierSave},
     {"btnFind", "&Find", "F3", "Home", "Details", ckLarge, "F", cpFind, false,
      &TForm::btnFindClick},
     {"dxBarLargeButton4", "&New Row", "Ctrl+N", "Home", "Details", ckLarge, "N", cpNewRow, false,
