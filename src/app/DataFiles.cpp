@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "app/AppError.h"
@@ -36,6 +38,45 @@ const QString kSOfferCopy = QStringLiteral(
     "%1\nThe folder %2 cannot be written. Would you like to save a copy of the library in %3 "
     "and use that copy from now on?");
 const QString kDamagedSuffix = QStringLiteral(".damaged");
+
+// Passes a table's image on to the file it is staged into and tells whether it differs from
+// the image of the file it replaces, without holding the new image in memory. A write that
+// leaves a gap or a change of size counts as a difference, so a doubt keeps a pair.
+class TComparingStream : public TStream {
+  public:
+    TComparingStream(TStream& out, const QByteArray& saved) : m_out(out), m_saved(saved) {}
+
+    std::size_t Read(void* buffer, std::size_t count) override { return m_out.Read(buffer, count); }
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        const std::size_t written = m_out.Write(buffer, count);
+        const auto end = m_position + static_cast<std::int64_t>(written);
+        if (m_position > m_extent || end > m_saved.size() ||
+            std::memcmp(m_saved.constData() + m_position, buffer, written) != 0) {
+            m_differs = true;
+        }
+        m_position = end;
+        m_extent = std::max(m_extent, end);
+        return written;
+    }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+        const std::int64_t position = m_out.Seek(offset, origin);
+        if (position >= 0) m_position = position;
+        return position;
+    }
+    void SetSize(std::int64_t size) override {
+        m_out.SetSize(size);
+        m_differs = true;
+    }
+
+    bool Differs() const { return m_differs || m_extent != m_saved.size(); }
+
+  private:
+    TStream& m_out;
+    const QByteArray& m_saved;
+    std::int64_t m_position = 0;
+    std::int64_t m_extent = 0;
+    bool m_differs = false;
+};
 
 }  // namespace
 
@@ -263,44 +304,47 @@ void TDataFiles::SaveFiles(std::initializer_list<TEntry> entries) {
 }
 
 void TDataFiles::StageWithEarlierPair(TFileCommit& commit) {
-    // The files on disk are read once, for the backups and the pair, and the new images made
-    // first, to tell whether the save changes anything.
-    struct TImages {
+    // The files on disk are read once, for the backups and to tell whether the save changes
+    // anything.
+    struct TSaved {
         const QString& Path;
-        QByteArray Saved;
-        bool Exists;
-        QByteArray New;
+        TTableFile& Table;
+        QByteArray Image;
+        bool Exists = false;
     };
-    TImages images[] = {{m_dataFile, {}, false, TableImage(m_folders)},
-                        {m_detailFile, {}, false, TableImage(m_details)}};
-    for (TImages& image : images) {
-        const int error = ReadWholeFile(m_fileSystem, image.Path, image.Saved);
+    TSaved saved[] = {{m_dataFile, m_folders, {}, false}, {m_detailFile, m_details, {}, false}};
+    for (TSaved& file : saved) {
+        const int error = ReadWholeFile(m_fileSystem, file.Path, file.Image);
         if (error != 0 && error != ENOENT) {
             throw EFOpenError(
-                FileErrorText(QStringLiteral("Cannot open file"), image.Path, error).toStdString());
+                FileErrorText(QStringLiteral("Cannot open file"), file.Path, error).toStdString());
         }
-        image.Exists = error == 0;
+        file.Exists = error == 0;
     }
-    const auto stageBytes = [&commit](const QString& path, const QByteArray& bytes) {
-        commit.Stage(path, [&bytes](TStream& out) {
-            out.WriteBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    for (const TSaved& file : saved) {
+        if (!file.Exists) continue;
+        commit.Stage(BackupOf(file.Path), [&file](TStream& out) {
+            out.WriteBuffer(file.Image.constData(), static_cast<std::size_t>(file.Image.size()));
         });
-    };
-    for (const TImages& image : images) {
-        if (image.Exists) stageBytes(BackupOf(image.Path), image.Saved);
     }
-    const TImages& folders = images[0];
-    const TImages& details = images[1];
-    if (folders.Exists && details.Exists &&
-        (folders.Saved != folders.New || details.Saved != details.New) &&
-        !m_history.NewestPairHolds(folders.Saved, details.Saved)) {
+    bool changed = false;
+    for (const TSaved& file : saved) {
+        commit.Stage(file.Path, [&file, &changed](TStream& out) {
+            TComparingStream comparing(out, file.Image);
+            file.Table.WriteToStream(comparing);
+            changed = changed || comparing.Differs();
+        });
+    }
+    // The files on disk are kept unless the save changes nothing or the newest pair holds
+    // them already.
+    if (saved[0].Exists && saved[1].Exists && changed &&
+        !m_history.NewestPairHolds(saved[0].Image, saved[1].Image)) {
         // The pair is named by when its files were saved.
         const QDateTime savedAt = QFileInfo(m_dataFile).lastModified();
         m_history.StagePair(
             commit, m_history.NewName(savedAt.isValid() ? savedAt : QDateTime::currentDateTime()),
-            folders.Saved, details.Saved);
+            saved[0].Image, saved[1].Image, m_dataFile, m_detailFile);
     }
-    for (const TImages& image : images) stageBytes(image.Path, image.New);
 }
 
 void TDataFiles::KeepEarlierSave(const QByteArray& folders, const QByteArray& details) {

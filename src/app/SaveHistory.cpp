@@ -1,5 +1,6 @@
 #include "app/SaveHistory.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
@@ -124,13 +125,19 @@ QString TSaveHistory::NewName(const QDateTime& savedAt) const {
 bool TSaveHistory::NewestPairHolds(const QByteArray& folders, const QByteArray& details) const {
     const std::vector<TEarlierPair> pairs = Pairs();
     if (pairs.empty()) return false;
+    // Sizes that differ tell without reading.
+    if (QFileInfo(pairs.back().FoldersPath).size() != folders.size() ||
+        QFileInfo(pairs.back().DetailsPath).size() != details.size()) {
+        return false;
+    }
     QByteArray kept;
     return ReadWholeFile(m_fileSystem, pairs.back().FoldersPath, kept) == 0 && kept == folders &&
            ReadWholeFile(m_fileSystem, pairs.back().DetailsPath, kept) == 0 && kept == details;
 }
 
 void TSaveHistory::StagePair(TFileCommit& commit, const QString& name, const QByteArray& folders,
-                             const QByteArray& details) {
+                             const QByteArray& details, const QString& foldersFile,
+                             const QString& detailsFile) {
     const QString directory = Directory();
     if (!m_fileSystem.Status(directory).IsDirectory) {
         if (const int error = MakeFolders(directory)) {
@@ -145,6 +152,8 @@ void TSaveHistory::StagePair(TFileCommit& commit, const QString& name, const QBy
         }
     }
     for (const bool isFolders : {true, false}) {
+        const QString& file = isFolders ? foldersFile : detailsFile;
+        if (!file.isEmpty() && commit.StageLink(file, PathOf(name, isFolders))) continue;
         const QByteArray& image = isFolders ? folders : details;
         commit.Stage(PathOf(name, isFolders), [&image](TStream& out) {
             out.WriteBuffer(image.constData(), static_cast<std::size_t>(image.size()));

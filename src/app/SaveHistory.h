@@ -5,8 +5,9 @@
 // "2026-12-13T08-15-02 mydata.data" and "2026-12-13T08-15-02 mydetails.data"; a second pair
 // of the same second takes a number ("2026-12-13T08-15-02-2 mydata.data"). Pairs are put in
 // place through the save's TFileCommit, so a cut-off save leaves whole pairs or none; the
-// oldest pairs beyond the number to keep are removed after the save. It reaches the files
-// through the TFileSystem the caller owns; the data files (TDataFiles) own it.
+// oldest pairs beyond the number to keep are removed after the save. The pair a save keeps
+// shares its bytes with the data files it was (a hard link) where the file system allows. It
+// reaches the files through the TFileSystem the caller owns; the data files (TDataFiles) own it.
 
 #include <QDateTime>
 #include <QString>
@@ -50,10 +51,14 @@ class TSaveHistory {
     QString NewName(const QDateTime& savedAt) const;
     // Whether the newest pair holds exactly these two images.
     bool NewestPairHolds(const QByteArray& folders, const QByteArray& details) const;
-    // Stages the pair name with the two images into commit, creating the folder first.
-    // Raises "Cannot create folder" when the folder cannot be made, else as TFileCommit.
+    // Stages the pair name with the two images into commit, creating the folder first. Where
+    // the images are those of data files on disk (foldersFile, detailsFile), each pair file is
+    // a second name of its data file, which saves replace but never write in place, and a
+    // copy only where the file system cannot link. Raises "Cannot create folder" when the
+    // folder cannot be made, else as TFileCommit.
     void StagePair(TFileCommit& commit, const QString& name, const QByteArray& folders,
-                   const QByteArray& details);
+                   const QByteArray& details, const QString& foldersFile = {},
+                   const QString& detailsFile = {});
     // Removes the oldest pairs beyond the number to keep, and files left of pairs. A file that
     // cannot be removed stays for the next time.
     // REQUIRES: Keep() > 0.

@@ -77,15 +77,28 @@ TEST(SaveHistoryFaultTest, PairIsStagedAndPlacedWithTheDataFilesAndRemovedAfter)
     ASSERT_GT(record, 0) << steps.join("\n").toStdString();
     for (const char* file : {"mydata.data", "mydetails.data"}) {
         SCOPED_TRACE(file);
-        const int flush =
-            StepMatching(QStringLiteral("^flush [-0-9T]+ %1.scrivello-tmp").arg(file));
-        EXPECT_GT(flush, 0);
-        EXPECT_LT(flush, record);
+        // The data file on disk gets a second name in the history, without a copy.
+        const int link =
+            StepMatching(QStringLiteral("^link %1 -> [-0-9T]+ %1.scrivello-tmp").arg(file));
+        EXPECT_GT(link, 0);
+        EXPECT_LT(link, record);
         EXPECT_GT(StepMatching(QStringLiteral("-> [-0-9T]+ %1$").arg(file)), record);
         // The first pair goes once the save is complete.
         EXPECT_GT(StepMatching(QStringLiteral("^remove 2026-01-01T00-00-00 %1$").arg(file)),
                   StepMatching("^remove mydata.data.scrivello-commit$"));
     }
+}
+
+TEST(SaveHistoryFaultTest, FileSystemWithoutLinksKeepsACopy) {
+    TKeptSaves saves;
+    TFaultyFileSystem fileSystem;
+    fileSystem.BeforeStep = [&fileSystem](int step, const QString& description) {
+        if (description.startsWith("link ")) fileSystem.FailAt(step, EPERM);
+    };
+    saves.Library.Save(3, fileSystem);
+    EXPECT_EQ(fileSystem.Steps.filter(QRegularExpression("^link ")).size(), 2);
+    EXPECT_EQ(saves.Library.KeptSaves(), QList<int>({2}));
+    saves.ExpectOneSaveAndWholePairs(true);
 }
 
 TEST(SaveHistoryFaultTest, FaultAtAnyStepLeavesWholePairsOnly) {
