@@ -210,6 +210,25 @@ void TEngineSide::Save(const std::string& directory) {
     library.orbMemos.WriteToFile(directory + "/mydetails.data", &library.orbIO_Control);
 }
 
+void TEngineSide::ChangeARow() {
+    TorbMemTable& orbMemos = m_library->orbMemos;
+    orbMemos.First();
+    orbMemos.Edit();
+    TField& text = orbMemos.FieldByName("TEXT");
+    const std::string value = text.AsString();
+    text.SetAsString(value.size() > 1 && value.back() == '+' ? value.substr(0, value.size() - 1)
+                                                             : value + "+");
+    orbMemos.Post();
+}
+
+void TEngineSide::SaveDataFiles(const std::string& directory, int keep) {
+    TDataFiles& files = m_library->Library.DataFiles();
+    files.SetPaths(QString::fromStdString(directory + "/mydata.data"),
+                   QString::fromStdString(directory + "/mydetails.data"));
+    files.History().SetKeep(keep);
+    files.SaveDataFiles();
+}
+
 void TEngineSide::Load(const std::string& directory) {
     TWindowTables& library = *m_library;
     library.orbCards.Close();

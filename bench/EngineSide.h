@@ -41,6 +41,11 @@ class TEngineSide : public TBenchSide {
     void DeleteRowsOfFolder(int folderId);
     void Undo();
     void Redo();
+    // Changes the text of one row, so that the next save has something to keep.
+    void ChangeARow();
+    // The program's save of the library into the directory's two data files, with their
+    // backups and, when keep is above 0, the pair of the save before kept in its history.
+    void SaveDataFiles(const std::string& directory, int keep);
 
     // The library as filled, for measurements of the window's parts over it.
     TLibrary& Tables();

@@ -4,8 +4,8 @@
 //   scrivello_bench [--quick] [--json <path>] [--only <operation>] [--accented-only]
 //                   [--policy fast|balanced|small]
 //
-// --only runs one operation (paste, search, search-all, switch, delete, save, load, undo,
-// grid, start or memory), for profiling it alone; --accented-only runs only the accented texts.
+// --only runs one operation (paste, search, search-all, switch, delete, save, history, load,
+// undo, grid, start or memory), for profiling it alone; --accented-only runs only the accented texts.
 // --policy measures the tables under another storage policy than the application's. Besides the
 // usual texts, a run at 100,000 rows uses texts full of accented letters (operations marked
 // "accented").
@@ -220,6 +220,22 @@ void RunScale(int rowCount, bool grid, int repetitions, const std::string& only,
         add(Measure("save both tables", rowCount, repetitions,
                     {nullptr, [&] { ours.Save(directory); }},
                     {nullptr, [&] { sqlite.Save(directory); }}));
+    // The program's save with the pair of the save before kept in the history (20 kept)
+    // beside the same save without; each save changes a row first, so that it keeps a pair.
+    if (grid && kind == TTextKind::Usual && wanted("history")) {
+        const std::string withHistory = directory + "-history-on";
+        const std::string without = directory + "-history-off";
+        std::filesystem::create_directories(withHistory);
+        std::filesystem::create_directories(without);
+        TFigure history =
+            Measure("save keeping earlier saves", rowCount, repetitions,
+                    {[&] { ours.ChangeARow(); }, [&] { ours.SaveDataFiles(withHistory, 20); }},
+                    {[&] { ours.ChangeARow(); }, [&] { ours.SaveDataFiles(without, 0); }});
+        history.Versus = "history off";
+        add(history);
+        std::filesystem::remove_all(withHistory);
+        std::filesystem::remove_all(without);
+    }
     if (wanted("load"))
         add(Measure("load both tables", rowCount, repetitions,
                     {nullptr, [&] { ours.Load(directory); }},

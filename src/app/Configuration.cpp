@@ -111,6 +111,9 @@ TConfiguration ReadConfiguration(const QString& configPath, const QString& progr
     c.SummonShortcut = file.ReadString(kHotkey, QStringLiteral("summon"), QString());
     const int undoSteps = readInteger(kUndo, QStringLiteral("steps"), c.UndoSteps);
     if (undoSteps >= 1 && undoSteps <= kMostUndoSteps) c.UndoSteps = undoSteps;
+    // A negative number is as unreadable as text.
+    const int keep = readInteger(QStringLiteral("history"), QStringLiteral("keep"), c.HistoryKeep);
+    if (keep >= 0) c.HistoryKeep = keep;
     return c;
 }
 

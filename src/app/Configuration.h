@@ -3,8 +3,8 @@
 // size and maximised state, the text style of the detail rows and the paths of the
 // data files and the help file. Values are read once at start-up and written on every
 // close request; ReadConfiguration/WriteConfiguration work on a TConfiguration that the
-// main window applies and collects. The summon shortcut is set by the user in the file
-// only: it is read, never written.
+// main window applies and collects. The summon shortcut and the number of earlier saves to
+// keep are set by the user in the file only: they are read, never written.
 
 #include <QString>
 #include <cstdint>
@@ -44,6 +44,8 @@ struct TConfiguration {
     QString SummonShortcut;
     // The most steps Undo keeps ([undo] steps=); read, never written.
     int UndoSteps = 100;
+    // How many earlier saves the history keeps ([history] keep); 0 keeps none.
+    int HistoryKeep = 20;
     bool operator==(const TConfiguration&) const = default;
 };
 

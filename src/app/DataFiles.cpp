@@ -1,7 +1,10 @@
 #include "app/DataFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "app/AppError.h"
@@ -10,6 +13,7 @@
 #include "app/FileUtils.h"
 #include "app/UserDialogs.h"
 #include "db/DbError.h"
+#include "format/MemoryStream.h"
 #include "format/MemoryViewStream.h"
 
 namespace scrivello {
@@ -35,6 +39,45 @@ const QString kSOfferCopy = QStringLiteral(
     "and use that copy from now on?");
 const QString kDamagedSuffix = QStringLiteral(".damaged");
 
+// Passes a table's image on to the file it is staged into and tells whether it differs from
+// the image of the file it replaces, without holding the new image in memory. A write that
+// leaves a gap or a change of size counts as a difference, so a doubt keeps a pair.
+class TComparingStream : public TStream {
+  public:
+    TComparingStream(TStream& out, const QByteArray& saved) : m_out(out), m_saved(saved) {}
+
+    std::size_t Read(void* buffer, std::size_t count) override { return m_out.Read(buffer, count); }
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        const std::size_t written = m_out.Write(buffer, count);
+        const auto end = m_position + static_cast<std::int64_t>(written);
+        if (m_position > m_extent || end > m_saved.size() ||
+            std::memcmp(m_saved.constData() + m_position, buffer, written) != 0) {
+            m_differs = true;
+        }
+        m_position = end;
+        m_extent = std::max(m_extent, end);
+        return written;
+    }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+        const std::int64_t position = m_out.Seek(offset, origin);
+        if (position >= 0) m_position = position;
+        return position;
+    }
+    void SetSize(std::int64_t size) override {
+        m_out.SetSize(size);
+        m_differs = true;
+    }
+
+    bool Differs() const { return m_differs || m_extent != m_saved.size(); }
+
+  private:
+    TStream& m_out;
+    const QByteArray& m_saved;
+    std::int64_t m_position = 0;
+    std::int64_t m_extent = 0;
+    bool m_differs = false;
+};
+
 }  // namespace
 
 QString BackupPath(const QString& path) {
@@ -44,6 +87,18 @@ QString BackupPath(const QString& path) {
     return stem + QStringLiteral(".backup");
 }
 
+QByteArray TableImage(TTableFile& table) {
+    TMemoryStream stream;
+    table.WriteToStream(stream);
+    const std::string_view bytes = stream.View();
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+void ReadTableImage(TTableFile& table, const QByteArray& image) {
+    TMemoryViewStream stream(std::string_view(image.constData(), image.size()));
+    table.ReadFromStream(stream);
+}
+
 TDataFiles::TDataFiles(TTableFile& folders, TTableFile& details, TUserDialogs& dialogs,
                        TFileSystem& fileSystem)
     : m_folders(folders), m_details(details), m_dialogs(dialogs), m_fileSystem(fileSystem) {}
@@ -51,6 +106,7 @@ TDataFiles::TDataFiles(TTableFile& folders, TTableFile& details, TUserDialogs& d
 void TDataFiles::SetPaths(const QString& dataFile, const QString& detailFile) {
     m_dataFile = dataFile;
     m_detailFile = detailFile;
+    m_history.SetPaths(dataFile, detailFile);
 }
 
 QString TDataFiles::BackupOf(const QString& dataFile) const {
@@ -75,6 +131,7 @@ QStringList TDataFiles::OwnFiles() const {
         files.append(target);
     }
     files.append(CommitRecordPath());
+    files.append(m_history.OwnFiles());
     return files;
 }
 
@@ -101,8 +158,7 @@ bool TDataFiles::ReadImage(const QString& path, const QString& cannotOpen, QByte
 bool TDataFiles::LoadImage(TTableFile& table, const QString& path, const QString& cannotOpen,
                            const QByteArray& image) {
     try {
-        TMemoryViewStream stream(std::string_view(image.constData(), image.size()));
-        table.ReadFromStream(stream);
+        ReadTableImage(table, image);
         return true;
     } catch (const std::bad_alloc&) {
         // Running out of memory says nothing about the file.
@@ -232,12 +288,70 @@ void TDataFiles::SaveFiles(std::initializer_list<TEntry> entries) {
     CompleteInterruptedSave();
     for (const TEntry& entry : entries) RefuseReadOnly(entry.Path);
     TFileCommit commit(m_fileSystem, CommitRecordPath());
-    for (const TEntry& entry : entries) {
-        if (FileExists(entry.Path)) commit.StageCopy(entry.Path, BackupOf(entry.Path));
+    const bool keepPair = entries.size() == 2 && m_history.Enabled();
+    if (keepPair) {
+        StageWithEarlierPair(commit);
+    } else {
+        for (const TEntry& entry : entries) {
+            if (FileExists(entry.Path)) commit.StageCopy(entry.Path, BackupOf(entry.Path));
+        }
+        for (const TEntry& entry : entries) {
+            commit.Stage(entry.Path, [&entry](TStream& out) { entry.Table.WriteToStream(out); });
+        }
     }
-    for (const TEntry& entry : entries) {
-        commit.Stage(entry.Path, [&entry](TStream& out) { entry.Table.WriteToStream(out); });
+    commit.Commit();
+    if (keepPair) m_history.Prune();
+}
+
+void TDataFiles::StageWithEarlierPair(TFileCommit& commit) {
+    // The files on disk are read once, for the backups and to tell whether the save changes
+    // anything.
+    struct TSaved {
+        const QString& Path;
+        TTableFile& Table;
+        QByteArray Image;
+        bool Exists = false;
+    };
+    TSaved saved[] = {{m_dataFile, m_folders, {}, false}, {m_detailFile, m_details, {}, false}};
+    for (TSaved& file : saved) {
+        const int error = ReadWholeFile(m_fileSystem, file.Path, file.Image);
+        if (error != 0 && error != ENOENT) {
+            throw EFOpenError(
+                FileErrorText(QStringLiteral("Cannot open file"), file.Path, error).toStdString());
+        }
+        file.Exists = error == 0;
     }
+    for (const TSaved& file : saved) {
+        if (!file.Exists) continue;
+        commit.Stage(BackupOf(file.Path), [&file](TStream& out) {
+            out.WriteBuffer(file.Image.constData(), static_cast<std::size_t>(file.Image.size()));
+        });
+    }
+    bool changed = false;
+    for (const TSaved& file : saved) {
+        commit.Stage(file.Path, [&file, &changed](TStream& out) {
+            TComparingStream comparing(out, file.Image);
+            file.Table.WriteToStream(comparing);
+            changed = changed || comparing.Differs();
+        });
+    }
+    // The files on disk are kept unless the save changes nothing or the newest pair holds
+    // them already.
+    if (saved[0].Exists && saved[1].Exists && changed &&
+        !m_history.NewestPairHolds(saved[0].Image, saved[1].Image)) {
+        // The pair is named by when its files were saved.
+        const QDateTime savedAt = QFileInfo(m_dataFile).lastModified();
+        m_history.StagePair(
+            commit, m_history.NewName(savedAt.isValid() ? savedAt : QDateTime::currentDateTime()),
+            saved[0].Image, saved[1].Image, m_dataFile, m_detailFile);
+    }
+}
+
+void TDataFiles::KeepEarlierSave(const QByteArray& folders, const QByteArray& details) {
+    if (m_history.NewestPairHolds(folders, details)) return;
+    CompleteInterruptedSave();
+    TFileCommit commit(m_fileSystem, CommitRecordPath());
+    m_history.StagePair(commit, m_history.NewName(QDateTime::currentDateTime()), folders, details);
     commit.Commit();
 }
 

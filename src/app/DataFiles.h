@@ -1,8 +1,10 @@
 #pragma once
 // TDataFiles: the two data files of the library (folders and detail rows), their
-// backups and the recovery at start-up, and the application-wide data-changed flag.
-// Both files and both backups are saved as one unit (TFileCommit), so the data files on
-// disk always come from one save and the backups from one earlier save. A start reads each
+// backups, the earlier saves kept in the history folder (TSaveHistory), the recovery at
+// start-up, and the application-wide data-changed flag. Both files, both backups and the
+// pair kept of the save before are saved as one unit (TFileCommit), so the data files on
+// disk always come from one save, the backups from one earlier save, and every kept pair is
+// whole. A start reads each
 // file whole before judging it: a file that cannot be read is trouble that ends the start
 // with the file untouched; only a file read completely that fails the format's checks is
 // damaged and offered its backup. A damaged file is never overwritten: it is renamed aside
@@ -15,15 +17,23 @@
 #include <initializer_list>
 
 #include "app/FileSystem.h"
+#include "app/SaveHistory.h"
 #include "app/TableFile.h"
 
 namespace scrivello {
 
+class TFileCommit;
 class TUserDialogs;
 
 // The backup path of a data file: its extension (from the last dot of the file name)
 // replaced by ".backup", or ".backup" appended to a name without a dot.
 QString BackupPath(const QString& path);
+
+// The image a table writes into its data file; raises what the table's writing raises.
+QByteArray TableImage(TTableFile& table);
+
+// Loads a table from the image of a whole data file; raises what the reader raises.
+void ReadTableImage(TTableFile& table, const QByteArray& image);
 
 class TDataFiles {
   public:
@@ -65,7 +75,18 @@ class TDataFiles {
     // Posts pending edits, then refreshes both backups from the files on disk and writes
     // both files, all as one unit. Clears the data-changed flag; raises the first failure
     // with the file and the system's reason, leaving the previous files and backups.
+    // While the history keeps earlier saves, the same unit keeps the files on disk as a pair
+    // named by their time of saving, unless the save changes nothing or the newest pair
+    // holds them already; then the oldest pairs beyond the number to keep go.
     void SaveDataFiles();
+
+    // The earlier saves kept beside the data files; the library sets how many.
+    TSaveHistory& History() { return m_history; }
+    const TSaveHistory& History() const { return m_history; }
+
+    // Keeps the two images as a pair of the history named by the time now, as one unit, unless
+    // the newest pair holds them already; also where saves keep none. Raises as a save.
+    void KeepEarlierSave(const QByteArray& folders, const QByteArray& details);
 
     // After a save failed with the message failure: when the folder of a data file cannot be
     // written, shows failure and asks whether to save a copy of the library in copyDirectory
@@ -103,6 +124,7 @@ class TDataFiles {
     void CompleteInterruptedSave();
     void RefuseReadOnly(const QString& path);
     void SaveFiles(std::initializer_list<TEntry> entries);
+    void StageWithEarlierPair(TFileCommit& commit);
 
     TTableFile& m_folders;
     TTableFile& m_details;
@@ -111,6 +133,7 @@ class TDataFiles {
     QString m_dataFile;
     QString m_detailFile;
     bool m_dataChanged = false;
+    TSaveHistory m_history{m_fileSystem};
 };
 
 }  // namespace scrivello

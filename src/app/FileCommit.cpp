@@ -224,6 +224,33 @@ void TFileCommit::StageCopy(const QString& source, const QString& path) {
     Finish(*out, path);
 }
 
+bool TFileCommit::StageLink(const QString& source, const QString& path) {
+    TStaged staged;
+    staged.Shown = path;
+    if (const int error = ResolveLinks(m_fileSystem, path, staged.Target)) {
+        RaiseCreate(path, error);
+    }
+    QString resolvedSource;
+    if (const int error = ResolveLinks(m_fileSystem, source, resolvedSource)) {
+        RaiseCreate(path, error);
+    }
+    for (int attempt = 1;; ++attempt) {
+        const QString name =
+            Beside(staged.Target, FileName(staged.Target) + kTemporaryTag + RandomSuffix());
+        const int error = m_fileSystem.Link(resolvedSource, name);
+        if (error == 0) {
+            staged.Temporary = name;
+            break;
+        }
+        if (error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK) {
+            return false;
+        }
+        if (error != EEXIST || attempt == kCreateAttempts) RaiseCreate(path, error);
+    }
+    m_staged.push_back(staged);
+    return true;
+}
+
 void TFileCommit::SyncDirectories() {
     QStringList targets;
     for (const TStaged& staged : m_staged) targets.append(staged.Target);

@@ -41,6 +41,12 @@ class TFileCommit {
     // file", "Stream read error" (source) or the errors of Stage (path).
     void StageCopy(const QString& source, const QString& path);
 
+    // Stages the file source itself, without a copy, as the new content of path: a second
+    // name of it (a hard link) beside path. For a file that is only ever replaced, never
+    // written in place. Returns false, having staged nothing, when the file system cannot
+    // link there; raises "Cannot create file" with path and the system's reason otherwise.
+    bool StageLink(const QString& source, const QString& path);
+
     // Puts every staged file in place, in the order staged, as one unit. Raises the
     // failing step's error with the file and the system's reason.
     void Commit();

@@ -115,6 +115,9 @@ class TSystemFileSystem : public TFileSystem {
     int Rename(const QString& from, const QString& to) override {
         return ::rename(Native(from).constData(), Native(to).constData()) == 0 ? 0 : errno;
     }
+    int Link(const QString& from, const QString& to) override {
+        return ::link(Native(from).constData(), Native(to).constData()) == 0 ? 0 : errno;
+    }
     int Remove(const QString& path) override {
         return ::unlink(Native(path).constData()) == 0 ? 0 : errno;
     }

@@ -61,6 +61,11 @@ class TFileSystem {
     // Renames from over to in one step; an existing file at to is replaced.
     virtual int Rename(const QString& from, const QString& to) = 0;
 
+    // Gives the existing file at from a second name, to (a hard link), which must be free:
+    // both names then show the same bytes. A file system that cannot do so answers EPERM,
+    // EOPNOTSUPP, EXDEV or EMLINK.
+    virtual int Link(const QString& from, const QString& to) = 0;
+
     // Removes a file.
     virtual int Remove(const QString& path) = 0;
 

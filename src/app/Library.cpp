@@ -1,22 +1,17 @@
 #include "app/Library.h"
 
-#include <algorithm>
-#include <unordered_map>
-
 #include "app/AppError.h"
 #include "app/ClipboardCommands.h"
 #include "app/DetailRows.h"
-#include "app/DetailsOrder.h"
 #include "app/FileLocations.h"
 #include "app/FileUtils.h"
 #include "app/FolderCommands.h"
-#include "app/FoldersOrder.h"
+#include "app/LibraryFolders.h"
 #include "app/LibraryTables.h"
 #include "app/RecoveredRows.h"
 #include "app/ReportRows.h"
 #include "app/SearchBox.h"
 #include "app/UserDialogs.h"
-#include "db/DateTime.h"
 
 namespace scrivello {
 
@@ -112,6 +107,7 @@ void TLibrary::ReadConfiguration(const QString& programDirectory) {
     m_programDirectory = programDirectory;
     m_configuration = scrivello::ReadConfiguration(ConfigurationPath(), m_programDirectory);
     m_dataFiles.SetPaths(m_configuration.DataFile, m_configuration.DetailFile);
+    m_dataFiles.History().SetKeep(m_configuration.HistoryKeep);
 }
 
 QString TLibrary::ConfigurationPath() const {
@@ -175,61 +171,12 @@ QStringList TLibrary::PrintRows() {
     return ReportRows(orbMemos);
 }
 
-namespace {
-
-// A folder's date as the export writes it; none for a null date.
-QDateTime FolderDate(const TField& created) {
-    if (created.IsNull()) return {};
-    int year, month, day, hour, minute, second, msec;
-    DecodeDate(created.AsFloat(), year, month, day);
-    DecodeTime(created.AsFloat(), hour, minute, second, msec);
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
-}
-
-}  // namespace
-
 std::vector<TExportFolder> TLibrary::ExportFolders(bool wholeLibrary) {
-    const int current = CurrentFolderId();
-    std::vector<std::pair<int, TExportFolder>> folders;
-    const TField& folderId = orbCards.FieldByName("FOLDER_ID");
-    const TField& name = orbCards.FieldByName("NAME");
-    const TField& created = orbCards.FieldByName("DATE_CREATED");
-    orbCards.ForEachRecord(THiddenRecords::Visit, [&](const TBookmark&) {
-        if (wholeLibrary || folderId.AsInteger() == current) {
-            folders.push_back({folderId.AsInteger(),
-                               {QString::fromStdString(name.AsString()), FolderDate(created), {}}});
-        }
-        return true;
-    });
-    const TFoldersOrder order;
-    std::stable_sort(folders.begin(), folders.end(), [&order](const auto& left, const auto& right) {
-        return order.Less(false, left.second.Name, false, right.second.Name);
-    });
-
-    // Every row of those folders, the rows a search hides too, in the details grid's order.
-    struct TRow {
-        bool IsNull;
-        std::string Text;
-    };
-    std::unordered_map<int, std::vector<TRow>> rows;
-    for (const auto& folder : folders) rows[folder.first];
-    const TField& rowFolder = orbMemos.FieldByName("FOLDER_ID");
-    const TField& text = orbMemos.FieldByName("TEXT");
-    orbMemos.ForEachRecord(THiddenRecords::Visit, [&](const TBookmark&) {
-        const auto found = rows.find(rowFolder.AsInteger());
-        if (found != rows.end()) found->second.push_back({text.IsNull(), text.AsString()});
-        return true;
-    });
     std::vector<TExportFolder> result;
-    result.reserve(folders.size());
-    for (auto& [id, folder] : folders) {
-        std::vector<TRow>& texts = rows[id];
-        std::stable_sort(texts.begin(), texts.end(), [](const TRow& left, const TRow& right) {
-            return DetailRowLess(left.IsNull, left.Text, right.IsNull, right.Text);
-        });
-        folder.Rows.reserve(static_cast<qsizetype>(texts.size()));
-        for (const TRow& row : texts) folder.Rows.append(QString::fromStdString(row.Text));
-        result.push_back(std::move(folder));
+    for (TLibraryFolder& folder :
+         LibraryFolders(orbCards, orbMemos,
+                        wholeLibrary ? std::nullopt : std::optional<int>(CurrentFolderId()))) {
+        result.push_back(std::move(folder.Folder));
     }
     return result;
 }
@@ -297,6 +244,65 @@ std::vector<TFoundRow> TLibrary::FindInAllFolders(const QString& searchText) {
 
 void TLibrary::ChooseFoundRow(const TFoundRow& row, const QString& searchText) {
     scrivello::ChooseFoundRow(m_commands, row, searchText);
+}
+
+std::vector<TEarlierSave> TLibrary::EarlierSaves() const {
+    return ListEarlierSaves(m_dataFiles.History());
+}
+
+namespace {
+
+// The images of the kept save name, read into tables.
+void ReadKeptSave(const TSaveHistory& history, const QString& name, QByteArray& folders,
+                  QByteArray& details, TEarlierSaveTables& tables) {
+    for (const TEarlierPair& pair : history.Pairs()) {
+        if (pair.Name != name) continue;
+        QString problem;
+        if (!ReadEarlierPair(history, pair, folders, details, tables, problem)) {
+            throw EAppError(problem);
+        }
+        return;
+    }
+    throw EAppError(QStringLiteral("The earlier save %1 is no longer kept.").arg(name));
+}
+
+}  // namespace
+
+std::unique_ptr<TEarlierSaveTables> TLibrary::ReadEarlierSave(const QString& name) const {
+    auto tables = std::make_unique<TEarlierSaveTables>();
+    QByteArray folders, details;
+    ReadKeptSave(m_dataFiles.History(), name, folders, details, *tables);
+    return tables;
+}
+
+void TLibrary::RestoreEarlierSave(const QString& name) {
+    QByteArray folders, details;
+    {
+        TEarlierSaveTables check;
+        ReadKeptSave(m_dataFiles.History(), name, folders, details, check);
+    }
+    if (m_cardsFile.IsEditing()) m_cardsFile.Post();
+    if (m_memosFile.IsEditing()) m_memosFile.Post();
+    const QByteArray nowFolders = TableImage(m_cardsFile);
+    const QByteArray nowDetails = TableImage(m_memosFile);
+    m_dataFiles.KeepEarlierSave(nowFolders, nowDetails);
+    scrivello::EndSearch(m_commands);
+    try {
+        ReadTableImage(m_cardsFile, folders);
+        ReadTableImage(m_memosFile, details);
+    } catch (...) {
+        // Read once already, the images can fail only for want of memory: the library goes
+        // back to what it was.
+        ReadTableImage(m_cardsFile, nowFolders);
+        ReadTableImage(m_memosFile, nowDetails);
+        throw;
+    }
+    m_dataFiles.SetDataChanged();
+    RecoverRowsWithoutFolder();
+    LocateCurrentFolder(orbCards);
+    // The steps before belong to the library replaced; the pair kept above takes the
+    // restore back.
+    m_undo.Clear();
 }
 
 }  // namespace scrivello

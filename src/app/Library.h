@@ -10,6 +10,7 @@
 // on.
 
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "app/AllFoldersSearch.h"
@@ -17,6 +18,7 @@
 #include "app/CommandContext.h"
 #include "app/Configuration.h"
 #include "app/DataFiles.h"
+#include "app/EarlierSaves.h"
 #include "app/LibraryExport.h"
 #include "app/LibraryTables.h"
 #include "app/MemTableFile.h"
@@ -147,6 +149,18 @@ class TLibrary {
     TUndoHistory& UndoHistory() { return m_undo; }
     TUndoOutcome Undo();
     TUndoOutcome Redo();
+    // Restore an Earlier Save: the saves the history keeps, newest first.
+    std::vector<TEarlierSave> EarlierSaves() const;
+    // The tables of the kept save name, to show; raises EAppError saying why when it cannot
+    // be read.
+    std::unique_ptr<TEarlierSaveTables> ReadEarlierSave(const QString& name) const;
+    // Keeps the library as it is now as a pair of the history (so that this restore can be
+    // undone by restoring that pair), then puts the tables of the kept save name in place of
+    // the library's: the search ends, rows without a folder are gathered as at a start, the
+    // first folder is current and the data counts as changed; the undo history starts
+    // afresh. Raises, changing nothing, when the save cannot be read or the pair cannot be
+    // kept.
+    void RestoreEarlierSave(const QString& name);
 
   private:
     // Routes the tables' edit events to the undo history.

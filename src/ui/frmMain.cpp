@@ -37,6 +37,7 @@
 #include "ui/commands/CommandBar.h"
 #include "ui/commands/CommandIcons.h"
 #include "ui/commands/CommandTable.h"
+#include "ui/dialogs/EarlierSavesDialog.h"
 #include "ui/dialogs/dlgAbout.h"
 #include "ui/print/PrintPreview.h"
 #include "ui/views/ColorBox.h"
@@ -475,6 +476,17 @@ void TfrmMain::ExportLibrary() {
                                   .arg(folders.size())
                                   .arg(rows)
                                   .arg(QDir::toNativeSeparators(path)));
+    });
+}
+
+void TfrmMain::RestoreEarlierSave() {
+    RunCommand([this] {
+        TEarlierSavesDialog dialog(this, m_library);
+        if (dialog.exec() != mrOk) return;
+        LeaveFoundRows();
+        edtSearch->clear();
+        m_library.RestoreEarlierSave(dialog.ChosenSave());
+        UpdateCommandState();
     });
 }
 

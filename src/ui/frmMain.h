@@ -164,6 +164,9 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // folder it concerned shows with the rows that came back selected.
     void UndoStep();
     void RedoStep();
+    // Restore an Earlier Save...: the saves the history keeps, to look through, copy rows
+    // from or restore in place of the library.
+    void RestoreEarlierSave();
     void btnFindClick();
     void dxBarLargeButton4Click();  // New Row
     void dxBarLargeButton3Click();  // Delete Row(s)

@@ -160,6 +160,23 @@ TEST_F(ConfigurationFileTest, SummonShortcutIsReadButNeverWritten) {
     EXPECT_TRUE(ReadBytes(Path()).startsWith("[HotKey]\nSummon=  Ctrl+Alt+Space  \n[form]\n"));
 }
 
+TEST_F(ConfigurationFileTest, EarlierSavesToKeepAreReadButNeverWritten) {
+    EXPECT_EQ(ReadConfiguration(Path(), Dir()).HistoryKeep, 20);
+    const struct {
+        const char* Text;
+        int Keep;
+    } cases[] = {{"5", 5}, {"0", 0}, {"0x10", 16}, {"-3", 20}, {"many", 20}, {"", 20}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.Text);
+        WriteBytes(Path(), QByteArray("[History]\nKeep=") + entry.Text + "\n");
+        TConfiguration c = ReadConfiguration(Path(), Dir());
+        EXPECT_EQ(c.HistoryKeep, entry.Keep);
+        c.HistoryKeep = 7;
+        WriteConfiguration(Path(), c);
+        EXPECT_EQ(ReadConfiguration(Path(), Dir()).HistoryKeep, entry.Keep);
+    }
+}
+
 TEST_F(ConfigurationFileTest, ReadOnlyProgramDirectoryCannotBeWritten) {
     if (IgnoresPermissions()) GTEST_SKIP() << "read-only directories are writable for this user";
     QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);

@@ -1,7 +1,7 @@
 #pragma once
 // TFaultyFileSystem: the system's file system with faults on demand, for tests of saving.
 // Every operation that touches a file or a directory (open, create, read, write, truncate,
-// flush, close, rename, remove, directory flush) is a numbered step, listed in steps as
+// flush, close, rename, link, remove, directory flush) is a numbered step, listed in steps as
 // "<operation> <file name>". One step can be made to fail with a chosen error, every step
 // from one on can fail without touching anything (the process as good as dead), writes
 // can stop once the disk is full, and a callback can run before each step.
@@ -53,6 +53,10 @@ class TFaultyFileSystem : public TFileSystem {
     int Rename(const QString& from, const QString& to) override {
         if (const int error = Step(QStringLiteral("rename"), from, to)) return error;
         return m_inner.Rename(from, to);
+    }
+    int Link(const QString& from, const QString& to) override {
+        if (const int error = Step(QStringLiteral("link"), from, to)) return error;
+        return m_inner.Link(from, to);
     }
     int Remove(const QString& path) override {
         if (const int error = Step(QStringLiteral("remove"), path)) return error;

@@ -16,10 +16,11 @@ namespace scrivello {
 namespace {
 
 // Runs the save child for a save number (or "restore") up to step, kills it there and
-// returns the line it printed.
-QString RunChildTo(const QString& directory, const QString& work, int step) {
+// returns the line it printed. Its saves keep keep earlier saves.
+QString RunChildTo(const QString& directory, const QString& work, int step, int keep = 0) {
     QProcess child;
-    child.start(SCRIVELLO_SAVE_CHILD, {directory, work, QString::number(step)});
+    child.start(SCRIVELLO_SAVE_CHILD,
+                {directory, work, QString::number(step), QString::number(keep)});
     if (!child.waitForStarted()) return QStringLiteral("did not start");
     while (!child.canReadLine() && child.waitForReadyRead(60000)) {
     }
@@ -53,6 +54,30 @@ TEST(SaveCrashTest, SaveKilledAtAnyStepLeavesOneSaveAndTheBackupsOfTheOneBefore)
         // Stopped before the step: the record is in place only after its rename.
         EXPECT_EQ(save, recordPlaced > 0 && step > recordPlaced ? 3 : 2);
         EXPECT_EQ(backups, save - 1);
+    }
+    ADD_FAILURE() << "the save never finished";
+}
+
+TEST(SaveCrashTest, SaveKeepingEarlierSavesKilledAtAnyStepLeavesWholePairsOnly) {
+    for (int step = 1; step < 1000; ++step) {
+        QTemporaryDir dir;
+        TSavedLibrary library(dir.path());
+        library.HistoryKeep = 1;
+        library.Save(1);
+        library.Save(2);
+        library.Save(3);
+        const QString line = RunChildTo(dir.path(), "4", step, 1);
+        SCOPED_TRACE(line.toStdString());
+        int save = 0, backups = 0;
+        ASSERT_TRUE(library.StartFindsOneSave(save, backups));
+        // The pair of the save before is kept with the save, the older one removed after.
+        const QList<int> kept = library.KeptSaves();
+        EXPECT_TRUE(save == 3 ? kept == QList<int>({2})
+                              : kept == QList<int>({2, 3}) || kept == QList<int>({3}))
+            << "save " << save << ", kept " << testing::PrintToString(kept);
+        EXPECT_TRUE(library.HistoryFiles().filter(".scrivello-tmp.").isEmpty());
+        if (line == "saved") return;
+        ASSERT_TRUE(line.startsWith(QStringLiteral("stopped %1: ").arg(step)));
     }
     ADD_FAILURE() << "the save never finished";
 }

@@ -10,6 +10,7 @@
 #include "app/AppTestSupport.h"
 #include "app/DataFiles.h"
 #include "app/FakeTableFile.h"
+#include "app/SaveHistory.h"
 
 namespace scrivello {
 
@@ -40,6 +41,7 @@ class TSavedLibrary {
     void Save(int save, TFileSystem& fileSystem = SystemFileSystem()) {
         TDataFiles files(m_folders, m_details, m_dialogs, fileSystem);
         files.SetPaths(DataPath(), DetailPath());
+        files.History().SetKeep(HistoryKeep);
         m_folders.Payload = FoldersPayload(save);
         m_details.Payload = DetailsPayload(save);
         files.SaveDataFiles();
@@ -96,6 +98,29 @@ class TSavedLibrary {
             return testing::AssertionFailure() << "files: " << found.join(", ").toStdString();
         }
         return testing::AssertionSuccess();
+    }
+
+    // How many earlier saves Save keeps in the history folder (0: none).
+    int HistoryKeep = 0;
+
+    QString HistoryPath(const QString& name) const { return m_directory + "history/" + name; }
+
+    // The saves the history folder keeps as whole pairs, oldest first: each pair's save
+    // number, or -1 for a pair whose files are of no save or of two different ones.
+    QList<int> KeptSaves() const {
+        TSaveHistory history(SystemFileSystem());
+        history.SetPaths(DataPath(), DetailPath());
+        QList<int> saves;
+        for (const TEarlierPair& pair : history.Pairs()) {
+            const int save = SaveOf(FileBytes(pair.FoldersPath), FoldersPayload);
+            saves.append(save == SaveOf(FileBytes(pair.DetailsPath), DetailsPayload) ? save : -1);
+        }
+        return saves;
+    }
+
+    // The names of the files in the history folder.
+    QStringList HistoryFiles() const {
+        return QDir(m_directory + "history").entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
   private:

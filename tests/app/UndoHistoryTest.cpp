@@ -272,5 +272,23 @@ TEST(UndoLibraryTest, ASaveKeepsTheHistoryAndAnUndoAfterItCountsAsAChange) {
     EXPECT_FALSE(next.UndoHistory().CanUndo());
 }
 
+TEST(UndoLibraryTest, RestoringAnEarlierSaveStartsTheHistoryAfresh) {
+    QTemporaryDir dir;
+    TScriptedDialogs dialogs;
+    TLibrary library(dialogs);
+    ASSERT_EQ(library.Start(dir.path() + "/"), TStartResult::Loaded);
+    library.Save();
+    dialogs.TypedNames.push_back(QStringLiteral("Letters"));
+    library.NewFolder();
+    library.Save();
+    ASSERT_FALSE(library.EarlierSaves().empty());
+    ASSERT_TRUE(library.UndoHistory().CanUndo());
+
+    library.RestoreEarlierSave(library.EarlierSaves().front().Name);
+    EXPECT_FALSE(library.HasFolders());
+    EXPECT_FALSE(library.UndoHistory().CanUndo());
+    EXPECT_FALSE(library.Undo().Applied);
+}
+
 }  // namespace
 }  // namespace scrivello

@@ -295,7 +295,7 @@ TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
         if (!action->isSeparator()) menu.append(action->objectName());
     }
     EXPECT_EQ(menu, (QStringList{"btnSave", "btnPrint", "btnExport", "btnUndo", "btnRedo",
-                                 "btnHelp", "dxBarLargeButton8"}));
+                                 "btnRestoreEarlierSave", "btnHelp", "dxBarLargeButton8"}));
 }
 
 TEST_F(WorkspaceWindowTest, LayoutHasItsPartsAtTheirSizes) {

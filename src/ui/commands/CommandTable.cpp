@@ -17,6 +17,8 @@ constexpr TCommand kCommands[] = {
     {"btnUndo", "&Undo", "Ctrl+Z", "Home", "Undo", ckPicture, "U", cpUndo, true, &TForm::UndoStep},
     {"btnRedo", "&Redo", "Ctrl+Y; Ctrl+Shift+Z", "Home", "Undo", ckPicture, "Y", cpRedo, true,
      &TForm::RedoStep},
+    {"btnRestoreEarlierSave", "Res&tore an Earlier Save...", "", "", "", ckLarge, "", cpNone, true,
+     &TForm::RestoreEarlierSave},
     {"btnFind", "&Find", "F3", "Home", "Details", ckLarge, "F", cpFind, false,
      &TForm::btnFindClick},
     {"dxBarLargeButton4", "&New Row", "Ctrl+N", "Home", "Details", ckLarge, "N", cpNewRow, false,
