@@ -16,6 +16,8 @@ const QString kFont = QStringLiteral("font");
 const QString kData = QStringLiteral("data");
 const QString kHelp = QStringLiteral("help");
 const QString kHotkey = QStringLiteral("hotkey");
+const QString kPaste = QStringLiteral("paste");
+const QString kClipboard = QStringLiteral("clipboard");
 
 std::optional<std::uint64_t> ParseDigits(QStringView digits, int base) {
     if (digits.isEmpty()) return std::nullopt;
@@ -37,6 +39,22 @@ std::optional<std::uint64_t> ParseDigits(QStringView digits, int base) {
 
 }  // namespace
 
+QStringList DefaultShiftInsertClasses() {
+    return {QStringLiteral("XTerm"),          QStringLiteral("UXTerm"),
+            QStringLiteral("URxvt"),          QStringLiteral("Rxvt"),
+            QStringLiteral("Gnome-terminal"), QStringLiteral("gnome-terminal-server"),
+            QStringLiteral("Konsole"),        QStringLiteral("Xfce4-terminal"),
+            QStringLiteral("Mate-terminal"),  QStringLiteral("Lxterminal"),
+            QStringLiteral("Terminator"),     QStringLiteral("Tilix"),
+            QStringLiteral("kitty"),          QStringLiteral("Alacritty"),
+            QStringLiteral("St"),             QStringLiteral("Sakura"),
+            QStringLiteral("qterminal"),      QStringLiteral("Terminology"),
+            QStringLiteral("Eterm"),          QStringLiteral("Guake"),
+            QStringLiteral("Tilda"),          QStringLiteral("Yakuake"),
+            QStringLiteral("Roxterm"),        QStringLiteral("foot"),
+            QStringLiteral("org.wezfurlong.wezterm")};
+}
+
 QString ConfigurationBasePath(const QString& programDirectory) {
     return programDirectory + QStringLiteral("quorvel");
 }
@@ -50,6 +68,7 @@ TConfiguration DefaultConfiguration(const QString& programDirectory) {
     configuration.DataFile = programDirectory + QStringLiteral("mydata.data");
     configuration.DetailFile = programDirectory + QStringLiteral("mydetails.data");
     configuration.HelpFile = programDirectory + QStringLiteral("quorvel.chm");
+    configuration.Paste.ShiftInsertClasses = DefaultShiftInsertClasses();
     return configuration;
 }
 
@@ -106,6 +125,16 @@ TConfiguration ReadConfiguration(const QString& configPath, const QString& progr
     c.DetailFile = file.ReadString(kData, QStringLiteral("detail_file"), c.DetailFile);
     c.HelpFile = file.ReadString(kHelp, QStringLiteral("help_file"), c.HelpFile);
     c.SummonShortcut = file.ReadString(kHotkey, QStringLiteral("summon"), QString());
+    // A key that is missing keeps the terminals' list; an empty one names no terminal.
+    const QString classes = file.ReadString(kPaste, QStringLiteral("shift_insert_classes"),
+                                            c.Paste.ShiftInsertClasses.join(QLatin1Char(',')));
+    c.Paste.ShiftInsertClasses.clear();
+    for (const QString& name : classes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!name.trimmed().isEmpty()) c.Paste.ShiftInsertClasses.append(name.trimmed());
+    }
+    c.Paste.RestoreClipboard = readInteger(kPaste, QStringLiteral("restore_clipboard"), 1) != 0;
+    c.Paste.MinimizeAfter = readInteger(kPaste, QStringLiteral("minimize_after"), 0) != 0;
+    c.CopyCaption = readInteger(kClipboard, QStringLiteral("caption"), 1) != 0;
     return c;
 }
 

@@ -7,6 +7,7 @@
 // only: it is read, never written.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -29,6 +30,21 @@ struct TTextStyle {
     bool operator==(const TTextStyle&) const = default;
 };
 
+// What the configuration says about Paste Back (section paste).
+struct TPasteSettings {
+    // Window classes (instance or class name, letters in either case) that paste with
+    // Shift+Insert rather than Ctrl+V.
+    QStringList ShiftInsertClasses;
+    // Whether the clipboard's previous content comes back after a paste.
+    bool RestoreClipboard = true;
+    // Whether the window is minimised after a paste.
+    bool MinimizeAfter = false;
+    bool operator==(const TPasteSettings&) const = default;
+};
+
+// The terminal emulators' window classes that paste with Shift+Insert by default.
+QStringList DefaultShiftInsertClasses();
+
 struct TConfiguration {
     TWindowBounds Bounds;
     bool maximized = false;
@@ -42,6 +58,10 @@ struct TConfiguration {
     // The key that calls the window from any program, as written in the file (hotkey,
     // summon); empty means none.
     QString SummonShortcut;
+    // Paste Back's settings and whether Copy writes its caption line "Details" first; like
+    // the summon shortcut, set by the user in the file only (read, never written).
+    TPasteSettings Paste;
+    bool CopyCaption = true;
     bool operator==(const TConfiguration&) const = default;
 };
 
@@ -66,10 +86,11 @@ std::optional<std::uint32_t> ProfileColor(const QString& text);
 QString ColorText(std::uint32_t color);
 
 // Reads the configuration file; a missing file, key or unreadable value gives the
-// key's default. Paths and the summon shortcut are taken unchanged.
+// key's default. Paths and the summon shortcut are taken unchanged; the Shift+Insert
+// classes are a list separated by commas.
 TConfiguration ReadConfiguration(const QString& configPath, const QString& programDirectory);
 
-// Writes every key but the summon shortcut (the bounds only when not maximised or when
+// Writes every key but the summon shortcut, Paste Back's and Copy's (the bounds only when not maximised or when
 // fitted), keeping all other lines of an existing file. Raises EAppError "Unable to write to
 // %s" when the file cannot be written.
 void WriteConfiguration(const QString& configPath, const TConfiguration& configuration);

@@ -236,7 +236,7 @@ bool TLibrary::PasteKey() {
 }
 
 void TLibrary::CopyRows(const QStringList& rowTexts) {
-    m_commands.Clipboard.SetText(CopiedRowsText(rowTexts));
+    m_commands.Clipboard.SetText(CopiedRowsText(rowTexts, m_configuration.CopyCaption));
 }
 
 void TLibrary::Search(const QString& searchText) {

@@ -25,6 +25,7 @@
 #include "app/ClipboardCommands.h"
 #include "app/FileUtils.h"
 #include "app/HelpDocument.h"
+#include "app/PasteBack.h"
 #include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
 #include "app/WindowPlacement.h"
@@ -77,6 +78,7 @@ TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidg
     resize(644, 579);
     CreateControls();
     frmAbout = new TfrmAbout(this);
+    CreatePasteBack();
     // The window system can report a dialog as taking the keys after it is already gone
     // (the progress of a short paste); the keys then come back here.
     new TKeyboardKeeper(this);
@@ -373,6 +375,8 @@ void TfrmMain::ApplyTextStyle() {
 }
 
 void TfrmMain::BringToFront() {
+    // The window the user comes from, read before this one is raised.
+    m_pasteBack->RememberActiveWindow();
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
@@ -542,6 +546,11 @@ void TfrmMain::btnStayOnTopClick() {
 }
 
 void TfrmMain::edtSearchKeyPress(QKeyEvent* key) {
+    if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+        key->accept();
+        RunCommand([this] { FocusShownRows(); });
+        return;
+    }
     // Enter searches; the key then goes on to the box.
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return;
     RunCommand([this] {
@@ -556,6 +565,11 @@ void TfrmMain::edtSearchKeyPress(QKeyEvent* key) {
 }
 
 void TfrmMain::viewDetailsKeyDown(QKeyEvent* key) {
+    if (IsPasteBackKey(*key)) {
+        key->accept();
+        btnPasteBackClick();
+        return;
+    }
     if (!TMainCommandWindow::IsPasteKey(*key)) return;
     key->accept();
     RunCommand([this] {

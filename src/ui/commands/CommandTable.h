@@ -23,6 +23,7 @@ enum TCommandPicture {
     cpDeleteRows,
     cpPaste,
     cpCopy,
+    cpPasteBack,
     cpNewFolder,
     cpDeleteFolder,
     cpRenameFolder,
