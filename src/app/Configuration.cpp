@@ -40,19 +40,12 @@ std::optional<std::uint64_t> ParseDigits(QStringView digits, int base) {
 }  // namespace
 
 QStringList DefaultShiftInsertClasses() {
-    return {QStringLiteral("XTerm"),          QStringLiteral("UXTerm"),
-            QStringLiteral("URxvt"),          QStringLiteral("Rxvt"),
-            QStringLiteral("Gnome-terminal"), QStringLiteral("gnome-terminal-server"),
-            QStringLiteral("Konsole"),        QStringLiteral("Xfce4-terminal"),
-            QStringLiteral("Mate-terminal"),  QStringLiteral("Lxterminal"),
-            QStringLiteral("Terminator"),     QStringLiteral("Tilix"),
-            QStringLiteral("kitty"),          QStringLiteral("Alacritty"),
-            QStringLiteral("St"),             QStringLiteral("Sakura"),
-            QStringLiteral("qterminal"),      QStringLiteral("Terminology"),
-            QStringLiteral("Eterm"),          QStringLiteral("Guake"),
-            QStringLiteral("Tilda"),          QStringLiteral("Yakuake"),
-            QStringLiteral("Roxterm"),        QStringLiteral("foot"),
-            QStringLiteral("org.wezfurlong.wezterm")};
+    return QStringLiteral(
+               "XTerm,UXTerm,URxvt,Rxvt,Gnome-terminal,gnome-terminal-server,Konsole,"
+               "Xfce4-terminal,Mate-terminal,Lxterminal,Terminator,Tilix,kitty,"
+               "Alacritty,St,Sakura,qterminal,Terminology,Eterm,Guake,Tilda,Yakuake,"
+               "Roxterm,foot,org.wezfurlong.wezterm")
+        .split(QLatin1Char(','));
 }
 
 QString ConfigurationBasePath(const QString& programDirectory) {

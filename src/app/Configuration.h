@@ -90,9 +90,9 @@ QString ColorText(std::uint32_t color);
 // classes are a list separated by commas.
 TConfiguration ReadConfiguration(const QString& configPath, const QString& programDirectory);
 
-// Writes every key but the summon shortcut, Paste Back's and Copy's (the bounds only when not maximised or when
-// fitted), keeping all other lines of an existing file. Raises EAppError "Unable to write to
-// %s" when the file cannot be written.
+// Writes every key but the summon shortcut, Paste Back's and Copy's (the bounds only when not
+// maximised or when fitted), keeping all other lines of an existing file. Raises EAppError "Unable
+// to write to %s" when the file cannot be written.
 void WriteConfiguration(const QString& configPath, const TConfiguration& configuration);
 
 // Writes the configuration into a new place, configPath, starting from the lines of the file

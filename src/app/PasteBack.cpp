@@ -68,8 +68,8 @@ void TPasteBack::Start(const QString& text) {
         IsListedClass(m_windows->WindowClass(m_target), m_settings.ShiftInsertClasses);
     m_key = terminal ? TPasteKey::ShiftInsert : TPasteKey::CtrlV;
     // Many terminals paste the primary selection with Shift+Insert, others the clipboard.
-    const QList<TSelection> selections = terminal ? QList<TSelection>{slClipboard, slPrimary}
-                                                  : QList<TSelection>{slClipboard};
+    const QList<TSelection> selections =
+        terminal ? QList<TSelection>{slClipboard, slPrimary} : QList<TSelection>{slClipboard};
     for (const TSelection selection : selections) {
         if (m_settings.RestoreClipboard && !m_saved[selection]) {
             m_saved[selection] = m_windows->SelectionContent(selection);

@@ -38,11 +38,11 @@ struct TPasteDeadlines {
 QString PasteBackText(const QStringList& rowTexts);
 
 // The messages of Paste Back.
-inline const QString kSPasteBackNeedsX11 = QStringLiteral(
-    "Paste Back needs an X11 desktop; on this one (%1) use Copy and paste by hand.");
-inline const QString kSNoWindowToPasteInto =
-    QStringLiteral("Paste Back pastes into the window you came from: call Scrivello from "
-                   "another program first (the summon key, or a click on its window).");
+inline const QString kSPasteBackNeedsX11 =
+    QStringLiteral("Paste Back needs an X11 desktop; on this one (%1) use Copy and paste by hand.");
+inline const QString kSNoWindowToPasteInto = QStringLiteral(
+    "Paste Back pastes into the window you came from: call Scrivello from "
+    "another program first (the summon key, or a click on its window).");
 inline const QString kSPasteWindowGone = QStringLiteral(
     "The window to paste into was closed. The text is on the clipboard; paste it by hand.");
 inline const QString kSPasteNoFocus = QStringLiteral(

@@ -26,8 +26,7 @@ void TfrmMain::SetWindowSystem(std::unique_ptr<TWindowSystem> windows) {
     m_windowSystem = std::move(windows);
     m_pasteBack =
         std::make_unique<TPasteBack>(m_windowSystem.get(), QGuiApplication::platformName());
-    connect(m_pasteBack.get(), &TPasteBack::TargetChanged, this,
-            &TfrmMain::UpdatePasteBackState);
+    connect(m_pasteBack.get(), &TPasteBack::TargetChanged, this, &TfrmMain::UpdatePasteBackState);
     connect(m_pasteBack.get(), &TPasteBack::MinimizeRequested, this, &QWidget::showMinimized);
     connect(m_pasteBack.get(), &TPasteBack::Failed, this, &TfrmMain::PasteBackFailed);
     UpdatePasteBackState();

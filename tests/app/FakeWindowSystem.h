@@ -21,8 +21,8 @@ inline constexpr TWindowId kOwn = 100;
 inline constexpr TWindowId kDesktop = 1;
 
 inline const TClipboardContent kTextAndImage{{{"text/plain", "before"},
-                                       {"image/png", QByteArray("\x89PNG\r\n\x1a\n", 8)},
-                                       {"application/x-private", QByteArray(3, '\0')}}};
+                                              {"image/png", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+                                              {"application/x-private", QByteArray(3, '\0')}}};
 
 class TFakeWindowSystem : public TWindowSystem {
   public:
@@ -51,9 +51,7 @@ class TFakeWindowSystem : public TWindowSystem {
         Log << QStringLiteral("activate %1").arg(window);
         if (Obeys) Later([this, window] { GiveFocus(window); });
     }
-    bool HasKeyboardFocus(TWindowId window) override {
-        return Active == window && Focus == window;
-    }
+    bool HasKeyboardFocus(TWindowId window) override { return Active == window && Focus == window; }
     bool ModifiersHeld() override { return Held; }
     bool SendPasteKey(TPasteKey key) override {
         if (!HasPasteKeys) return false;
@@ -96,7 +94,9 @@ class TFakeWindowSystem : public TWindowSystem {
     }
 
   private:
-    static TWindowId Program(TWindowId window) { return window == kEditorHelper ? kEditor : window; }
+    static TWindowId Program(TWindowId window) {
+        return window == kEditorHelper ? kEditor : window;
+    }
     static QString Name(TSelection selection) {
         return selection == slClipboard ? "clipboard" : "primary";
     }

@@ -129,7 +129,8 @@ TEST_F(PasteBackTest, TerminalsPasteWithShiftInsertAndTheirPrimarySelectionComes
         EXPECT_EQ(m_windows.Log.contains("text primary"), c.Terminal);
         emit m_windows.SelectionRequested(kTerminal);
         EXPECT_EQ(m_windows.Selections[slClipboard], kTextAndImage);
-        EXPECT_EQ(m_windows.Selections[slPrimary], (TClipboardContent{{{"text/plain", "selected"}}}));
+        EXPECT_EQ(m_windows.Selections[slPrimary],
+                  (TClipboardContent{{{"text/plain", "selected"}}}));
     }
 }
 
@@ -161,8 +162,8 @@ TEST_F(PasteBackTest, PreviousClipboardComesBackAfterTheDeadlineAndOnlyOnceForPa
     m_pasteBack.SetSettings(settings);
     m_pasteBack.Start("fourth");
     WAIT_FOR_EQ(m_minimize.count(), 1);
-    EXPECT_EQ(m_windows.Log, (QStringList{"text clipboard", "watch 7", "activate 7", "watch 0",
-                                          "key Ctrl+V"}));
+    EXPECT_EQ(m_windows.Log,
+              (QStringList{"text clipboard", "watch 7", "activate 7", "watch 0", "key Ctrl+V"}));
     EXPECT_EQ(m_windows.ClipboardText(), "fourth");
 }
 
@@ -183,11 +184,9 @@ TEST_F(PasteBackTest, EachFailureSaysWhyAndLeavesTheTextOnTheClipboard) {
         {"the keyboard never comes", [](auto& w) { w.Obeys = false; }, nullptr, 1, kSPasteNoFocus,
          false},
         {"a modifier stays down", [](auto& w) { w.Held = true; }, nullptr, 60000,
-         kSPasteModifiersHeld,
-         false},
+         kSPasteModifiersHeld, false},
         {"no key to paste with", [](auto& w) { w.HasPasteKeys = false; }, nullptr, 60000,
-         kSPasteNoKey,
-         false},
+         kSPasteNoKey, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -291,10 +290,16 @@ TEST_F(PasteConfigurationTest, PasteAndCaptionKeysAreReadWithDefaultsAndNeverWri
         {"every key",
          "[paste]\nshift_insert_classes= MyTerm , ,Other\nrestore_clipboard=0\nminimize_after=1\n"
          "[clipboard]\ncaption=0\n",
-         {"MyTerm", "Other"}, false, true, false},
+         {"MyTerm", "Other"},
+         false,
+         true,
+         false},
         {"unreadable values keep the defaults",
-         "[Paste]\nRestore_Clipboard=yes\nminimize_after=x\n[clipboard]\ncaption=\n", {}, true,
-         false, true},
+         "[Paste]\nRestore_Clipboard=yes\nminimize_after=x\n[clipboard]\ncaption=\n",
+         {},
+         true,
+         false,
+         true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -143,9 +143,9 @@ TEST_F(PasteBackWindowTest, CopyDropsItsCaptionLineWhenTheConfigurationSaysSo) {
     for (const bool caption : {true, false}) {
         Library().Configuration().CopyCaption = caption;
         Key(Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(QGuiApplication::clipboard()->text(),
-                  QString(caption ? "Details\r\n" : "") +
-                      "Dear Sir\r\nKind regards\r\nYours faithfully");
+        EXPECT_EQ(
+            QGuiApplication::clipboard()->text(),
+            QString(caption ? "Details\r\n" : "") + "Dear Sir\r\nKind regards\r\nYours faithfully");
     }
 }
 

@@ -54,12 +54,15 @@ using WorkspaceWindowTest = TWindowTest<>;
 
 TEST_F(WorkspaceWindowTest, FirstStartDisablesPrintAndTheGridsAndNothingElse) {
     EXPECT_FALSE(Window().Command("btnPrint")->isEnabled());
+    // Paste Back waits for a window of another program to paste into.
+    EXPECT_FALSE(Window().Command("btnPasteBack")->isEnabled());
     EXPECT_FALSE(Window().grdDetails->isEnabled());
     EXPECT_FALSE(Window().gridNames->isEnabled());
     for (const TCommand& command : MainCommands()) {
         if (command.Kind == ckBox) {
             EXPECT_TRUE(Window().dxRibbon1->Box(command.Name)->isEnabled()) << command.Name;
-        } else if (QLatin1String(command.Name) != QLatin1String("btnPrint")) {
+        } else if (QLatin1String(command.Name) != QLatin1String("btnPrint") &&
+                   QLatin1String(command.Name) != QLatin1String("btnPasteBack")) {
             EXPECT_TRUE(Window().Command(command.Name)->isEnabled()) << command.Name;
         }
     }
@@ -356,7 +359,7 @@ TEST_F(WorkspaceWindowTest, AltShowsKeyTipsThenMOpensHomeAndSSaves) {
     EXPECT_EQ(bar.Tabs()->currentIndex(), 0);
     // Every command of the tab has a tip of its own, the Font group's boxes too.
     EXPECT_EQ(bar.KeyTipsShown(),
-              (QStringList{"S", "P", "F", "N", "D", "V", "C", "O", "L", "Z", "E", "W", "R"}));
+              (QStringList{"S", "P", "F", "N", "D", "V", "C", "B", "O", "L", "Z", "E", "W", "R"}));
     EXPECT_TRUE(Window().edtSearch->text().isEmpty());
     Key(focus, Qt::Key_S);
     EXPECT_EQ(bar.KeyTipLevel(), 0);

@@ -110,9 +110,9 @@ TWindowId TX11WindowSystem::ActiveWindow() {
     int format = 0;
     unsigned long count = 0, after = 0;
     TXFree<unsigned char> data;
-    const int status = XGetWindowProperty(m_display, m_root, InternAtom("_NET_ACTIVE_WINDOW"), 0, 1,
-                                          False, XA_WINDOW, &type, &format, &count, &after,
-                                          &data.Data);
+    const int status =
+        XGetWindowProperty(m_display, m_root, InternAtom("_NET_ACTIVE_WINDOW"), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data.Data);
     ReadEventsLater();
     if (status != Success || type != XA_WINDOW || format != 32 || count != 1) return 0;
     return *reinterpret_cast<const unsigned long*>(data.Data);
@@ -135,8 +135,8 @@ bool TX11WindowSystem::IsDesktop(TWindowId window) {
     TXFree<unsigned char> data;
     const TErrorTrap trap(m_display);
     const int status =
-        XGetWindowProperty(m_display, window, InternAtom("_NET_WM_WINDOW_TYPE"), 0, 16, False, XA_ATOM,
-                           &type, &format, &count, &after, &data.Data);
+        XGetWindowProperty(m_display, window, InternAtom("_NET_WM_WINDOW_TYPE"), 0, 16, False,
+                           XA_ATOM, &type, &format, &count, &after, &data.Data);
     ReadEventsLater();
     if (status != Success || type != XA_ATOM || format != 32) return false;
     const auto* types = reinterpret_cast<const unsigned long*>(data.Data);
@@ -277,8 +277,7 @@ void TX11WindowSystem::SetSelectionText(TSelection selection, const QString& tex
     QGuiApplication::clipboard()->setText(text, ClipboardMode(selection));
 }
 
-void TX11WindowSystem::SetSelectionContent(TSelection selection,
-                                           const TClipboardContent& content) {
+void TX11WindowSystem::SetSelectionContent(TSelection selection, const TClipboardContent& content) {
     if (content.Formats.isEmpty()) {
         QGuiApplication::clipboard()->clear(ClipboardMode(selection));
         return;
@@ -324,7 +323,8 @@ bool TX11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* mess
     for (const char* listing : {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS"}) {
         if (request->target == InternAtom(listing)) return false;
     }
-    if (request->selection != InternAtom("CLIPBOARD") && request->selection != XA_PRIMARY) return false;
+    if (request->selection != InternAtom("CLIPBOARD") && request->selection != XA_PRIMARY)
+        return false;
     // Reported after the toolkit has handed the data over.
     const TWindowId requestor = request->requestor;
     QMetaObject::invokeMethod(
