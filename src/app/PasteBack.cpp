@@ -77,8 +77,7 @@ void TPasteBack::Start(const QString& text) {
         m_windows->SetSelectionText(selection, text);
     }
     if (!m_windows->WindowExists(m_target)) {
-        SetTarget(0);
-        Fail(kSPasteWindowGone);
+        ForgetGoneTarget();
         return;
     }
     m_windows->WatchWindow(m_target);
@@ -108,11 +107,17 @@ void TPasteBack::SetTarget(TWindowId window) {
     emit TargetChanged();
 }
 
+void TPasteBack::ForgetGoneTarget() {
+    // Coming back to this program must not bring it back either.
+    if (m_candidate == m_target) m_candidate = 0;
+    SetTarget(0);
+    Fail(kSPasteWindowGone);
+}
+
 void TPasteBack::Advance() {
     if (m_step != psFocus && m_step != psModifiers) return;
     if (!m_windows->WindowExists(m_target)) {
-        SetTarget(0);
-        Fail(kSPasteWindowGone);
+        ForgetGoneTarget();
         return;
     }
     const bool focused = m_windows->HasKeyboardFocus(m_target);

@@ -95,6 +95,8 @@ class TPasteBack : public QObject {
     // The window system's focus changed: follows the user's way into this program.
     void FocusChanged();
     void SetTarget(TWindowId window);
+    // The remembered window went away: it is forgotten and the run fails.
+    void ForgetGoneTarget();
     // Goes on with the current step when its condition holds.
     void Advance();
     void SendKey();

@@ -28,7 +28,9 @@ void TfrmMain::SetWindowSystem(std::unique_ptr<TWindowSystem> windows) {
         std::make_unique<TPasteBack>(m_windowSystem.get(), QGuiApplication::platformName());
     connect(m_pasteBack.get(), &TPasteBack::TargetChanged, this, &TfrmMain::UpdatePasteBackState);
     connect(m_pasteBack.get(), &TPasteBack::MinimizeRequested, this, &QWidget::showMinimized);
-    connect(m_pasteBack.get(), &TPasteBack::Failed, this, &TfrmMain::PasteBackFailed);
+    // The box waits for the window system's event at hand to be done with.
+    connect(m_pasteBack.get(), &TPasteBack::Failed, this, &TfrmMain::PasteBackFailed,
+            Qt::QueuedConnection);
     UpdatePasteBackState();
 }
 

@@ -205,6 +205,9 @@ TEST_F(PasteBackTest, EachFailureSaysWhyAndLeavesTheTextOnTheClipboard) {
         EXPECT_EQ(failed[0][0].toString(), c.Message);
         EXPECT_EQ(windows.ClipboardText(), "row");
         EXPECT_EQ(pasteBack.Target(), c.Forgotten ? 0 : kEditor);
+        // Back in this program, a window that went away stays forgotten.
+        windows.GiveFocus(kOwn);
+        EXPECT_EQ(pasteBack.Target(), c.Forgotten ? 0 : kEditor);
         EXPECT_FALSE(pasteBack.Busy());
         EXPECT_FALSE(windows.Log.contains("key Ctrl+V"));
         EXPECT_FALSE(windows.Log.contains("restore clipboard"));

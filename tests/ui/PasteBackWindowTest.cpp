@@ -63,7 +63,7 @@ TEST_F(PasteBackWindowTest, OffscreenTheCommandWaitsAndSaysWhyWhileCopyWorks) {
     // The key says the same in a box, and nothing goes on the clipboard.
     QGuiApplication::clipboard()->setText("kept");
     Key(&Details(), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(m_dialogs.Errors, QStringList{kSPasteBackNeedsX11.arg("offscreen")});
+    WAIT_FOR_EQ(m_dialogs.Errors, QStringList{kSPasteBackNeedsX11.arg("offscreen")});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 }
 
@@ -132,7 +132,7 @@ TEST_F(PasteBackWindowTest, FailureShowsOneBoxAndLeavesTheTextOnTheClipboard) {
     Details().setFocus();
     Key(Qt::Key_Down);
     Key(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(m_dialogs.Errors, QStringList{kSPasteWindowGone});
+    WAIT_FOR_EQ(m_dialogs.Errors, QStringList{kSPasteWindowGone});
     EXPECT_FALSE(windows.ClipboardText().isEmpty());
     EXPECT_FALSE(PasteBack().isEnabled());
 }
