@@ -27,13 +27,19 @@ FINE_POLL = 0.002
 
 
 class TTarget:
-    """The other program: a Tk text window whose text is written to a file on every change."""
+    """The other program: a Tk text window whose text is written to a file on every change.
+    As a terminal it carries a terminal's window class (xterm) and pastes with Shift+Insert
+    alone."""
 
-    def __init__(self, display):
+    def __init__(self, display, terminal=False):
         self.Display = display
         self.File = os.path.join(display.Root, "target-text-%d.txt" % id(self))
+        self.Title = TARGET_TITLE + (" (terminal)" if terminal else "")
+        # Tk names the window's class after the application's name.
+        name = ["-name", "xterm"] if terminal else []
         self.Process = subprocess.Popen(
-            ["wish", TARGET_SCRIPT, "--", self.File], env=display.Environment,
+            ["wish", TARGET_SCRIPT] + name + ["--", self.File, self.Title] +
+            (["terminal"] if terminal else []), env=display.Environment,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         self.Window = WaitFor(self.FindWindow, "the target editor's window")
@@ -44,7 +50,7 @@ class TTarget:
             raise TDesktopError("the target editor ended at start")
         for window in self.Display.ClientList():
             name = self.Display.WindowProperty(window, "WM_NAME")
-            if name and name.strip('"') == TARGET_TITLE:
+            if name and name.strip('"') == self.Title:
                 return window
         return 0
 
@@ -137,19 +143,42 @@ def PasteOnce(display, program, target, row, number, holdModifiers):
     return elapsed
 
 
+def PrimaryText(display):
+    result = display.Run(["xclip", "-o", "-selection", "primary"], check=False)
+    return result.stdout.decode(errors="replace") if result.returncode == 0 else None
+
+
 def DailyPath(case):
     """Summon key, fragment, Enter, Down, Ctrl+Enter: the row is in the other program's
-    text and the clipboard's previous text and image come back."""
-    rows = Rows(3)
-    case.Program, case.User = PrepareProgram(case.Display, case.Context, rows)
-    target = TTarget(case.Display)
+    text and the clipboard's previous text and image come back; into a terminal it goes by
+    Shift+Insert, and the primary selection comes back too."""
+    rows = Rows(4)
+    display = case.Display
+    case.Program, case.User = PrepareProgram(display, case.Context, rows)
+    target = TTarget(display)
     try:
         target.Activate()
-        PasteOnce(case.Display, case.Program, target, rows[1], 0, False)
-        PasteOnce(case.Display, case.Program, target, rows[2], 1, True)
+        PasteOnce(display, case.Program, target, rows[1], 0, False)
+        PasteOnce(display, case.Program, target, rows[2], 1, True)
         case.Expect(target.Text() == rows[1] + rows[2], "the editor holds %r" % target.Text())
     finally:
         target.Close()
+    terminal = TTarget(display, terminal=True)
+    selector = subprocess.Popen(
+        ["xclip", "-quiet", "-selection", "primary", "-i"], env=display.Environment,
+        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        start_new_session=True)
+    try:
+        selector.stdin.write(b"selected words")
+        selector.stdin.close()
+        WaitFor(lambda: PrimaryText(display) == "selected words", "the primary selection")
+        terminal.Activate()
+        PasteOnce(display, case.Program, terminal, rows[3], 2, False)
+        WaitFor(lambda: PrimaryText(display) == "selected words",
+                "the primary selection back after pasting into the terminal")
+    finally:
+        KillGroup(selector)
+        terminal.Close()
 
 
 def RunMeasure(context, count):
