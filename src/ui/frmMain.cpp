@@ -567,7 +567,7 @@ void TfrmMain::edtSearchKeyPress(QKeyEvent* key) {
 void TfrmMain::viewDetailsKeyDown(QKeyEvent* key) {
     if (IsPasteBackKey(*key)) {
         key->accept();
-        btnPasteBackClick();
+        PasteBack();
         return;
     }
     if (!TMainCommandWindow::IsPasteKey(*key)) return;

@@ -160,7 +160,6 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // Paste Back goes through windows (the platform's; none where it cannot work), and
     // remembers the window the user comes from from now on.
     void SetWindowSystem(std::unique_ptr<TWindowSystem> windows);
-    TPasteBack& PasteBack() { return *m_pasteBack; }
     // Ctrl+Enter, whatever other modifiers are held (the summon key's may still be).
     static bool IsPasteBackKey(const QKeyEvent& key);
 
@@ -176,7 +175,7 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     void dxBarLargeButton2Click();  // Paste
     void dxBarLargeButton1Click();  // Copy
     // Paste Back: the selected rows (or results) into the window the user came from.
-    void btnPasteBackClick();
+    void PasteBack();
     void comboFontChange();
     void comboColorChange();
     void comboSizeChange();

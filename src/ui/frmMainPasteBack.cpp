@@ -17,7 +17,7 @@
 namespace scrivello {
 
 void TfrmMain::CreatePasteBack() {
-    connect(grdFound, &TFoundRowsGrid::PasteBackRequested, this, &TfrmMain::btnPasteBackClick);
+    connect(grdFound, &TFoundRowsGrid::PasteBackRequested, this, &TfrmMain::PasteBack);
     SetWindowSystem(nullptr);
 }
 
@@ -46,7 +46,7 @@ void TfrmMain::UpdatePasteBackState() {
     action->setToolTip(reason.isEmpty() ? QStringLiteral("Paste Back (Ctrl+Enter)") : reason);
 }
 
-void TfrmMain::btnPasteBackClick() {
+void TfrmMain::PasteBack() {
     RunCommand([this] {
         QStringList rows;
         if (FoundRowsShown()) {

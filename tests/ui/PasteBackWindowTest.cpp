@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include "WaitFor.h"
 #include "app/FakeWindowSystem.h"

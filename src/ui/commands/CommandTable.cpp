@@ -25,7 +25,7 @@ constexpr TCommand kCommands[] = {
     {"dxBarLargeButton1", "Copy", "", "Home", "Clipboard", ckLarge, "C", cpCopy, false,
      &TForm::dxBarLargeButton1Click},
     {"btnPasteBack", "Paste Back", "", "Home", "Clipboard", ckLarge, "B", cpPasteBack, false,
-     &TForm::btnPasteBackClick},
+     &TForm::PasteBack},
     {"comboFont", "Font", "", "Home", "Font", ckBox, "O", cpNone, false, &TForm::comboFontChange},
     {"comboColor", "Color", "", "Home", "Font", ckBox, "L", cpNone, false,
      &TForm::comboColorChange},

@@ -12,7 +12,7 @@
 #include "app/WindowSystem.h"
 
 class QSocketNotifier;
-using Display = struct _XDisplay;
+struct _XDisplay;  // Xlib's Display
 
 namespace scrivello {
 
@@ -39,7 +39,7 @@ class TX11WindowSystem : public TWindowSystem, private QAbstractNativeEventFilte
     void SetSelectionContent(TSelection selection, const TClipboardContent& content) override;
 
   private:
-    TX11WindowSystem(Display* display, std::uint32_t ownBase, std::uint32_t idMask);
+    TX11WindowSystem(_XDisplay* display, std::uint32_t ownBase, std::uint32_t idMask);
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     // Handles every event the own connection has received, also those a reply brought in.
     void ReadEvents();
@@ -49,7 +49,7 @@ class TX11WindowSystem : public TWindowSystem, private QAbstractNativeEventFilte
     // Whether the window manager publishes the active window.
     bool HasWindowManager();
 
-    Display* m_display;
+    _XDisplay* m_display;
     unsigned long m_root;
     // The toolkit's connection's resource ids: every window of one connection shares the
     // bits outside the mask.
