@@ -37,8 +37,9 @@ bool TakeClipboardText(TCommandContext& context, QString& text) {
 
 }  // namespace
 
-QString CopiedRowsText(const QStringList& rowTexts) {
-    QStringList lines{kSDetailsCaption};
+QString CopiedRowsText(const QStringList& rowTexts, bool caption) {
+    QStringList lines;
+    if (caption) lines.append(kSDetailsCaption);
     lines += rowTexts;
     return lines.join(kCrLf);
 }

@@ -18,9 +18,9 @@ inline const QString kSPasteNeedsFolder =
 // The message when the clipboard holds no text (an image, or nothing at all).
 inline const QString kSNoTextToPaste = QStringLiteral("The clipboard holds no text to paste.");
 
-// The copied text of rows: the caption line "Details", then each row's text in the given
-// order, lines separated by CR LF, without a final line break.
-QString CopiedRowsText(const QStringList& rowTexts);
+// The copied text of rows: the caption line "Details" (unless caption is false), then each
+// row's text in the given order, lines separated by CR LF, without a final line break.
+QString CopiedRowsText(const QStringList& rowTexts, bool caption = true);
 
 // Whether text holds a line feed or a carriage return.
 bool HasLineBreak(const QString& text);

@@ -19,6 +19,8 @@ const QString kHotkey = QStringLiteral("hotkey");
 const QString kUndo = QStringLiteral("undo");
 // More steps than this would keep a great many deleted rows in memory for little use.
 constexpr int kMostUndoSteps = 10000;
+const QString kPaste = QStringLiteral("paste");
+const QString kClipboard = QStringLiteral("clipboard");
 
 std::optional<std::uint64_t> ParseDigits(QStringView digits, int base) {
     if (digits.isEmpty()) return std::nullopt;
@@ -40,6 +42,15 @@ std::optional<std::uint64_t> ParseDigits(QStringView digits, int base) {
 
 }  // namespace
 
+QStringList DefaultShiftInsertClasses() {
+    return QStringLiteral(
+               "XTerm,UXTerm,URxvt,Rxvt,Gnome-terminal,gnome-terminal-server,Konsole,"
+               "Xfce4-terminal,Mate-terminal,Lxterminal,Terminator,Tilix,kitty,"
+               "Alacritty,St,Sakura,qterminal,Terminology,Eterm,Guake,Tilda,Yakuake,"
+               "Roxterm,foot,org.wezfurlong.wezterm")
+        .split(QLatin1Char(','));
+}
+
 QString ConfigurationBasePath(const QString& programDirectory) {
     return programDirectory + QStringLiteral("quorvel");
 }
@@ -53,6 +64,7 @@ TConfiguration DefaultConfiguration(const QString& programDirectory) {
     configuration.DataFile = programDirectory + QStringLiteral("mydata.data");
     configuration.DetailFile = programDirectory + QStringLiteral("mydetails.data");
     configuration.HelpFile = programDirectory + QStringLiteral("quorvel.chm");
+    configuration.Paste.ShiftInsertClasses = DefaultShiftInsertClasses();
     return configuration;
 }
 
@@ -114,6 +126,16 @@ TConfiguration ReadConfiguration(const QString& configPath, const QString& progr
     // A negative number is as unreadable as text.
     const int keep = readInteger(QStringLiteral("history"), QStringLiteral("keep"), c.HistoryKeep);
     if (keep >= 0) c.HistoryKeep = keep;
+    // A key that is missing keeps the terminals' list; an empty one names no terminal.
+    const QString classes = file.ReadString(kPaste, QStringLiteral("shift_insert_classes"),
+                                            c.Paste.ShiftInsertClasses.join(QLatin1Char(',')));
+    c.Paste.ShiftInsertClasses.clear();
+    for (const QString& name : classes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!name.trimmed().isEmpty()) c.Paste.ShiftInsertClasses.append(name.trimmed());
+    }
+    c.Paste.RestoreClipboard = readInteger(kPaste, QStringLiteral("restore_clipboard"), 1) != 0;
+    c.Paste.MinimizeAfter = readInteger(kPaste, QStringLiteral("minimize_after"), 0) != 0;
+    c.CopyCaption = readInteger(kClipboard, QStringLiteral("caption"), 1) != 0;
     return c;
 }
 

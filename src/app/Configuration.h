@@ -7,6 +7,7 @@
 // keep are set by the user in the file only: they are read, never written.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -29,6 +30,21 @@ struct TTextStyle {
     bool operator==(const TTextStyle&) const = default;
 };
 
+// What the configuration says about Paste Back (section paste).
+struct TPasteSettings {
+    // Window classes (instance or class name, letters in either case) that paste with
+    // Shift+Insert rather than Ctrl+V.
+    QStringList ShiftInsertClasses;
+    // Whether the clipboard's previous content comes back after a paste.
+    bool RestoreClipboard = true;
+    // Whether the window is minimised after a paste.
+    bool MinimizeAfter = false;
+    bool operator==(const TPasteSettings&) const = default;
+};
+
+// The terminal emulators' window classes that paste with Shift+Insert by default.
+QStringList DefaultShiftInsertClasses();
+
 struct TConfiguration {
     TWindowBounds Bounds;
     bool maximized = false;
@@ -46,6 +62,10 @@ struct TConfiguration {
     int UndoSteps = 100;
     // How many earlier saves the history keeps ([history] keep); 0 keeps none.
     int HistoryKeep = 20;
+    // Paste Back's settings and whether Copy writes its caption line "Details" first; like
+    // the summon shortcut, set by the user in the file only (read, never written).
+    TPasteSettings Paste;
+    bool CopyCaption = true;
     bool operator==(const TConfiguration&) const = default;
 };
 
@@ -70,12 +90,13 @@ std::optional<std::uint32_t> ProfileColor(const QString& text);
 QString ColorText(std::uint32_t color);
 
 // Reads the configuration file; a missing file, key or unreadable value gives the
-// key's default. Paths and the summon shortcut are taken unchanged.
+// key's default. Paths and the summon shortcut are taken unchanged; the Shift+Insert
+// classes are a list separated by commas.
 TConfiguration ReadConfiguration(const QString& configPath, const QString& programDirectory);
 
-// Writes every key but the summon shortcut (the bounds only when not maximised or when
-// fitted), keeping all other lines of an existing file. Raises EAppError "Unable to write to
-// %s" when the file cannot be written.
+// Writes every key but the summon shortcut, Paste Back's and Copy's (the bounds only when not
+// maximised or when fitted), keeping all other lines of an existing file. Raises EAppError "Unable
+// to write to %s" when the file cannot be written.
 void WriteConfiguration(const QString& configPath, const TConfiguration& configuration);
 
 // Writes the configuration into a new place, configPath, starting from the lines of the file

@@ -227,7 +227,7 @@ TUndoOutcome TLibrary::ApplyHistory(bool undo) {
 }
 
 void TLibrary::CopyRows(const QStringList& rowTexts) {
-    m_commands.Clipboard.SetText(CopiedRowsText(rowTexts));
+    m_commands.Clipboard.SetText(CopiedRowsText(rowTexts, m_configuration.CopyCaption));
 }
 
 void TLibrary::Search(const QString& searchText) {

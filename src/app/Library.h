@@ -135,7 +135,8 @@ class TLibrary {
     void Paste();
     // Ctrl+V in the details grid; true when the focused row's editor is to paste.
     bool PasteKey();
-    // Copy: the copied text of these row texts goes on the clipboard.
+    // Copy: the copied text of these row texts goes on the clipboard, with its caption line
+    // unless the configuration drops it.
     void CopyRows(const QStringList& rowTexts);
     void Search(const QString& searchText);
     void EndSearch();

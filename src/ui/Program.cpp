@@ -7,6 +7,7 @@
 #include "ui/Application.h"
 #include "ui/UiDialogs.h"
 #include "ui/frmMain.h"
+#include "ui/platform/PlatformWindowSystem.h"
 #include "ui/shortcut/GlobalShortcut.h"
 #include "ui/shortcut/SummonShortcut.h"
 
@@ -29,6 +30,7 @@ int RunProgram(const QString& programDirectory) {
     QObject::connect(&instanceServer, &TInstanceServer::ActivationRequested, &frmMain,
                      &TfrmMain::BringToFront);
     dialogs.CreateDialogs();
+    frmMain.SetWindowSystem(CreatePlatformWindowSystem());
     TApplication* application = TApplication::Instance();
     if (application) application->SetErrorDialogs(&dialogs);
     frmMain.show();

@@ -25,6 +25,7 @@
 #include "app/ClipboardCommands.h"
 #include "app/FileUtils.h"
 #include "app/HelpDocument.h"
+#include "app/PasteBack.h"
 #include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
 #include "app/WindowPlacement.h"
@@ -80,6 +81,7 @@ TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidg
     m_library.UndoHistory().OnChanged = [this] { UpdateUndoCommands(); };
     UpdateUndoCommands();
     frmAbout = new TfrmAbout(this);
+    CreatePasteBack();
     // The window system can report a dialog as taking the keys after it is already gone
     // (the progress of a short paste); the keys then come back here.
     new TKeyboardKeeper(this);
@@ -412,6 +414,8 @@ void TfrmMain::ApplyTextStyle() {
 }
 
 void TfrmMain::BringToFront() {
+    // The window the user comes from, read before this one is raised.
+    m_pasteBack->RememberActiveWindow();
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
@@ -592,6 +596,11 @@ void TfrmMain::btnStayOnTopClick() {
 }
 
 void TfrmMain::edtSearchKeyPress(QKeyEvent* key) {
+    if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+        key->accept();
+        RunCommand([this] { FocusShownRows(); });
+        return;
+    }
     // Enter searches; the key then goes on to the box.
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return;
     RunCommand([this] {
@@ -606,6 +615,11 @@ void TfrmMain::edtSearchKeyPress(QKeyEvent* key) {
 }
 
 void TfrmMain::viewDetailsKeyDown(QKeyEvent* key) {
+    if (IsPasteBackKey(*key)) {
+        key->accept();
+        PasteBack();
+        return;
+    }
     if (!TMainCommandWindow::IsPasteKey(*key)) return;
     key->accept();
     RunCommand([this] {

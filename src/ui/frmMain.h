@@ -9,6 +9,7 @@
 // command raises is shown in the error box. Messages and dialogs go through TUserDialogs.
 
 #include <QMainWindow>
+#include <memory>
 
 #include "app/Configuration.h"
 #include "app/Library.h"
@@ -38,6 +39,8 @@ class TFoldersModel;
 class TFoundRowsGrid;
 class TFoundRowsModel;
 class TKeyboardStatePanel;
+class TPasteBack;
+class TWindowSystem;
 
 // What a close request does with the window: caFree closes it (ending the program),
 // caNone keeps it open.
@@ -154,6 +157,12 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // Shows the details grid again in place of the results (nothing when none are shown).
     void LeaveFoundRows();
 
+    // Paste Back goes through windows (the platform's; none where it cannot work), and
+    // remembers the window the user comes from from now on.
+    void SetWindowSystem(std::unique_ptr<TWindowSystem> windows);
+    // Ctrl+Enter, whatever other modifiers are held (the summon key's may still be).
+    static bool IsPasteBackKey(const QKeyEvent& key);
+
   public slots:
     void btnSaveClick();
     void btnPrintClick();
@@ -172,6 +181,8 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     void dxBarLargeButton3Click();  // Delete Row(s)
     void dxBarLargeButton2Click();  // Paste
     void dxBarLargeButton1Click();  // Copy
+    // Paste Back: the selected rows (or results) into the window the user came from.
+    void PasteBack();
     void comboFontChange();
     void comboColorChange();
     void comboSizeChange();
@@ -233,6 +244,14 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     QStackedWidget* m_rowsArea = nullptr;
     // The details grid's side of the folder and clipboard commands.
     TMainCommandWindow m_commandWindow{*this};
+    // Paste Back and its window system (frmMainPasteBack.cpp).
+    void CreatePasteBack();
+    void UpdatePasteBackState();
+    void PasteBackFailed(const QString& message);
+    // Down in the search box: the keys go into the rows shown, the current one alone selected.
+    void FocusShownRows();
+    std::unique_ptr<TWindowSystem> m_windowSystem;
+    std::unique_ptr<TPasteBack> m_pasteBack;
 };
 
 template <typename TWork>

@@ -4,6 +4,8 @@
   desktop_tests.py PROGRAMS scripted [CASE...]   the scripted daily paths
   desktop_tests.py PROGRAMS soak STEPS [SEED]    a randomized soak (a random seed when none
                                                  is given; a failure prints it)
+  desktop_tests.py PROGRAMS paste-back COUNT     COUNT Paste Backs in a row into another
+                                                 program's text window, timed
 
 PROGRAMS: --build DIR (a build folder holding scrivello and the helpers built from
 tests/desktop), or each one by --program, --dump and --probe. Exits with 0 when everything
@@ -21,6 +23,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import TDisplay  # noqa: E402
+import paste_back  # noqa: E402
 import scripted  # noqa: E402
 import soak  # noqa: E402
 
@@ -57,6 +60,8 @@ def main():
     soakCommand = commands.add_parser("soak")
     soakCommand.add_argument("steps", type=int)
     soakCommand.add_argument("seed", type=int, nargs="?")
+    pasteBackCommand = commands.add_parser("paste-back")
+    pasteBackCommand.add_argument("count", type=int)
     arguments = parser.parse_args()
 
     # A stop from outside (a test timeout, Ctrl+C) still ends the display and the program.
@@ -69,6 +74,8 @@ def main():
             print("%d scripted case(s) failed: %s" % (len(failed), " ".join(failed))
                   if failed else "all scripted cases passed", flush=True)
             return 1 if failed else 0
+        if arguments.command == "paste-back":
+            return 0 if paste_back.RunMeasure(context, arguments.count) else 1
         seed = arguments.seed if arguments.seed is not None else random.randrange(1, 10**6)
         return 0 if soak.RunSoak(context, arguments.steps, seed) else 1
     finally:

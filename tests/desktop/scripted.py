@@ -12,6 +12,7 @@ import zlib
 
 from desktop import DEADLINE, TDesktopError, TProgram, ReadLibrary, WaitFor
 from user import InDetailsOrder, TUser
+import paste_back
 
 
 def TinyPng():
@@ -262,6 +263,7 @@ CASES = [
     ("daily_path", DailyPath),
     ("no_display", NoDisplay),
     ("click_after_select_all", ClickAfterSelectAll),
+    ("paste_back_daily_path", lambda case: paste_back.DailyPath(case)),
 ]
 
 

@@ -54,13 +54,17 @@ using WorkspaceWindowTest = TWindowTest<>;
 
 TEST_F(WorkspaceWindowTest, FirstStartDisablesPrintUndoRedoAndTheGridsAndNothingElse) {
     EXPECT_FALSE(Window().Command("btnPrint")->isEnabled());
+    // Paste Back waits for a window of another program to paste into.
+    EXPECT_FALSE(Window().Command("btnPasteBack")->isEnabled());
     EXPECT_FALSE(Window().grdDetails->isEnabled());
     EXPECT_FALSE(Window().gridNames->isEnabled());
     for (const TCommand& command : MainCommands()) {
         if (command.Kind == ckBox) {
             EXPECT_TRUE(Window().dxRibbon1->Box(command.Name)->isEnabled()) << command.Name;
         } else {
-            const bool waits = QStringList{"btnPrint", "btnUndo", "btnRedo"}.contains(command.Name);
+            const bool waits =
+                QStringList{"btnPrint", "btnPasteBack", "btnUndo", "btnRedo"}.contains(
+                    command.Name);
             EXPECT_EQ(Window().Command(command.Name)->isEnabled(), !waits) << command.Name;
         }
     }
@@ -358,8 +362,8 @@ TEST_F(WorkspaceWindowTest, AltShowsKeyTipsThenMOpensHomeAndSSaves) {
     Key(focus, Qt::Key_M);
     EXPECT_EQ(bar.Tabs()->currentIndex(), 0);
     // Every command of the tab has a tip of its own, the Font group's boxes too.
-    EXPECT_EQ(bar.KeyTipsShown(), (QStringList{"S", "P", "U", "Y", "F", "N", "D", "V", "C", "O",
-                                               "L", "Z", "E", "W", "R"}));
+    EXPECT_EQ(bar.KeyTipsShown(), (QStringList{"S", "P", "U", "Y", "F", "N", "D", "V", "C", "B",
+                                               "O", "L", "Z", "E", "W", "R"}));
     EXPECT_TRUE(Window().edtSearch->text().isEmpty());
     Key(focus, Qt::Key_S);
     EXPECT_EQ(bar.KeyTipLevel(), 0);

@@ -133,6 +133,23 @@ void Draw(QPainter& p, TCommandPicture picture) {
             Sheet(p, QRectF(4, 3.5, 15, 19));
             Sheet(p, QRectF(12, 10, 15, 19));
             break;
+        case cpPasteBack: {
+            // A sheet going out to the right, into another program.
+            Sheet(p, QRectF(4, 3.5, 15, 19));
+            p.setPen(QPen(kOutline, 1.0));
+            p.setBrush(kBlue);
+            QPainterPath arrow;
+            arrow.moveTo(11, 19);
+            arrow.lineTo(20, 19);
+            arrow.lineTo(20, 14.5);
+            arrow.lineTo(29, 22.5);
+            arrow.lineTo(20, 30.5);
+            arrow.lineTo(20, 26);
+            arrow.lineTo(11, 26);
+            arrow.closeSubpath();
+            p.drawPath(arrow);
+            break;
+        }
         case cpNewFolder:
             Folder(p);
             Badge(p, QPointF(23, 22), kGreen, true);

@@ -29,6 +29,8 @@ constexpr TCommand kCommands[] = {
      &TForm::dxBarLargeButton2Click},
     {"dxBarLargeButton1", "Copy", "", "Home", "Clipboard", ckLarge, "C", cpCopy, false,
      &TForm::dxBarLargeButton1Click},
+    {"btnPasteBack", "Paste Back", "", "Home", "Clipboard", ckLarge, "B", cpPasteBack, false,
+     &TForm::PasteBack},
     {"comboFont", "Font", "", "Home", "Font", ckBox, "O", cpNone, false, &TForm::comboFontChange},
     {"comboColor", "Color", "", "Home", "Font", ckBox, "L", cpNone, false,
      &TForm::comboColorChange},

@@ -25,6 +25,7 @@ enum TCommandPicture {
     cpDeleteRows,
     cpPaste,
     cpCopy,
+    cpPasteBack,
     cpNewFolder,
     cpDeleteFolder,
     cpRenameFolder,

@@ -78,6 +78,11 @@ void TFoundRowsGrid::keyPressEvent(QKeyEvent* event) {
         emit CopyRequested();
         return;
     }
+    if (modifiers.testFlag(Qt::ControlModifier) &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        emit PasteBackRequested();
+        return;
+    }
     if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         if (currentIndex().isValid()) emit Chosen(currentIndex().row());
         return;

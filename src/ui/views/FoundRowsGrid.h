@@ -2,7 +2,8 @@
 // TFoundRowsGrid: the results grid of the search of every folder, shown in place of the
 // details grid: the found rows in the columns "Details" and "Folder", read only, several
 // rows selectable, drawn in the details grid's content style. Enter or a double click on a
-// row chooses it; Ctrl+C and Ctrl+Insert ask for a copy; Ctrl+A selects all rows. The grid
+// row chooses it; Ctrl+C and Ctrl+Insert ask for a copy; Ctrl+Enter for Paste Back; Ctrl+A
+// selects all rows. The grid
 // does not own its model.
 
 #include <QColor>
@@ -35,6 +36,8 @@ class TFoundRowsGrid : public QTableView {
     void Chosen(int row);
     // Ctrl+C or Ctrl+Insert: copy the selected rows.
     void CopyRequested();
+    // Ctrl+Enter (other modifiers may be held too): paste the selected rows back.
+    void PasteBackRequested();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
