@@ -25,6 +25,7 @@ namespace scrivello {
 namespace {
 
 constexpr int kTabRowHeight = 24;
+constexpr const char* kQuickGroup = "Quick";
 // The application menu's key tip, beside the tabs' own.
 const QString kApplicationMenuKeyTip = QStringLiteral("F");
 constexpr int kGroupCaptionHeight = 17;
@@ -145,6 +146,16 @@ TCommandBar::TCommandBar(TfrmMain& window) : QWidget(&window), m_window(window) 
     tabRow->addWidget(m_applicationButton);
     tabRow->addWidget(m_tabs, 0, Qt::AlignBottom);
     tabRow->addStretch();
+    // The quick commands stand at the end of the tab row, so they take no width from the
+    // groups below.
+    for (const TCommand& command : MainCommands()) {
+        if (qstrcmp(command.Group, kQuickGroup) != 0) continue;
+        auto* button = new TRibbonButton(m_actions.value(QString::fromLatin1(command.Name)),
+                                         TRibbonButton::blPicture, this);
+        tabRow->addWidget(button, 0, Qt::AlignVCenter);
+        m_buttons.insert(button->objectName(), button);
+    }
+    tabRow->addSpacing(2);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -162,7 +173,8 @@ QWidget* TCommandBar::MakePage(const char* tab) {
     QStringList groups;
     for (const TCommand& command : MainCommands()) {
         const QString group = QString::fromLatin1(command.Group);
-        if (qstrcmp(command.Tab, tab) == 0 && !groups.contains(group)) {
+        if (qstrcmp(command.Tab, tab) == 0 && !groups.contains(group) &&
+            group != QLatin1String(kQuickGroup)) {
             groups.append(group);
             layout->addWidget(MakeGroup(tab, command.Group));
         }

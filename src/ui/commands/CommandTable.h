@@ -40,7 +40,9 @@ struct TCommand {
     const char* Caption;   // with the mnemonic, e.g. "&Save"; a box's hint
     const char* Shortcut;  // portable key text, e.g. "Ctrl+S", several after "; "; "" for none
     const char* Tab;       // "Home" or "Help"; "" for the application menu alone
-    const char* Group;     // "File", "Undo", "Details", "Clipboard", "Font", "Folders", "Help"
+    // "File", "Details", "Clipboard", "Font", "Folders", "Help", or "Quick": the tab row's
+    // quick commands, at hand on every tab (their key tips show with their own tab's).
+    const char* Group;
     TCommandKind Kind;
     const char* KeyTip;  // "" for none
     TCommandPicture Picture;
