@@ -5,7 +5,8 @@
 //                   [--policy fast|balanced|small]
 //
 // --only runs one operation (paste, search, search-all, switch, delete, save, history, load,
-// undo, grid, start or memory), for profiling it alone; --accented-only runs only the accented texts.
+// undo, grid, start or memory), for profiling it alone; --accented-only runs only the accented
+// texts.
 // --policy measures the tables under another storage policy than the application's. Besides the
 // usual texts, a run at 100,000 rows uses texts full of accented letters (operations marked
 // "accented").
