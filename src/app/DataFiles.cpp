@@ -317,12 +317,14 @@ void TDataFiles::StageWithEarlierPair(TFileCommit& commit) {
     };
     TSaved saved[] = {{m_dataFile, m_folders, {}, false}, {m_detailFile, m_details, {}, false}};
     for (TSaved& file : saved) {
-        const int error = ReadWholeFile(m_fileSystem, file.Path, file.Image);
-        if (error != 0 && error != ENOENT) {
+        // Only a file has a backup and a pair; anything else at its place is for the staging
+        // of the new file to refuse.
+        if (!FileExists(file.Path)) continue;
+        if (const int error = ReadWholeFile(m_fileSystem, file.Path, file.Image)) {
             throw EFOpenError(
                 FileErrorText(QStringLiteral("Cannot open file"), file.Path, error).toStdString());
         }
-        file.Exists = error == 0;
+        file.Exists = true;
     }
     for (const TSaved& file : saved) {
         if (!file.Exists) continue;
