@@ -40,8 +40,9 @@ const QString kSOfferCopy = QStringLiteral(
 const QString kDamagedSuffix = QStringLiteral(".damaged");
 
 // Passes a table's image on to the file it is staged into and tells whether it differs from
-// the image of the file it replaces, without holding the new image in memory. A write that
-// leaves a gap or a change of size counts as a difference, so a doubt keeps a pair.
+// the image of the file it replaces, without holding the new image in memory. A write past
+// the end of what was written, or a size set beyond it, counts as a difference, so a doubt
+// keeps a pair.
 class TComparingStream : public TStream {
   public:
     TComparingStream(TStream& out, const QByteArray& saved) : m_out(out), m_saved(saved) {}
@@ -65,7 +66,9 @@ class TComparingStream : public TStream {
     }
     void SetSize(std::int64_t size) override {
         m_out.SetSize(size);
-        m_differs = true;
+        // Bytes past what was written would be zeros nobody compared.
+        if (size > m_extent) m_differs = true;
+        m_extent = size;
     }
 
     bool Differs() const { return m_differs || m_extent != m_saved.size(); }
@@ -314,12 +317,14 @@ void TDataFiles::StageWithEarlierPair(TFileCommit& commit) {
     };
     TSaved saved[] = {{m_dataFile, m_folders, {}, false}, {m_detailFile, m_details, {}, false}};
     for (TSaved& file : saved) {
-        const int error = ReadWholeFile(m_fileSystem, file.Path, file.Image);
-        if (error != 0 && error != ENOENT) {
+        // Only a file has a backup and a pair; anything else at its place is for the staging
+        // of the new file to refuse.
+        if (!FileExists(file.Path)) continue;
+        if (const int error = ReadWholeFile(m_fileSystem, file.Path, file.Image)) {
             throw EFOpenError(
                 FileErrorText(QStringLiteral("Cannot open file"), file.Path, error).toStdString());
         }
-        file.Exists = error == 0;
+        file.Exists = true;
     }
     for (const TSaved& file : saved) {
         if (!file.Exists) continue;

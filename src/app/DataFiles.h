@@ -4,13 +4,12 @@
 // start-up, and the application-wide data-changed flag. Both files, both backups and the
 // pair kept of the save before are saved as one unit (TFileCommit), so the data files on
 // disk always come from one save, the backups from one earlier save, and every kept pair is
-// whole. A start reads each
-// file whole before judging it: a file that cannot be read is trouble that ends the start
-// with the file untouched; only a file read completely that fails the format's checks is
-// damaged and offered its backup. A damaged file is never overwritten: it is renamed aside
-// before its backup takes its place. It works on two TTableFile adapters, shows its questions
-// through TUserDialogs and reaches the files through a TFileSystem; the caller owns all of
-// them. Runs on the user-interface thread.
+// whole. A start reads each file whole before judging it: a file that cannot be read is
+// trouble that ends the start with the file untouched; only a file read completely that fails
+// the format's checks is damaged and offered its backup. A damaged file is never
+// overwritten: it is renamed aside before its backup takes its place. It works on two
+// TTableFile adapters, shows its questions through TUserDialogs and reaches the files
+// through a TFileSystem; the caller owns all of them. Runs on the user-interface thread.
 
 #include <QString>
 #include <QStringList>

@@ -97,6 +97,10 @@ TEST_F(EarlierSavesTest, KeptSavesAreListedNewestFirstWithTheirFoldersAndRows) {
             EXPECT_GE(saves[at - 1].SavedAt, saves[at].SavedAt);
         }
     }
+    // Saves that change nothing keep nothing more.
+    m_library.Save();
+    m_library.Save();
+    EXPECT_EQ(m_library.EarlierSaves().size(), 3u);
 }
 
 TEST_F(EarlierSavesTest, KeptSaveShowsItsFoldersAndRowsAndTheSearchBoxRule) {

@@ -1,11 +1,13 @@
 #include "ui/dialogs/EarlierSavesDialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -67,7 +69,12 @@ TEarlierSavesDialog::TEarlierSavesDialog(QWidget* owner, TLibrary& library)
     layout->addLayout(lists);
     layout->addLayout(buttons);
 
-    m_saves = m_library.EarlierSaves();
+    {
+        // Every kept save is read to count its folders and rows.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        m_saves = m_library.EarlierSaves();
+    }
     for (const TEarlierSave& save : m_saves) {
         auto* item = new QTreeWidgetItem(lstSaves);
         item->setText(scDate, save.SavedAt.toString(QStringLiteral("yyyy-MM-dd")));
