@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <span>
 
 #include "store/orbIndex.h"
 
@@ -17,6 +18,9 @@ std::int64_t TRecordList::KeyOf(const TRecord* record, int offset, int valueSize
 }
 
 namespace {
+
+// Below this many dropped entries before a key's places, they are not worth closing up.
+constexpr std::size_t kFrontSlack = 16;
 
 // Moves the entries of one array as MoveGapTo moves the references.
 template <typename T>
@@ -37,6 +41,14 @@ void ShiftAcrossGap(std::vector<T>& items, std::size_t gapStart, std::size_t gap
 }
 
 }  // namespace
+
+std::span<std::int32_t> TRecordList::Live(TKeyPlaces& places) {
+    return {places.Items.data() + places.Front, places.Items.size() - places.Front};
+}
+
+std::span<const std::int32_t> TRecordList::Live(const TKeyPlaces& places) {
+    return {places.Items.data() + places.Front, places.Items.size() - places.Front};
+}
 
 void TRecordList::MoveGapTo(std::size_t position) {
     if (m_gapLength == 0) {
@@ -69,7 +81,7 @@ void TRecordList::ShiftPlaces(std::size_t from, std::size_t to, std::ptrdiff_t s
     // against all others, so each key's places stay ascending: one search per key met.
     for (std::size_t place = from; place < to; ++place) {
         const auto id = static_cast<std::size_t>(m_keyIds[place]);
-        std::vector<std::int32_t>& places = m_keyPlaces[id];
+        const std::span<std::int32_t> places = Live(m_keyPlaces[id]);
         if (m_shiftSeen[id] != m_shiftStamp) {
             m_shiftSeen[id] = m_shiftStamp;
             m_shiftNext[id] = static_cast<std::int32_t>(
@@ -90,21 +102,54 @@ std::int32_t TRecordList::KeyIdOf(std::int64_t key) {
 void TRecordList::ListPlace(std::size_t place, TRecord* record) {
     const std::int32_t id = KeyIdOf(KeyOf(record, m_keyOffset, m_keySize));
     m_keyIds[place] = id;
-    std::vector<std::int32_t>& places = m_keyPlaces[static_cast<std::size_t>(id)];
+    TKeyPlaces& places = m_keyPlaces[static_cast<std::size_t>(id)];
+    const std::span<std::int32_t> live = Live(places);
     const auto value = static_cast<std::int32_t>(place);
-    if (places.empty() || places.back() < value)
-        places.push_back(value);
-    else
-        places.insert(std::lower_bound(places.begin(), places.end(), value), value);
+    if (live.empty() || live.back() < value) {
+        places.Items.push_back(value);
+        return;
+    }
+    const auto rank =
+        static_cast<std::size_t>(std::lower_bound(live.begin(), live.end(), value) - live.begin());
+    auto front = places.Items.begin() + static_cast<std::ptrdiff_t>(places.Front);
+    if (places.Front > 0 && rank < live.size() / 2) {
+        // The entries before it move down into a dropped one.
+        std::move(front, front + static_cast<std::ptrdiff_t>(rank), front - 1);
+        --places.Front;
+        places.Items[places.Front + rank] = value;
+    } else {
+        places.Items.insert(front + static_cast<std::ptrdiff_t>(rank), value);
+    }
 }
 
 void TRecordList::UnlistPlace(std::size_t place) {
-    std::vector<std::int32_t>& places = m_keyPlaces[static_cast<std::size_t>(m_keyIds[place])];
+    TKeyPlaces& places = m_keyPlaces[static_cast<std::size_t>(m_keyIds[place])];
+    const std::span<std::int32_t> live = Live(places);
     const auto value = static_cast<std::int32_t>(place);
-    if (places.back() == value)
-        places.pop_back();
-    else
-        places.erase(std::lower_bound(places.begin(), places.end(), value));
+    if (live.back() == value) {
+        places.Items.pop_back();
+    } else {
+        const auto rank = static_cast<std::size_t>(
+            std::lower_bound(live.begin(), live.end(), value) - live.begin());
+        auto front = places.Items.begin() + static_cast<std::ptrdiff_t>(places.Front);
+        if (rank < live.size() / 2) {
+            std::move_backward(front, front + static_cast<std::ptrdiff_t>(rank),
+                               front + static_cast<std::ptrdiff_t>(rank) + 1);
+            ++places.Front;
+        } else {
+            places.Items.erase(front + static_cast<std::ptrdiff_t>(rank));
+        }
+    }
+    // Dropped entries are closed up once they outnumber the live ones.
+    const std::size_t dropped = places.Front;
+    if (dropped == places.Items.size()) {
+        places.Items.clear();
+        places.Front = 0;
+    } else if (dropped > kFrontSlack && 2 * dropped > places.Items.size()) {
+        places.Items.erase(places.Items.begin(),
+                           places.Items.begin() + static_cast<std::ptrdiff_t>(dropped));
+        places.Front = 0;
+    }
 }
 
 void TRecordList::Set(int i, TRecord* record) {
@@ -191,7 +236,7 @@ void TRecordList::StopTrackingKeys() {
 
 void TRecordList::DropKeys() {
     std::vector<std::int32_t>().swap(m_keyIds);
-    std::vector<std::vector<std::int32_t>>().swap(m_keyPlaces);
+    std::vector<TKeyPlaces>().swap(m_keyPlaces);
     m_keyIdOf.clear();
     std::vector<std::uint32_t>().swap(m_shiftSeen);
     std::vector<std::int32_t>().swap(m_shiftNext);
@@ -201,7 +246,8 @@ int TRecordList::SeekKey(int position, int step, std::int64_t key) const {
     const int count = Count();
     const auto entry = m_keyIdOf.find(key);
     if (entry == m_keyIdOf.end()) return step > 0 ? count : -1;
-    const std::vector<std::int32_t>& places = m_keyPlaces[static_cast<std::size_t>(entry->second)];
+    const std::span<const std::int32_t> places =
+        Live(m_keyPlaces[static_cast<std::size_t>(entry->second)]);
     // A walk goes on to the key's next places: their records, far apart in memory, are
     // fetched ahead so that reading them does not wait for memory.
     constexpr std::ptrdiff_t kAhead = 4;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -91,6 +92,16 @@ class TRecordList {
     int SeekKey(int position, int step, std::int64_t key) const;
 
   private:
+    // The places of one key's references, ascending: Items from Front on. A removal in the
+    // first half moves the entries before it up, so that removing a key's records from first
+    // to last costs no more than from last to first.
+    struct TKeyPlaces {
+        std::vector<std::int32_t> Items;
+        std::size_t Front = 0;
+    };
+
+    static std::span<std::int32_t> Live(TKeyPlaces& places);
+    static std::span<const std::int32_t> Live(const TKeyPlaces& places);
     // The place in the backing array of a position, and back.
     std::size_t Place(int i) const {
         const auto index = static_cast<std::size_t>(i);
@@ -113,9 +124,9 @@ class TRecordList {
     std::size_t m_gapStart = 0;
     std::size_t m_gapLength = 0;
     // While keys are tracked: each reference's key number, laid out exactly as m_items (same
-    // gap); for each key number the places of its references, ascending; each key's number.
+    // gap); for each key number the places of its references; each key's number.
     std::vector<std::int32_t> m_keyIds;
-    std::vector<std::vector<std::int32_t>> m_keyPlaces;
+    std::vector<TKeyPlaces> m_keyPlaces;
     std::unordered_map<std::int64_t, std::int32_t> m_keyIdOf;
     bool m_keysValid = false;
     int m_keyOffset = -1;
