@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "store/orbIndex.h"
 
@@ -18,6 +18,9 @@ std::int64_t TRecordList::KeyOf(const TRecord* record, int offset, int valueSize
 }
 
 namespace {
+
+// Below this many dropped entries before a key's places, they are not worth closing up.
+constexpr std::size_t kFrontSlack = 16;
 
 // Moves the entries of one array as MoveGapTo moves the references.
 template <typename T>
@@ -39,60 +42,152 @@ void ShiftAcrossGap(std::vector<T>& items, std::size_t gapStart, std::size_t gap
 
 }  // namespace
 
+std::span<std::int32_t> TRecordList::Live(TKeyPlaces& places) {
+    return {places.Items.data() + places.Front, places.Items.size() - places.Front};
+}
+
+std::span<const std::int32_t> TRecordList::Live(const TKeyPlaces& places) {
+    return {places.Items.data() + places.Front, places.Items.size() - places.Front};
+}
+
 void TRecordList::MoveGapTo(std::size_t position) {
     if (m_gapLength == 0) {
         m_gapStart = position;
         return;
     }
+    if (m_keysValid) {
+        const auto shift = static_cast<std::ptrdiff_t>(m_gapLength);
+        if (position < m_gapStart)
+            ShiftPlaces(position, m_gapStart, shift);
+        else
+            ShiftPlaces(m_gapStart + m_gapLength, position + m_gapLength, -shift);
+        ShiftAcrossGap(m_keyIds, m_gapStart, m_gapLength, position);
+    }
     ShiftAcrossGap(m_items, m_gapStart, m_gapLength, position);
-    if (m_keysValid) ShiftAcrossGap(m_keys, m_gapStart, m_gapLength, position);
     m_gapStart = position;
 }
 
+void TRecordList::ShiftPlaces(std::size_t from, std::size_t to, std::ptrdiff_t shift) {
+    if (from >= to) return;
+    if (m_shiftSeen.size() < m_keyPlaces.size()) {
+        m_shiftSeen.resize(m_keyPlaces.size(), 0);
+        m_shiftNext.resize(m_keyPlaces.size(), 0);
+    }
+    if (++m_shiftStamp == 0) {
+        std::fill(m_shiftSeen.begin(), m_shiftSeen.end(), 0);
+        m_shiftStamp = 1;
+    }
+    // The moved references of one key are consecutive in its places and keep their order
+    // against all others, so each key's places stay ascending: one search per key met.
+    for (std::size_t place = from; place < to; ++place) {
+        const auto id = static_cast<std::size_t>(m_keyIds[place]);
+        const std::span<std::int32_t> places = Live(m_keyPlaces[id]);
+        if (m_shiftSeen[id] != m_shiftStamp) {
+            m_shiftSeen[id] = m_shiftStamp;
+            m_shiftNext[id] = static_cast<std::int32_t>(
+                std::lower_bound(places.begin(), places.end(), static_cast<std::int32_t>(place)) -
+                places.begin());
+        }
+        places[static_cast<std::size_t>(m_shiftNext[id]++)] += static_cast<std::int32_t>(shift);
+    }
+}
+
+std::int32_t TRecordList::KeyIdOf(std::int64_t key) {
+    const auto [entry, added] =
+        m_keyIdOf.try_emplace(key, static_cast<std::int32_t>(m_keyPlaces.size()));
+    if (added) m_keyPlaces.emplace_back();
+    return entry->second;
+}
+
+void TRecordList::ListPlace(std::size_t place, TRecord* record) {
+    const std::int32_t id = KeyIdOf(KeyOf(record, m_keyOffset, m_keySize));
+    m_keyIds[place] = id;
+    TKeyPlaces& places = m_keyPlaces[static_cast<std::size_t>(id)];
+    const std::span<std::int32_t> live = Live(places);
+    const auto value = static_cast<std::int32_t>(place);
+    if (live.empty() || live.back() < value) {
+        places.Items.push_back(value);
+        return;
+    }
+    const auto rank =
+        static_cast<std::size_t>(std::lower_bound(live.begin(), live.end(), value) - live.begin());
+    auto front = places.Items.begin() + static_cast<std::ptrdiff_t>(places.Front);
+    if (places.Front > 0 && rank < live.size() / 2) {
+        // The entries before it move down into a dropped one.
+        std::move(front, front + static_cast<std::ptrdiff_t>(rank), front - 1);
+        --places.Front;
+        places.Items[places.Front + rank] = value;
+    } else {
+        places.Items.insert(front + static_cast<std::ptrdiff_t>(rank), value);
+    }
+}
+
+void TRecordList::UnlistPlace(std::size_t place) {
+    TKeyPlaces& places = m_keyPlaces[static_cast<std::size_t>(m_keyIds[place])];
+    const std::span<std::int32_t> live = Live(places);
+    const auto value = static_cast<std::int32_t>(place);
+    if (live.back() == value) {
+        places.Items.pop_back();
+    } else {
+        const auto rank = static_cast<std::size_t>(
+            std::lower_bound(live.begin(), live.end(), value) - live.begin());
+        auto front = places.Items.begin() + static_cast<std::ptrdiff_t>(places.Front);
+        if (rank < live.size() / 2) {
+            std::move_backward(front, front + static_cast<std::ptrdiff_t>(rank),
+                               front + static_cast<std::ptrdiff_t>(rank) + 1);
+            ++places.Front;
+        } else {
+            places.Items.erase(front + static_cast<std::ptrdiff_t>(rank));
+        }
+    }
+    // Dropped entries are closed up once they outnumber the live ones.
+    const std::size_t dropped = places.Front;
+    if (dropped == places.Items.size()) {
+        places.Items.clear();
+        places.Front = 0;
+    } else if (dropped > kFrontSlack && 2 * dropped > places.Items.size()) {
+        places.Items.erase(places.Items.begin(),
+                           places.Items.begin() + static_cast<std::ptrdiff_t>(dropped));
+        places.Front = 0;
+    }
+}
+
+void TRecordList::Set(int i, TRecord* record) {
+    const std::size_t place = Place(i);
+    m_items[place] = record;
+    if (!m_keysValid) return;
+    UnlistPlace(place);
+    ListPlace(place, record);
+}
+
 void TRecordList::Insert(int i, TRecord* record) {
-    const bool append = i == Count();
     const auto position = static_cast<std::size_t>(i);
     if (m_gapLength == 0) {
         // Grow: close nothing, open a gap at the end as large as the list (at least 16).
         const std::size_t count = m_items.size();
         const std::size_t grow = std::max<std::size_t>(16, count);
         m_items.resize(count + grow);
-        if (m_keysValid) m_keys.resize(count + grow);
+        if (m_keysValid) m_keyIds.resize(count + grow);
         m_gapStart = count;
         m_gapLength = grow;
     }
     MoveGapTo(position);
     m_items[m_gapStart] = record;
-    if (m_keysValid) m_keys[m_gapStart] = KeyOf(record, m_keyOffset, m_keySize);
+    if (m_keysValid) ListPlace(m_gapStart, record);
     ++m_gapStart;
     --m_gapLength;
-    if (!m_keyPositionsValid) return;
-    if (append)
-        m_keyPositions[m_keys[m_gapStart - 1]].push_back(i);
-    else
-        DropKeyPositions();
 }
 
 void TRecordList::RemoveAt(int i) {
-    const auto position = static_cast<std::size_t>(i);
-    if (m_keyPositionsValid) {
-        if (i == Count() - 1) {
-            // The last position of the list is the last of its key.
-            std::vector<int>& positions = m_keyPositions[KeyAt(position)];
-            positions.pop_back();
-        } else {
-            DropKeyPositions();
-        }
-    }
-    MoveGapTo(position + 1);
+    MoveGapTo(static_cast<std::size_t>(i) + 1);
     --m_gapStart;
     ++m_gapLength;
+    if (m_keysValid) UnlistPlace(m_gapStart);
 }
 
 void TRecordList::Clear() {
-    DropKeyPositions();
+    DropKeys();
     m_items.clear();
-    m_keys.clear();
     m_gapStart = 0;
     m_gapLength = 0;
 }
@@ -103,22 +198,21 @@ void TRecordList::Reserve(int capacity) {
     if (count + m_gapLength >= wanted) return;
     MoveGapTo(count);
     m_items.resize(wanted);
-    if (m_keysValid) m_keys.resize(wanted);
+    if (m_keysValid) m_keyIds.resize(wanted);
     m_gapLength = wanted - count;
 }
 
 TRecord** TRecordList::Contiguous() {
-    MoveGapTo(static_cast<std::size_t>(Count()));
     StopTrackingKeys();
+    MoveGapTo(static_cast<std::size_t>(Count()));
     return m_items.data();
 }
 
 void TRecordList::TrackKeys(int offset, int valueSize) {
-    DropKeyPositions();
-    m_scannedKeys = 0;
+    DropKeys();
     m_keyOffset = offset;
     m_keySize = valueSize;
-    m_keys.resize(m_items.size());
+    m_keyIds.resize(m_items.size());
     // Each record is a separate block far from the others: fetching a few ahead hides the
     // memory latency of reading one value from each.
     constexpr std::size_t kAhead = 8;
@@ -130,129 +224,57 @@ void TRecordList::TrackKeys(int offset, int valueSize) {
         if (at + kAhead < size && m_items[at + kAhead] != nullptr &&
             (at + kAhead < m_gapStart || at + kAhead >= m_gapStart + m_gapLength))
             __builtin_prefetch(m_items[at + kAhead]->DataBlock + offset);
-        m_keys[at] = KeyOf(m_items[at], offset, valueSize);
+        ListPlace(at, m_items[at]);
     }
     m_keysValid = true;
 }
 
 void TRecordList::StopTrackingKeys() {
-    DropKeyPositions();
     m_keysValid = false;
-    m_keys.clear();
-    m_keys.shrink_to_fit();
+    DropKeys();
 }
 
-namespace {
-
-// First index in [from, to) whose key is key, or to. Tests blocks of eight without a
-// branch per key, so that long runs of other keys pass quickly.
-std::size_t FindKeyForward(const std::int64_t* keys, std::size_t from, std::size_t to,
-                           std::int64_t key) {
-    constexpr std::size_t kBlock = 8;
-    while (from + kBlock <= to) {
-        bool any = false;
-        for (std::size_t k = 0; k < kBlock; ++k) any |= keys[from + k] == key;
-        if (any) break;
-        from += kBlock;
-    }
-    while (from < to && keys[from] != key) ++from;
-    return from;
+void TRecordList::DropKeys() {
+    std::vector<std::int32_t>().swap(m_keyIds);
+    std::vector<TKeyPlaces>().swap(m_keyPlaces);
+    m_keyIdOf.clear();
+    std::vector<std::uint32_t>().swap(m_shiftSeen);
+    std::vector<std::int32_t>().swap(m_shiftNext);
 }
 
-// Last index in [from, to) whose key is key, or from - 1 (as a signed value).
-std::ptrdiff_t FindKeyBackward(const std::int64_t* keys, std::size_t from, std::size_t to,
-                               std::int64_t key) {
-    constexpr std::size_t kBlock = 8;
-    while (to >= from + kBlock) {
-        bool any = false;
-        for (std::size_t k = 1; k <= kBlock; ++k) any |= keys[to - k] == key;
-        if (any) break;
-        to -= kBlock;
-    }
-    while (to > from && keys[to - 1] != key) --to;
-    return static_cast<std::ptrdiff_t>(to) - 1;
-}
-
-}  // namespace
-
-namespace {
-
-// Scans of the whole list that cost as much as listing every key's positions.
-constexpr std::int64_t kScansPerListing = 16;
-
-}  // namespace
-
-void TRecordList::BuildKeyPositions() {
-    m_keyPositions.clear();
+int TRecordList::SeekKey(int position, int step, std::int64_t key) const {
     const int count = Count();
-    for (int i = 0; i < count; ++i) m_keyPositions[KeyAt(static_cast<std::size_t>(i))].push_back(i);
-    m_keyPositionsValid = true;
-    m_scannedKeys = 0;
-}
-
-int TRecordList::SeekKey(int position, int step, std::int64_t key) {
-    if (!m_keyPositionsValid) {
-        const int found = ScanKey(position, step, key);
-        // Listing the positions reads every key once and files it, which costs about as much
-        // as scanning the list kScansPerListing times: worth it once scans have cost as much.
-        m_scannedKeys += std::abs(found - position) + 1;
-        if (m_scannedKeys >= kScansPerListing * static_cast<std::int64_t>(Count()))
-            BuildKeyPositions();
-        return found;
-    }
-    const auto entry = m_keyPositions.find(key);
-    if (entry == m_keyPositions.end()) return step > 0 ? Count() : -1;
-    const std::vector<int>& positions = entry->second;
-    // A walk goes on to the key's next positions: their records, far apart in memory, are
+    const auto entry = m_keyIdOf.find(key);
+    if (entry == m_keyIdOf.end()) return step > 0 ? count : -1;
+    const std::span<const std::int32_t> places =
+        Live(m_keyPlaces[static_cast<std::size_t>(entry->second)]);
+    // A walk goes on to the key's next places: their records, far apart in memory, are
     // fetched ahead so that reading them does not wait for memory.
     constexpr std::ptrdiff_t kAhead = 4;
     auto fetchAhead = [&](std::ptrdiff_t from, std::ptrdiff_t direction) {
         for (std::ptrdiff_t k = 1; k <= kAhead; ++k) {
             const std::ptrdiff_t at = from + k * direction;
-            if (at < 0 || at >= static_cast<std::ptrdiff_t>(positions.size())) break;
-            const auto* record =
-                reinterpret_cast<const char*>(At(positions[static_cast<std::size_t>(at)]));
+            if (at < 0 || at >= static_cast<std::ptrdiff_t>(places.size())) break;
+            const auto* record = reinterpret_cast<const char*>(
+                m_items[static_cast<std::size_t>(places[static_cast<std::size_t>(at)])]);
             __builtin_prefetch(record);
             __builtin_prefetch(record + 64);
         }
     };
     if (step > 0) {
-        const auto next = std::lower_bound(positions.begin(), positions.end(), position);
-        if (next == positions.end()) return Count();
-        fetchAhead(next - positions.begin(), 1);
-        return *next;
-    }
-    const auto after = std::upper_bound(positions.begin(), positions.end(), position);
-    if (after == positions.begin()) return -1;
-    fetchAhead(after - 1 - positions.begin(), -1);
-    return *(after - 1);
-}
-
-int TRecordList::ScanKey(int position, int step, std::int64_t key) const {
-    const std::int64_t* keys = m_keys.data();
-    const std::size_t count = static_cast<std::size_t>(Count());
-    // Positions before the gap sit at the same index; the others m_gapLength further on.
-    if (step > 0) {
-        auto at = static_cast<std::size_t>(position);
-        if (at < m_gapStart) {
-            const std::size_t found = FindKeyForward(keys, at, std::min(m_gapStart, count), key);
-            if (found < m_gapStart) return static_cast<int>(found);
-            at = m_gapStart;
-        }
-        if (at >= count) return static_cast<int>(count);
-        const std::size_t found = FindKeyForward(keys, at + m_gapLength, count + m_gapLength, key);
-        return static_cast<int>(found - m_gapLength);
+        // Position Count() maps past every listed place.
+        const auto from = static_cast<std::int32_t>(Place(std::max(position, 0)));
+        const auto next = std::lower_bound(places.begin(), places.end(), from);
+        if (next == places.end()) return count;
+        fetchAhead(next - places.begin(), 1);
+        return PositionOf(static_cast<std::size_t>(*next));
     }
     if (position < 0) return -1;
-    auto end = static_cast<std::size_t>(position) + 1;  // positions [0, end) remain
-    if (end > m_gapStart) {
-        const std::ptrdiff_t found =
-            FindKeyBackward(keys, m_gapStart + m_gapLength, end + m_gapLength, key);
-        if (found >= static_cast<std::ptrdiff_t>(m_gapStart + m_gapLength))
-            return static_cast<int>(static_cast<std::size_t>(found) - m_gapLength);
-        end = m_gapStart;
-    }
-    return static_cast<int>(FindKeyBackward(keys, 0, end, key));
+    const auto from = static_cast<std::int32_t>(Place(position));
+    const auto after = std::upper_bound(places.begin(), places.end(), from);
+    if (after == places.begin()) return -1;
+    fetchAhead(after - 1 - places.begin(), -1);
+    return PositionOf(static_cast<std::size_t>(*(after - 1)));
 }
 
 }  // namespace scrivello

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,11 +53,12 @@ struct TKeySearch {
 
 // A list of record references that keeps a gap at the place of the last change, so that
 // runs of inserts and removals at one place (the cursor) cost no more than appends.
-// On request it also keeps, in step with the references, a copy of one small integer field
-// of each listed record (the tracked key), read when the reference is listed. Once seeks have
-// scanned the list about as often as listing would cost, it also lists the positions of each key,
-// so that walking the records of one key costs the length of its own list; appends and removals at
-// the end keep those lists, any other change drops them until scans have paid for them again.
+// On request it also keeps, in step with the references, one small integer field of each listed
+// record (the tracked key), read when the reference is listed, and for each key the places of
+// its records in ascending order, so that finding the records of one key costs the number of
+// its own records. The places are those in the backing array (the gap not skipped): listing
+// or unlisting at the gap moves no other reference, and moving the gap moves the places of
+// only the references it passes.
 class TRecordList {
   public:
     // The tracked key of a record whose field is null; no stored value maps to it.
@@ -65,17 +67,8 @@ class TRecordList {
     static std::int64_t KeyOf(const TRecord* record, int offset, int valueSize);
 
     int Count() const { return static_cast<int>(m_items.size() - m_gapLength); }
-    TRecord* At(int i) const {
-        const auto index = static_cast<std::size_t>(i);
-        return m_items[index < m_gapStart ? index : index + m_gapLength];
-    }
-    void Set(int i, TRecord* record) {
-        const auto index = static_cast<std::size_t>(i);
-        const std::size_t at = index < m_gapStart ? index : index + m_gapLength;
-        m_items[at] = record;
-        if (m_keysValid) m_keys[at] = KeyOf(record, m_keyOffset, m_keySize);
-        DropKeyPositions();
-    }
+    TRecord* At(int i) const { return m_items[Place(i)]; }
+    void Set(int i, TRecord* record);
     void Insert(int i, TRecord* record);
     void Append(TRecord* record) { Insert(Count(), record); }
     void RemoveAt(int i);
@@ -96,36 +89,53 @@ class TRecordList {
     // From position on, stepping by step (1 or -1), the first position whose tracked key is
     // key; Count() (step 1) or -1 (step -1) when none. REQUIRES: keys tracked;
     // -1 <= position <= Count().
-    int SeekKey(int position, int step, std::int64_t key);
+    int SeekKey(int position, int step, std::int64_t key) const;
 
   private:
+    // The places of one key's references, ascending: Items from Front on. A removal in the
+    // first half moves the entries before it up, so that removing a key's records from first
+    // to last costs no more than from last to first.
+    struct TKeyPlaces {
+        std::vector<std::int32_t> Items;
+        std::size_t Front = 0;
+    };
+
+    static std::span<std::int32_t> Live(TKeyPlaces& places);
+    static std::span<const std::int32_t> Live(const TKeyPlaces& places);
+    // The place in the backing array of a position, and back.
+    std::size_t Place(int i) const {
+        const auto index = static_cast<std::size_t>(i);
+        return index < m_gapStart ? index : index + m_gapLength;
+    }
+    int PositionOf(std::size_t place) const {
+        return static_cast<int>(place < m_gapStart ? place : place - m_gapLength);
+    }
     void MoveGapTo(std::size_t position);
-    // The tracked key at a position.
-    std::int64_t KeyAt(std::size_t position) const {
-        return m_keys[position < m_gapStart ? position : position + m_gapLength];
-    }
-    int ScanKey(int position, int step, std::int64_t key) const;
-    void BuildKeyPositions();
-    void DropKeyPositions() {
-        if (!m_keyPositionsValid) return;
-        m_keyPositionsValid = false;
-        m_keyPositions.clear();
-        m_scannedKeys = 0;
-    }
+    // Moves the places of the references in [from, to) of the backing array by shift.
+    void ShiftPlaces(std::size_t from, std::size_t to, std::ptrdiff_t shift);
+    // The number standing for a key in m_keyIds (a new one for a key not seen before).
+    std::int32_t KeyIdOf(std::int64_t key);
+    // Files or unfiles the tracked key of the reference at a place.
+    void ListPlace(std::size_t place, TRecord* record);
+    void UnlistPlace(std::size_t place);
+    void DropKeys();
 
     std::vector<TRecord*> m_items;
     std::size_t m_gapStart = 0;
     std::size_t m_gapLength = 0;
-    // The tracked keys, laid out exactly as m_items (same gap).
-    std::vector<std::int64_t> m_keys;
+    // While keys are tracked: each reference's key number, laid out exactly as m_items (same
+    // gap); for each key number the places of its references; each key's number.
+    std::vector<std::int32_t> m_keyIds;
+    std::vector<TKeyPlaces> m_keyPlaces;
+    std::unordered_map<std::int64_t, std::int32_t> m_keyIdOf;
     bool m_keysValid = false;
     int m_keyOffset = -1;
     int m_keySize = 0;
-    // Positions of each tracked key, ascending, while valid; keys scanned since they were
-    // dropped.
-    std::unordered_map<std::int64_t, std::vector<int>> m_keyPositions;
-    bool m_keyPositionsValid = false;
-    std::int64_t m_scannedKeys = 0;
+    // Scratch of ShiftPlaces: per key number, the stamp of the shift that last met it and the
+    // index in its places of its next reference to move.
+    std::vector<std::uint32_t> m_shiftSeen;
+    std::vector<std::int32_t> m_shiftNext;
+    std::uint32_t m_shiftStamp = 0;
 };
 
 class TorbIndex {
@@ -181,7 +191,7 @@ class TorbIndex {
         return m_records.TracksKeys(offset, valueSize);
     }
     void StopTrackingKeys() { m_records.StopTrackingKeys(); }
-    int SeekKey(int position, int step, std::int64_t key) {
+    int SeekKey(int position, int step, std::int64_t key) const {
         return m_records.SeekKey(position, step, key);
     }
     // Empties the record list (the ordered flag is kept).

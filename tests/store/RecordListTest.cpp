@@ -161,5 +161,50 @@ TEST(RecordListTest, SeeksStayRightWhileTheKeysPositionsAreListed) {
     EXPECT_EQ(list.SeekKey(list.Count() - 1, -1, 9), 20);
 }
 
+// The records of one key removed in different orders (a folder deleted from its first row, from
+// its last, from its middle outwards), with rows inserted among them as they go: each seek
+// still finds what a scan of the records finds.
+TEST(RecordListTest, SeeksStayRightWhileOneKeysRecordsAreRemovedInAnyOrder) {
+    enum TOrder { FirstToLast, LastToFirst, MiddleOut };
+    for (const TOrder order : {FirstToLast, LastToFirst, MiddleOut}) {
+        std::vector<std::unique_ptr<TKeyedRecord>> records;
+        auto make = [&](int key) {
+            records.push_back(std::make_unique<TKeyedRecord>(key));
+            return &records.back()->Header;
+        };
+        TRecordList list;
+        for (int i = 0; i < 600; ++i) list.Append(make(i % 3));
+        list.TrackKeys(0, 4);
+        auto walk = [&](std::int64_t key) {
+            std::vector<int> forward;
+            for (int at = list.SeekKey(0, 1, key); at < list.Count();
+                 at = list.SeekKey(at + 1, 1, key))
+                forward.push_back(at);
+            std::vector<int> backward;
+            for (int at = list.SeekKey(list.Count() - 1, -1, key); at >= 0;
+                 at = list.SeekKey(at - 1, -1, key))
+                backward.insert(backward.begin(), at);
+            EXPECT_EQ(forward, backward);
+            return forward;
+        };
+        auto scan = [&](std::int64_t key) {
+            std::vector<int> positions;
+            for (int at = 0; at < list.Count(); ++at)
+                if (TRecordList::KeyOf(list.At(at), 0, 4) == key) positions.push_back(at);
+            return positions;
+        };
+        for (int step = 0; step < 200; ++step) {
+            const std::vector<int> ones = scan(1);
+            const std::size_t pick = order == FirstToLast   ? 0
+                                     : order == LastToFirst ? ones.size() - 1
+                                                            : ones.size() / 2;
+            list.RemoveAt(ones[pick]);
+            if (step % 9 == 0) list.Insert(ones[pick] / 2, make(1));
+            if (step % 13 == 0) list.Insert(ones[pick] / 3, make(2));
+            for (int key = 0; key < 3; ++key) ASSERT_EQ(walk(key), scan(key)) << order << step;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace scrivello

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/StoreTestSupport.h"
@@ -144,6 +145,61 @@ TEST(LinkKeyScanTest, PassingOverOtherFoldersShowsWhatTestingEveryRowShows) {
         ASSERT_EQ(fast.State(), reference.State()) << "step " << step << " kind " << kind;
         if (step % 25 == 0) {
             ASSERT_EQ(fast.Rows(), reference.Rows()) << "step " << step;
+        }
+    }
+}
+
+// Changes made while a search is on in folder 1, the cursor on one of its rows: each is made
+// to both libraries, and what follows is read both ways in both. Appends, inserts and deletes
+// keep the tracked keys in play, so the folder's rows are then found by the kept places of
+// its key; edits make the keys stale until they are taken again.
+TEST(LinkKeyScanTest, ChangesDuringASearchShowWhatTestingEveryRowShows) {
+    using TChange = void (*)(TLinkedTables&);
+    const std::vector<std::pair<const char*, TChange>> cases = {
+        {"append to the folder", [](TLinkedTables& l) { ApplyStep(l, 1, 1, 0, "pasta new"); }},
+        {"append elsewhere", [](TLinkedTables& l) { l.AppendUnlinked(2, "pasta away"); }},
+        {"insert at the cursor", [](TLinkedTables& l) { ApplyStep(l, 2, 1, 0, "pasta in"); }},
+        {"delete the current row", [](TLinkedTables& l) { ApplyStep(l, 3, 1, 0, ""); }},
+        {"delete a run of rows", [](TLinkedTables& l) { ApplyStep(l, 9, 1, 7, ""); }},
+        {"move the row to another folder", [](TLinkedTables& l) { ApplyStep(l, 4, 3, 0, ""); }},
+        {"edit the row's text out of the search",
+         [](TLinkedTables& l) { ApplyStep(l, 10, 1, 0, "bread"); }},
+        {"change the folder's key in place",
+         [](TLinkedTables& l) {
+             l.Cards.Edit();
+             l.Cards.FieldByName("FOLDER_ID").SetAsInteger(2);
+             l.Cards.Post();
+         }},
+        {"delete the whole folder", [](TLinkedTables& l) { ApplyStep(l, 9, 1, 1000, ""); }},
+    };
+    for (const auto& [name, change] : cases) {
+        TLinkedTables fast(false);
+        TLinkedTables reference(true);
+        const char* words[] = {"pasta", "bread", "olive"};
+        for (int i = 0; i < 600; ++i) {
+            const int folder = 1 + i * 7 % kFolders;
+            fast.AppendUnlinked(folder, words[i % 3]);
+            reference.AppendUnlinked(folder, words[i % 3]);
+        }
+        for (TLinkedTables* library : {&fast, &reference}) {
+            library->Cards.Locate("FOLDER_ID", TVariant(1), {});
+            library->Memos.SetFilter("TEXT LIKE 'pasta*'");
+            library->Memos.SetFiltered(true);
+            library->Rows();  // takes the keys
+            library->Memos.First();
+            library->Memos.MoveBy(3);
+        }
+        change(fast);
+        change(reference);
+        ASSERT_EQ(fast.State(), reference.State()) << name;
+        ASSERT_EQ(fast.Rows(), reference.Rows()) << name;
+        for (int step = 0; step < 3; ++step) {
+            fast.AppendUnlinked(1, "pasta more");
+            reference.AppendUnlinked(1, "pasta more");
+            ApplyStep(fast, 3, 1, 0, "");
+            ApplyStep(reference, 3, 1, 0, "");
+            ASSERT_EQ(fast.State(), reference.State()) << name << " then " << step;
+            ASSERT_EQ(fast.Rows(), reference.Rows()) << name << " then " << step;
         }
     }
 }
