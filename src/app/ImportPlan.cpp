@@ -40,10 +40,9 @@ QString NumberedName(const QString& name, const std::function<bool(const QString
 
 template <typename TCount>
 int Sum(const std::vector<TPlannedFolder>& folders, TCount count) {
-    return std::accumulate(folders.begin(), folders.end(), 0,
-                           [&count](int sum, const TPlannedFolder& folder) {
-                               return sum + count(folder);
-                           });
+    return std::accumulate(
+        folders.begin(), folders.end(), 0,
+        [&count](int sum, const TPlannedFolder& folder) { return sum + count(folder); });
 }
 
 class TPlanner {
@@ -109,7 +108,8 @@ class TPlanner {
             return AddFolder(folder.Name, name, existing ? existing->Id : 0, folder.Created);
         }
         if (NameTaken(name)) {
-            name = NumberedName(name, [this](const QString& offered) { return NameTaken(offered); });
+            name =
+                NumberedName(name, [this](const QString& offered) { return NameTaken(offered); });
             ++m_plan.NamesRenamed;
         }
         return AddFolder(folder.Name, name, 0, folder.Created);

@@ -29,8 +29,10 @@ int LineAt(const QByteArray& bytes, qsizetype offset) {
 }
 
 [[noreturn]] void Fail(const QString& path, int line, const QString& what) {
-    throw EImportError(
-        QStringLiteral("The file %1 cannot be imported: line %2: %3.").arg(path).arg(line).arg(what));
+    throw EImportError(QStringLiteral("The file %1 cannot be imported: line %2: %3.")
+                           .arg(path)
+                           .arg(line)
+                           .arg(what));
 }
 
 [[noreturn]] void Fail(const QString& path, const QString& what) {
@@ -171,13 +173,16 @@ class TCsvReader {
     void Read() {
         QStringList header;
         if (!NextRecord(header)) {
-            Fail(m_file.Path, 1, QStringLiteral("the file is empty; its first line names the columns, as Folder,Text"));
+            Fail(m_file.Path, 1,
+                 QStringLiteral(
+                     "the file is empty; its first line names the columns, as Folder,Text"));
         }
         const int textColumn = Column(header, QStringLiteral("Text"));
         const int folderColumn = Column(header, QStringLiteral("Folder"));
         if (textColumn < 0) {
             Fail(m_file.Path, 1,
-                 QStringLiteral("no column is named Text; the first line names the columns, as Folder,Text"));
+                 QStringLiteral(
+                     "no column is named Text; the first line names the columns, as Folder,Text"));
         }
         m_file.NamesFolders = folderColumn >= 0;
         QHash<QString, std::size_t> folderOf;
@@ -226,7 +231,7 @@ class TCsvReader {
         if (m_pos >= m_text.size()) return false;
         while (true) {
             fields.append(m_pos < m_text.size() && m_text[m_pos] == u'"' ? QuotedField()
-                                                                          : PlainField());
+                                                                         : PlainField());
             if (m_pos < m_text.size() && m_text[m_pos] == u',') {
                 ++m_pos;
                 continue;
@@ -234,8 +239,8 @@ class TCsvReader {
             break;
         }
         if (m_pos < m_text.size()) {
-            const bool crLf = m_text[m_pos] == u'\r' && m_pos + 1 < m_text.size() &&
-                              m_text[m_pos + 1] == u'\n';
+            const bool crLf =
+                m_text[m_pos] == u'\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == u'\n';
             m_pos += crLf ? 2 : 1;
             ++m_line;
         }
@@ -271,7 +276,8 @@ class TCsvReader {
         }
         if (!AtRecordEnd() && m_text[m_pos] != u',') {
             Fail(m_file.Path, m_line,
-                 QStringLiteral("text after a closing quote; a quote inside a quoted field is doubled"));
+                 QStringLiteral(
+                     "text after a closing quote; a quote inside a quoted field is doubled"));
         }
         return field;
     }
@@ -300,13 +306,14 @@ void ReadJson(TImportFile& file, const QByteArray& bytes) {
     }
     const QJsonObject library = document.object();
     if (!document.isObject() || library.value(QStringLiteral("format")).toString() != kJsonFormat) {
-        Fail(file.Path, QStringLiteral("this JSON is not a Scrivello library (it lacks \"format\": \"%1\")")
-                            .arg(kJsonFormat));
+        Fail(file.Path,
+             QStringLiteral("this JSON is not a Scrivello library (it lacks \"format\": \"%1\")")
+                 .arg(kJsonFormat));
     }
     const QJsonValue version = library.value(QStringLiteral("version"));
     if (version.toInt(-1) != kJsonVersion) {
-        const QString found = version.isDouble() ? QString::number(version.toDouble())
-                                                 : QStringLiteral("missing");
+        const QString found =
+            version.isDouble() ? QString::number(version.toDouble()) : QStringLiteral("missing");
         Fail(file.Path, QStringLiteral("the library's \"version\" is %1; this program reads "
                                        "version %2")
                             .arg(found)
@@ -327,10 +334,10 @@ void ReadJson(TImportFile& file, const QByteArray& bytes) {
         if (!rows.isArray() && !rows.isUndefined()) {
             Fail(file.Path, QStringLiteral("\"rows\" of folder %1 is not a list").arg(number));
         }
-        TExportFolder read{name.toString(),
-                           QDateTime::fromString(folder.value(QStringLiteral("created")).toString(),
-                                                 Qt::ISODate),
-                           {}};
+        TExportFolder read{
+            name.toString(),
+            QDateTime::fromString(folder.value(QStringLiteral("created")).toString(), Qt::ISODate),
+            {}};
         int row = 0;
         for (const QJsonValue& text : rows.toArray()) {
             ++row;
