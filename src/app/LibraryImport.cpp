@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
@@ -37,6 +38,11 @@ int LineAt(const QByteArray& bytes, qsizetype offset) {
 
 [[noreturn]] void Fail(const QString& path, const QString& what) {
     throw EImportError(QStringLiteral("The file %1 cannot be imported: %2.").arg(path, what));
+}
+
+[[noreturn]] void FailRowCount(const QString& path) {
+    Fail(path, QStringLiteral("it holds more than %1 rows")
+                   .arg(QLocale(QLocale::English).toString(kMaxImportRows)));
 }
 
 // The characters Windows-1252 puts at 0x80 to 0x9F; the five codes it leaves free stand for
@@ -147,6 +153,7 @@ QString DecodeText(TImportFile& file, const QByteArray& bytes) {
 void ReadPlainText(TImportFile& file, const QString& text) {
     static const QRegularExpression kMarkedRow(QStringLiteral("^\\\\+## "));
     const QString heading = QStringLiteral("## ");
+    if (text.count(u'\n') + text.count(u'\r') > kMaxImportRows) FailRowCount(file.Path);
     const QStringList lines = SplitPastedLines(text);
     file.NamesFolders = !lines.isEmpty() && lines.constFirst().startsWith(heading);
     if (!file.NamesFolders) file.Folders.push_back({});
@@ -209,6 +216,7 @@ class TCsvReader {
                     folder = *found;
                 }
             }
+            if (++m_rows > kMaxImportRows) FailRowCount(m_file.Path);
             m_file.Folders[folder].Rows.append(fields[textColumn]);
         }
     }
@@ -233,6 +241,10 @@ class TCsvReader {
             fields.append(m_pos < m_text.size() && m_text[m_pos] == u'"' ? QuotedField()
                                                                          : PlainField());
             if (m_pos < m_text.size() && m_text[m_pos] == u',') {
+                if (fields.size() == kMaxCsvFields) {
+                    Fail(m_file.Path, m_line,
+                         QStringLiteral("more than %1 fields in a line").arg(kMaxCsvFields));
+                }
                 ++m_pos;
                 continue;
             }
@@ -286,6 +298,7 @@ class TCsvReader {
     const QString& m_text;
     qsizetype m_pos = 0;
     int m_line = 1;
+    int m_rows = 0;
 };
 
 // JSON as Export writes it: {"format": "scrivello-library", "version": 1, "folders": [{"name":
@@ -323,6 +336,7 @@ void ReadJson(TImportFile& file, const QByteArray& bytes) {
     if (!folders.isArray()) Fail(file.Path, QStringLiteral("\"folders\" is not a list of folders"));
     file.NamesFolders = true;
     int number = 0;
+    int rowCount = 0;
     for (const QJsonValue& value : folders.toArray()) {
         ++number;
         const QJsonObject folder = value.toObject();
@@ -341,6 +355,7 @@ void ReadJson(TImportFile& file, const QByteArray& bytes) {
         int row = 0;
         for (const QJsonValue& text : rows.toArray()) {
             ++row;
+            if (++rowCount > kMaxImportRows) FailRowCount(file.Path);
             if (!text.isString() && !text.isNull()) {
                 Fail(file.Path,
                      QStringLiteral("row %1 of folder %2 is not a text").arg(row).arg(number));

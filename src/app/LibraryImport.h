@@ -18,9 +18,12 @@
 
 namespace scrivello {
 
-// The largest file Import reads: far beyond any phrase library, and it keeps a damaged or
-// foreign file (a 1 GB line) from taking the machine's memory.
-inline constexpr qint64 kMaxImportBytes = 100 * 1024 * 1024;
+// The largest file Import reads and the most rows and CSV fields it takes: far beyond any
+// phrase library, they keep a damaged or foreign file (a 1 GB line, millions of empty lines
+// or fields) from taking the machine's memory.
+inline constexpr qint64 kMaxImportBytes = 64 * 1024 * 1024;
+inline constexpr int kMaxImportRows = 1000000;
+inline constexpr int kMaxCsvFields = 1000;
 
 // A file that cannot be imported, with the message that says why.
 class EImportError : public EAppError {

@@ -211,6 +211,11 @@ TEST_F(LibraryImportTest, ADamagedOrHostileFileGetsOneMessageAndChangesNothing) 
         {"binary.txt", "\x89PNG\r\n\x1A\n\x01\x02",
          "line 2: a control character (0x1a): this is not a "
          "text file."},
+        {"lines.txt", QByteArray(kMaxImportRows + 1, '\n'), "it holds more than 1,000,000 rows."},
+        {"rows.csv", "Text\r\n" + QByteArray(kMaxImportRows + 1, '\n'),
+         "it holds more than 1,000,000 rows."},
+        {"commas.csv", "Folder,Text\r\n" + QByteArray(5000, ','),
+         "line 2: more than 1000 fields in a line."},
         {"marked.csv",
          "\xEF\xBB\xBF"
          "Folder,Text\r\nA,caf\xE9\r\n",
@@ -241,7 +246,7 @@ TEST_F(LibraryImportTest, AFileBeyondTheLimitIsRefusedUnread) {
         FAIL() << "a gigabyte was read";
     } catch (const EImportError& error) {
         EXPECT_EQ(ErrorText(error),
-                  "The file " + path + " cannot be imported: it is larger than 100 MB.");
+                  "The file " + path + " cannot be imported: it is larger than 64 MB.");
     }
     const QString missing = m_dir.filePath("missing.csv");
     EXPECT_THROW(ReadImportFile(missing), EImportError);
