@@ -24,9 +24,20 @@ const QString kJsonFormat = QStringLiteral("scrivello-library");
 constexpr int kJsonVersion = 1;
 
 // The line (from 1) on which the byte at offset stands.
-int LineAt(const QByteArray& bytes, qsizetype offset) {
+int LineAt(QByteArrayView bytes, qsizetype offset) {
     offset = std::clamp<qsizetype>(offset, 0, bytes.size());
     return static_cast<int>(std::count(bytes.cbegin(), bytes.cbegin() + offset, '\n')) + 1;
+}
+
+// The bytes after a UTF-8 byte-order mark, or all of them.
+QByteArrayView Body(const QByteArray& bytes) {
+    return bytes.startsWith(kUtf8Mark) ? QByteArrayView(bytes).sliced(kUtf8Mark.size())
+                                       : QByteArrayView(bytes);
+}
+
+// Takes the bytes out of bytes, so that they go as soon as the text is made of them.
+QByteArray ReleaseBytes(QByteArray& bytes) {
+    return std::exchange(bytes, {});
 }
 
 [[noreturn]] void Fail(const QString& path, int line, const QString& what) {
@@ -52,7 +63,7 @@ constexpr char16_t kWindows1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString FromWindows1252(const QByteArray& bytes) {
+QString FromWindows1252(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (const char byte : bytes) {
@@ -74,7 +85,7 @@ int Utf8Length(unsigned char lead) {
 
 // Where the bytes stop being UTF-8 (-1 when they all are); cut tells whether they stop only
 // because the last character lacks its end.
-qsizetype FirstBrokenUtf8(const QByteArray& bytes, bool& cut) {
+qsizetype FirstBrokenUtf8(QByteArrayView bytes, bool& cut) {
     const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     std::size_t pos = 0;
     cut = false;
@@ -96,7 +107,7 @@ qsizetype FirstBrokenUtf8(const QByteArray& bytes, bool& cut) {
 
 // Where a byte other than a tab, a line break or a form feed comes before the space; -1 when
 // none does.
-qsizetype FirstControlByte(const QByteArray& bytes) {
+qsizetype FirstControlByte(QByteArrayView bytes) {
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto code = static_cast<unsigned char>(bytes[i]);
         if (code < 0x20 && code != '\t' && code != '\n' && code != '\r' && code != '\f') return i;
@@ -115,7 +126,7 @@ void FindEncoding(TImportFile& file, const QByteArray& bytes, bool windows1252Al
         Fail(file.Path, LineAt(bytes, nul), QStringLiteral("a NUL byte: this is not a text file"));
     }
     const bool marked = bytes.startsWith(kUtf8Mark);
-    const QByteArray body = marked ? bytes.mid(kUtf8Mark.size()) : bytes;
+    const QByteArrayView body = Body(bytes);
     bool cut = false;
     const qsizetype broken = FirstBrokenUtf8(body, cut);
     if (broken < 0) {
@@ -144,7 +155,7 @@ void FindEncoding(TImportFile& file, const QByteArray& bytes, bool windows1252Al
 QString DecodeText(TImportFile& file, const QByteArray& bytes) {
     FindEncoding(file, bytes, true);
     if (file.Encoding == kWindows1252) return FromWindows1252(bytes);
-    return QString::fromUtf8(bytes.startsWith(kUtf8Mark) ? bytes.mid(kUtf8Mark.size()) : bytes);
+    return QString::fromUtf8(Body(bytes));
 }
 
 // Plain text: one row per line. A file whose first line is a heading "## <name>" names its
@@ -303,8 +314,8 @@ class TCsvReader {
 
 // JSON as Export writes it: {"format": "scrivello-library", "version": 1, "folders": [{"name":
 // ..., "created": ..., "rows": [...]}]}. A row may also be null (an empty row).
-void ReadJson(TImportFile& file, const QByteArray& bytes) {
-    const QByteArray body = bytes.startsWith(kUtf8Mark) ? bytes.mid(kUtf8Mark.size()) : bytes;
+void ReadJson(TImportFile& file, QByteArray body) {
+    if (body.startsWith(kUtf8Mark)) body.remove(0, kUtf8Mark.size());
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
@@ -317,6 +328,7 @@ void ReadJson(TImportFile& file, const QByteArray& bytes) {
         Fail(file.Path, LineAt(body, error.offset),
              QStringLiteral("this is not JSON (%1)").arg(error.errorString()));
     }
+    body.clear();
     const QJsonObject library = document.object();
     if (!document.isObject() || library.value(QStringLiteral("format")).toString() != kJsonFormat) {
         Fail(file.Path,
@@ -376,26 +388,28 @@ TImportFile ReadImportFile(const QString& path) {
     if (source.size() > kMaxImportBytes) {
         Fail(path, QStringLiteral("it is larger than %1 MB").arg(kMaxImportBytes / (1024 * 1024)));
     }
-    const QByteArray bytes = source.read(kMaxImportBytes + 1);
+    QByteArray bytes = source.read(kMaxImportBytes + 1);
     if (bytes.size() > kMaxImportBytes) {
         Fail(path, QStringLiteral("it is larger than %1 MB").arg(kMaxImportBytes / (1024 * 1024)));
     }
     if (source.error() != QFileDevice::NoError) Fail(path, source.errorString());
-    return ReadImportBytes(path, bytes, ExportFormatOf(path));
+    return ReadImportBytes(path, std::move(bytes), ExportFormatOf(path));
 }
 
-TImportFile ReadImportBytes(const QString& path, const QByteArray& bytes, TExportFormat format) {
+TImportFile ReadImportBytes(const QString& path, QByteArray bytes, TExportFormat format) {
     TImportFile file{path, format, {}, false, {}};
     switch (format) {
         case TExportFormat::Json:
             FindEncoding(file, bytes, false);
-            ReadJson(file, bytes);
+            ReadJson(file, ReleaseBytes(bytes));
             break;
-        case TExportFormat::Csv:
-            TCsvReader(file, DecodeText(file, bytes)).Read();
+        case TExportFormat::Csv: {
+            const QString text = DecodeText(file, ReleaseBytes(bytes));
+            TCsvReader(file, text).Read();
             break;
+        }
         case TExportFormat::PlainText:
-            ReadPlainText(file, DecodeText(file, bytes));
+            ReadPlainText(file, DecodeText(file, ReleaseBytes(bytes)));
             break;
     }
     return file;

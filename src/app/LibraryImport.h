@@ -50,7 +50,8 @@ struct TImportFile {
 // that format, or cut.
 TImportFile ReadImportFile(const QString& path);
 
-// Reads the bytes of a file named path (the name is only used in messages) as format.
-TImportFile ReadImportBytes(const QString& path, const QByteArray& bytes, TExportFormat format);
+// Reads the bytes of a file named path (the name is only used in messages) as format; bytes
+// given by move go as soon as they are read.
+TImportFile ReadImportBytes(const QString& path, QByteArray bytes, TExportFormat format);
 
 }  // namespace scrivello
