@@ -74,6 +74,7 @@ TfrmImport::TfrmImport(QWidget* owner) : TFixedDialog(owner, QStringLiteral("Imp
         {QStringLiteral("Folder in the file"), QStringLiteral("Goes into"), QStringLiteral("Rows"),
          QStringLiteral("Already there"), QStringLiteral("To add")});
     lstFolders->verticalHeader()->hide();
+    lstFolders->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     lstFolders->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lstFolders->horizontalHeader()->setSectionResizeMode(fcInto, QHeaderView::Stretch);
     lstFolders->setSelectionMode(QAbstractItemView::NoSelection);
@@ -154,7 +155,12 @@ void TfrmImport::UpdatePlan() {
     for (const TPlannedFolder& folder : m_plan.Folders) {
         const QString into =
             folder.FolderId == 0 ? folder.Name + QStringLiteral(" (new)") : folder.Name;
-        lstFolders->setItem(row, fcFile, Cell(folder.FileName));
+        // One folder that gathers every row (a file without folders, or all into the
+        // current folder) has no name of its own in the file.
+        lstFolders->setItem(row, fcFile,
+                            Cell(folder.FileName.isEmpty() && m_plan.Folders.size() == 1
+                                     ? QStringLiteral("(all rows)")
+                                     : folder.FileName));
         lstFolders->setItem(row, fcInto, Cell(into));
         lstFolders->setItem(row, fcRows, Cell(QString::number(folder.RowsInFile), true));
         lstFolders->setItem(row, fcExisting, Cell(QString::number(folder.RowsExisting), true));
