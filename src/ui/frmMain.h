@@ -164,7 +164,7 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // export dialog) to a file of the user's choice, as plain text, CSV or JSON by the file's
     // type, under the progress dialog.
     void ExportLibrary();
-    // Export Folder...: the current folder, as Export... writes it.
+    // Export Folder...: the current folder, as Export... writes it; it waits for a folder.
     void ExportCurrentFolder();
     // Import...: a file of the user's choice through the import preview (ImportFile).
     void ImportLibrary();

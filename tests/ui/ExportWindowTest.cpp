@@ -103,7 +103,7 @@ TEST_F(ExportWindowTest, TheCurrentFolderOrTheTickedFoldersCanBeExportedAlone) {
                            scope.lstFolders->item(1)->setCheckState(Qt::Checked);
                        }),
               "## Letters\nDear Sir,\n\n## Notes\none\ntwo\n");
-    // The Folders group's Export Folder... writes the current folder without asking which.
+    // Export Folder... writes the current folder without asking which.
     AnswerModal<QFileDialog>([&](QFileDialog& dialog) {
         EXPECT_EQ(QFileInfo(dialog.selectedFiles().value(0)).fileName(), "Other.txt");
         dialog.selectFile(target.path() + "/folder.csv");

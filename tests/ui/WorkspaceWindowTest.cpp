@@ -54,12 +54,15 @@ using WorkspaceWindowTest = TWindowTest<>;
 
 TEST_F(WorkspaceWindowTest, FirstStartDisablesPrintAndTheGridsAndNothingElse) {
     EXPECT_FALSE(Window().Command("btnPrint")->isEnabled());
+    // Export Folder... of the application menu has no folder to write either.
+    EXPECT_FALSE(Window().Command("btnExportFolder")->isEnabled());
     EXPECT_FALSE(Window().grdDetails->isEnabled());
     EXPECT_FALSE(Window().gridNames->isEnabled());
     for (const TCommand& command : MainCommands()) {
+        const QLatin1String name(command.Name);
         if (command.Kind == ckBox) {
             EXPECT_TRUE(Window().dxRibbon1->Box(command.Name)->isEnabled()) << command.Name;
-        } else if (QLatin1String(command.Name) != QLatin1String("btnPrint")) {
+        } else if (name != QLatin1String("btnPrint") && name != QLatin1String("btnExportFolder")) {
             EXPECT_TRUE(Window().Command(command.Name)->isEnabled()) << command.Name;
         }
     }
@@ -291,8 +294,8 @@ TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
     for (QAction* action : Window().dxRibbon1->ApplicationMenu()->actions()) {
         if (!action->isSeparator()) menu.append(action->objectName());
     }
-    EXPECT_EQ(menu,
-              (QStringList{"btnSave", "btnPrint", "btnExport", "btnHelp", "dxBarLargeButton8"}));
+    EXPECT_EQ(menu, (QStringList{"btnSave", "btnPrint", "btnExport", "btnExportFolder", "btnImport",
+                                 "btnHelp", "dxBarLargeButton8"}));
 }
 
 TEST_F(WorkspaceWindowTest, LayoutHasItsPartsAtTheirSizes) {
