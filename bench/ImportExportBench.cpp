@@ -84,14 +84,14 @@ void ImportInto(TLibrary& library, const QString& path) {
     library.Import(PlanImport(file, library.ImportContents(), {}));
 }
 
-void BM_Export(benchmark::State& state) {
+void ExportBenchmark(benchmark::State& state) {
     const auto format = static_cast<TExportFormat>(state.range(0));
     TLibrary& library = Source().Tables();
     for (auto _ : state) ExportToFile(ExportPath(format), library.ExportFolders(true));
     state.counters["rows"] = kRows;
 }
 
-void BM_Import(benchmark::State& state) {
+void ImportBenchmark(benchmark::State& state) {
     const auto format = static_cast<TExportFormat>(state.range(0));
     const QString path = ExportPath(format);
     ExportToFile(path, Source().Tables().ExportFolders(true));
@@ -129,8 +129,8 @@ void Formats(benchmark::internal::Benchmark* benchmark) {
         ->Iterations(5);
 }
 
-BENCHMARK(BM_Export)->Apply(Formats);
-BENCHMARK(BM_Import)->Apply(Formats);
+BENCHMARK(ExportBenchmark)->Apply(Formats);
+BENCHMARK(ImportBenchmark)->Apply(Formats);
 
 }  // namespace
 }  // namespace scrivello::bench

@@ -245,8 +245,8 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // The details grid or, in its place, the results grid.
     QStackedWidget* m_rowsArea = nullptr;
     // The export's choice and the import preview, made at first use.
-    TfrmExport* frmExport = nullptr;
-    TfrmImport* frmImport = nullptr;
+    TfrmExport* m_exportDialog = nullptr;
+    TfrmImport* m_importDialog = nullptr;
     // The details grid's side of the folder and clipboard commands.
     TMainCommandWindow m_commandWindow{*this};
 };

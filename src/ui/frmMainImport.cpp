@@ -68,18 +68,18 @@ QString TfrmMain::CurrentFolderName() const {
 
 void TfrmMain::ExportLibrary() {
     RunCommand([this] {
-        if (!frmExport) frmExport = new TfrmExport(this);
+        if (!m_exportDialog) m_exportDialog = new TfrmExport(this);
         QStringList names;
         for (int row = 0; row < m_foldersModel->rowCount(); ++row) {
             names.append(m_foldersModel->index(row, 0).data().toString());
         }
-        if (frmExport->Choose(names, CurrentFolderName()) != mrOk) return;
-        switch (frmExport->Scope()) {
+        if (m_exportDialog->Choose(names, CurrentFolderName()) != mrOk) return;
+        switch (m_exportDialog->Scope()) {
             case TExportScope::CurrentFolder:
                 ExportCurrentFolder();
                 return;
             case TExportScope::ChosenFolders: {
-                const QStringList chosen = frmExport->ChosenFolders();
+                const QStringList chosen = m_exportDialog->ChosenFolders();
                 std::vector<TExportFolder> folders = m_library.ExportFolders(true);
                 std::erase_if(folders, [&chosen](const TExportFolder& folder) {
                     return !chosen.contains(folder.Name);
@@ -151,12 +151,12 @@ void TfrmMain::ImportFile(const QString& path) {
         m_commandWindow.SettleCellEdit();
         const TImportFile file = ReadImportFile(path);
         const TLibraryContents contents = m_library.ImportContents();
-        if (!frmImport) frmImport = new TfrmImport(this);
-        const int answer = frmImport->Preview(
+        if (!m_importDialog) m_importDialog = new TfrmImport(this);
+        const int answer = m_importDialog->Preview(
             file, CurrentFolderName(),
             [&](const TImportOptions& options) { return PlanImport(file, contents, options); });
         if (answer != mrOk) return;
-        m_library.Import(frmImport->Plan());
+        m_library.Import(m_importDialog->Plan());
         UpdateCommandState();
     });
 }
