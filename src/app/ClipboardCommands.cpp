@@ -84,6 +84,11 @@ void PasteCommand(TCommandContext& context) {
     if (!PasteLines(context, text)) AppendRow(context.Memos, text);
 }
 
+void PasteText(TCommandContext& context, const QString& text) {
+    if (!HasFolderToPasteInto(context)) return;
+    if (!PasteLines(context, text)) AppendRow(context.Memos, text);
+}
+
 bool PasteKey(TCommandContext& context) {
     QString text;
     if (!HasFolderToPasteInto(context) || !TakeClipboardText(context, text)) return false;

@@ -37,6 +37,10 @@ bool PasteLines(TCommandContext& context, const QString& text);
 // or one row with the whole text when it holds no line break.
 void PasteCommand(TCommandContext& context);
 
+// Text dropped from another program: appended to the current folder as Paste appends the
+// clipboard's text; the clipboard is not used. Without a folder says so and adds nothing.
+void PasteText(TCommandContext& context, const QString& text);
+
 // Both paste commands leave a clipboard without text as it is, add nothing and say so.
 
 // Ctrl+V in the details grid or its cell editor: takes the clipboard's text and empties the

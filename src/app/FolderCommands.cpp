@@ -22,15 +22,6 @@ QString CurrentFolderName(TorbMemTable& orbCards) {
     return QString::fromStdString(orbCards.FieldByName("NAME").AsString());
 }
 
-// Blanks and control characters (every code up to the space) leave both ends.
-QString TrimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= ' ') ++begin;
-    while (end > begin && text[end - 1].unicode() <= ' ') --end;
-    return text.mid(begin, end - begin);
-}
-
 double LocalNow() {
     const QDateTime now = QDateTime::currentDateTime();
     const QDate date = now.date();
@@ -72,6 +63,14 @@ TFolderNameCheck NameCheck(TorbMemTable& orbCards, const QString& previousName) 
 }
 
 }  // namespace
+
+QString TrimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= ' ') ++begin;
+    while (end > begin && text[end - 1].unicode() <= ' ') --end;
+    return text.mid(begin, end - begin);
+}
 
 void GoToFolder(TorbMemTable& orbCards, int folderId) {
     orbCards.Locate("FOLDER_ID", TVariant(folderId), {});

@@ -24,6 +24,10 @@ void GoToFolder(TorbMemTable& orbCards, int folderId);
 // the same one afterwards.
 bool FolderNameExists(TorbMemTable& orbCards, const QString& name);
 
+// The text without the blanks and control characters (every code up to the space) at its
+// ends, as a folder's name is kept.
+QString TrimBlanks(const QString& text);
+
 // The name dialog's OK: trims blanks and control characters from both ends of name, then
 // returns the empty text when the name is accepted (equal to previousName, or no folder has
 // it, as nameExists tells), else the message that keeps the dialog open.

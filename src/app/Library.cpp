@@ -181,6 +181,91 @@ std::vector<TExportFolder> TLibrary::ExportFolders(bool wholeLibrary) {
     return result;
 }
 
+namespace {
+
+const QString kSImportingRows = QStringLiteral("Importing rows");
+
+void PostFolderEdit(TorbMemTable& orbCards) {
+    if (orbCards.State() == dsEdit || orbCards.State() == dsInsert) orbCards.Post();
+}
+
+// A new folder of the import: created when the file says, else now.
+void AppendImportedFolder(TorbMemTable& orbCards, const TPlannedFolder& folder) {
+    AppendNewFolder(orbCards, folder.Name);
+    if (!folder.Created.isValid()) return;
+    const QDate date = folder.Created.date();
+    const QTime time = folder.Created.time();
+    double created = 0;
+    double clock = 0;
+    if (!TryEncodeDate(date.year(), date.month(), date.day(), created) ||
+        !TryEncodeTime(time.hour(), time.minute(), time.second(), 0, clock)) {
+        return;
+    }
+    orbCards.Edit();
+    orbCards.FieldByName("DATE_CREATED").SetAsDateTime(created + clock);
+    orbCards.Post();
+}
+
+}  // namespace
+
+TLibraryContents TLibrary::ImportContents() {
+    PostFolderEdit(orbCards);
+    TLibraryContents contents;
+    contents.CurrentFolderId = CurrentFolderId();
+    std::unordered_map<int, std::size_t> folderAt;
+    const TField& folderId = orbCards.FieldByName("FOLDER_ID");
+    const TField& name = orbCards.FieldByName("NAME");
+    orbCards.ForEachRecord(THiddenRecords::Visit, [&](const TBookmark&) {
+        folderAt[folderId.AsInteger()] = contents.Folders.size();
+        contents.Folders.push_back(
+            {folderId.AsInteger(), QString::fromStdString(name.AsString()), {}});
+        return true;
+    });
+    const TField& rowFolder = orbMemos.FieldByName("FOLDER_ID");
+    const TField& text = orbMemos.FieldByName("TEXT");
+    orbMemos.ForEachRecord(THiddenRecords::Visit, [&](const TBookmark&) {
+        const auto found = folderAt.find(rowFolder.AsInteger());
+        if (found != folderAt.end()) {
+            contents.Folders[found->second].Texts.insert(QString::fromStdString(text.AsString()));
+        }
+        return true;
+    });
+    return contents;
+}
+
+void TLibrary::Import(const TImportPlan& plan) {
+    PostFolderEdit(orbCards);
+    // The folder's pending new name posted above stays a step of its own.
+    const TUndoStepScope step(m_undo, TUndoKind::Import);
+    const int count = plan.RowsToAdd();
+    int firstFolder = 0;
+    {
+        TLongLoop loop(m_commands, kSImportingRows);
+        TField& text = orbMemos.FieldByName("TEXT");
+        int pass = 0;
+        for (const TPlannedFolder& folder : plan.Folders) {
+            if (folder.FolderId == 0) {
+                AppendImportedFolder(orbCards, folder);
+            } else {
+                GoToFolder(orbCards, folder.FolderId);
+            }
+            if (firstFolder == 0) firstFolder = CurrentFolderId();
+            for (const QString& row : folder.Rows) {
+                orbMemos.Append();
+                text.SetAsString(row.toStdString());
+                orbMemos.Post();
+                loop.Pass(pass++, count);
+            }
+        }
+    }
+    if (firstFolder != 0) GoToFolder(orbCards, firstFolder);
+}
+
+void TLibrary::PasteText(const QString& text) {
+    const TUndoStepScope step(m_undo, TUndoKind::Paste);
+    scrivello::PasteText(m_commands, text);
+}
+
 TCommandOutcome TLibrary::NewFolder() {
     const TUndoStepScope step(m_undo, TUndoKind::NewFolder);
     return scrivello::NewFolder(m_commands);

@@ -19,6 +19,7 @@
 #include "app/Configuration.h"
 #include "app/DataFiles.h"
 #include "app/EarlierSaves.h"
+#include "app/ImportPlan.h"
 #include "app/LibraryExport.h"
 #include "app/LibraryTables.h"
 #include "app/MemTableFile.h"
@@ -126,6 +127,17 @@ class TLibrary {
     // folders grid's order, each with all its rows (a search of the folder hides none) in the
     // details grid's order.
     std::vector<TExportFolder> ExportFolders(bool wholeLibrary);
+
+    // The library's folders with their rows' texts and the current folder, as an import is
+    // planned against them (PlanImport).
+    TLibraryContents ImportContents();
+    // Import: carries out plan in one step under the progress dialog: makes its new folders,
+    // appends its rows to their folders, and makes the first folder it fills current.
+    // REQUIRES: plan was made from ImportContents() with nothing changed since.
+    void Import(const TImportPlan& plan);
+    // Text dropped from another program: its lines become rows of the current folder, as
+    // Paste makes them.
+    void PasteText(const QString& text);
 
     // The commands on the current folder, its rows and the clipboard, each as its own
     // header tells (FolderCommands.h, ClipboardCommands.h, SearchBox.h, AllFoldersSearch.h).

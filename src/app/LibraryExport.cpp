@@ -12,12 +12,35 @@ namespace scrivello {
 
 namespace {
 
-QByteArray PlainText(const std::vector<TExportFolder>& folders) {
+// Tells progress the share of the rows before each folder, when the share has grown.
+class TFolderProgress {
+  public:
+    TFolderProgress(const std::vector<TExportFolder>& folders, const TExportProgress& progress)
+        : m_progress(progress) {
+        for (const TExportFolder& folder : folders) m_total += folder.Rows.size();
+    }
+
+    void Folder(const TExportFolder& folder) {
+        const auto percent = static_cast<int>(m_total == 0 ? 0 : m_done * 100 / m_total);
+        if (m_progress && percent != m_percent) m_progress(percent);
+        m_percent = percent;
+        m_done += folder.Rows.size();
+    }
+
+  private:
+    const TExportProgress& m_progress;
+    qsizetype m_total = 0;
+    qsizetype m_done = 0;
+    int m_percent = -1;
+};
+
+QByteArray PlainText(const std::vector<TExportFolder>& folders, TFolderProgress& progress) {
     // A row that reads as a heading, or as one already marked, takes one more backslash.
     static const QRegularExpression kHeadingLike(QStringLiteral("^\\\\*## "));
     const bool headings = folders.size() > 1;
     QString text;
     for (std::size_t i = 0; i < folders.size(); ++i) {
+        progress.Folder(folders[i]);
         if (headings) {
             if (i > 0) text += QLatin1Char('\n');
             text += QStringLiteral("## ") + folders[i].Name + QLatin1Char('\n');
@@ -38,9 +61,10 @@ QString CsvField(const QString& value) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QByteArray Csv(const std::vector<TExportFolder>& folders) {
+QByteArray Csv(const std::vector<TExportFolder>& folders, TFolderProgress& progress) {
     QString text = QStringLiteral("Folder,Text\r\n");
     for (const TExportFolder& folder : folders) {
+        progress.Folder(folder);
         const QString name = CsvField(folder.Name);
         for (const QString& row : folder.Rows) {
             text += name + QLatin1Char(',') + CsvField(row) + QLatin1String("\r\n");
@@ -49,9 +73,10 @@ QByteArray Csv(const std::vector<TExportFolder>& folders) {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-QByteArray Json(const std::vector<TExportFolder>& folders) {
+QByteArray Json(const std::vector<TExportFolder>& folders, TFolderProgress& progress) {
     QJsonArray list;
     for (const TExportFolder& folder : folders) {
+        progress.Folder(folder);
         // A folder without a date (an older file may hold one) has a null date.
         const QJsonValue created =
             folder.Created.isValid()
@@ -77,20 +102,23 @@ TExportFormat ExportFormatOf(const QString& path) {
     return TExportFormat::PlainText;
 }
 
-QByteArray ExportBytes(const std::vector<TExportFolder>& folders, TExportFormat format) {
+QByteArray ExportBytes(const std::vector<TExportFolder>& folders, TExportFormat format,
+                       const TExportProgress& progress) {
+    TFolderProgress folderProgress(folders, progress);
     switch (format) {
         case TExportFormat::Csv:
-            return Csv(folders);
+            return Csv(folders, folderProgress);
         case TExportFormat::Json:
-            return Json(folders);
+            return Json(folders, folderProgress);
         case TExportFormat::PlainText:
             break;
     }
-    return PlainText(folders);
+    return PlainText(folders, folderProgress);
 }
 
-void ExportToFile(const QString& path, const std::vector<TExportFolder>& folders) {
-    const QByteArray bytes = ExportBytes(folders, ExportFormatOf(path));
+void ExportToFile(const QString& path, const std::vector<TExportFolder>& folders,
+                  const TExportProgress& progress) {
+    const QByteArray bytes = ExportBytes(folders, ExportFormatOf(path), progress);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         throw EAppError(

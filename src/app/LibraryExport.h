@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace scrivello {
@@ -18,6 +19,9 @@ struct TExportFolder {
     QDateTime Created;
     QStringList Rows;
 };
+
+// Told how far an export has come, in percent of the rows, at the start of each folder.
+using TExportProgress = std::function<void(int percent)>;
 
 // The format a file name's extension names: ".csv" CSV, ".json" JSON (in any letter case),
 // any other plain text.
@@ -33,11 +37,13 @@ TExportFormat ExportFormatOf(const QString& path);
 //   quote or a line break is quoted, its quotes doubled; line breaks stay inside the quotes.
 // - JSON: {"format": "scrivello-library", "version": 1, "folders": [{"name": ...,
 //   "created": "2026-12-13T08:15:02", "rows": [...]}]}.
-QByteArray ExportBytes(const std::vector<TExportFolder>& folders, TExportFormat format);
+QByteArray ExportBytes(const std::vector<TExportFolder>& folders, TExportFormat format,
+                       const TExportProgress& progress = {});
 
 // Export: writes folders in the format the file's extension names, through a temporary file
 // renamed over path once complete, so that a failed export leaves no half file. Raises
 // EAppError naming the file when it cannot be written.
-void ExportToFile(const QString& path, const std::vector<TExportFolder>& folders);
+void ExportToFile(const QString& path, const std::vector<TExportFolder>& folders,
+                  const TExportProgress& progress = {});
 
 }  // namespace scrivello

@@ -5,8 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QFontComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -85,6 +83,7 @@ TfrmMain::TfrmMain(TUserDialogs& dialogs, const QString& programDirectory, QWidg
     // The window system can report a dialog as taking the keys after it is already gone
     // (the progress of a short paste); the keys then come back here.
     new TKeyboardKeeper(this);
+    setAcceptDrops(true);
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -327,6 +326,7 @@ void TfrmMain::UpdateCommandState() {
     // folder stand in their place.
     const bool rowsShown = !FoundRowsShown();
     Command(QStringLiteral("btnPrint"))->setEnabled(withFolders && rowsShown);
+    Command(QStringLiteral("btnExportFolder"))->setEnabled(withFolders);
     for (const char* rowCommand : {"dxBarLargeButton4", "dxBarLargeButton3", "dxBarLargeButton2"}) {
         Command(QLatin1String(rowCommand))->setEnabled(rowsShown);
     }
@@ -451,36 +451,6 @@ void TfrmMain::btnSaveClick() {
 
 void TfrmMain::btnPrintClick() {
     RunCommand([this] { ShowPrintPreview(m_library.PrintRows(), m_dialogs, this); });
-}
-
-void TfrmMain::ExportLibrary() {
-    RunCommand([this] {
-        const QString plainText = QStringLiteral("Plain text (*.txt)");
-        const QString csv = QStringLiteral("CSV (*.csv)");
-        const QString json = QStringLiteral("JSON (*.json)");
-        QFileDialog dialog(this, QStringLiteral("Export"),
-                           QDir::homePath() + QStringLiteral("/Scrivello library.txt"),
-                           QStringList{plainText, csv, json}.join(QStringLiteral(";;")));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        // A name without a type of its own takes the type chosen in the dialog, before the
-        // dialog asks whether to replace a file of that name.
-        dialog.setDefaultSuffix(QStringLiteral("txt"));
-        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
-            dialog.setDefaultSuffix(chosen == csv    ? QStringLiteral("csv")
-                                    : chosen == json ? QStringLiteral("json")
-                                                     : QStringLiteral("txt"));
-        });
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-        const QString path = dialog.selectedFiles().constFirst();
-        const std::vector<TExportFolder> folders = m_library.ExportFolders(true);
-        qsizetype rows = 0;
-        for (const TExportFolder& folder : folders) rows += folder.Rows.size();
-        ExportToFile(path, folders);
-        m_dialogs.ShowMessage(QStringLiteral("Exported %1 folder(s) and %2 row(s) to %3.")
-                                  .arg(folders.size())
-                                  .arg(rows)
-                                  .arg(QDir::toNativeSeparators(path)));
-    });
 }
 
 void TfrmMain::RestoreEarlierSave() {

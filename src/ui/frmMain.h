@@ -21,6 +21,7 @@ class QCheckBox;
 class QComboBox;
 class QFontComboBox;
 class QLineEdit;
+class QMimeData;
 class QSplitter;
 class QStackedWidget;
 class QStatusBar;
@@ -34,6 +35,8 @@ class TColorBox;
 class TDetailsGrid;
 class TDetailsModel;
 class TfrmAbout;
+class TfrmExport;
+class TfrmImport;
 class TFoldersGrid;
 class TFoldersModel;
 class TFoundRowsGrid;
@@ -166,9 +169,11 @@ class TfrmMain : public QMainWindow, public TEventPreview {
   public slots:
     void btnSaveClick();
     void btnPrintClick();
-    // Export...: the whole library to a file of the user's choice, as plain text, CSV or
-    // JSON by the file's type.
+    // Export...: the whole library, the current folder or the folders the user ticks (the
+    // export dialog) to a file of the user's choice, as plain text, CSV or JSON by the file's
+    // type, under the progress dialog.
     void ExportLibrary();
+<<<<<<< HEAD
     // Undo and Redo: the last step of the library's history taken back or made again; the
     // folder it concerned shows with the rows that came back selected.
     void UndoStep();
@@ -176,6 +181,12 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // Restore an Earlier Save...: the saves the history keeps, to look through, copy rows
     // from or restore in place of the library.
     void RestoreEarlierSave();
+=======
+    // Export Folder...: the current folder, as Export... writes it; it waits for a folder.
+    void ExportCurrentFolder();
+    // Import...: a file of the user's choice through the import preview (ImportFile).
+    void ImportLibrary();
+>>>>>>> h-import
     void btnFindClick();
     void dxBarLargeButton4Click();  // New Row
     void dxBarLargeButton3Click();  // Delete Row(s)
@@ -202,13 +213,30 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // search in force, its row focused and selected, and "All folders" goes off.
     void grdFoundChosen(int row);
 
+    // Reads the file, shows the import preview and, when the user imports, adds what it
+    // planned in one step. A file that cannot be read is refused with its message.
+    void ImportFile(const QString& path);
+
     // The key preview: the window sees every key before the focused control.
     bool PreviewEvent(QWidget* receiver, QEvent* event) override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Drops: a text, CSV or JSON file opens the import preview; text from another program
+    // dropped on the details grid or on a folder becomes rows there, as Paste makes them.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
+    // Writes folders to the file the user names in the file dialog (suggestedName first).
+    void ExportToChosenFile(const std::vector<TExportFolder>& folders,
+                            const QString& suggestedName);
+    // The current folder's name as the folders grid shows it; empty without folders.
+    QString CurrentFolderName() const;
+    // Whether a drop of data at pos (in the window) is taken: importable files anywhere,
+    // text on the details grid or a folder.
+    bool AcceptsDrop(const QMimeData& data, const QPoint& pos) const;
     // Puts the window where the configuration places it, on a screen there is now.
     void PlaceWindow();
     // The window's own part of the key preview: the command shortcuts over a text box's
@@ -242,6 +270,9 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     TFoundRowsModel* m_foundModel = nullptr;
     // The details grid or, in its place, the results grid.
     QStackedWidget* m_rowsArea = nullptr;
+    // The export's choice and the import preview, made at first use.
+    TfrmExport* m_exportDialog = nullptr;
+    TfrmImport* m_importDialog = nullptr;
     // The details grid's side of the folder and clipboard commands.
     TMainCommandWindow m_commandWindow{*this};
     // Paste Back and its window system (frmMainPasteBack.cpp).

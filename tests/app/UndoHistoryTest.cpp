@@ -10,6 +10,8 @@
 
 #include "app/CommandTestSupport.h"
 #include "app/FolderCommands.h"
+#include "app/ImportPlan.h"
+#include "app/LibraryImport.h"
 #include "app/models/DetailsModel.h"
 
 namespace scrivello {
@@ -99,6 +101,15 @@ class UndoStepTest : public UndoTest, public ::testing::WithParamInterface<TStep
         m_library.DeleteFolder();
     }
     void Search(const char* text) { m_library.Search(QString::fromUtf8(text)); }
+    // Imports a JSON file of two folders, one of them named as a folder of the library.
+    void ImportFile(TImportTarget target) {
+        const QByteArray json = R"({"format": "scrivello-library", "version": 1, "folders": [
+            {"name": "Letters", "created": "2026-12-13T08:15:02", "rows": ["alpha", "delta"]},
+            {"name": "Recipes", "created": "2026-12-13T08:15:02", "rows": ["soup", ""]}]})";
+        const TImportFile file = ReadImportBytes("library.json", json, TExportFormat::Json);
+        m_library.Import(PlanImport(file, m_library.ImportContents(), {target, true}));
+    }
+    void DropText(const char* text) { m_library.PasteText(QString::fromUtf8(text)); }
     void NewRowCommand(const char* text) {
         m_library.NewRow();
         orbMemos.FieldByName("TEXT").SetAsString(text);
@@ -146,6 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "Paste 1 row"},
         TStepCase{"PasteKeyLines", [](UndoStepTest& t) { t.PasteText("p\nq\n", true); },
                   "Paste 2 rows"},
+        TStepCase{"ImportIntoSameNames",
+                  [](UndoStepTest& t) { t.ImportFile(TImportTarget::SameNameFolders); },
+                  "Import 3 rows"},
+        TStepCase{"ImportIntoNewFolders",
+                  [](UndoStepTest& t) { t.ImportFile(TImportTarget::NewFolders); },
+                  "Import 4 rows"},
+        TStepCase{"DroppedText", [](UndoStepTest& t) { t.DropText("one\ntwo"); }, "Paste 2 rows"},
         TStepCase{"NewFolder", [](UndoStepTest& t) { t.NewFolder("Drafts"); }, "New Folder"},
         TStepCase{"RenameFolder", [](UndoStepTest& t) { t.RenameFolder("Post"); }, "Rename Folder"},
         TStepCase{"DeleteFolder", [](UndoStepTest& t) { t.DeleteFolder(); }, "Delete Folder"},

@@ -1,10 +1,15 @@
-// Export... in the application menu: the file the user names, in the type chosen, and a
-// word on what was written; a cancelled dialog writes nothing.
+// Export... in the application menu: what it takes (the whole library, the current folder or
+// the ticked folders), the file the user names, in the type chosen, and a word on what was
+// written; a cancelled dialog writes nothing.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include "ModalAnswer.h"
@@ -12,6 +17,7 @@
 #include "app/LibraryExport.h"
 #include "ui/WindowFixture.h"
 #include "ui/commands/CommandBar.h"
+#include "ui/dialogs/dlgExport.h"
 #include "ui/frmMain.h"
 
 namespace scrivello {
@@ -36,10 +42,14 @@ TEST_F(ExportWindowTest, ExportWritesTheWholeLibraryInTheFilesTypeAndSaysSo) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Typed);
         m_dialogs.Messages.clear();
-        AnswerModal<QFileDialog>([&](QFileDialog& dialog) {
-            dialog.selectFile(target.path() + "/" + c.Typed);
-            // As the Save button does.
-            static_cast<QDialog&>(dialog).accept();
+        AnswerModal<TfrmExport>([&](TfrmExport& scope) {
+            EXPECT_TRUE(scope.rbWholeLibrary->isChecked());
+            AnswerModal<QFileDialog>([&](QFileDialog& dialog) {
+                dialog.selectFile(target.path() + "/" + c.Typed);
+                // As the Save button does.
+                static_cast<QDialog&>(dialog).accept();
+            });
+            scope.btnExport->click();
         });
         Window().dxRibbon1->Action("btnExport")->trigger();
         const QString path = target.path() + "/" + c.Written;
@@ -51,10 +61,60 @@ TEST_F(ExportWindowTest, ExportWritesTheWholeLibraryInTheFilesTypeAndSaysSo) {
 
     // Cancelled: nothing is written and nothing said.
     m_dialogs.Messages.clear();
-    AnswerModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    AnswerModal<TfrmExport>([](TfrmExport& scope) {
+        AnswerModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+        scope.btnExport->click();
+    });
+    Window().dxRibbon1->Action("btnExport")->trigger();
+    AnswerModal<TfrmExport>([](TfrmExport& scope) { scope.btnCancel->click(); });
     Window().dxRibbon1->Action("btnExport")->trigger();
     EXPECT_EQ(QDir(target.path()).entryList(QDir::Files).size(), 3);
     EXPECT_TRUE(m_dialogs.Messages.isEmpty());
+}
+
+TEST_F(ExportWindowTest, TheCurrentFolderOrTheTickedFoldersCanBeExportedAlone) {
+    Fill({{"Letters", {"Dear Sir,"}}, {"Notes", {"one", "two"}}, {"Other", {"x"}}});
+    QTemporaryDir target;
+    const auto exportAs = [&](const char* name, const std::function<void(TfrmExport&)>& choose) {
+        AnswerModal<TfrmExport>([&](TfrmExport& scope) {
+            choose(scope);
+            AnswerModal<QFileDialog>([&](QFileDialog& dialog) {
+                dialog.selectFile(target.path() + "/" + name);
+                static_cast<QDialog&>(dialog).accept();
+            });
+            scope.btnExport->click();
+        });
+        Window().dxRibbon1->Action("btnExport")->trigger();
+        return ReadBytes(target.path() + "/" + name);
+    };
+    EXPECT_EQ(exportAs("current.txt",
+                       [](TfrmExport& scope) {
+                           EXPECT_EQ(scope.rbCurrentFolder->text(), "The &current folder, Other");
+                           scope.rbCurrentFolder->click();
+                       }),
+              "x\n");
+    EXPECT_EQ(exportAs("chosen.txt",
+                       [](TfrmExport& scope) {
+                           ASSERT_EQ(scope.lstFolders->count(), 3);
+                           // Nothing ticked: nothing to export.
+                           scope.rbChosenFolders->click();
+                           EXPECT_FALSE(scope.btnExport->isEnabled());
+                           scope.lstFolders->item(0)->setCheckState(Qt::Checked);
+                           scope.lstFolders->item(1)->setCheckState(Qt::Checked);
+                       }),
+              "## Letters\nDear Sir,\n\n## Notes\none\ntwo\n");
+    // Export Folder... writes the current folder without asking which.
+    AnswerModal<QFileDialog>([&](QFileDialog& dialog) {
+        EXPECT_EQ(QFileInfo(dialog.selectedFiles().value(0)).fileName(), "Other.txt");
+        dialog.selectFile(target.path() + "/folder.csv");
+        static_cast<QDialog&>(dialog).accept();
+    });
+    Window().dxRibbon1->Action("btnExportFolder")->trigger();
+    EXPECT_EQ(ReadBytes(target.path() + "/folder.csv"),
+              "\xEF\xBB\xBF"
+              "Folder,Text\r\nOther,x\r\n");
+    EXPECT_EQ(m_dialogs.ProgressLabels.count("Exporting rows"), 3);
+    EXPECT_FALSE(m_dialogs.ProgressShown);
 }
 
 }  // namespace

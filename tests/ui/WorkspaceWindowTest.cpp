@@ -56,6 +56,8 @@ TEST_F(WorkspaceWindowTest, FirstStartDisablesPrintUndoRedoAndTheGridsAndNothing
     EXPECT_FALSE(Window().Command("btnPrint")->isEnabled());
     // Paste Back waits for a window of another program to paste into.
     EXPECT_FALSE(Window().Command("btnPasteBack")->isEnabled());
+    // Export Folder... of the application menu has no folder to write either.
+    EXPECT_FALSE(Window().Command("btnExportFolder")->isEnabled());
     EXPECT_FALSE(Window().grdDetails->isEnabled());
     EXPECT_FALSE(Window().gridNames->isEnabled());
     for (const TCommand& command : MainCommands()) {
@@ -63,8 +65,8 @@ TEST_F(WorkspaceWindowTest, FirstStartDisablesPrintUndoRedoAndTheGridsAndNothing
             EXPECT_TRUE(Window().dxRibbon1->Box(command.Name)->isEnabled()) << command.Name;
         } else {
             const bool waits =
-                QStringList{"btnPrint", "btnPasteBack", "btnUndo", "btnRedo"}.contains(
-                    command.Name);
+                QStringList{"btnPrint", "btnExportFolder", "btnPasteBack", "btnUndo", "btnRedo"}
+                    .contains(command.Name);
             EXPECT_EQ(Window().Command(command.Name)->isEnabled(), !waits) << command.Name;
         }
     }
@@ -298,8 +300,9 @@ TEST_F(WorkspaceWindowTest, EveryCommandHasItsCaptionShortcutHintAndHandler) {
     for (QAction* action : Window().dxRibbon1->ApplicationMenu()->actions()) {
         if (!action->isSeparator()) menu.append(action->objectName());
     }
-    EXPECT_EQ(menu, (QStringList{"btnSave", "btnPrint", "btnExport", "btnUndo", "btnRedo",
-                                 "btnRestoreEarlierSave", "btnHelp", "dxBarLargeButton8"}));
+    EXPECT_EQ(menu, (QStringList{"btnSave", "btnPrint", "btnExport", "btnExportFolder", "btnImport",
+                                 "btnUndo", "btnRedo", "btnRestoreEarlierSave", "btnHelp",
+                                 "dxBarLargeButton8"}));
 }
 
 TEST_F(WorkspaceWindowTest, LayoutHasItsPartsAtTheirSizes) {
