@@ -45,7 +45,7 @@ void TEarlierSaveTables::ReadDetails(const QByteArray& image) {
     ReadImage(m_memosFile, image);
 }
 
-const std::vector<TLibraryFolder>& TEarlierSaveTables::Folders() {
+const std::vector<TStoredFolder>& TEarlierSaveTables::Folders() {
     if (!m_foldersRead) {
         m_folders = LibraryFolders(Cards, Memos);
         m_foldersRead = true;
@@ -69,14 +69,14 @@ int TEarlierSaveTables::RowCount() {
 
 QStringList TEarlierSaveTables::FolderNames() {
     QStringList names;
-    for (const TLibraryFolder& folder : Folders()) names.append(folder.Folder.Name);
+    for (const TStoredFolder& folder : Folders()) names.append(folder.Folder.Name);
     return names;
 }
 
 QStringList TEarlierSaveTables::Rows(int folder, const QString& searchText) {
-    const std::vector<TLibraryFolder>& folders = Folders();
+    const std::vector<TStoredFolder>& folders = Folders();
     if (folder < 0 || folder >= static_cast<int>(folders.size())) return {};
-    const TLibraryFolder& chosen = folders[static_cast<std::size_t>(folder)];
+    const TStoredFolder& chosen = folders[static_cast<std::size_t>(folder)];
     if (searchText.isEmpty()) return chosen.Folder.Rows;
     // The search box's own rule, over this save's rows.
     QStringList rows;

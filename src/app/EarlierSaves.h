@@ -57,12 +57,12 @@ class TEarlierSaveTables {
     TorbMemTable Memos;
 
   private:
-    const std::vector<TLibraryFolder>& Folders();
+    const std::vector<TStoredFolder>& Folders();
 
     TorbBinaryStreamFormat m_format;
     TMemTableFile m_cardsFile;
     TMemTableFile m_memosFile;
-    std::vector<TLibraryFolder> m_folders;
+    std::vector<TStoredFolder> m_folders;
     bool m_foldersRead = false;
 };
 

@@ -1,5 +1,9 @@
 #include "app/Library.h"
 
+#include <QDate>
+#include <QTime>
+#include <unordered_map>
+
 #include "app/AppError.h"
 #include "app/ClipboardCommands.h"
 #include "app/DetailRows.h"
@@ -12,6 +16,7 @@
 #include "app/ReportRows.h"
 #include "app/SearchBox.h"
 #include "app/UserDialogs.h"
+#include "db/DateTime.h"
 
 namespace scrivello {
 
@@ -173,7 +178,7 @@ QStringList TLibrary::PrintRows() {
 
 std::vector<TExportFolder> TLibrary::ExportFolders(bool wholeLibrary) {
     std::vector<TExportFolder> result;
-    for (TLibraryFolder& folder :
+    for (TStoredFolder& folder :
          LibraryFolders(orbCards, orbMemos,
                         wholeLibrary ? std::nullopt : std::optional<int>(CurrentFolderId()))) {
         result.push_back(std::move(folder.Folder));

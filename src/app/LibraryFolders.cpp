@@ -22,9 +22,9 @@ QDateTime FolderDate(const TField& created) {
 
 }  // namespace
 
-std::vector<TLibraryFolder> LibraryFolders(TorbMemTable& orbCards, TorbMemTable& orbMemos,
+std::vector<TStoredFolder> LibraryFolders(TorbMemTable& orbCards, TorbMemTable& orbMemos,
                                            std::optional<int> onlyFolder) {
-    std::vector<TLibraryFolder> folders;
+    std::vector<TStoredFolder> folders;
     const TField& folderId = orbCards.FieldByName("FOLDER_ID");
     const TField& name = orbCards.FieldByName("NAME");
     const TField& created = orbCards.FieldByName("DATE_CREATED");
@@ -37,7 +37,7 @@ std::vector<TLibraryFolder> LibraryFolders(TorbMemTable& orbCards, TorbMemTable&
     });
     const TFoldersOrder order;
     std::stable_sort(folders.begin(), folders.end(),
-                     [&order](const TLibraryFolder& left, const TLibraryFolder& right) {
+                     [&order](const TStoredFolder& left, const TStoredFolder& right) {
                          return order.Less(false, left.Folder.Name, false, right.Folder.Name);
                      });
 
@@ -47,7 +47,7 @@ std::vector<TLibraryFolder> LibraryFolders(TorbMemTable& orbCards, TorbMemTable&
         std::string Text;
     };
     std::unordered_map<int, std::vector<TRow>> rows;
-    for (const TLibraryFolder& folder : folders) rows[folder.Id];
+    for (const TStoredFolder& folder : folders) rows[folder.Id];
     const TField& rowFolder = orbMemos.FieldByName("FOLDER_ID");
     const TField& text = orbMemos.FieldByName("TEXT");
     orbMemos.ForEachRecord(THiddenRecords::Visit, [&](const TBookmark&) {
@@ -55,7 +55,7 @@ std::vector<TLibraryFolder> LibraryFolders(TorbMemTable& orbCards, TorbMemTable&
         if (found != rows.end()) found->second.push_back({text.IsNull(), text.AsString()});
         return true;
     });
-    for (TLibraryFolder& folder : folders) {
+    for (TStoredFolder& folder : folders) {
         std::vector<TRow>& texts = rows[folder.Id];
         std::stable_sort(texts.begin(), texts.end(), [](const TRow& left, const TRow& right) {
             return DetailRowLess(left.IsNull, left.Text, right.IsNull, right.Text);

@@ -13,7 +13,7 @@
 namespace scrivello {
 
 // One folder with its FOLDER_ID.
-struct TLibraryFolder {
+struct TStoredFolder {
     int Id = 0;
     TExportFolder Folder;
 };
@@ -21,7 +21,7 @@ struct TLibraryFolder {
 // Every folder of orbCards, or only the one whose FOLDER_ID is onlyFolder, with its rows
 // from orbMemos.
 // REQUIRES: both tables are open.
-std::vector<TLibraryFolder> LibraryFolders(TorbMemTable& orbCards, TorbMemTable& orbMemos,
+std::vector<TStoredFolder> LibraryFolders(TorbMemTable& orbCards, TorbMemTable& orbMemos,
                                            std::optional<int> onlyFolder = std::nullopt);
 
 }  // namespace scrivello
