@@ -173,7 +173,6 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // export dialog) to a file of the user's choice, as plain text, CSV or JSON by the file's
     // type, under the progress dialog.
     void ExportLibrary();
-<<<<<<< HEAD
     // Undo and Redo: the last step of the library's history taken back or made again; the
     // folder it concerned shows with the rows that came back selected.
     void UndoStep();
@@ -181,12 +180,10 @@ class TfrmMain : public QMainWindow, public TEventPreview {
     // Restore an Earlier Save...: the saves the history keeps, to look through, copy rows
     // from or restore in place of the library.
     void RestoreEarlierSave();
-=======
     // Export Folder...: the current folder, as Export... writes it; it waits for a folder.
     void ExportCurrentFolder();
     // Import...: a file of the user's choice through the import preview (ImportFile).
     void ImportLibrary();
->>>>>>> h-import
     void btnFindClick();
     void dxBarLargeButton4Click();  // New Row
     void dxBarLargeButton3Click();  // Delete Row(s)
