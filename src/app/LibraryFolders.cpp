@@ -23,7 +23,7 @@ QDateTime FolderDate(const TField& created) {
 }  // namespace
 
 std::vector<TStoredFolder> LibraryFolders(TorbMemTable& orbCards, TorbMemTable& orbMemos,
-                                           std::optional<int> onlyFolder) {
+                                          std::optional<int> onlyFolder) {
     std::vector<TStoredFolder> folders;
     const TField& folderId = orbCards.FieldByName("FOLDER_ID");
     const TField& name = orbCards.FieldByName("NAME");

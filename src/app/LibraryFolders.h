@@ -22,6 +22,6 @@ struct TStoredFolder {
 // from orbMemos.
 // REQUIRES: both tables are open.
 std::vector<TStoredFolder> LibraryFolders(TorbMemTable& orbCards, TorbMemTable& orbMemos,
-                                           std::optional<int> onlyFolder = std::nullopt);
+                                          std::optional<int> onlyFolder = std::nullopt);
 
 }  // namespace scrivello
