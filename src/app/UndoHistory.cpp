@@ -299,38 +299,29 @@ void TUndoHistory::Clear() {
 }
 
 TUndoOutcome TUndoHistory::Undo() {
-    // A pending edit is the newest change: posted, it is the step undone.
-    m_folders.CheckBrowseMode();
-    m_rows.CheckBrowseMode();
-    if (m_undo.empty()) return {};
-    TUndoStep step = std::move(m_undo.back());
-    m_undo.pop_back();
-    TUndoOutcome outcome;
-    try {
-        outcome = Apply(step, true);
-    } catch (...) {
-        Notify();
-        throw;
-    }
-    m_redo.push_back(std::move(step));
-    Notify();
-    return outcome;
+    return MoveStep(m_undo, m_redo, true);
 }
 
 TUndoOutcome TUndoHistory::Redo() {
+    return MoveStep(m_redo, m_undo, false);
+}
+
+TUndoOutcome TUndoHistory::MoveStep(std::deque<TUndoStep>& from, std::deque<TUndoStep>& to,
+                                    bool backwards) {
+    // A pending edit is the newest change: posted, it is the step undone.
     m_folders.CheckBrowseMode();
     m_rows.CheckBrowseMode();
-    if (m_redo.empty()) return {};
-    TUndoStep step = std::move(m_redo.back());
-    m_redo.pop_back();
+    if (from.empty()) return {};
+    TUndoStep step = std::move(from.back());
+    from.pop_back();
     TUndoOutcome outcome;
     try {
-        outcome = Apply(step, false);
+        outcome = Apply(step, backwards);
     } catch (...) {
         Notify();
         throw;
     }
-    m_undo.push_back(std::move(step));
+    to.push_back(std::move(step));
     Notify();
     return outcome;
 }

@@ -153,6 +153,8 @@ class TUndoHistory {
     void Keep(TPending& pending);
     void Push(TUndoStep step);
     void Notify() const;
+    // Takes the newest step of from, applies it (backwards to undo it) and puts it on to.
+    TUndoOutcome MoveStep(std::deque<TUndoStep>& from, std::deque<TUndoStep>& to, bool backwards);
     TUndoOutcome Apply(const TUndoStep& step, bool backwards);
     void ApplyFolderChange(const TUndoStep& step, const TRecordChange& change, bool backwards,
                            TUndoOutcome& outcome);
@@ -163,7 +165,7 @@ class TUndoHistory {
     TorbMemTable& m_rows;
     int m_limit = kDefaultSteps;
     std::deque<TUndoStep> m_undo;
-    std::vector<TUndoStep> m_redo;
+    std::deque<TUndoStep> m_redo;
     TPending m_pending[2];
     std::optional<TUndoStep> m_open;
     std::uint64_t m_openSerial = 0;
